@@ -1,0 +1,13 @@
+#include "modal.h"
+
+namespace {
+Modal::Interceptor g_interceptor;
+}
+
+namespace Modal {
+int exec(QDialog* dialog) {
+    if (g_interceptor) return g_interceptor(dialog);
+    return dialog->exec();
+}
+void setInterceptor(Interceptor interceptor) { g_interceptor = std::move(interceptor); }
+} // namespace Modal

@@ -1,0 +1,6 @@
+#include "share.h"
+
+SessionState& Session() {
+    static SessionState state;
+    return state;
+}

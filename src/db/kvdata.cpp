@@ -1,0 +1,187 @@
+#include "kvdata.h"
+
+#include "schema.h"
+#include "sql.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlDriver>
+#include <QSqlError>
+
+#include <sqlite3.h>
+
+TDM* DM = nullptr;
+
+namespace {
+int g_instance = 0;
+
+QSqlDatabase openSqlite(const QString& name, const QString& path) {
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+    db.setDatabaseName(path);
+    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+    return db;
+}
+
+sqlite3* handleOf(const QSqlDatabase& db) {
+    if (!db.isOpen()) return nullptr;
+    QVariant v = db.driver()->handle();
+    if (!v.isValid() || qstrcmp(v.typeName(), "sqlite3*") != 0) return nullptr;
+    return *static_cast<sqlite3* const*>(v.constData());
+}
+} // namespace
+
+TDM::TDM(const QString& dataDir, QObject* parent) : QObject(parent), m_dataDir(QDir(dataDir).absolutePath()) {
+    const int n = ++g_instance;
+    m_mainName = QStringLiteral("ADOC1");
+    m_scratchName = QStringLiteral("ADOC2");
+    if (n > 1) { // tests may hold more than one data module in a process
+        m_mainName += QStringLiteral("_%1").arg(n);
+        m_scratchName += QStringLiteral("_%1").arg(n);
+    }
+    openSqlite(m_mainName, mainPath());
+    openSqlite(m_scratchName, scratchPath());
+}
+
+TDM::~TDM() {
+    DataModuleDestroy();
+    QSqlDatabase::removeDatabase(m_mainName);
+    QSqlDatabase::removeDatabase(m_scratchName);
+    if (DM == this) DM = nullptr;
+}
+
+QString TDM::mainPath() const { return QDir(m_dataDir).filePath(QString::fromLatin1(MainFile)); }
+QString TDM::scratchPath() const { return QDir(m_dataDir).filePath(QString::fromLatin1(ScratchFile)); }
+QString TDM::reportDir() const { return QDir(m_dataDir).filePath(QStringLiteral("report")); }
+QString TDM::backReportDir() const { return QDir(reportDir()).filePath(QStringLiteral("BackReport")); }
+QString TDM::backupDir() const { return QDir(m_dataDir).filePath(QStringLiteral("backup")); }
+
+QSqlDatabase TDM::ADOC1() const { return QSqlDatabase::database(m_mainName, false); }
+QSqlDatabase TDM::ADOC2() const { return QSqlDatabase::database(m_scratchName, false); }
+
+void TDM::configureConnection(QSqlDatabase db) {
+    Sql::exec(db, QStringLiteral("PRAGMA journal_mode=WAL"));
+    Sql::exec(db, QStringLiteral("PRAGMA synchronous=FULL"));
+}
+
+bool TDM::DataModuleCreate(QString* errorMessage) {
+    if (!QFileInfo::exists(scratchPath())) {
+        if (errorMessage) *errorMessage = QStringLiteral("没有找到临时数据库文件“tempgdzc.db”，重新安装软件可能会解决问题。");
+        return false;
+    }
+    if (!QFileInfo::exists(mainPath())) {
+        if (errorMessage) *errorMessage = QStringLiteral("没有找到数据库文件“kvgdzc.db”，重新安装软件可能会解决问题。");
+        return false;
+    }
+    return ReopenMain(errorMessage);
+}
+
+bool TDM::ReopenMain(QString* errorMessage) {
+    QSqlDatabase db = ADOC1();
+    if (db.isOpen()) db.close();
+    if (!db.open()) {
+        if (errorMessage) *errorMessage = db.lastError().text();
+        return false;
+    }
+    try {
+        // A file that is not a database of ours fails here with the driver's message.
+        Sql::scalar(db, QStringLiteral("SELECT count(*) FROM baseset"));
+        configureConnection(db);
+    } catch (const DbError& e) {
+        db.close();
+        if (errorMessage) *errorMessage = e.message();
+        return false;
+    }
+    emit mainReopened();
+    return true;
+}
+
+void TDM::CloseMain() {
+    QSqlDatabase db = ADOC1();
+    if (db.isOpen()) db.close();
+}
+
+void TDM::DataModuleDestroy() {
+    for (const QString& name : {m_mainName, m_scratchName}) {
+        QSqlDatabase db = QSqlDatabase::database(name, false);
+        if (db.isValid() && db.isOpen()) db.close();
+    }
+}
+
+void TDM::ConnectTempDb() {
+    QSqlDatabase db = ADOC2();
+    if (db.isOpen()) return;
+    db.setDatabaseName(scratchPath());
+    if (!db.open()) throw DbError(db.lastError().text());
+    configureConnection(db);
+}
+
+void TDM::DisconnectTempDb() {
+    QSqlDatabase db = ADOC2();
+    if (db.isOpen()) db.close();
+}
+
+bool TDM::inTransaction() const {
+    sqlite3* h = handleOf(ADOC1());
+    return h && sqlite3_get_autocommit(h) == 0;
+}
+
+bool TDM::transaction(const std::function<void()>& body, QString* errorMessage) {
+    QSqlDatabase db = ADOC1();
+    try {
+        if (!db.isOpen() && !db.open()) throw DbError(db.lastError().text());
+        if (inTransaction()) db.rollback();
+        if (!db.transaction()) throw DbError(db.lastError().text());
+        body();
+        if (!db.commit()) throw DbError(db.lastError().text());
+        return true;
+    } catch (const DbError& e) {
+        if (inTransaction()) db.rollback();
+        if (errorMessage) *errorMessage = e.message();
+    } catch (const std::exception& e) {
+        if (inTransaction()) db.rollback();
+        if (errorMessage) *errorMessage = QString::fromUtf8(e.what());
+    }
+    return false;
+}
+
+bool TDM::createBlankDatabase(const QString& path, bool scratch, QString* errorMessage) {
+    const QString name = QStringLiteral("kv_create_%1").arg(++g_instance);
+    bool ok = true;
+    {
+        QSqlDatabase db = openSqlite(name, path);
+        if (!db.open()) {
+            ok = false;
+            if (errorMessage) *errorMessage = db.lastError().text();
+        } else {
+            try {
+                configureConnection(db);
+                db.transaction();
+                if (scratch) Schema::createScratch(db);
+                else Schema::createMain(db);
+                db.commit();
+            } catch (const DbError& e) {
+                db.rollback();
+                ok = false;
+                if (errorMessage) *errorMessage = e.message();
+            }
+            db.close();
+        }
+    }
+    QSqlDatabase::removeDatabase(name);
+    if (ok) QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+    return ok;
+}
+
+bool TDM::createDataFolder(const QString& dir, QString* errorMessage) {
+    QDir d(dir);
+    if (!d.exists() && !QDir().mkpath(dir)) {
+        if (errorMessage) *errorMessage = QStringLiteral("无法创建数据文件夹“%1”。").arg(dir);
+        return false;
+    }
+    QFile::setPermissions(dir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    for (const QString& sub : {QStringLiteral("report/BackReport"), QStringLiteral("backup")}) d.mkpath(sub);
+    if (!createBlankDatabase(d.filePath(QString::fromLatin1(MainFile)), false, errorMessage)) return false;
+    if (!createBlankDatabase(d.filePath(QString::fromLatin1(ScratchFile)), true, errorMessage)) return false;
+    return true;
+}

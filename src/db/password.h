@@ -1,0 +1,13 @@
+#pragma once
+// Operator passwords are stored as salted Argon2id hashes (libsodium), never
+// in a form that can be read back. The text hashed is the trimmed password.
+#include <QString>
+
+namespace Password {
+// The administrator's password in a blank database.
+inline constexpr const char* InitialAdminPassword = "888";
+
+QString hash(const QString& plain);
+// False for a wrong password and for a stored text that is not a valid hash.
+bool verify(const QString& plain, const QString& stored);
+} // namespace Password

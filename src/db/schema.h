@@ -1,0 +1,64 @@
+#pragma once
+// The one definition of both databases: every table, column and seed row.
+// First start, the test fixture and every tool create databases from here.
+#include <QList>
+#include <QSqlDatabase>
+#include <QString>
+
+namespace Schema {
+
+enum class ColType {
+    AutoId,   // INTEGER PRIMARY KEY AUTOINCREMENT: a deleted id never comes back
+    Integer,  // whole numbers
+    Text,     // text, compared case-insensitively as the register always did
+    Money,    // INTEGER ten-thousandths (see Money)
+    Bool,     // INTEGER 0/1
+    Date,     // TEXT "yyyy-MM-dd", "" for none
+    DateTime, // TEXT "yyyy-MM-dd HH:mm:ss", "" for none
+    Blob,     // picture bytes
+};
+
+struct Column {
+    QString name;
+    ColType type;
+};
+
+struct Table {
+    QString name;
+    QList<Column> columns;
+};
+
+// Layout row of a list's grid (table `fieldshow`), in grid order.
+struct LayoutColumn {
+    QString field;
+    QString caption;
+    int width;
+};
+
+const QList<Table>& mainTables();    // kvgdzc.db
+const QList<Table>& scratchTables(); // tempgdzc.db
+const Table* findTable(const QString& name); // either database, case-insensitive
+
+// Type of a column; Text when unknown. Lists use it to format money fields.
+ColType columnType(const QString& table, const QString& column);
+bool isMoneyColumn(const QString& table, const QString& column);
+
+// The columns of an asset card (`zcinfo` without `id`), shared with `qlzcinfo`.
+const QList<Column>& assetColumns();
+
+// The nine grid layout keys and their designed columns.
+const QStringList& layoutKeys();
+const QList<LayoutColumn>& layoutColumns(const QString& key);
+
+// The fifteen custom asset columns, in order (zdylb1 ... zdyrq3).
+const QStringList& customFields();
+
+// `baseset`.`backpath` before any backup folder has been chosen.
+inline constexpr const char* BackPathDefaultMarker = "***";
+
+// Creates every table, index and seed row on an empty connection. Throws
+// DbError on failure.
+void createMain(QSqlDatabase db);
+void createScratch(QSqlDatabase db);
+
+} // namespace Schema

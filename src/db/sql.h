@@ -1,0 +1,35 @@
+#pragma once
+// SQL helpers that make bound parameters the easy path. Every value goes in
+// as a parameter ("?"); only table and column names from fixed lists in the
+// code are ever pasted into statement text. Failures throw DbError.
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QString>
+#include <QVariant>
+#include <QVariantList>
+
+#include <stdexcept>
+
+class DbError : public std::runtime_error {
+public:
+    explicit DbError(const QString& message) : std::runtime_error(message.toStdString()), m_message(message) {}
+    QString message() const { return m_message; }
+
+private:
+    QString m_message;
+};
+
+namespace Sql {
+// Prepares, binds and runs a statement. A closed connection is reopened first
+// (maintenance closes the main connection; the next statement reopens it).
+QSqlQuery exec(QSqlDatabase db, const QString& sql, const QVariantList& params = {});
+// First column of the first row, or an invalid QVariant when there is no row.
+QVariant scalar(QSqlDatabase db, const QString& sql, const QVariantList& params = {});
+// Convenience for "select count(*) ..." and similar.
+qint64 count(QSqlDatabase db, const QString& sql, const QVariantList& params = {});
+bool exists(QSqlDatabase db, const QString& sql, const QVariantList& params = {});
+// Rows changed by the last write of a query.
+inline int affected(const QSqlQuery& q) { return q.numRowsAffected(); }
+// Quotes an identifier from a fixed list in the code (never user text).
+QString ident(const QString& name);
+} // namespace Sql

@@ -1,0 +1,83 @@
+#pragma once
+// Test fixture: a fresh data folder with blank databases per test, the data
+// module pointed at it, the administrator logged in, and a message recorder
+// in place of the message boxes.
+#include "app/msg.h"
+
+#include <QDialog>
+#include <QList>
+#include <QSqlDatabase>
+#include <QString>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <functional>
+#include <memory>
+
+class TDM;
+
+struct RecordedMessage {
+    QString caption;
+    QString text;
+    MsgIcon icon;
+    bool question = false;
+};
+
+// Records every message; answers questions from a script (Yes when the
+// script is empty) and notes which answer it gave.
+class MessageRecorder : public MessageService {
+public:
+    void show(const QString& caption, const QString& text, MsgIcon icon) override;
+    QMessageBox::StandardButton ask(const QString& caption, const QString& text, MsgIcon icon,
+                                    QMessageBox::StandardButtons buttons,
+                                    QMessageBox::StandardButton defaultButton) override;
+
+    void answer(QMessageBox::StandardButton b) { answers.append(b); }
+    void answerYes() { answer(QMessageBox::Yes); }
+    void answerNo() { answer(QMessageBox::No); }
+    QStringList texts() const;
+    QString lastText() const { return messages.isEmpty() ? QString() : messages.last().text; }
+    const RecordedMessage& last() const { return messages.last(); }
+    void clear() { messages.clear(); }
+
+    QList<RecordedMessage> messages;
+    QList<QMessageBox::StandardButton> answers;
+};
+
+class TestDb {
+public:
+    // Logs in as the built-in administrator unless asked not to.
+    explicit TestDb(bool loginAdmin = true);
+    ~TestDb();
+    TestDb(const TestDb&) = delete;
+    TestDb& operator=(const TestDb&) = delete;
+
+    TDM& dm() { return *m_dm; }
+    QSqlDatabase db() const;
+    QString dir() const { return m_dir.path(); }
+    MessageRecorder& messages() { return m_messages; }
+
+private:
+    QTemporaryDir m_dir;
+    std::unique_ptr<TDM> m_dm;
+    MessageRecorder m_messages;
+};
+
+// Intercepts modal dialogs while alive: each dialog opened goes to the
+// handler (which may drive it) and its objectName is recorded.
+class ModalRecorder {
+public:
+    explicit ModalRecorder(std::function<int(QDialog*)> handler = {});
+    ~ModalRecorder();
+    QStringList opened;
+
+private:
+    std::function<int(QDialog*)> m_handler;
+};
+
+// Finds a child widget by objectName, failing the test when it is missing.
+template <class T> T* findWidget(QObject* root, const QString& name) {
+    T* w = root->findChild<T*>(name);
+    if (!w) qWarning("widget not found: %s", qPrintable(name));
+    return w;
+}

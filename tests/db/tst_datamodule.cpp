@@ -1,0 +1,170 @@
+// The data module: first start, missing files, connections, transactions.
+#include "app/checkright.h"
+#include "app/share.h"
+#include "app/txn.h"
+#include "db/generator.h"
+#include "db/kvdata.h"
+#include "db/sql.h"
+#include "fixture.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+class TestDataModule : public QObject {
+    Q_OBJECT
+private slots:
+    void newFolderIsPrivate() {
+        QTemporaryDir tmp;
+        const QString dir = tmp.path() + QStringLiteral("/data");
+        QString error;
+        QVERIFY2(TDM::createDataFolder(dir, &error), qPrintable(error));
+        QCOMPARE(QFileInfo(dir).permissions() & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteOther), QFile::Permissions());
+        for (const char* f : {TDM::MainFile, TDM::ScratchFile}) {
+            const QFileInfo fi(dir + QLatin1Char('/') + QString::fromLatin1(f));
+            QVERIFY(fi.exists());
+            QCOMPARE(fi.permissions() & (QFile::ReadGroup | QFile::ReadOther), QFile::Permissions());
+        }
+        QVERIFY(QFileInfo(dir + QStringLiteral("/report/BackReport")).isDir());
+        QVERIFY(QFileInfo(dir + QStringLiteral("/backup")).isDir());
+    }
+
+    void missingFilesNameTheirFile_data() {
+        QTest::addColumn<bool>("removeMain");
+        QTest::addColumn<bool>("removeScratch");
+        QTest::addColumn<QString>("message");
+        const QString scratch = QStringLiteral("没有找到临时数据库文件“tempgdzc.db”，重新安装软件可能会解决问题。");
+        QTest::newRow("both missing: scratch first") << true << true << scratch;
+        QTest::newRow("scratch missing") << false << true << scratch;
+        QTest::newRow("main missing") << true << false << QStringLiteral("没有找到数据库文件“kvgdzc.db”，重新安装软件可能会解决问题。");
+    }
+    void missingFilesNameTheirFile() {
+        QFETCH(bool, removeMain);
+        QFETCH(bool, removeScratch);
+        QFETCH(QString, message);
+        QTemporaryDir tmp;
+        QString error;
+        QVERIFY(TDM::createDataFolder(tmp.path(), &error));
+        if (removeMain) QFile::remove(tmp.path() + QStringLiteral("/kvgdzc.db"));
+        if (removeScratch) QFile::remove(tmp.path() + QStringLiteral("/tempgdzc.db"));
+        TDM dm(tmp.path());
+        QVERIFY(!dm.DataModuleCreate(&error));
+        QCOMPARE(error, message);
+        // Nothing was recreated over the missing data.
+        QCOMPARE(QFileInfo::exists(tmp.path() + QStringLiteral("/kvgdzc.db")), !removeMain);
+    }
+
+    void foreignFileIsRefused() {
+        QTemporaryDir tmp;
+        QString error;
+        QVERIFY(TDM::createDataFolder(tmp.path(), &error));
+        QFile f(tmp.path() + QStringLiteral("/kvgdzc.db"));
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write("this is not a database at all, just some text that is long enough");
+        f.close();
+        TDM dm(tmp.path());
+        QVERIFY(!dm.DataModuleCreate(&error));
+        QVERIFY(!error.isEmpty());
+    }
+
+    void failedWriterLeavesNothing() {
+        TestDb t;
+        QString error;
+        const bool ok = t.dm().transaction(
+            [&] {
+                Sql::exec(t.db(), QStringLiteral("INSERT INTO zcinfo(zcbh) VALUES('T1')"));
+                Sql::exec(t.db(), QStringLiteral("INSERT INTO no_such_table VALUES(1)"));
+            },
+            &error);
+        QVERIFY(!ok);
+        QVERIFY(!error.isEmpty());
+        QVERIFY(!t.dm().inTransaction());
+        QCOMPARE(Sql::count(t.db(), QStringLiteral("SELECT count(*) FROM zcinfo")), 0);
+        // The next writer works.
+        QVERIFY(t.dm().transaction([&] { Sql::exec(t.db(), QStringLiteral("INSERT INTO zcinfo(zcbh) VALUES('T2')")); }, &error));
+        QCOMPARE(Sql::count(t.db(), QStringLiteral("SELECT count(*) FROM zcinfo")), 1);
+    }
+
+    void runTransactionShowsTheError() {
+        TestDb t;
+        {
+            BusyCursor busy;
+            QVERIFY(!RunTransaction([&] { Sql::exec(t.db(), QStringLiteral("INSERT INTO zcinfo(nope) VALUES(1)")); }));
+        }
+        QCOMPARE(t.messages().messages.size(), 1);
+        QCOMPARE(t.messages().last().icon, MsgIcon::Error);
+        QVERIFY(!QGuiApplication::overrideCursor());
+    }
+
+    void openTransactionIsRolledBackNotCommitted() {
+        TestDb t;
+        QVERIFY(t.db().transaction());
+        Sql::exec(t.db(), QStringLiteral("INSERT INTO zcinfo(zcbh) VALUES('LEFT')"));
+        QVERIFY(t.dm().inTransaction());
+        QString error;
+        QVERIFY(t.dm().transaction([&] { Sql::exec(t.db(), QStringLiteral("INSERT INTO zcinfo(zcbh) VALUES('NEXT')")); }, &error));
+        QCOMPARE(Sql::count(t.db(), QStringLiteral("SELECT count(*) FROM zcinfo WHERE zcbh='LEFT'")), 0);
+        QCOMPARE(Sql::count(t.db(), QStringLiteral("SELECT count(*) FROM zcinfo WHERE zcbh='NEXT'")), 1);
+    }
+
+    void closedMainConnectionReopensOnDemand() {
+        TestDb t;
+        t.dm().CloseMain();
+        QCOMPARE(Sql::count(t.db(), QStringLiteral("SELECT count(*) FROM operator")), 1);
+    }
+
+    void scratchConnectsOnDemand() {
+        TestDb t;
+        QVERIFY(!t.dm().ADOC2().isOpen());
+        t.dm().ConnectTempDb();
+        QVERIFY(t.dm().ADOC2().isOpen());
+        Sql::exec(t.dm().ADOC2(), QStringLiteral("INSERT INTO tempzcjc(zcbh) VALUES('X')"));
+        t.dm().DisconnectTempDb();
+        t.dm().ConnectTempDb();
+        QCOMPARE(Sql::count(t.dm().ADOC2(), QStringLiteral("SELECT count(*) FROM tempzcjc")), 1);
+    }
+
+    void walAndFullSync() {
+        TestDb t;
+        QCOMPARE(Sql::scalar(t.db(), QStringLiteral("PRAGMA journal_mode")).toString(), QStringLiteral("wal"));
+        QCOMPARE(Sql::scalar(t.db(), QStringLiteral("PRAGMA synchronous")).toInt(), 2);
+    }
+
+    void checkRightReadsTheDatabaseEachTime() {
+        TestDb t;
+        QVERIFY(CheckRight(QStringLiteral("zcgl_addzc")));
+        Sql::exec(t.db(), QStringLiteral("UPDATE operator SET zcgl_addzc=0"));
+        QVERIFY(!CheckRight(QStringLiteral("zcgl_addzc")));
+        QCOMPARE(t.messages().lastText(), QStringLiteral("对不起，您没有这个权限！"));
+        QCOMPARE(t.messages().last().caption, QStringLiteral("提示"));
+        // An unknown column or an operator without a row is refused.
+        QVERIFY(!HasRight(QStringLiteral("no_such_right")));
+        Session().CurrentCzy = QStringLiteral("nobody");
+        QVERIFY(!HasRight(QStringLiteral("xtgl_xtcs")));
+    }
+
+    void generatorFillsDeterministically() {
+        QTemporaryDir a, b;
+        QString error;
+        Generator::Options o;
+        o.assets = 300;
+        o.staff = 50;
+        QVERIFY2(Generator::fill(a.path() + QStringLiteral("/d"), o, &error), qPrintable(error));
+        QVERIFY2(Generator::fill(b.path() + QStringLiteral("/d"), o, &error), qPrintable(error));
+        auto digest = [](const QString& dir) {
+            TDM dm(dir);
+            QString e;
+            dm.DataModuleCreate(&e);
+            QStringList rows;
+            QSqlQuery q = Sql::exec(dm.ADOC1(), QStringLiteral("SELECT zcbh, zcmc, sybm, yz, jz FROM zcinfo ORDER BY id"));
+            while (q.next()) rows << q.value(0).toString() + q.value(1).toString() + q.value(2).toString() + q.value(3).toString();
+            return rows;
+        };
+        const QStringList ra = digest(a.path() + QStringLiteral("/d"));
+        QCOMPARE(ra.size(), 300);
+        QCOMPARE(ra, digest(b.path() + QStringLiteral("/d")));
+    }
+};
+
+QTEST_MAIN(TestDataModule)
+#include "tst_datamodule.moc"
