@@ -4,8 +4,8 @@
 //              [--categories 60] [--seed 1]
 #include "db/generator.h"
 
-#include <QCoreApplication>
 #include <QCommandLineParser>
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QTextStream>
 
@@ -14,12 +14,18 @@ int main(int argc, char** argv) {
     QCommandLineParser p;
     p.setApplicationDescription(QStringLiteral("Fills a kvgdzc data folder with generated sample data."));
     p.addHelpOption();
-    p.addOption({QStringLiteral("data-dir"), QStringLiteral("Data folder (created when missing)."), QStringLiteral("DIR")});
-    p.addOption({QStringLiteral("assets"), QStringLiteral("Number of assets."), QStringLiteral("N"), QStringLiteral("1000")});
-    p.addOption({QStringLiteral("departments"), QStringLiteral("Number of departments."), QStringLiteral("N"), QStringLiteral("40")});
-    p.addOption({QStringLiteral("staff"), QStringLiteral("Number of staff."), QStringLiteral("N"), QStringLiteral("800")});
-    p.addOption({QStringLiteral("categories"), QStringLiteral("Number of categories."), QStringLiteral("N"), QStringLiteral("60")});
-    p.addOption({QStringLiteral("seed"), QStringLiteral("Random seed."), QStringLiteral("S"), QStringLiteral("1")});
+    p.addOption({QStringLiteral("data-dir"), QStringLiteral("Data folder (created when missing)."),
+                 QStringLiteral("DIR")});
+    p.addOption({QStringLiteral("assets"), QStringLiteral("Number of assets."), QStringLiteral("N"),
+                 QStringLiteral("1000")});
+    p.addOption({QStringLiteral("departments"), QStringLiteral("Number of departments."), QStringLiteral("N"),
+                 QStringLiteral("40")});
+    p.addOption({QStringLiteral("staff"), QStringLiteral("Number of staff."), QStringLiteral("N"),
+                 QStringLiteral("800")});
+    p.addOption({QStringLiteral("categories"), QStringLiteral("Number of categories."), QStringLiteral("N"),
+                 QStringLiteral("60")});
+    p.addOption(
+        {QStringLiteral("seed"), QStringLiteral("Random seed."), QStringLiteral("S"), QStringLiteral("1")});
     p.process(app);
     QTextStream err(stderr);
     if (!p.isSet(QStringLiteral("data-dir"))) {

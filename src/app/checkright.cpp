@@ -9,9 +9,9 @@
 bool HasRight(const QString& rightColumn) {
     if (!isRightColumn(rightColumn) || !DM) return false;
     try {
-        const QVariant v = Sql::scalar(DM->ADOC1(),
-                                       QStringLiteral("SELECT %1 FROM operator WHERE czy=?").arg(Sql::ident(rightColumn)),
-                                       {Session().CurrentCzy});
+        const QVariant v = Sql::scalar(
+            DM->ADOC1(), QStringLiteral("SELECT %1 FROM operator WHERE czy=?").arg(Sql::ident(rightColumn)),
+            {Session().CurrentCzy});
         return !v.isNull() && v.toLongLong() != 0;
     } catch (const DbError&) {
         return false;

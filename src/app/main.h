@@ -4,10 +4,10 @@
 
 class TfrmMain : public QMainWindow {
     Q_OBJECT
-public:
+  public:
     explicit TfrmMain(QWidget* parent = nullptr);
 
-public slots:
+  public slots:
     // A second start of the program asks the running one to come forward.
     void bringToFront();
 };

@@ -9,5 +9,7 @@ int exec(QDialog* dialog) {
     if (g_interceptor) return g_interceptor(dialog);
     return dialog->exec();
 }
-void setInterceptor(Interceptor interceptor) { g_interceptor = std::move(interceptor); }
+void setInterceptor(Interceptor interceptor) {
+    g_interceptor = std::move(interceptor);
+}
 } // namespace Modal

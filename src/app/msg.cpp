@@ -10,11 +10,16 @@ MessageService* g_service = nullptr;
 
 QMessageBox::Icon toIcon(MsgIcon icon) {
     switch (icon) {
-    case MsgIcon::Information: return QMessageBox::Information;
-    case MsgIcon::Warning: return QMessageBox::Warning;
-    case MsgIcon::Error: return QMessageBox::Critical;
-    case MsgIcon::Question: return QMessageBox::Question;
-    case MsgIcon::None: break;
+    case MsgIcon::Information:
+        return QMessageBox::Information;
+    case MsgIcon::Warning:
+        return QMessageBox::Warning;
+    case MsgIcon::Error:
+        return QMessageBox::Critical;
+    case MsgIcon::Question:
+        return QMessageBox::Question;
+    case MsgIcon::None:
+        break;
     }
     return QMessageBox::NoIcon;
 }
@@ -34,10 +39,16 @@ QMessageBox::StandardButton MessageService::ask(const QString& caption, const QS
 }
 
 namespace Msg {
-void setService(MessageService* service) { g_service = service; }
-MessageService& service() { return g_service ? *g_service : g_default; }
+void setService(MessageService* service) {
+    g_service = service;
+}
+MessageService& service() {
+    return g_service ? *g_service : g_default;
+}
 
-void show(const QString& caption, const QString& text, MsgIcon icon) { service().show(caption, text, icon); }
+void show(const QString& caption, const QString& text, MsgIcon icon) {
+    service().show(caption, text, icon);
+}
 
 bool question(const QString& text, const QString& caption, MsgIcon icon, bool defaultYes) {
     return ask(caption, text, icon, QMessageBox::Yes | QMessageBox::No,
@@ -45,9 +56,12 @@ bool question(const QString& text, const QString& caption, MsgIcon icon, bool de
 }
 
 QMessageBox::StandardButton ask(const QString& caption, const QString& text, MsgIcon icon,
-                                QMessageBox::StandardButtons buttons, QMessageBox::StandardButton defaultButton) {
+                                QMessageBox::StandardButtons buttons,
+                                QMessageBox::StandardButton defaultButton) {
     return service().ask(caption, text, icon, buttons, defaultButton);
 }
 
-void exception(const QString& text) { show(AppInfo::title(), text, MsgIcon::Error); }
+void exception(const QString& text) {
+    show(AppInfo::title(), text, MsgIcon::Error);
+}
 } // namespace Msg

@@ -8,7 +8,7 @@
 enum class MsgIcon { None, Information, Warning, Error, Question };
 
 class MessageService {
-public:
+  public:
     virtual ~MessageService() = default;
     virtual void show(const QString& caption, const QString& text, MsgIcon icon);
     // Returns the button pressed.
@@ -36,7 +36,8 @@ inline void error(const QString& text, const QString& caption = QStringLiteral("
 bool question(const QString& text, const QString& caption = QStringLiteral("提示"),
               MsgIcon icon = MsgIcon::Question, bool defaultYes = true);
 QMessageBox::StandardButton ask(const QString& caption, const QString& text, MsgIcon icon,
-                                QMessageBox::StandardButtons buttons, QMessageBox::StandardButton defaultButton);
+                                QMessageBox::StandardButtons buttons,
+                                QMessageBox::StandardButton defaultButton);
 // The application's display of an unexpected error (a database error, say):
 // the program's title as caption, the error icon, the error's own text.
 void exception(const QString& text);

@@ -6,13 +6,13 @@
 #include <QtGlobal>
 
 struct SessionState {
-    QString CurrentCzy;    // the logged-in operator (`operator`.`czy`), trimmed
-    QString LoginKey;      // `rizhi`.`bz` of the current log-in: time, blank, computer name
-    qint64 LoginRowId = 0; // `rizhi`.`id` of that row, by which it is stamped
-    QString ComputerName;  // this computer's name, for LoginKey
+    QString CurrentCzy;        // the logged-in operator (`operator`.`czy`), trimmed
+    QString LoginKey;          // `rizhi`.`bz` of the current log-in: time, blank, computer name
+    qint64 LoginRowId = 0;     // `rizhi`.`id` of that row, by which it is stamped
+    QString ComputerName;      // this computer's name, for LoginKey
     bool MainUnlocked = false; // the main window is shown again after the lock screen
-    QString SelectedKey;   // a key an opener hands to the child form it creates
-    QString QlHistoryZcbh; // asset-code filter of the disposed-assets history
+    QString SelectedKey;       // a key an opener hands to the child form it creates
+    QString QlHistoryZcbh;     // asset-code filter of the disposed-assets history
 
     void clear() { *this = SessionState(); }
 };

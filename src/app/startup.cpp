@@ -54,7 +54,8 @@ void installChineseTexts(QApplication& app) {
     if (qtbase->load(QStringLiteral("qtbase_zh_CN"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QApplication::installTranslator(qtbase);
     // Windows font names used by forms and templates map to the CJK fonts.
-    QFont::insertSubstitutions(QStringLiteral("宋体"), {QStringLiteral("Noto Serif CJK SC"), QStringLiteral("Noto Sans CJK SC")});
+    QFont::insertSubstitutions(QStringLiteral("宋体"),
+                               {QStringLiteral("Noto Serif CJK SC"), QStringLiteral("Noto Sans CJK SC")});
     QFont::insertSubstitutions(QStringLiteral("黑体"), {QStringLiteral("Noto Sans CJK SC")});
     QFont::insertSubstitutions(QStringLiteral("楷体_GB2312"), {QStringLiteral("Noto Serif CJK SC")});
     QFont::insertSubstitutions(QStringLiteral("仿宋_GB2312"), {QStringLiteral("Noto Serif CJK SC")});
@@ -77,7 +78,6 @@ int run(int& argc, char** argv) {
 
     SingleInstance guard(dataDir);
     if (!guard.CheckSingleInstance()) return 0;
-
 
     if (!prepareDataFolder(dataDir, &error)) {
         Msg::error(error);
@@ -107,7 +107,9 @@ int run(int& argc, char** argv) {
 
 SingleInstance::SingleInstance(const QString& dataDir, QObject* parent) : QObject(parent) {
     const QByteArray digest =
-        QCryptographicHash::hash(QDir(dataDir).absolutePath().toUtf8(), QCryptographicHash::Sha1).toHex().left(16);
+        QCryptographicHash::hash(QDir(dataDir).absolutePath().toUtf8(), QCryptographicHash::Sha1)
+            .toHex()
+            .left(16);
     m_key = QStringLiteral("kvgdzc-") + QString::fromLatin1(digest);
 }
 

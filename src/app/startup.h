@@ -25,7 +25,7 @@ int run(int& argc, char** argv);
 // listens on. A second start asks the first to show and raise its window.
 class SingleInstance : public QObject {
     Q_OBJECT
-public:
+  public:
     explicit SingleInstance(const QString& dataDir, QObject* parent = nullptr);
     ~SingleInstance() override;
     // True when this is the only instance; otherwise the running one has been
@@ -33,10 +33,10 @@ public:
     bool CheckSingleInstance();
     QString key() const { return m_key; }
 
-signals:
+  signals:
     void activationRequested();
 
-private:
+  private:
     QString m_key;
     QLockFile* m_lock = nullptr;
     QLocalServer* m_server = nullptr;

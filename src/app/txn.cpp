@@ -5,15 +5,20 @@
 
 #include <QApplication>
 
-BusyCursor::BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-BusyCursor::~BusyCursor() { release(); }
+BusyCursor::BusyCursor() {
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+}
+BusyCursor::~BusyCursor() {
+    release();
+}
 void BusyCursor::release() {
     if (m_active && QApplication::overrideCursor()) QApplication::restoreOverrideCursor();
     m_active = false;
 }
 
 void RestoreCursor() {
-    while (QApplication::overrideCursor()) QApplication::restoreOverrideCursor();
+    while (QApplication::overrideCursor())
+        QApplication::restoreOverrideCursor();
 }
 
 bool RunTransaction(const std::function<void()>& body) {

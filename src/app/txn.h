@@ -8,14 +8,14 @@ bool RunTransaction(const std::function<void()>& body);
 
 // Shows the busy cursor for its lifetime.
 class BusyCursor {
-public:
+  public:
     BusyCursor();
     ~BusyCursor();
     BusyCursor(const BusyCursor&) = delete;
     BusyCursor& operator=(const BusyCursor&) = delete;
     void release();
 
-private:
+  private:
     bool m_active = true;
 };
 

@@ -15,18 +15,26 @@
 namespace Generator {
 namespace {
 
-QStringList split(const char* s) { return QString::fromUtf8(s).split(QLatin1Char(' ')); }
+QStringList split(const char* s) {
+    return QString::fromUtf8(s).split(QLatin1Char(' '));
+}
 
 struct Pools {
-    QStringList surnames = split("王 李 张 刘 陈 杨 黄 赵 吴 周 徐 孙 马 朱 胡 郭 何 高 林 罗 郑 梁 谢 宋 唐 许 韩 冯 邓 曹");
-    QStringList given = split("伟 芳 娜 敏 静 丽 强 磊 军 洋 勇 艳 杰 娟 涛 明 超 秀 霞 平 刚 桂 英 华 建 国 志 文 辉 玲");
-    QStringList deptWords = split("财务部 办公室 人事部 技术部 销售部 采购部 仓储部 后勤部 信息中心 质检部 研发中心 市场部 "
-                                  "客服部 行政部 法务部 审计部 生产一部 生产二部 设备科 安全科");
-    QStringList assetNames = split("台式电脑 笔记本电脑 激光打印机 办公桌 文件柜 空调 投影仪 复印机 服务器 交换机 扫描仪 "
-                                   "办公椅 会议桌 数码相机 电视机 碎纸机 保险柜 传真机 路由器 不间断电源");
-    QStringList categoryWords = split("电子设备 办公家具 通用设备 专用设备 交通工具 房屋建筑 图书资料 仪器仪表 "
-                                      "网络设备 计算机 家电 文体设备");
-    QStringList places = split("一号楼101 一号楼203 二号楼305 机房 仓库 会议室 档案室 财务室 总经理室 实验室");
+    QStringList surnames =
+        split("王 李 张 刘 陈 杨 黄 赵 吴 周 徐 孙 马 朱 胡 郭 何 高 林 罗 郑 梁 谢 宋 唐 许 韩 冯 邓 曹");
+    QStringList given =
+        split("伟 芳 娜 敏 静 丽 强 磊 军 洋 勇 艳 杰 娟 涛 明 超 秀 霞 平 刚 桂 英 华 建 国 志 文 辉 玲");
+    QStringList deptWords =
+        split("财务部 办公室 人事部 技术部 销售部 采购部 仓储部 后勤部 信息中心 质检部 研发中心 市场部 "
+              "客服部 行政部 法务部 审计部 生产一部 生产二部 设备科 安全科");
+    QStringList assetNames =
+        split("台式电脑 笔记本电脑 激光打印机 办公桌 文件柜 空调 投影仪 复印机 服务器 交换机 扫描仪 "
+              "办公椅 会议桌 数码相机 电视机 碎纸机 保险柜 传真机 路由器 不间断电源");
+    QStringList categoryWords =
+        split("电子设备 办公家具 通用设备 专用设备 交通工具 房屋建筑 图书资料 仪器仪表 "
+              "网络设备 计算机 家电 文体设备");
+    QStringList places =
+        split("一号楼101 一号楼203 二号楼305 机房 仓库 会议室 档案室 财务室 总经理室 实验室");
     QStringList states = split("在用 闲置 维修中 待报废");
     QStringList acquisitions = split("购入 调入 捐赠 自建 租入");
     QStringList units = split("台 件 套 张 把 个");
@@ -42,8 +50,12 @@ bool fill(const QString& dataDir, const Options& o, QString* error) {
     TDM dm(dataDir);
     if (!dm.DataModuleCreate(error)) return false;
     std::mt19937 rng(o.seed);
-    auto pick = [&rng](const QStringList& l) { return l[static_cast<int>(rng() % static_cast<unsigned>(l.size()))]; };
-    auto range = [&rng](int lo, int hi) { return lo + static_cast<int>(rng() % static_cast<unsigned>(hi - lo + 1)); };
+    auto pick = [&rng](const QStringList& l) {
+        return l[static_cast<int>(rng() % static_cast<unsigned>(l.size()))];
+    };
+    auto range = [&rng](int lo, int hi) {
+        return lo + static_cast<int>(rng() % static_cast<unsigned>(hi - lo + 1));
+    };
     Pools p;
     QSqlDatabase db = dm.ADOC1();
 
@@ -57,7 +69,9 @@ bool fill(const QString& dataDir, const Options& o, QString* error) {
             for (int i = 0; i < o.departments; ++i) {
                 QString name = p.deptWords[i % p.deptWords.size()];
                 if (i >= p.deptWords.size()) name += QString::number(i / p.deptWords.size() + 1);
-                const qint64 parent = (i < 8 || deptIds.isEmpty()) ? 0 : deptIds[range(0, std::min(7, int(deptIds.size()) - 1))];
+                const qint64 parent = (i < 8 || deptIds.isEmpty())
+                                          ? 0
+                                          : deptIds[range(0, std::min(7, int(deptIds.size()) - 1))];
                 Sql::exec(db, QStringLiteral("INSERT INTO bmfl(id,bm_name,pyjm,pid) VALUES(?,?,?,?)"),
                           {nextId, name, QString(), parent});
                 depts << name;
@@ -66,16 +80,19 @@ bool fill(const QString& dataDir, const Options& o, QString* error) {
             // Staff.
             QStringList staff;
             QSqlQuery s(db);
-            s.prepare(QStringLiteral("INSERT INTO bgry(ygbh,ygxm,xb,lbid,bmmc,lxdh,sflz,lysj) VALUES(?,?,?,?,?,?,0,?)"));
+            s.prepare(QStringLiteral(
+                "INSERT INTO bgry(ygbh,ygxm,xb,lbid,bmmc,lxdh,sflz,lysj) VALUES(?,?,?,?,?,?,0,?)"));
             for (int i = 0; i < o.staff && !depts.isEmpty(); ++i) {
                 const int d = range(0, int(depts.size()) - 1);
-                const QString name = pick(p.surnames) + pick(p.given) + (rng() % 2 ? pick(p.given) : QString());
+                const QString name =
+                    pick(p.surnames) + pick(p.given) + (rng() % 2 ? pick(p.given) : QString());
                 s.addBindValue(QString::number(i + 1).rightJustified(4, QLatin1Char('0')));
                 s.addBindValue(name);
                 s.addBindValue(rng() % 2 ? QStringLiteral("男") : QStringLiteral("女"));
                 s.addBindValue(deptIds[d]);
                 s.addBindValue(depts[d]);
-                s.addBindValue(QStringLiteral("1%1").arg(range(300000000, 899999999)) + QString::number(range(10, 99)));
+                s.addBindValue(QStringLiteral("1%1").arg(range(300000000, 899999999)) +
+                               QString::number(range(10, 99)));
                 s.addBindValue(Clock::dateText(QDate(2005, 1, 1).addDays(range(0, 7000))));
                 if (!s.exec()) throw DbError(s.lastError().text());
                 staff << name;
@@ -87,8 +104,9 @@ bool fill(const QString& dataDir, const Options& o, QString* error) {
             for (int i = 0; i < o.categories; ++i) {
                 const bool top = i < p.categoryWords.size();
                 const qint64 parent = top ? 0 : catIds[i % p.categoryWords.size()];
-                const QString name = top ? p.categoryWords[i]
-                                         : p.categoryWords[i % p.categoryWords.size()] + QStringLiteral("-%1").arg(i);
+                const QString name =
+                    top ? p.categoryWords[i]
+                        : p.categoryWords[i % p.categoryWords.size()] + QStringLiteral("-%1").arg(i);
                 Sql::exec(db, QStringLiteral("INSERT INTO zcfl(id,lb_name,pyjm,pid) VALUES(?,?,?,?)"),
                           {catId, name, QString(), parent});
                 cats << name;
@@ -104,25 +122,32 @@ bool fill(const QString& dataDir, const Options& o, QString* error) {
                          {"jldw_set", "jldw", &p.units},      {"qlfs_set", "qlfs", &p.disposals}};
             for (const auto& d : dicts)
                 for (const QString& v : *d.values)
-                    Sql::exec(db, QStringLiteral("INSERT INTO %1(%2) VALUES(?)")
-                                      .arg(QString::fromLatin1(d.table), QString::fromLatin1(d.column)),
+                    Sql::exec(db,
+                              QStringLiteral("INSERT INTO %1(%2) VALUES(?)")
+                                  .arg(QString::fromLatin1(d.table), QString::fromLatin1(d.column)),
                               {v});
             // Assets.
-            const qint64 firstId = Sql::scalar(db, QStringLiteral("SELECT coalesce(max(seq),0) FROM sqlite_sequence "
-                                                                  "WHERE name='zcinfo'"))
-                                       .toLongLong() + 1;
+            const qint64 firstId =
+                Sql::scalar(db, QStringLiteral("SELECT coalesce(max(seq),0) FROM sqlite_sequence "
+                                               "WHERE name='zcinfo'"))
+                    .toLongLong() +
+                1;
             const int width = std::max(5, int(QString::number(firstId + o.assets).size()));
             QSqlQuery a(db);
-            a.prepare(QStringLiteral(
-                "INSERT INTO zcinfo(zcbh,zcmc,ggxh,zcfl,xxpz,gbbm,sccj,ccrq,zjfs,sybm,syqk,cfdd,bgry,gzrq,zcsl,jldw,dj,yz,"
-                "jczl,ljzj,jz,yjsynx,zjff,djrq,djr,bz) VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"));
+            a.prepare(QStringLiteral("INSERT INTO "
+                                     "zcinfo(zcbh,zcmc,ggxh,zcfl,xxpz,gbbm,sccj,ccrq,zjfs,sybm,syqk,cfdd,"
+                                     "bgry,gzrq,zcsl,jldw,dj,yz,"
+                                     "jczl,ljzj,jz,yjsynx,zjff,djrq,djr,bz) "
+                                     "VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"));
             for (int i = 0; i < o.assets; ++i) {
                 const QDate bought = QDate(2010, 1, 1).addDays(range(0, 6000));
                 const int qty = range(1, 5);
-                const Money price = Money::fromUnits(qint64(range(100, 50000)) * Money::Scale + range(0, 99) * 100);
+                const Money price =
+                    Money::fromUnits(qint64(range(100, 50000)) * Money::Scale + range(0, 99) * 100);
                 const Money cost = price * qty;
                 const Money depreciated = cost.mulDiv(range(0, 90), 100);
-                a.addBindValue(QStringLiteral("ZC") + QString::number(firstId + i).rightJustified(width, QLatin1Char('0')));
+                a.addBindValue(QStringLiteral("ZC") +
+                               QString::number(firstId + i).rightJustified(width, QLatin1Char('0')));
                 a.addBindValue(pick(p.assetNames));
                 a.addBindValue(QStringLiteral("%1-%2").arg(pick(p.makers)).arg(range(100, 999)));
                 a.addBindValue(cats.isEmpty() ? QString() : pick(cats));

@@ -50,14 +50,28 @@ TDM::~TDM() {
     if (DM == this) DM = nullptr;
 }
 
-QString TDM::mainPath() const { return QDir(m_dataDir).filePath(QString::fromLatin1(MainFile)); }
-QString TDM::scratchPath() const { return QDir(m_dataDir).filePath(QString::fromLatin1(ScratchFile)); }
-QString TDM::reportDir() const { return QDir(m_dataDir).filePath(QStringLiteral("report")); }
-QString TDM::backReportDir() const { return QDir(reportDir()).filePath(QStringLiteral("BackReport")); }
-QString TDM::backupDir() const { return QDir(m_dataDir).filePath(QStringLiteral("backup")); }
+QString TDM::mainPath() const {
+    return QDir(m_dataDir).filePath(QString::fromLatin1(MainFile));
+}
+QString TDM::scratchPath() const {
+    return QDir(m_dataDir).filePath(QString::fromLatin1(ScratchFile));
+}
+QString TDM::reportDir() const {
+    return QDir(m_dataDir).filePath(QStringLiteral("report"));
+}
+QString TDM::backReportDir() const {
+    return QDir(reportDir()).filePath(QStringLiteral("BackReport"));
+}
+QString TDM::backupDir() const {
+    return QDir(m_dataDir).filePath(QStringLiteral("backup"));
+}
 
-QSqlDatabase TDM::ADOC1() const { return QSqlDatabase::database(m_mainName, false); }
-QSqlDatabase TDM::ADOC2() const { return QSqlDatabase::database(m_scratchName, false); }
+QSqlDatabase TDM::ADOC1() const {
+    return QSqlDatabase::database(m_mainName, false);
+}
+QSqlDatabase TDM::ADOC2() const {
+    return QSqlDatabase::database(m_scratchName, false);
+}
 
 void TDM::configureConnection(QSqlDatabase db) {
     Sql::exec(db, QStringLiteral("PRAGMA journal_mode=WAL"));
@@ -66,11 +80,14 @@ void TDM::configureConnection(QSqlDatabase db) {
 
 bool TDM::DataModuleCreate(QString* errorMessage) {
     if (!QFileInfo::exists(scratchPath())) {
-        if (errorMessage) *errorMessage = QStringLiteral("没有找到临时数据库文件“tempgdzc.db”，重新安装软件可能会解决问题。");
+        if (errorMessage)
+            *errorMessage =
+                QStringLiteral("没有找到临时数据库文件“tempgdzc.db”，重新安装软件可能会解决问题。");
         return false;
     }
     if (!QFileInfo::exists(mainPath())) {
-        if (errorMessage) *errorMessage = QStringLiteral("没有找到数据库文件“kvgdzc.db”，重新安装软件可能会解决问题。");
+        if (errorMessage)
+            *errorMessage = QStringLiteral("没有找到数据库文件“kvgdzc.db”，重新安装软件可能会解决问题。");
         return false;
     }
     return ReopenMain(errorMessage);
@@ -157,8 +174,10 @@ bool TDM::createBlankDatabase(const QString& path, bool scratch, QString* errorM
             try {
                 configureConnection(db);
                 db.transaction();
-                if (scratch) Schema::createScratch(db);
-                else Schema::createMain(db);
+                if (scratch)
+                    Schema::createScratch(db);
+                else
+                    Schema::createMain(db);
                 db.commit();
             } catch (const DbError& e) {
                 db.rollback();
@@ -180,7 +199,8 @@ bool TDM::createDataFolder(const QString& dir, QString* errorMessage) {
         return false;
     }
     QFile::setPermissions(dir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    for (const QString& sub : {QStringLiteral("report/BackReport"), QStringLiteral("backup")}) d.mkpath(sub);
+    for (const QString& sub : {QStringLiteral("report/BackReport"), QStringLiteral("backup")})
+        d.mkpath(sub);
     if (!createBlankDatabase(d.filePath(QString::fromLatin1(MainFile)), false, errorMessage)) return false;
     if (!createBlankDatabase(d.filePath(QString::fromLatin1(ScratchFile)), true, errorMessage)) return false;
     return true;

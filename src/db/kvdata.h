@@ -13,7 +13,7 @@ class QAbstractItemModel;
 
 class TDM : public QObject {
     Q_OBJECT
-public:
+  public:
     static constexpr const char* MainFile = "kvgdzc.db";
     static constexpr const char* ScratchFile = "tempgdzc.db";
 
@@ -61,11 +61,11 @@ public:
     // Applies the connection settings (WAL, synchronous FULL) to an open connection.
     static void configureConnection(QSqlDatabase db);
 
-signals:
+  signals:
     // Emitted after the main connection was reopened (restore, compact).
     void mainReopened();
 
-private:
+  private:
     QString m_dataDir;
     QString m_mainName;
     QString m_scratchName;

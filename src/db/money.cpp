@@ -1,7 +1,10 @@
 #include "money.h"
 
 qint64 roundDivHalfAway(qint64 num, qint64 den) {
-    if (den < 0) { num = -num; den = -den; }
+    if (den < 0) {
+        num = -num;
+        den = -den;
+    }
     const __int128 n = num;
     const __int128 q = n / den;
     const __int128 r = n % den;
@@ -14,7 +17,10 @@ Money Money::mulDiv(qint64 num, qint64 den) const {
     const __int128 n = static_cast<__int128>(m_units) * num;
     __int128 d = den;
     __int128 nn = n;
-    if (d < 0) { nn = -nn; d = -d; }
+    if (d < 0) {
+        nn = -nn;
+        d = -d;
+    }
     __int128 q = nn / d;
     const __int128 r = nn % d;
     if (2 * (r < 0 ? -r : r) >= d) q += (nn < 0 ? -1 : 1);
@@ -24,7 +30,8 @@ Money Money::mulDiv(qint64 num, qint64 den) const {
 Money Money::rounded(int decimals) const {
     if (decimals >= 4) return *this;
     qint64 step = 1;
-    for (int i = decimals; i < 4; ++i) step *= 10;
+    for (int i = decimals; i < 4; ++i)
+        step *= 10;
     return Money(roundDivHalfAway(m_units, step) * step);
 }
 
@@ -65,7 +72,8 @@ bool Money::parse(const QString& textIn, Money* out) {
         return false;
     }
     if (i != text.size()) return false;
-    for (int k = fracDigits; k < 4; ++k) frac *= 10;
+    for (int k = fracDigits; k < 4; ++k)
+        frac *= 10;
     qint64 units = whole * Scale + frac + (roundUp ? 1 : 0);
     if (out) *out = Money(negative ? -units : units);
     return true;
@@ -97,7 +105,8 @@ QString Money::toText(int decimals) const {
     QString s = QString::number(a / Scale);
     if (decimals > 0) {
         qint64 frac = a % Scale;
-        for (int i = decimals; i < 4; ++i) frac /= 10;
+        for (int i = decimals; i < 4; ++i)
+            frac /= 10;
         s += QLatin1Char('.') + QString::number(frac).rightJustified(decimals, QLatin1Char('0'));
     }
     if (r.m_units < 0) s.prepend(QLatin1Char('-'));
@@ -107,7 +116,8 @@ QString Money::toText(int decimals) const {
 QString Money::toPlainText() const {
     QString s = toText(4);
     if (s.contains(QLatin1Char('.'))) {
-        while (s.endsWith(QLatin1Char('0'))) s.chop(1);
+        while (s.endsWith(QLatin1Char('0')))
+            s.chop(1);
         if (s.endsWith(QLatin1Char('.'))) s.chop(1);
     }
     return s;

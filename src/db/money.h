@@ -6,7 +6,7 @@
 #include <QtGlobal>
 
 class Money {
-public:
+  public:
     static constexpr qint64 Scale = 10000;
 
     constexpr Money() = default;
@@ -32,8 +32,14 @@ public:
     Money operator+(Money o) const { return Money(m_units + o.m_units); }
     Money operator-(Money o) const { return Money(m_units - o.m_units); }
     Money operator-() const { return Money(-m_units); }
-    Money& operator+=(Money o) { m_units += o.m_units; return *this; }
-    Money& operator-=(Money o) { m_units -= o.m_units; return *this; }
+    Money& operator+=(Money o) {
+        m_units += o.m_units;
+        return *this;
+    }
+    Money& operator-=(Money o) {
+        m_units -= o.m_units;
+        return *this;
+    }
     Money operator*(qint64 n) const { return Money(m_units * n); }
     // Multiply by a rational factor num/den, rounding half away from zero to
     // the currency's four decimals (used for rates and proportional shares).
@@ -47,7 +53,7 @@ public:
 
     auto operator<=>(const Money&) const = default;
 
-private:
+  private:
     constexpr explicit Money(qint64 u) : m_units(u) {}
     qint64 m_units = 0;
 };

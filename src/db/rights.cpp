@@ -48,21 +48,27 @@ const QList<RightGroup>& rightGroups() {
              {QStringLiteral("zcgl_zcql"), QStringLiteral("资产清理")},
              {QStringLiteral("zcgl_zcql_info"), QStringLiteral("资产清理查询")},
              {QStringLiteral("zcgl_zcql_info_restore"), QStringLiteral("资产清理查询--恢复资产")},
-             {QStringLiteral("zcgl_zcql_info_designer_one"), QStringLiteral("资产清理查询--设计单个清理凭证")},
-             {QStringLiteral("zcgl_zcql_info_designer_two"), QStringLiteral("资产清理查询--设计同一批次清理凭证")},
+             {QStringLiteral("zcgl_zcql_info_designer_one"),
+              QStringLiteral("资产清理查询--设计单个清理凭证")},
+             {QStringLiteral("zcgl_zcql_info_designer_two"),
+              QStringLiteral("资产清理查询--设计同一批次清理凭证")},
              {QStringLiteral("zcgl_zcjc"), QStringLiteral("资产借出")},
              {QStringLiteral("zcgl_zcjc_info"), QStringLiteral("资产借出查询")},
              {QStringLiteral("zcgl_zcjc_info_edit"), QStringLiteral("资产借出查询--修改借出资产")},
-             {QStringLiteral("zcgl_zcjc_info_designer_one"), QStringLiteral("资产借出查询--设计单个借出凭证")},
-             {QStringLiteral("zcgl_zcjc_info_designer_two"), QStringLiteral("资产借出查询--设计同一批次借出凭证")},
+             {QStringLiteral("zcgl_zcjc_info_designer_one"),
+              QStringLiteral("资产借出查询--设计单个借出凭证")},
+             {QStringLiteral("zcgl_zcjc_info_designer_two"),
+              QStringLiteral("资产借出查询--设计同一批次借出凭证")},
              {QStringLiteral("zcgl_zcgh"), QStringLiteral("资产归还")},
              {QStringLiteral("zcgl_zcgh_info"), QStringLiteral("资产归还查询")},
              {QStringLiteral("zcgl_zcgh_designer"), QStringLiteral("资产归还查询--报表设计")},
              {QStringLiteral("zcgl_zcdb"), QStringLiteral("资产调拨")},
              {QStringLiteral("zcgl_zcdb_info"), QStringLiteral("资产调拨查询")},
              {QStringLiteral("zcgl_zcdb_info_edit"), QStringLiteral("资产调拨查询--修改调拨资产")},
-             {QStringLiteral("zcgl_zcdb_info_designer_one"), QStringLiteral("资产调拨查询--设计单个调拨凭证")},
-             {QStringLiteral("zcgl_zcdb_info_designer_two"), QStringLiteral("资产调拨查询--设计同一批次调拨凭证")},
+             {QStringLiteral("zcgl_zcdb_info_designer_one"),
+              QStringLiteral("资产调拨查询--设计单个调拨凭证")},
+             {QStringLiteral("zcgl_zcdb_info_designer_two"),
+              QStringLiteral("资产调拨查询--设计同一批次调拨凭证")},
              {QStringLiteral("zcgl_zcwx"), QStringLiteral("资产维修")},
              {QStringLiteral("zcgl_zcwx_info"), QStringLiteral("资产维修查询")},
              {QStringLiteral("zcgl_zcwx_info_edit"), QStringLiteral("资产维修查询--修改维修资产")},
@@ -72,8 +78,10 @@ const QList<RightGroup>& rightGroups() {
              {QStringLiteral("zcgl_zczj_designer_ptbb2"), QStringLiteral("资产计提折旧--设计普通报表(二)")},
              {QStringLiteral("zcgl_zczj_designer_zcfl"), QStringLiteral("资产计提折旧--设计按资产分类报表")},
              {QStringLiteral("zcgl_zczj_designer_sybm"), QStringLiteral("资产计提折旧--设计按使用部门报表")},
-             {QStringLiteral("zcgl_zczj_designer_zcfl_hz"), QStringLiteral("资产计提折旧--设计按资产分类汇总报表")},
-             {QStringLiteral("zcgl_zczj_designer_sybm_hz"), QStringLiteral("资产计提折旧--设计按使用部门汇总报表")},
+             {QStringLiteral("zcgl_zczj_designer_zcfl_hz"),
+              QStringLiteral("资产计提折旧--设计按资产分类汇总报表")},
+             {QStringLiteral("zcgl_zczj_designer_sybm_hz"),
+              QStringLiteral("资产计提折旧--设计按使用部门汇总报表")},
              {QStringLiteral("zcgl_zcpd"), QStringLiteral("资产盘点")},
              {QStringLiteral("zcgl_zcpd_csh"), QStringLiteral("资产盘点--初始化")},
              {QStringLiteral("zcgl_zcpd_indata"), QStringLiteral("资产盘点--导入外部盘点数据")},
@@ -162,7 +170,8 @@ const QList<RightGroup>& rightGroups() {
 const QList<Right>& allRights() {
     static const QList<Right> all = [] {
         QList<Right> list;
-        for (const RightGroup& g : rightGroups()) list += g.rights;
+        for (const RightGroup& g : rightGroups())
+            list += g.rights;
         return list;
     }();
     return all;

@@ -20,27 +20,31 @@ constexpr ColType DT = ColType::DateTime;
 
 QList<Column> cols(std::initializer_list<std::pair<const char*, ColType>> list) {
     QList<Column> out;
-    for (const auto& [n, t] : list) out.append({QString::fromLatin1(n), t});
+    for (const auto& [n, t] : list)
+        out.append({QString::fromLatin1(n), t});
     return out;
 }
 
 // Columns of one text type, in order.
 QList<Column> texts(std::initializer_list<const char*> names) {
     QList<Column> out;
-    for (const char* n : names) out.append({QString::fromLatin1(n), T});
+    for (const char* n : names)
+        out.append({QString::fromLatin1(n), T});
     return out;
 }
 
 QList<Column> buildAssetColumns() {
-    QList<Column> c = cols({{"zcbh", T}, {"zcmc", T}, {"ggxh", T}, {"zcfl", T}, {"xxpz", T},  {"gbbm", T},
-                            {"sccj", T}, {"ccrq", D}, {"zjfs", T}, {"sybm", T}, {"syqk", T},  {"cfdd", T},
-                            {"bgry", T}, {"gzrq", D}, {"zcsl", I}, {"jldw", T}, {"dj", M},    {"yz", M},
-                            {"jczl", M}, {"ljzj", M}, {"jz", M},   {"yjsynx", I}, {"zjff", T}, {"djrq", D},
-                            {"djr", T},  {"bz", T}});
+    QList<Column> c =
+        cols({{"zcbh", T},   {"zcmc", T}, {"ggxh", T}, {"zcfl", T}, {"xxpz", T}, {"gbbm", T}, {"sccj", T},
+              {"ccrq", D},   {"zjfs", T}, {"sybm", T}, {"syqk", T}, {"cfdd", T}, {"bgry", T}, {"gzrq", D},
+              {"zcsl", I},   {"jldw", T}, {"dj", M},   {"yz", M},   {"jczl", M}, {"ljzj", M}, {"jz", M},
+              {"yjsynx", I}, {"zjff", T}, {"djrq", D}, {"djr", T},  {"bz", T}});
     for (const QString& f : customFields()) {
         ColType t = T;
-        if (f.startsWith(QLatin1String("zdysz"))) t = M;
-        else if (f.startsWith(QLatin1String("zdyrq"))) t = D;
+        if (f.startsWith(QLatin1String("zdysz")))
+            t = M;
+        else if (f.startsWith(QLatin1String("zdyrq")))
+            t = D;
         c.append({f, t});
     }
     return c;
@@ -51,24 +55,40 @@ QList<Table> buildMainTables() {
     // Application shell.
     {
         Table op{QStringLiteral("operator"), cols({{"id", A}, {"czy", T}, {"pass", T}})};
-        for (const Right& r : allRights()) op.columns.append({r.column, B});
+        for (const Right& r : allRights())
+            op.columns.append({r.column, B});
         t.append(op);
     }
-    t.append({QStringLiteral("rizhi"), cols({{"id", A}, {"login_name", T}, {"in_time", DT}, {"out_time", DT}, {"bz", T}})});
+    t.append({QStringLiteral("rizhi"),
+              cols({{"id", A}, {"login_name", T}, {"in_time", DT}, {"out_time", DT}, {"bz", T}})});
     t.append({QStringLiteral("baseset"),
-              cols({{"softname", T},   {"gs_name", T},     {"gs_fr", T},         {"gs_lxdh", T},     {"gs_dz", T},
-                    {"gs_lxr", T},     {"gs_cz", T},       {"gs_bz", T},         {"zcid_first", T},  {"zcid_mid", T},
-                    {"zcid_last", T},  {"ZCID_Add", B},    {"ygid_length", I},   {"wpid_length", I}, {"gysid_length", I},
-                    {"back_hint", B},  {"backpath", T},    {"LastBackDate", DT}, {"rz_alert", B},    {"rz_alert_num", I},
+              cols({{"softname", T},    {"gs_name", T},       {"gs_fr", T},        {"gs_lxdh", T},
+                    {"gs_dz", T},       {"gs_lxr", T},        {"gs_cz", T},        {"gs_bz", T},
+                    {"zcid_first", T},  {"zcid_mid", T},      {"zcid_last", T},    {"ZCID_Add", B},
+                    {"ygid_length", I}, {"wpid_length", I},   {"gysid_length", I}, {"back_hint", B},
+                    {"backpath", T},    {"LastBackDate", DT}, {"rz_alert", B},     {"rz_alert_num", I},
                     {"left_width", I}})});
     // `id` is a hidden key so that "the current row" of the postcode list is
     // unambiguous; the lookup itself never shows it.
-    t.append({QStringLiteral("ybqh"), cols({{"id", A}, {"province", T}, {"city", T}, {"tel_id", T}, {"post_id", T}})});
+    t.append({QStringLiteral("ybqh"),
+              cols({{"id", A}, {"province", T}, {"city", T}, {"tel_id", T}, {"post_id", T}})});
     // Base data.
     t.append({QStringLiteral("bmfl"), cols({{"id", I}, {"bm_name", T}, {"pyjm", T}, {"pid", I}})});
-    t.append({QStringLiteral("bgry"), cols({{"id", A},   {"ygbh", T}, {"ygxm", T}, {"pyjm", T}, {"xb", T},
-                                            {"lbid", I}, {"bmmc", T}, {"sfzh", T}, {"lxdh", T}, {"sj", T},
-                                            {"lxdz", T}, {"bz", T},   {"sflz", B}, {"lysj", D}, {"lzsj", D}})});
+    t.append({QStringLiteral("bgry"), cols({{"id", A},
+                                            {"ygbh", T},
+                                            {"ygxm", T},
+                                            {"pyjm", T},
+                                            {"xb", T},
+                                            {"lbid", I},
+                                            {"bmmc", T},
+                                            {"sfzh", T},
+                                            {"lxdh", T},
+                                            {"sj", T},
+                                            {"lxdz", T},
+                                            {"bz", T},
+                                            {"sflz", B},
+                                            {"lysj", D},
+                                            {"lzsj", D}})});
     t.append({QStringLiteral("zcfl"), cols({{"id", I}, {"lb_name", T}, {"pyjm", T}, {"pid", I}})});
     // One-column dictionaries. Those the register lists by `id` have it; the
     // others get the same hidden key so a row can be edited unambiguously.
@@ -87,172 +107,452 @@ QList<Table> buildMainTables() {
         z.columns += assetColumns();
         t.append(z);
     }
-    t.append({QStringLiteral("zctp"), cols({{"id", A}, {"zcbh", T}, {"tpmc", T}, {"photo", ColType::Blob}, {"photo_type", T}})});
-    t.append({QStringLiteral("zc_fssb"), cols({{"id", A},    {"fzcbh", T}, {"szcbh", T}, {"szcmc", T}, {"sggxh", T},
-                                               {"sjldw", T}, {"sdj", M},   {"ssl", I},   {"szje", M},  {"sdjrq", D},
+    t.append({QStringLiteral("zctp"),
+              cols({{"id", A}, {"zcbh", T}, {"tpmc", T}, {"photo", ColType::Blob}, {"photo_type", T}})});
+    t.append({QStringLiteral("zc_fssb"), cols({{"id", A},
+                                               {"fzcbh", T},
+                                               {"szcbh", T},
+                                               {"szcmc", T},
+                                               {"sggxh", T},
+                                               {"sjldw", T},
+                                               {"sdj", M},
+                                               {"ssl", I},
+                                               {"szje", M},
+                                               {"sdjrq", D},
                                                {"sbz", T}})});
-    t.append({QStringLiteral("fieldshow"), cols({{"id", A}, {"table_name", T}, {"f_name", T}, {"field_name", T},
-                                                 {"is_show", B}, {"f_width", I}, {"index_id", I}})});
+    t.append({QStringLiteral("fieldshow"), cols({{"id", A},
+                                                 {"table_name", T},
+                                                 {"f_name", T},
+                                                 {"field_name", T},
+                                                 {"is_show", B},
+                                                 {"f_width", I},
+                                                 {"index_id", I}})});
     // Asset movements and depreciation.
-    t.append({QStringLiteral("zc_jc"), cols({{"id", A},  {"jc_id", T}, {"zcbh", T}, {"jcrq", D}, {"jcr", T}, {"jybm", T},
-                                             {"jyr", T}, {"jysl", I},  {"pzr", T},  {"nhrq", D}, {"bz", T}})});
-    t.append({QStringLiteral("zc_gh"), cols({{"id", A},   {"gh_id", T}, {"zcbh", T},  {"jcrq", D}, {"jcr", T},
-                                             {"jybm", T}, {"jyr", T},   {"jysl", I},  {"jcpzr", T}, {"nhrq", D},
-                                             {"ghrq", D}, {"zxr", T},   {"zxpzr", T}, {"bz", T}})});
-    t.append({QStringLiteral("zc_db"), cols({{"id", A},    {"db_id", T}, {"zcbh", T},  {"dbrq", D},  {"dcbm", T},
-                                             {"drbm", T},  {"ycfdd", T}, {"xcfdd", T}, {"ybgry", T}, {"xbgry", T},
-                                             {"dbr", T},   {"pzr", T},   {"bz", T}})});
-    t.append({QStringLiteral("zc_wx"), cols({{"id", A}, {"zcbh", T}, {"xlrq", D}, {"xlyy", T}, {"wxqk", T},
-                                             {"wxfy", M}, {"pjsm", T}, {"pzr", T}, {"bz", T}})});
-    t.append({QStringLiteral("zc_ql"), cols({{"id", A}, {"ql_id", T}, {"zcbh", T}, {"qlrq", D}, {"qlfs", T},
-                                             {"qlr", T}, {"pzr", T}, {"bz", T}})});
+    t.append({QStringLiteral("zc_jc"), cols({{"id", A},
+                                             {"jc_id", T},
+                                             {"zcbh", T},
+                                             {"jcrq", D},
+                                             {"jcr", T},
+                                             {"jybm", T},
+                                             {"jyr", T},
+                                             {"jysl", I},
+                                             {"pzr", T},
+                                             {"nhrq", D},
+                                             {"bz", T}})});
+    t.append({QStringLiteral("zc_gh"), cols({{"id", A},
+                                             {"gh_id", T},
+                                             {"zcbh", T},
+                                             {"jcrq", D},
+                                             {"jcr", T},
+                                             {"jybm", T},
+                                             {"jyr", T},
+                                             {"jysl", I},
+                                             {"jcpzr", T},
+                                             {"nhrq", D},
+                                             {"ghrq", D},
+                                             {"zxr", T},
+                                             {"zxpzr", T},
+                                             {"bz", T}})});
+    t.append({QStringLiteral("zc_db"), cols({{"id", A},
+                                             {"db_id", T},
+                                             {"zcbh", T},
+                                             {"dbrq", D},
+                                             {"dcbm", T},
+                                             {"drbm", T},
+                                             {"ycfdd", T},
+                                             {"xcfdd", T},
+                                             {"ybgry", T},
+                                             {"xbgry", T},
+                                             {"dbr", T},
+                                             {"pzr", T},
+                                             {"bz", T}})});
+    t.append({QStringLiteral("zc_wx"), cols({{"id", A},
+                                             {"zcbh", T},
+                                             {"xlrq", D},
+                                             {"xlyy", T},
+                                             {"wxqk", T},
+                                             {"wxfy", M},
+                                             {"pjsm", T},
+                                             {"pzr", T},
+                                             {"bz", T}})});
+    t.append({QStringLiteral("zc_ql"), cols({{"id", A},
+                                             {"ql_id", T},
+                                             {"zcbh", T},
+                                             {"qlrq", D},
+                                             {"qlfs", T},
+                                             {"qlr", T},
+                                             {"pzr", T},
+                                             {"bz", T}})});
     t.append({QStringLiteral("qlzcinfo"), assetColumns()});
     t.append({QStringLiteral("zc_zj"), cols({{"zcbh", T}, {"byzj", M}, {"ljzj", M}, {"jz", M}, {"cz", M}})});
-    t.append({QStringLiteral("zc_pd"), cols({{"zcbh", T}, {"zcsl", I}, {"pdsl", I}, {"yksl", I}, {"pdrq", D}, {"pdr", T}})});
+    t.append({QStringLiteral("zc_pd"),
+              cols({{"zcbh", T}, {"zcsl", I}, {"pdsl", I}, {"yksl", I}, {"pdrq", D}, {"pdr", T}})});
     // Consumables and suppliers.
     t.append({QStringLiteral("dzyhpfl"), cols({{"id", I}, {"fl_name", T}, {"pyjm", T}, {"pid", I}})});
-    t.append({QStringLiteral("dzyhp"), cols({{"id", A},   {"wpbh", T}, {"wpmc", T}, {"pyjm", T}, {"wpfl", T},
-                                             {"txm", T},  {"ggxh", T}, {"dw", T},   {"cd", T},   {"ysdj", M},
-                                             {"kcsl", I}, {"kcsx", I}, {"kcxx", I}, {"cbj", M},  {"bz", T}})});
-    t.append({QStringLiteral("gyszl"), cols({{"id", A},   {"bh", T}, {"mc", T},   {"pyjm", T}, {"lxr", T}, {"lxdh", T},
-                                             {"sj", T},   {"cz", T}, {"lxdz", T}, {"yhzh", T}, {"bz", T}})});
-    t.append({QStringLiteral("rkd"), cols({{"id", A},    {"rkdh", T}, {"rkrq", D}, {"gysbh", T}, {"gysmc", T},
-                                           {"fkfs", T},  {"rklx", T}, {"yfje", M}, {"yf", M},    {"wfje", M},
-                                           {"jsr", T},   {"czy", T},  {"bz", T}})});
-    t.append({QStringLiteral("rkinfo"), cols({{"rkdh", T}, {"wpbh", T}, {"wpmc", T}, {"ggxh", T}, {"dw", T},
-                                              {"dj", M}, {"sl", I}, {"zje", M}, {"rkid_bak", T}})});
-    t.append({QStringLiteral("ckd"), cols({{"id", A},    {"ckdh", T}, {"ckrq", D}, {"gysbh", T}, {"gysmc", T},
-                                           {"tkfs", T},  {"cklx", T}, {"lyr", T},  {"lybm", T},  {"ytje", M},
-                                           {"yt", M},    {"wtje", M}, {"jsr", T},  {"czy", T},   {"bz", T}})});
-    t.append({QStringLiteral("ckinfo"), cols({{"ckdh", T}, {"wpbh", T}, {"wpmc", T}, {"ggxh", T}, {"dw", T},
-                                              {"dj", M}, {"sl", I}, {"zje", M}, {"ckid_bak", T}})});
-    t.append({QStringLiteral("gysyfkinfo"), cols({{"id", A}, {"fkdh", T}, {"fkrq", D}, {"rklx", T}, {"gysbh", T},
-                                                  {"gysmc", T}, {"fkje", M}, {"jsr", T}, {"czy", T}, {"bz", T},
+    t.append({QStringLiteral("dzyhp"), cols({{"id", A},
+                                             {"wpbh", T},
+                                             {"wpmc", T},
+                                             {"pyjm", T},
+                                             {"wpfl", T},
+                                             {"txm", T},
+                                             {"ggxh", T},
+                                             {"dw", T},
+                                             {"cd", T},
+                                             {"ysdj", M},
+                                             {"kcsl", I},
+                                             {"kcsx", I},
+                                             {"kcxx", I},
+                                             {"cbj", M},
+                                             {"bz", T}})});
+    t.append({QStringLiteral("gyszl"), cols({{"id", A},
+                                             {"bh", T},
+                                             {"mc", T},
+                                             {"pyjm", T},
+                                             {"lxr", T},
+                                             {"lxdh", T},
+                                             {"sj", T},
+                                             {"cz", T},
+                                             {"lxdz", T},
+                                             {"yhzh", T},
+                                             {"bz", T}})});
+    t.append({QStringLiteral("rkd"), cols({{"id", A},
+                                           {"rkdh", T},
+                                           {"rkrq", D},
+                                           {"gysbh", T},
+                                           {"gysmc", T},
+                                           {"fkfs", T},
+                                           {"rklx", T},
+                                           {"yfje", M},
+                                           {"yf", M},
+                                           {"wfje", M},
+                                           {"jsr", T},
+                                           {"czy", T},
+                                           {"bz", T}})});
+    t.append({QStringLiteral("rkinfo"), cols({{"rkdh", T},
+                                              {"wpbh", T},
+                                              {"wpmc", T},
+                                              {"ggxh", T},
+                                              {"dw", T},
+                                              {"dj", M},
+                                              {"sl", I},
+                                              {"zje", M},
+                                              {"rkid_bak", T}})});
+    t.append({QStringLiteral("ckd"), cols({{"id", A},
+                                           {"ckdh", T},
+                                           {"ckrq", D},
+                                           {"gysbh", T},
+                                           {"gysmc", T},
+                                           {"tkfs", T},
+                                           {"cklx", T},
+                                           {"lyr", T},
+                                           {"lybm", T},
+                                           {"ytje", M},
+                                           {"yt", M},
+                                           {"wtje", M},
+                                           {"jsr", T},
+                                           {"czy", T},
+                                           {"bz", T}})});
+    t.append({QStringLiteral("ckinfo"), cols({{"ckdh", T},
+                                              {"wpbh", T},
+                                              {"wpmc", T},
+                                              {"ggxh", T},
+                                              {"dw", T},
+                                              {"dj", M},
+                                              {"sl", I},
+                                              {"zje", M},
+                                              {"ckid_bak", T}})});
+    t.append({QStringLiteral("gysyfkinfo"), cols({{"id", A},
+                                                  {"fkdh", T},
+                                                  {"fkrq", D},
+                                                  {"rklx", T},
+                                                  {"gysbh", T},
+                                                  {"gysmc", T},
+                                                  {"fkje", M},
+                                                  {"jsr", T},
+                                                  {"czy", T},
+                                                  {"bz", T},
                                                   {"rkdh", T}})});
-    t.append({QStringLiteral("gysytkinfo"), cols({{"id", A}, {"tkdh", T}, {"tkrq", D}, {"cklx", T}, {"gysbh", T},
-                                                  {"gysmc", T}, {"tkje", M}, {"jsr", T}, {"czy", T}, {"bz", T},
+    t.append({QStringLiteral("gysytkinfo"), cols({{"id", A},
+                                                  {"tkdh", T},
+                                                  {"tkrq", D},
+                                                  {"cklx", T},
+                                                  {"gysbh", T},
+                                                  {"gysmc", T},
+                                                  {"tkje", M},
+                                                  {"jsr", T},
+                                                  {"czy", T},
+                                                  {"bz", T},
                                                   {"ckdh", T}})});
-    t.append({QStringLiteral("gysyfyt"), cols({{"gysbh", T}, {"gysmc", T}, {"yfje", M}, {"yf", M}, {"wfje", M},
-                                               {"ytje", M}, {"yt", M}, {"wtje", M}})});
-    t.append({QStringLiteral("pdd"), cols({{"id", A}, {"pddh", T}, {"pdrq", D}, {"pdr", T}, {"czy", T}, {"bz", T}})});
-    t.append({QStringLiteral("pdinfo"), cols({{"pddh", T}, {"wpbh", T}, {"wpmc", T}, {"ggxh", T}, {"txm", T},
-                                              {"wpfl", T}, {"dw", T},   {"cbj", M},  {"kcsl", I}, {"pdsl", I},
-                                              {"yksl", I}, {"ykje", M}, {"pdid_bak", T}})});
+    t.append({QStringLiteral("gysyfyt"), cols({{"gysbh", T},
+                                               {"gysmc", T},
+                                               {"yfje", M},
+                                               {"yf", M},
+                                               {"wfje", M},
+                                               {"ytje", M},
+                                               {"yt", M},
+                                               {"wtje", M}})});
+    t.append({QStringLiteral("pdd"),
+              cols({{"id", A}, {"pddh", T}, {"pdrq", D}, {"pdr", T}, {"czy", T}, {"bz", T}})});
+    t.append({QStringLiteral("pdinfo"), cols({{"pddh", T},
+                                              {"wpbh", T},
+                                              {"wpmc", T},
+                                              {"ggxh", T},
+                                              {"txm", T},
+                                              {"wpfl", T},
+                                              {"dw", T},
+                                              {"cbj", M},
+                                              {"kcsl", I},
+                                              {"pdsl", I},
+                                              {"yksl", I},
+                                              {"ykje", M},
+                                              {"pdid_bak", T}})});
     return t;
 }
 
 QList<Table> buildScratchTables() {
     QList<Table> t;
-    t.append({QStringLiteral("tempzcjc"), cols({{"zcbh", T}, {"zcmc", T}, {"ggxh", T}, {"syqk", T}, {"jcbm", T},
-                                                {"zcsl", I}, {"jybm", T}, {"jcr", T},  {"jcrq", D}, {"jyr", T},
-                                                {"jysl", I}, {"pzr", T},  {"nhrq", D}, {"jc_id", T}, {"bz", T}})});
-    t.append({QStringLiteral("tempzcdb"), cols({{"zcbh", T}, {"zcmc", T}, {"ggxh", T}, {"syqk", T}, {"dcbm", T},
-                                                {"ycfdd", T}, {"ybgry", T}, {"dbrq", D}, {"drbm", T}, {"xcfdd", T},
-                                                {"xbgry", T}, {"dbr", T}, {"pzr", T}, {"bz", T}, {"db_id", T}})});
-    t.append({QStringLiteral("tempzcgh"), cols({{"ID", I},   {"zcbh", T}, {"zcmc", T}, {"ggxh", T}, {"jcbm", T},
-                                                {"jcr", T},  {"jcrq", D}, {"jybm", T}, {"jyr", T},  {"jysl", I},
-                                                {"pzr", T},  {"nhrq", D}, {"bz", T},   {"gh_id", T}})});
-    t.append({QStringLiteral("tempzcql"), cols({{"zcbh", T}, {"zcmc", T}, {"ggxh", T}, {"syqk", T}, {"sybm", T},
-                                                {"cfdd", T}, {"bgry", T}, {"qlrq", D}, {"qlfs", T}, {"qlr", T},
-                                                {"pzr", T},  {"bz", T},   {"ql_id", T}})});
-    t.append({QStringLiteral("temprkwp"), cols({{"wpbh", T}, {"wpmc", T}, {"txm", T}, {"ggxh", T}, {"dw", T},
-                                                {"dj", M}, {"sl", I}, {"zje", M}})});
-    t.append({QStringLiteral("tempkcpd"), cols({{"wpbh", T}, {"wpmc", T}, {"txm", T}, {"ggxh", T}, {"dw", T},
-                                                {"wpfl", T}, {"cbj", M}, {"kcsl", I}, {"pdsl", I}, {"yksl", I},
+    t.append({QStringLiteral("tempzcjc"), cols({{"zcbh", T},
+                                                {"zcmc", T},
+                                                {"ggxh", T},
+                                                {"syqk", T},
+                                                {"jcbm", T},
+                                                {"zcsl", I},
+                                                {"jybm", T},
+                                                {"jcr", T},
+                                                {"jcrq", D},
+                                                {"jyr", T},
+                                                {"jysl", I},
+                                                {"pzr", T},
+                                                {"nhrq", D},
+                                                {"jc_id", T},
+                                                {"bz", T}})});
+    t.append({QStringLiteral("tempzcdb"), cols({{"zcbh", T},
+                                                {"zcmc", T},
+                                                {"ggxh", T},
+                                                {"syqk", T},
+                                                {"dcbm", T},
+                                                {"ycfdd", T},
+                                                {"ybgry", T},
+                                                {"dbrq", D},
+                                                {"drbm", T},
+                                                {"xcfdd", T},
+                                                {"xbgry", T},
+                                                {"dbr", T},
+                                                {"pzr", T},
+                                                {"bz", T},
+                                                {"db_id", T}})});
+    t.append({QStringLiteral("tempzcgh"), cols({{"ID", I},
+                                                {"zcbh", T},
+                                                {"zcmc", T},
+                                                {"ggxh", T},
+                                                {"jcbm", T},
+                                                {"jcr", T},
+                                                {"jcrq", D},
+                                                {"jybm", T},
+                                                {"jyr", T},
+                                                {"jysl", I},
+                                                {"pzr", T},
+                                                {"nhrq", D},
+                                                {"bz", T},
+                                                {"gh_id", T}})});
+    t.append({QStringLiteral("tempzcql"), cols({{"zcbh", T},
+                                                {"zcmc", T},
+                                                {"ggxh", T},
+                                                {"syqk", T},
+                                                {"sybm", T},
+                                                {"cfdd", T},
+                                                {"bgry", T},
+                                                {"qlrq", D},
+                                                {"qlfs", T},
+                                                {"qlr", T},
+                                                {"pzr", T},
+                                                {"bz", T},
+                                                {"ql_id", T}})});
+    t.append({QStringLiteral("temprkwp"), cols({{"wpbh", T},
+                                                {"wpmc", T},
+                                                {"txm", T},
+                                                {"ggxh", T},
+                                                {"dw", T},
+                                                {"dj", M},
+                                                {"sl", I},
+                                                {"zje", M}})});
+    t.append({QStringLiteral("tempkcpd"), cols({{"wpbh", T},
+                                                {"wpmc", T},
+                                                {"txm", T},
+                                                {"ggxh", T},
+                                                {"dw", T},
+                                                {"wpfl", T},
+                                                {"cbj", M},
+                                                {"kcsl", I},
+                                                {"pdsl", I},
+                                                {"yksl", I},
                                                 {"ykje", M}})});
     return t;
 }
 
 QList<LayoutColumn> lc(std::initializer_list<std::tuple<const char*, const char*, int>> list) {
     QList<LayoutColumn> out;
-    for (const auto& [f, c, w] : list) out.append({QString::fromLatin1(f), QString::fromUtf8(c), w});
+    for (const auto& [f, c, w] : list)
+        out.append({QString::fromLatin1(f), QString::fromUtf8(c), w});
     return out;
 }
 
 QHash<QString, QList<LayoutColumn>> buildLayouts() {
     QHash<QString, QList<LayoutColumn>> h;
-    QList<LayoutColumn> z = lc({{"zcbh", "资产编号", 100}, {"zcmc", "资产名称", 130}, {"ggxh", "规格型号", 90},
-                                {"zcfl", "资产分类", 150}, {"xxpz", "详细配置", 110}, {"gbbm", "国标编码", 90},
-                                {"sccj", "生产厂家", 100}, {"ccrq", "出厂日期", 66},  {"zjfs", "增加方式", 76},
-                                {"sybm", "使用部门", 100}, {"syqk", "使用情况", 76},  {"cfdd", "存放地点", 90},
-                                {"bgry", "保管人员", 76},  {"gzrq", "购置日期", 68},  {"zcsl", "资产数量", 66},
-                                {"jldw", "计量单位", 56},  {"dj", "单价", 76},        {"yz", "原值", 96},
-                                {"jczl", "净残值率%", 70}, {"ljzj", "累计折旧", 96},  {"jz", "净值", 96},
-                                {"yjsynx", "使用年限", 62}, {"zjff", "折旧方法", 100}, {"djrq", "登记日期", 76},
-                                {"djr", "登记人", 80},     {"bz", "备注", 150}});
+    QList<LayoutColumn> z =
+        lc({{"zcbh", "资产编号", 100},  {"zcmc", "资产名称", 130}, {"ggxh", "规格型号", 90},
+            {"zcfl", "资产分类", 150},  {"xxpz", "详细配置", 110}, {"gbbm", "国标编码", 90},
+            {"sccj", "生产厂家", 100},  {"ccrq", "出厂日期", 66},  {"zjfs", "增加方式", 76},
+            {"sybm", "使用部门", 100},  {"syqk", "使用情况", 76},  {"cfdd", "存放地点", 90},
+            {"bgry", "保管人员", 76},   {"gzrq", "购置日期", 68},  {"zcsl", "资产数量", 66},
+            {"jldw", "计量单位", 56},   {"dj", "单价", 76},        {"yz", "原值", 96},
+            {"jczl", "净残值率%", 70},  {"ljzj", "累计折旧", 96},  {"jz", "净值", 96},
+            {"yjsynx", "使用年限", 62}, {"zjff", "折旧方法", 100}, {"djrq", "登记日期", 76},
+            {"djr", "登记人", 80},      {"bz", "备注", 150}});
     const char* numerals[] = {"一", "二", "三", "四"};
     const struct {
         const char* prefix;
         const char* caption;
         int count;
         int width;
-    } custom[] = {{"zdylb", "自定义列表", 4, 90}, {"zdysz", "自定义数字", 4, 76}, {"zdywb", "自定义文本", 4, 90},
+    } custom[] = {{"zdylb", "自定义列表", 4, 90},
+                  {"zdysz", "自定义数字", 4, 76},
+                  {"zdywb", "自定义文本", 4, 90},
                   {"zdyrq", "自定义日期", 3, 76}};
     for (const auto& c : custom)
         for (int i = 0; i < c.count; ++i)
             z.append({QString::fromLatin1(c.prefix) + QString::number(i + 1),
                       QString::fromUtf8(c.caption) + QString::fromUtf8(numerals[i]), c.width});
     h.insert(QStringLiteral("zcinfo"), z);
-    h.insert(QStringLiteral("zczj"),
-             lc({{"zcfl", "资产分类", 100}, {"zcbh", "资产编号", 90}, {"zcmc", "资产名称", 130},
-                 {"ggxh", "规格型号", 86},  {"zjff", "折旧方法", 86}, {"yz", "原值", 90},
-                 {"jczl", "净残值率%", 66}, {"byzj", "本月折旧", 90}, {"ljzj", "累计折旧", 90},
-                 {"jz", "净值", 90},        {"cz", "残值", 90},       {"yjsynx", "使用年限", 60},
-                 {"gzrq", "购置日期", 76},  {"sybm", "使用部门", 100}, {"zjfs", "增加方式", 76},
-                 {"zcsl", "资产数量", 56},  {"jldw", "计量单位", 56}}));
-    h.insert(QStringLiteral("zcwx"),
-             lc({{"zcbh", "资产编号", 100}, {"zcmc", "资产名称", 110}, {"ggxh", "规格型号", 80},
-                 {"sybm", "使用部门", 90},  {"syqk", "使用情况", 66},  {"xlrq", "修理日期", 70},
-                 {"xlyy", "修理原因", 120}, {"wxqk", "维修情况", 100}, {"wxfy", "维修费用", 76},
-                 {"pjsm", "配件说明", 90},  {"pzr", "批准人", 76},     {"bz", "备注", 100}}));
-    h.insert(QStringLiteral("zcdb"),
-             lc({{"zcbh", "资产编号", 100}, {"zcmc", "资产名称", 110}, {"ggxh", "规格型号", 80},
-                 {"syqk", "使用情况", 66},  {"dbrq", "调拨日期", 70},  {"dcbm", "调出部门", 100},
-                 {"drbm", "调入部门", 100}, {"ycfdd", "原存放地点", 80}, {"xcfdd", "现存放地点", 80},
-                 {"ybgry", "原保管人员", 76}, {"xbgry", "现保管人员", 76}, {"dbr", "调拨人", 76},
-                 {"pzr", "批准人", 76},     {"bz", "备注", 100}}));
-    h.insert(QStringLiteral("zcgh"),
-             lc({{"zcbh", "资产编号", 100}, {"zcmc", "资产名称", 110}, {"ggxh", "规格型号", 80},
-                 {"syqk", "使用情况", 66},  {"jcbm", "借出部门", 100}, {"jybm", "借用部门", 100},
-                 {"jcr", "借出人", 76},     {"jyr", "借用人", 76},     {"jysl", "借用数量", 62},
-                 {"jcpzr", "借出批准人", 76}, {"jcrq", "借出日期", 70}, {"nhrq", "拟还日期", 70},
-                 {"ghrq", "归还日期", 70},  {"zxr", "注销人", 76},     {"zxpzr", "注销批准人", 76},
-                 {"bz", "备注", 100}}));
-    h.insert(QStringLiteral("zcjc"),
-             lc({{"zcbh", "资产编号", 100}, {"zcmc", "资产名称", 110}, {"ggxh", "规格型号", 80},
-                 {"jcbm", "借出部门", 100}, {"syqk", "使用情况", 66},  {"jcrq", "借出日期", 70},
-                 {"jcr", "借出人", 76},     {"jybm", "借用部门", 100}, {"jyr", "借用人", 76},
-                 {"jysl", "借用数量", 62},  {"pzr", "批准人", 76},     {"nhrq", "拟还日期", 70},
-                 {"bz", "备注", 100}}));
-    h.insert(QStringLiteral("zcql"),
-             lc({{"zcbh", "资产编号", 100}, {"zcmc", "资产名称", 110}, {"ggxh", "规格型号", 80},
-                 {"syqk", "使用情况", 66},  {"sybm", "使用部门", 90},  {"cfdd", "存放地点", 76},
-                 {"bgry", "保管人员", 76},  {"qlrq", "清理日期", 70},  {"qlfs", "清理方式", 80},
-                 {"qlr", "清理人", 76},     {"pzr", "批准人", 76},     {"bz", "备注", 100}}));
-    h.insert(QStringLiteral("zcpd"),
-             lc({{"zcbh", "资产编号", 90},  {"zcmc", "资产名称", 130}, {"ggxh", "规格型号", 86},
-                 {"zcfl", "资产分类", 100}, {"xxpz", "详细配置", 100}, {"cfdd", "存放地点", 76},
-                 {"sccj", "生产厂家", 100}, {"ccrq", "出厂日期", 76},  {"gzrq", "购置日期", 76},
-                 {"yz", "原值", 90},        {"zcsl", "账面数量", 60},  {"pdsl", "盘点数量", 60},
-                 {"yksl", "盈亏数量", 60},  {"pdrq", "盘点日期", 76},  {"pdr", "盘点人", 86}}));
-    h.insert(QStringLiteral("dzyhpgl"),
-             lc({{"wpbh", "物品编号", 76}, {"wpmc", "物品名称", 110}, {"txm", "条形码", 90},
-                 {"wpfl", "物品分类", 90}, {"ggxh", "规格型号", 76},  {"dw", "单位", 50},
-                 {"kcsl", "库存数量", 70}, {"ysdj", "预设单价", 76},  {"cd", "产地", 70},
-                 {"kcsx", "库存上限", 70}, {"kcxx", "库存下限", 70},  {"bz", "备注", 150}}));
+    h.insert(QStringLiteral("zczj"), lc({{"zcfl", "资产分类", 100},
+                                         {"zcbh", "资产编号", 90},
+                                         {"zcmc", "资产名称", 130},
+                                         {"ggxh", "规格型号", 86},
+                                         {"zjff", "折旧方法", 86},
+                                         {"yz", "原值", 90},
+                                         {"jczl", "净残值率%", 66},
+                                         {"byzj", "本月折旧", 90},
+                                         {"ljzj", "累计折旧", 90},
+                                         {"jz", "净值", 90},
+                                         {"cz", "残值", 90},
+                                         {"yjsynx", "使用年限", 60},
+                                         {"gzrq", "购置日期", 76},
+                                         {"sybm", "使用部门", 100},
+                                         {"zjfs", "增加方式", 76},
+                                         {"zcsl", "资产数量", 56},
+                                         {"jldw", "计量单位", 56}}));
+    h.insert(QStringLiteral("zcwx"), lc({{"zcbh", "资产编号", 100},
+                                         {"zcmc", "资产名称", 110},
+                                         {"ggxh", "规格型号", 80},
+                                         {"sybm", "使用部门", 90},
+                                         {"syqk", "使用情况", 66},
+                                         {"xlrq", "修理日期", 70},
+                                         {"xlyy", "修理原因", 120},
+                                         {"wxqk", "维修情况", 100},
+                                         {"wxfy", "维修费用", 76},
+                                         {"pjsm", "配件说明", 90},
+                                         {"pzr", "批准人", 76},
+                                         {"bz", "备注", 100}}));
+    h.insert(QStringLiteral("zcdb"), lc({{"zcbh", "资产编号", 100},
+                                         {"zcmc", "资产名称", 110},
+                                         {"ggxh", "规格型号", 80},
+                                         {"syqk", "使用情况", 66},
+                                         {"dbrq", "调拨日期", 70},
+                                         {"dcbm", "调出部门", 100},
+                                         {"drbm", "调入部门", 100},
+                                         {"ycfdd", "原存放地点", 80},
+                                         {"xcfdd", "现存放地点", 80},
+                                         {"ybgry", "原保管人员", 76},
+                                         {"xbgry", "现保管人员", 76},
+                                         {"dbr", "调拨人", 76},
+                                         {"pzr", "批准人", 76},
+                                         {"bz", "备注", 100}}));
+    h.insert(QStringLiteral("zcgh"), lc({{"zcbh", "资产编号", 100},
+                                         {"zcmc", "资产名称", 110},
+                                         {"ggxh", "规格型号", 80},
+                                         {"syqk", "使用情况", 66},
+                                         {"jcbm", "借出部门", 100},
+                                         {"jybm", "借用部门", 100},
+                                         {"jcr", "借出人", 76},
+                                         {"jyr", "借用人", 76},
+                                         {"jysl", "借用数量", 62},
+                                         {"jcpzr", "借出批准人", 76},
+                                         {"jcrq", "借出日期", 70},
+                                         {"nhrq", "拟还日期", 70},
+                                         {"ghrq", "归还日期", 70},
+                                         {"zxr", "注销人", 76},
+                                         {"zxpzr", "注销批准人", 76},
+                                         {"bz", "备注", 100}}));
+    h.insert(QStringLiteral("zcjc"), lc({{"zcbh", "资产编号", 100},
+                                         {"zcmc", "资产名称", 110},
+                                         {"ggxh", "规格型号", 80},
+                                         {"jcbm", "借出部门", 100},
+                                         {"syqk", "使用情况", 66},
+                                         {"jcrq", "借出日期", 70},
+                                         {"jcr", "借出人", 76},
+                                         {"jybm", "借用部门", 100},
+                                         {"jyr", "借用人", 76},
+                                         {"jysl", "借用数量", 62},
+                                         {"pzr", "批准人", 76},
+                                         {"nhrq", "拟还日期", 70},
+                                         {"bz", "备注", 100}}));
+    h.insert(QStringLiteral("zcql"), lc({{"zcbh", "资产编号", 100},
+                                         {"zcmc", "资产名称", 110},
+                                         {"ggxh", "规格型号", 80},
+                                         {"syqk", "使用情况", 66},
+                                         {"sybm", "使用部门", 90},
+                                         {"cfdd", "存放地点", 76},
+                                         {"bgry", "保管人员", 76},
+                                         {"qlrq", "清理日期", 70},
+                                         {"qlfs", "清理方式", 80},
+                                         {"qlr", "清理人", 76},
+                                         {"pzr", "批准人", 76},
+                                         {"bz", "备注", 100}}));
+    h.insert(QStringLiteral("zcpd"), lc({{"zcbh", "资产编号", 90},
+                                         {"zcmc", "资产名称", 130},
+                                         {"ggxh", "规格型号", 86},
+                                         {"zcfl", "资产分类", 100},
+                                         {"xxpz", "详细配置", 100},
+                                         {"cfdd", "存放地点", 76},
+                                         {"sccj", "生产厂家", 100},
+                                         {"ccrq", "出厂日期", 76},
+                                         {"gzrq", "购置日期", 76},
+                                         {"yz", "原值", 90},
+                                         {"zcsl", "账面数量", 60},
+                                         {"pdsl", "盘点数量", 60},
+                                         {"yksl", "盈亏数量", 60},
+                                         {"pdrq", "盘点日期", 76},
+                                         {"pdr", "盘点人", 86}}));
+    h.insert(QStringLiteral("dzyhpgl"), lc({{"wpbh", "物品编号", 76},
+                                            {"wpmc", "物品名称", 110},
+                                            {"txm", "条形码", 90},
+                                            {"wpfl", "物品分类", 90},
+                                            {"ggxh", "规格型号", 76},
+                                            {"dw", "单位", 50},
+                                            {"kcsl", "库存数量", 70},
+                                            {"ysdj", "预设单价", 76},
+                                            {"cd", "产地", 70},
+                                            {"kcsx", "库存上限", 70},
+                                            {"kcxx", "库存下限", 70},
+                                            {"bz", "备注", 150}}));
     return h;
 }
 
 QString sqlType(ColType t) {
     switch (t) {
-    case ColType::AutoId: return QStringLiteral("INTEGER PRIMARY KEY AUTOINCREMENT");
+    case ColType::AutoId:
+        return QStringLiteral("INTEGER PRIMARY KEY AUTOINCREMENT");
     case ColType::Integer:
     case ColType::Money:
-    case ColType::Bool: return QStringLiteral("INTEGER DEFAULT 0");
-    case ColType::Text: return QStringLiteral("TEXT COLLATE NOCASE");
+    case ColType::Bool:
+        return QStringLiteral("INTEGER DEFAULT 0");
+    case ColType::Text:
+        return QStringLiteral("TEXT COLLATE NOCASE");
     case ColType::Date:
-    case ColType::DateTime: return QStringLiteral("TEXT DEFAULT ''");
-    case ColType::Blob: return QStringLiteral("BLOB");
+    case ColType::DateTime:
+        return QStringLiteral("TEXT DEFAULT ''");
+    case ColType::Blob:
+        return QStringLiteral("BLOB");
     }
     return QStringLiteral("TEXT");
 }
@@ -260,16 +560,22 @@ QString sqlType(ColType t) {
 void createTables(QSqlDatabase db, const QList<Table>& tables) {
     for (const Table& t : tables) {
         QStringList defs;
-        for (const Column& c : t.columns) defs << Sql::ident(c.name) + QLatin1Char(' ') + sqlType(c.type);
-        Sql::exec(db, QStringLiteral("CREATE TABLE %1 (%2)").arg(Sql::ident(t.name), defs.join(QStringLiteral(", "))));
+        for (const Column& c : t.columns)
+            defs << Sql::ident(c.name) + QLatin1Char(' ') + sqlType(c.type);
+        Sql::exec(
+            db,
+            QStringLiteral("CREATE TABLE %1 (%2)").arg(Sql::ident(t.name), defs.join(QStringLiteral(", "))));
     }
 }
 
-void insertRow(QSqlDatabase db, const QString& table, const QStringList& columns, const QVariantList& values) {
+void insertRow(QSqlDatabase db, const QString& table, const QStringList& columns,
+               const QVariantList& values) {
     QStringList marks;
-    for (int i = 0; i < columns.size(); ++i) marks << QStringLiteral("?");
+    for (int i = 0; i < columns.size(); ++i)
+        marks << QStringLiteral("?");
     QStringList quoted;
-    for (const QString& c : columns) quoted << Sql::ident(c);
+    for (const QString& c : columns)
+        quoted << Sql::ident(c);
     Sql::exec(db,
               QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                   .arg(Sql::ident(table), quoted.join(QLatin1Char(',')), marks.join(QLatin1Char(','))),
@@ -279,11 +585,12 @@ void insertRow(QSqlDatabase db, const QString& table, const QStringList& columns
 } // namespace
 
 const QStringList& customFields() {
-    static const QStringList f = {QStringLiteral("zdylb1"), QStringLiteral("zdylb2"), QStringLiteral("zdylb3"),
-                                  QStringLiteral("zdylb4"), QStringLiteral("zdysz1"), QStringLiteral("zdysz2"),
-                                  QStringLiteral("zdysz3"), QStringLiteral("zdysz4"), QStringLiteral("zdywb1"),
-                                  QStringLiteral("zdywb2"), QStringLiteral("zdywb3"), QStringLiteral("zdywb4"),
-                                  QStringLiteral("zdyrq1"), QStringLiteral("zdyrq2"), QStringLiteral("zdyrq3")};
+    static const QStringList f = {
+        QStringLiteral("zdylb1"), QStringLiteral("zdylb2"), QStringLiteral("zdylb3"),
+        QStringLiteral("zdylb4"), QStringLiteral("zdysz1"), QStringLiteral("zdysz2"),
+        QStringLiteral("zdysz3"), QStringLiteral("zdysz4"), QStringLiteral("zdywb1"),
+        QStringLiteral("zdywb2"), QStringLiteral("zdywb3"), QStringLiteral("zdywb4"),
+        QStringLiteral("zdyrq1"), QStringLiteral("zdyrq2"), QStringLiteral("zdyrq3")};
     return f;
 }
 
@@ -321,9 +628,10 @@ bool isMoneyColumn(const QString& table, const QString& column) {
 }
 
 const QStringList& layoutKeys() {
-    static const QStringList k = {QStringLiteral("zcinfo"), QStringLiteral("zczj"), QStringLiteral("zcwx"),
-                                  QStringLiteral("zcdb"),   QStringLiteral("zcgh"), QStringLiteral("zcjc"),
-                                  QStringLiteral("zcql"),   QStringLiteral("zcpd"), QStringLiteral("dzyhpgl")};
+    static const QStringList k = {
+        QStringLiteral("zcinfo"), QStringLiteral("zczj"), QStringLiteral("zcwx"),
+        QStringLiteral("zcdb"),   QStringLiteral("zcgh"), QStringLiteral("zcjc"),
+        QStringLiteral("zcql"),   QStringLiteral("zcpd"), QStringLiteral("dzyhpgl")};
     return k;
 }
 
@@ -360,7 +668,8 @@ void createMain(QSqlDatabase db) {
         "CREATE INDEX ix_ckinfo_ckdh ON ckinfo(ckdh)",
         "CREATE INDEX ix_pdinfo_pddh ON pdinfo(pddh)",
     };
-    for (const char* s : indexes) Sql::exec(db, QString::fromLatin1(s));
+    for (const char* s : indexes)
+        Sql::exec(db, QString::fromLatin1(s));
 
     // The settings row: valid for the parameter editor's rules.
     insertRow(db, QStringLiteral("baseset"),
@@ -376,7 +685,8 @@ void createMain(QSqlDatabase db) {
     // The built-in administrator holds every right.
     {
         QStringList c{QStringLiteral("czy"), QStringLiteral("pass")};
-        QVariantList v{QStringLiteral("系统管理员"), Password::hash(QString::fromLatin1(Password::InitialAdminPassword))};
+        QVariantList v{QStringLiteral("系统管理员"),
+                       Password::hash(QString::fromLatin1(Password::InitialAdminPassword))};
         for (const Right& r : allRights()) {
             c << r.column;
             v << 1;
@@ -385,12 +695,18 @@ void createMain(QSqlDatabase db) {
     }
 
     // Tree roots.
-    insertRow(db, QStringLiteral("bmfl"), {QStringLiteral("id"), QStringLiteral("bm_name"), QStringLiteral("pyjm"), QStringLiteral("pid")},
-              {0, QStringLiteral("部门列表"), QStringLiteral("BMLB"), -1});
-    insertRow(db, QStringLiteral("zcfl"), {QStringLiteral("id"), QStringLiteral("lb_name"), QStringLiteral("pyjm"), QStringLiteral("pid")},
-              {0, QStringLiteral("资产分类"), QStringLiteral("ZCFL"), -1});
-    insertRow(db, QStringLiteral("dzyhpfl"), {QStringLiteral("id"), QStringLiteral("fl_name"), QStringLiteral("pyjm"), QStringLiteral("pid")},
-              {0, QStringLiteral("所有分类"), QStringLiteral("SYFL"), -1});
+    insertRow(
+        db, QStringLiteral("bmfl"),
+        {QStringLiteral("id"), QStringLiteral("bm_name"), QStringLiteral("pyjm"), QStringLiteral("pid")},
+        {0, QStringLiteral("部门列表"), QStringLiteral("BMLB"), -1});
+    insertRow(
+        db, QStringLiteral("zcfl"),
+        {QStringLiteral("id"), QStringLiteral("lb_name"), QStringLiteral("pyjm"), QStringLiteral("pid")},
+        {0, QStringLiteral("资产分类"), QStringLiteral("ZCFL"), -1});
+    insertRow(
+        db, QStringLiteral("dzyhpfl"),
+        {QStringLiteral("id"), QStringLiteral("fl_name"), QStringLiteral("pyjm"), QStringLiteral("pid")},
+        {0, QStringLiteral("所有分类"), QStringLiteral("SYFL"), -1});
 
     // Custom field captions, equal to the asset grid's captions.
     const QList<LayoutColumn>& assetLayout = layoutColumns(QStringLiteral("zcinfo"));
@@ -398,7 +714,8 @@ void createMain(QSqlDatabase db) {
         QString caption;
         for (const LayoutColumn& c : assetLayout)
             if (c.field == f) caption = c.caption;
-        insertRow(db, QStringLiteral("zdsz"), {QStringLiteral("zd"), QStringLiteral("old_name"), QStringLiteral("new_name")},
+        insertRow(db, QStringLiteral("zdsz"),
+                  {QStringLiteral("zd"), QStringLiteral("old_name"), QStringLiteral("new_name")},
                   {f, caption, caption});
     }
 
@@ -413,6 +730,8 @@ void createMain(QSqlDatabase db) {
     }
 }
 
-void createScratch(QSqlDatabase db) { createTables(db, scratchTables()); }
+void createScratch(QSqlDatabase db) {
+    createTables(db, scratchTables());
+}
 
 } // namespace Schema

@@ -35,8 +35,8 @@ struct LayoutColumn {
     int width;
 };
 
-const QList<Table>& mainTables();    // kvgdzc.db
-const QList<Table>& scratchTables(); // tempgdzc.db
+const QList<Table>& mainTables();            // kvgdzc.db
+const QList<Table>& scratchTables();         // tempgdzc.db
 const Table* findTable(const QString& name); // either database, case-insensitive
 
 // Type of a column; Text when unknown. Lists use it to format money fields.

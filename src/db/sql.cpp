@@ -8,7 +8,8 @@ QSqlQuery exec(QSqlDatabase db, const QString& sql, const QVariantList& params) 
     QSqlQuery q(db);
     q.setForwardOnly(true);
     if (!q.prepare(sql)) throw DbError(q.lastError().text() + QStringLiteral("\n") + sql);
-    for (const QVariant& p : params) q.addBindValue(p);
+    for (const QVariant& p : params)
+        q.addBindValue(p);
     if (!q.exec()) throw DbError(q.lastError().text());
     return q;
 }

@@ -11,11 +11,12 @@
 #include <stdexcept>
 
 class DbError : public std::runtime_error {
-public:
-    explicit DbError(const QString& message) : std::runtime_error(message.toStdString()), m_message(message) {}
+  public:
+    explicit DbError(const QString& message)
+        : std::runtime_error(message.toStdString()), m_message(message) {}
     QString message() const { return m_message; }
 
-private:
+  private:
     QString m_message;
 };
 
@@ -29,7 +30,9 @@ QVariant scalar(QSqlDatabase db, const QString& sql, const QVariantList& params 
 qint64 count(QSqlDatabase db, const QString& sql, const QVariantList& params = {});
 bool exists(QSqlDatabase db, const QString& sql, const QVariantList& params = {});
 // Rows changed by the last write of a query.
-inline int affected(const QSqlQuery& q) { return q.numRowsAffected(); }
+inline int affected(const QSqlQuery& q) {
+    return q.numRowsAffected();
+}
 // Quotes an identifier from a fixed list in the code (never user text).
 QString ident(const QString& name);
 } // namespace Sql

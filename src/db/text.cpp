@@ -5,8 +5,10 @@
 namespace Text {
 QString trim(const QString& s) {
     qsizetype b = 0, e = s.size();
-    while (b < e && s.at(b).unicode() <= 0x20) ++b;
-    while (e > b && s.at(e - 1).unicode() <= 0x20) --e;
+    while (b < e && s.at(b).unicode() <= 0x20)
+        ++b;
+    while (e > b && s.at(e - 1).unicode() <= 0x20)
+        --e;
     return s.mid(b, e - b);
 }
 
@@ -14,14 +16,19 @@ QString likeEscape(const QString& s) {
     QString out;
     out.reserve(s.size() + 4);
     for (QChar c : s) {
-        if (c == QLatin1Char('%') || c == QLatin1Char('_') || c == QLatin1Char('\\')) out += QLatin1Char('\\');
+        if (c == QLatin1Char('%') || c == QLatin1Char('_') || c == QLatin1Char('\\'))
+            out += QLatin1Char('\\');
         out += c;
     }
     return out;
 }
 
-QString likeContains(const QString& s) { return QLatin1Char('%') + likeEscape(s) + QLatin1Char('%'); }
-QString likeStartsWith(const QString& s) { return likeEscape(s) + QLatin1Char('%'); }
+QString likeContains(const QString& s) {
+    return QLatin1Char('%') + likeEscape(s) + QLatin1Char('%');
+}
+QString likeStartsWith(const QString& s) {
+    return likeEscape(s) + QLatin1Char('%');
+}
 } // namespace Text
 
 int CountSubStr(const QString& text, const QString& part) {

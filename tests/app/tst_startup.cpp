@@ -7,7 +7,7 @@
 
 class TestStartup : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void dataDirOption() {
         QString dir, error;
         QVERIFY(Startup::parseDataDir({"kvgdzc", "--data-dir", "/tmp/kv-a"}, &dir, &error));

@@ -17,7 +17,8 @@ QString templateDir() {
     if (!made) {
         QString error;
         const QString path = dir.path() + QStringLiteral("/data");
-        if (!TDM::createDataFolder(path, &error)) qFatal("cannot create template databases: %s", qPrintable(error));
+        if (!TDM::createDataFolder(path, &error))
+            qFatal("cannot create template databases: %s", qPrintable(error));
         made = true;
     }
     return dir.path() + QStringLiteral("/data");
@@ -37,7 +38,8 @@ QMessageBox::StandardButton MessageRecorder::ask(const QString& caption, const Q
 
 QStringList MessageRecorder::texts() const {
     QStringList t;
-    for (const RecordedMessage& m : messages) t << m.text;
+    for (const RecordedMessage& m : messages)
+        t << m.text;
     return t;
 }
 
@@ -70,7 +72,9 @@ TestDb::~TestDb() {
     DM = nullptr;
 }
 
-QSqlDatabase TestDb::db() const { return m_dm->ADOC1(); }
+QSqlDatabase TestDb::db() const {
+    return m_dm->ADOC1();
+}
 
 ModalRecorder::ModalRecorder(std::function<int(QDialog*)> handler) : m_handler(std::move(handler)) {
     Modal::setInterceptor([this](QDialog* d) {
@@ -79,4 +83,6 @@ ModalRecorder::ModalRecorder(std::function<int(QDialog*)> handler) : m_handler(s
     });
 }
 
-ModalRecorder::~ModalRecorder() { Modal::setInterceptor({}); }
+ModalRecorder::~ModalRecorder() {
+    Modal::setInterceptor({});
+}

@@ -26,7 +26,7 @@ struct RecordedMessage {
 // Records every message; answers questions from a script (Yes when the
 // script is empty) and notes which answer it gave.
 class MessageRecorder : public MessageService {
-public:
+  public:
     void show(const QString& caption, const QString& text, MsgIcon icon) override;
     QMessageBox::StandardButton ask(const QString& caption, const QString& text, MsgIcon icon,
                                     QMessageBox::StandardButtons buttons,
@@ -45,7 +45,7 @@ public:
 };
 
 class TestDb {
-public:
+  public:
     // Logs in as the built-in administrator unless asked not to.
     explicit TestDb(bool loginAdmin = true);
     ~TestDb();
@@ -57,7 +57,7 @@ public:
     QString dir() const { return m_dir.path(); }
     MessageRecorder& messages() { return m_messages; }
 
-private:
+  private:
     QTemporaryDir m_dir;
     std::unique_ptr<TDM> m_dm;
     MessageRecorder m_messages;
@@ -66,12 +66,12 @@ private:
 // Intercepts modal dialogs while alive: each dialog opened goes to the
 // handler (which may drive it) and its objectName is recorded.
 class ModalRecorder {
-public:
+  public:
     explicit ModalRecorder(std::function<int(QDialog*)> handler = {});
     ~ModalRecorder();
     QStringList opened;
 
-private:
+  private:
     std::function<int(QDialog*)> m_handler;
 };
 

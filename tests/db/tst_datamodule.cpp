@@ -13,13 +13,14 @@
 
 class TestDataModule : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void newFolderIsPrivate() {
         QTemporaryDir tmp;
         const QString dir = tmp.path() + QStringLiteral("/data");
         QString error;
         QVERIFY2(TDM::createDataFolder(dir, &error), qPrintable(error));
-        QCOMPARE(QFileInfo(dir).permissions() & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteOther), QFile::Permissions());
+        QCOMPARE(QFileInfo(dir).permissions() & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteOther),
+                 QFile::Permissions());
         for (const char* f : {TDM::MainFile, TDM::ScratchFile}) {
             const QFileInfo fi(dir + QLatin1Char('/') + QString::fromLatin1(f));
             QVERIFY(fi.exists());
@@ -33,10 +34,12 @@ private slots:
         QTest::addColumn<bool>("removeMain");
         QTest::addColumn<bool>("removeScratch");
         QTest::addColumn<QString>("message");
-        const QString scratch = QStringLiteral("没有找到临时数据库文件“tempgdzc.db”，重新安装软件可能会解决问题。");
+        const QString scratch =
+            QStringLiteral("没有找到临时数据库文件“tempgdzc.db”，重新安装软件可能会解决问题。");
         QTest::newRow("both missing: scratch first") << true << true << scratch;
         QTest::newRow("scratch missing") << false << true << scratch;
-        QTest::newRow("main missing") << true << false << QStringLiteral("没有找到数据库文件“kvgdzc.db”，重新安装软件可能会解决问题。");
+        QTest::newRow("main missing")
+            << true << false << QStringLiteral("没有找到数据库文件“kvgdzc.db”，重新安装软件可能会解决问题。");
     }
     void missingFilesNameTheirFile() {
         QFETCH(bool, removeMain);
@@ -81,7 +84,8 @@ private slots:
         QVERIFY(!t.dm().inTransaction());
         QCOMPARE(Sql::count(t.db(), QStringLiteral("SELECT count(*) FROM zcinfo")), 0);
         // The next writer works.
-        QVERIFY(t.dm().transaction([&] { Sql::exec(t.db(), QStringLiteral("INSERT INTO zcinfo(zcbh) VALUES('T2')")); }, &error));
+        QVERIFY(t.dm().transaction(
+            [&] { Sql::exec(t.db(), QStringLiteral("INSERT INTO zcinfo(zcbh) VALUES('T2')")); }, &error));
         QCOMPARE(Sql::count(t.db(), QStringLiteral("SELECT count(*) FROM zcinfo")), 1);
     }
 
@@ -89,7 +93,8 @@ private slots:
         TestDb t;
         {
             BusyCursor busy;
-            QVERIFY(!RunTransaction([&] { Sql::exec(t.db(), QStringLiteral("INSERT INTO zcinfo(nope) VALUES(1)")); }));
+            QVERIFY(!RunTransaction(
+                [&] { Sql::exec(t.db(), QStringLiteral("INSERT INTO zcinfo(nope) VALUES(1)")); }));
         }
         QCOMPARE(t.messages().messages.size(), 1);
         QCOMPARE(t.messages().last().icon, MsgIcon::Error);
@@ -102,7 +107,8 @@ private slots:
         Sql::exec(t.db(), QStringLiteral("INSERT INTO zcinfo(zcbh) VALUES('LEFT')"));
         QVERIFY(t.dm().inTransaction());
         QString error;
-        QVERIFY(t.dm().transaction([&] { Sql::exec(t.db(), QStringLiteral("INSERT INTO zcinfo(zcbh) VALUES('NEXT')")); }, &error));
+        QVERIFY(t.dm().transaction(
+            [&] { Sql::exec(t.db(), QStringLiteral("INSERT INTO zcinfo(zcbh) VALUES('NEXT')")); }, &error));
         QCOMPARE(Sql::count(t.db(), QStringLiteral("SELECT count(*) FROM zcinfo WHERE zcbh='LEFT'")), 0);
         QCOMPARE(Sql::count(t.db(), QStringLiteral("SELECT count(*) FROM zcinfo WHERE zcbh='NEXT'")), 1);
     }
@@ -126,7 +132,8 @@ private slots:
 
     void walAndFullSync() {
         TestDb t;
-        QCOMPARE(Sql::scalar(t.db(), QStringLiteral("PRAGMA journal_mode")).toString(), QStringLiteral("wal"));
+        QCOMPARE(Sql::scalar(t.db(), QStringLiteral("PRAGMA journal_mode")).toString(),
+                 QStringLiteral("wal"));
         QCOMPARE(Sql::scalar(t.db(), QStringLiteral("PRAGMA synchronous")).toInt(), 2);
     }
 
@@ -156,8 +163,11 @@ private slots:
             QString e;
             dm.DataModuleCreate(&e);
             QStringList rows;
-            QSqlQuery q = Sql::exec(dm.ADOC1(), QStringLiteral("SELECT zcbh, zcmc, sybm, yz, jz FROM zcinfo ORDER BY id"));
-            while (q.next()) rows << q.value(0).toString() + q.value(1).toString() + q.value(2).toString() + q.value(3).toString();
+            QSqlQuery q = Sql::exec(
+                dm.ADOC1(), QStringLiteral("SELECT zcbh, zcmc, sybm, yz, jz FROM zcinfo ORDER BY id"));
+            while (q.next())
+                rows << q.value(0).toString() + q.value(1).toString() + q.value(2).toString() +
+                            q.value(3).toString();
             return rows;
         };
         const QStringList ra = digest(a.path() + QStringLiteral("/d"));

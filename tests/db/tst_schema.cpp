@@ -16,12 +16,14 @@ class TestSchema : public QObject {
 
     static QStringList tablesOf(QSqlDatabase db) {
         QStringList names;
-        QSqlQuery q = Sql::exec(db, QStringLiteral("SELECT name FROM sqlite_master WHERE type='table' AND name NOT LIKE 'sqlite_%' ORDER BY name"));
-        while (q.next()) names << q.value(0).toString();
+        QSqlQuery q = Sql::exec(db, QStringLiteral("SELECT name FROM sqlite_master WHERE type='table' AND "
+                                                   "name NOT LIKE 'sqlite_%' ORDER BY name"));
+        while (q.next())
+            names << q.value(0).toString();
         return names;
     }
 
-private slots:
+  private slots:
     void tableCounts() {
         TestDb t;
         QCOMPARE(tablesOf(t.db()).size(), 44);
@@ -38,9 +40,11 @@ private slots:
                 QSqlDatabase db = list == &Schema::mainTables() ? t.db() : t.dm().ADOC2();
                 const QSqlRecord rec = db.record(table.name);
                 QStringList actual;
-                for (int i = 0; i < rec.count(); ++i) actual << rec.fieldName(i);
+                for (int i = 0; i < rec.count(); ++i)
+                    actual << rec.fieldName(i);
                 QStringList expected;
-                for (const auto& c : table.columns) expected << c.name;
+                for (const auto& c : table.columns)
+                    expected << c.name;
                 QCOMPARE(actual, expected);
             }
         }
@@ -60,19 +64,24 @@ private slots:
         QCOMPARE(Sql::count(t.db(), QStringLiteral("SELECT count(ID) FROM Operator")), 1);
         // Key text compares without regard to case.
         Sql::exec(t.db(), QStringLiteral("INSERT INTO zcinfo(zcbh) VALUES('ab01')"));
-        QCOMPARE(Sql::count(t.db(), QStringLiteral("SELECT count(*) FROM zcinfo WHERE zcbh=?"), {QStringLiteral("AB01")}), 1);
-        QVERIFY_THROWS_EXCEPTION(DbError, Sql::exec(t.db(), QStringLiteral("INSERT INTO zcinfo(zcbh) VALUES('AB01')")));
+        QCOMPARE(Sql::count(t.db(), QStringLiteral("SELECT count(*) FROM zcinfo WHERE zcbh=?"),
+                            {QStringLiteral("AB01")}),
+                 1);
+        QVERIFY_THROWS_EXCEPTION(
+            DbError, Sql::exec(t.db(), QStringLiteral("INSERT INTO zcinfo(zcbh) VALUES('AB01')")));
     }
 
     void seedRows() {
         TestDb t;
         QSqlDatabase db = t.db();
         QCOMPARE(Sql::count(db, QStringLiteral("SELECT count(*) FROM baseset")), 1);
-        QSqlQuery b = Sql::exec(db, QStringLiteral("SELECT zcid_mid, ygid_length, wpid_length, gysid_length, rz_alert_num, LastBackDate, softname FROM baseset"));
+        QSqlQuery b = Sql::exec(db, QStringLiteral("SELECT zcid_mid, ygid_length, wpid_length, gysid_length, "
+                                                   "rz_alert_num, LastBackDate, softname FROM baseset"));
         QVERIFY(b.next());
         const QString mid = b.value(0).toString();
         QVERIFY(mid.size() >= 1 && mid.size() <= 16);
-        for (int i = 1; i <= 3; ++i) QVERIFY(b.value(i).toInt() >= 1 && b.value(i).toInt() <= 10);
+        for (int i = 1; i <= 3; ++i)
+            QVERIFY(b.value(i).toInt() >= 1 && b.value(i).toInt() <= 10);
         QVERIFY(b.value(4).toInt() >= 1);
         QCOMPARE(b.value(5).toString(), QString());
         QVERIFY(!b.value(6).toString().isEmpty());
@@ -85,24 +94,35 @@ private slots:
         QVERIFY(!pass.contains(QStringLiteral("888")));
         QVERIFY(Password::verify(QStringLiteral("888"), pass));
         QVERIFY(!Password::verify(QStringLiteral("889"), pass));
-        for (const Right& r : allRights()) QCOMPARE(op.value(r.column).toInt(), 1);
+        for (const Right& r : allRights())
+            QCOMPARE(op.value(r.column).toInt(), 1);
         QVERIFY(!op.next());
 
         // Tree roots.
-        QCOMPARE(Sql::scalar(db, QStringLiteral("SELECT bm_name FROM bmfl WHERE pid=-1")).toString(), QStringLiteral("部门列表"));
-        QCOMPARE(Sql::scalar(db, QStringLiteral("SELECT id FROM zcfl WHERE pid=-1 AND lb_name='资产分类'")).toInt(), 0);
-        QCOMPARE(Sql::scalar(db, QStringLiteral("SELECT fl_name FROM dzyhpfl WHERE pid=-1")).toString(), QStringLiteral("所有分类"));
+        QCOMPARE(Sql::scalar(db, QStringLiteral("SELECT bm_name FROM bmfl WHERE pid=-1")).toString(),
+                 QStringLiteral("部门列表"));
+        QCOMPARE(Sql::scalar(db, QStringLiteral("SELECT id FROM zcfl WHERE pid=-1 AND lb_name='资产分类'"))
+                     .toInt(),
+                 0);
+        QCOMPARE(Sql::scalar(db, QStringLiteral("SELECT fl_name FROM dzyhpfl WHERE pid=-1")).toString(),
+                 QStringLiteral("所有分类"));
     }
 
     void layoutRows() {
         TestDb t;
-        const QList<QPair<QString, int>> counts = {{"zcinfo", 41}, {"zczj", 17}, {"zcwx", 12}, {"zcdb", 14}, {"zcgh", 16},
-                                                   {"zcjc", 13},   {"zcql", 12}, {"zcpd", 15}, {"dzyhpgl", 12}};
+        const QList<QPair<QString, int>> counts = {{"zcinfo", 41}, {"zczj", 17}, {"zcwx", 12},
+                                                   {"zcdb", 14},   {"zcgh", 16}, {"zcjc", 13},
+                                                   {"zcql", 12},   {"zcpd", 15}, {"dzyhpgl", 12}};
         int total = 0;
         for (const auto& [key, n] : counts) {
-            QCOMPARE(Sql::count(t.db(), QStringLiteral("SELECT count(*) FROM fieldshow WHERE table_name=?"), {key}), n);
+            QCOMPARE(Sql::count(t.db(), QStringLiteral("SELECT count(*) FROM fieldshow WHERE table_name=?"),
+                                {key}),
+                     n);
             // index_id follows id order from 0.
-            QSqlQuery q = Sql::exec(t.db(), QStringLiteral("SELECT index_id, is_show FROM fieldshow WHERE table_name=? ORDER BY id"), {key});
+            QSqlQuery q = Sql::exec(
+                t.db(),
+                QStringLiteral("SELECT index_id, is_show FROM fieldshow WHERE table_name=? ORDER BY id"),
+                {key});
             for (int i = 0; q.next(); ++i) {
                 QCOMPARE(q.value(0).toInt(), i);
                 QCOMPARE(q.value(1).toInt(), 1);
@@ -111,16 +131,21 @@ private slots:
         }
         QCOMPARE(total, 152);
         QCOMPARE(Sql::count(t.db(), QStringLiteral("SELECT count(*) FROM fieldshow")), 152);
-        QCOMPARE(Sql::scalar(t.db(), QStringLiteral("SELECT f_name FROM fieldshow WHERE table_name='zcinfo' AND field_name='jczl'")).toString(),
-                 QStringLiteral("净残值率%"));
+        QCOMPARE(
+            Sql::scalar(t.db(),
+                        QStringLiteral(
+                            "SELECT f_name FROM fieldshow WHERE table_name='zcinfo' AND field_name='jczl'"))
+                .toString(),
+            QStringLiteral("净残值率%"));
     }
 
     void customCaptionsAgreeWithLayout() {
         TestDb t;
         QCOMPARE(Sql::count(t.db(), QStringLiteral("SELECT count(*) FROM zdsz")), 15);
-        QSqlQuery q = Sql::exec(t.db(), QStringLiteral(
-            "SELECT z.zd, z.old_name, z.new_name, f.f_name FROM zdsz z JOIN fieldshow f "
-            "ON f.table_name='zcinfo' AND f.field_name=z.zd"));
+        QSqlQuery q = Sql::exec(
+            t.db(),
+            QStringLiteral("SELECT z.zd, z.old_name, z.new_name, f.f_name FROM zdsz z JOIN fieldshow f "
+                           "ON f.table_name='zcinfo' AND f.field_name=z.zd"));
         int n = 0;
         while (q.next()) {
             QCOMPARE(q.value(1).toString(), q.value(3).toString());
@@ -128,8 +153,12 @@ private slots:
             ++n;
         }
         QCOMPARE(n, 15);
-        QCOMPARE(Sql::scalar(t.db(), QStringLiteral("SELECT new_name FROM zdsz WHERE zd='zdylb1'")).toString(), QStringLiteral("自定义列表一"));
-        QCOMPARE(Sql::scalar(t.db(), QStringLiteral("SELECT new_name FROM zdsz WHERE zd='zdyrq3'")).toString(), QStringLiteral("自定义日期三"));
+        QCOMPARE(
+            Sql::scalar(t.db(), QStringLiteral("SELECT new_name FROM zdsz WHERE zd='zdylb1'")).toString(),
+            QStringLiteral("自定义列表一"));
+        QCOMPARE(
+            Sql::scalar(t.db(), QStringLiteral("SELECT new_name FROM zdsz WHERE zd='zdyrq3'")).toString(),
+            QStringLiteral("自定义日期三"));
     }
 
     void deletedLastIdIsNeverReused() {
@@ -140,25 +169,35 @@ private slots:
         const qint64 last = Sql::scalar(db, QStringLiteral("SELECT max(id) FROM zcinfo")).toLongLong();
         Sql::exec(db, QStringLiteral("DELETE FROM zcinfo WHERE id=?"), {last});
         Sql::exec(db, QStringLiteral("INSERT INTO zcinfo(zcbh) VALUES('A3')"));
-        QCOMPARE(Sql::scalar(db, QStringLiteral("SELECT id FROM zcinfo WHERE zcbh='A3'")).toLongLong(), last + 1);
+        QCOMPARE(Sql::scalar(db, QStringLiteral("SELECT id FROM zcinfo WHERE zcbh='A3'")).toLongLong(),
+                 last + 1);
     }
 
     void moneyIsExact() {
         TestDb t;
         QSqlDatabase db = t.db();
-        Sql::exec(db, QStringLiteral("INSERT INTO zcinfo(zcbh, yz) VALUES('M1', ?)"), {Money::fromText(QStringLiteral("12.3456")).toDb()});
-        QCOMPARE(Money::fromDb(Sql::scalar(db, QStringLiteral("SELECT yz FROM zcinfo WHERE zcbh='M1'"))).toPlainText(), QStringLiteral("12.3456"));
+        Sql::exec(db, QStringLiteral("INSERT INTO zcinfo(zcbh, yz) VALUES('M1', ?)"),
+                  {Money::fromText(QStringLiteral("12.3456")).toDb()});
+        QCOMPARE(Money::fromDb(Sql::scalar(db, QStringLiteral("SELECT yz FROM zcinfo WHERE zcbh='M1'")))
+                     .toPlainText(),
+                 QStringLiteral("12.3456"));
         Sql::exec(db, QStringLiteral("DELETE FROM zcinfo"));
         for (int i = 0; i < 3; ++i)
-            Sql::exec(db, QStringLiteral("INSERT INTO zcinfo(zcbh, yz) VALUES(?, ?)"), {QStringLiteral("S%1").arg(i), Money::fromText(QStringLiteral("0.10")).toDb()});
-        QCOMPARE(Money::fromDb(Sql::scalar(db, QStringLiteral("SELECT sum(yz) FROM zcinfo"))).toText(), QStringLiteral("0.30"));
+            Sql::exec(db, QStringLiteral("INSERT INTO zcinfo(zcbh, yz) VALUES(?, ?)"),
+                      {QStringLiteral("S%1").arg(i), Money::fromText(QStringLiteral("0.10")).toDb()});
+        QCOMPARE(Money::fromDb(Sql::scalar(db, QStringLiteral("SELECT sum(yz) FROM zcinfo"))).toText(),
+                 QStringLiteral("0.30"));
     }
 
     void emptyDateIsEmptyText() {
         TestDb t;
         Sql::exec(t.db(), QStringLiteral("INSERT INTO zcinfo(zcbh) VALUES('D1')"));
         QCOMPARE(Sql::scalar(t.db(), QStringLiteral("SELECT gzrq FROM zcinfo")).toString(), QString());
-        QCOMPARE(Sql::count(t.db(), QStringLiteral("SELECT count(*) FROM zcinfo WHERE gzrq BETWEEN '2000-01-01' AND '2099-12-31'")), 0);
+        QCOMPARE(
+            Sql::count(t.db(),
+                       QStringLiteral(
+                           "SELECT count(*) FROM zcinfo WHERE gzrq BETWEEN '2000-01-01' AND '2099-12-31'")),
+            0);
     }
 };
 

@@ -7,7 +7,7 @@
 
 class TestValues : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void moneyParse_data() {
         QTest::addColumn<QString>("text");
         QTest::addColumn<bool>("ok");
