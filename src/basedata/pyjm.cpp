@@ -137,16 +137,19 @@ QString FindByPyjm(const PyjmLookup& lookup, const QString& text) {
     return Sql::scalar(DM->ADOC1(), sql, params).toString();
 }
 
+bool QuoteRefused(const QString& text, QWidget* box, const QString& guardMessage) {
+    if (!hasQuote(text)) return false;
+    if (!guardMessage.isEmpty()) {
+        Msg::warning(guardMessage, QStringLiteral("失败"));
+        box->setFocus();
+    }
+    return true;
+}
+
 void LocateByPyjm(QWidget* box, const PyjmLookup& lookup, const QString& guardMessage, bool emptyMatchesAll) {
     const QString v = Text::trim(boxText(box));
     if (v.isEmpty() && !emptyMatchesAll) return;
-    if (hasQuote(v)) {
-        if (!guardMessage.isEmpty()) {
-            Msg::warning(guardMessage, QStringLiteral("失败"));
-            box->setFocus();
-        }
-        return;
-    }
+    if (QuoteRefused(v, box, guardMessage)) return;
     try {
         const QString found = FindByPyjm(lookup, v);
         if (!found.isEmpty()) setBoxText(box, found);

@@ -55,6 +55,11 @@ inline constexpr PyjmLookup Category{BaseTable::Categories, PyjmMatch::InitialsO
 // text matches every row, a text with a single quote none.
 QString FindByPyjm(const PyjmLookup& lookup, const QString& text);
 
+// The quote guard of the lookup boxes: true when the text holds a single
+// quote; then guardMessage (when given) is shown with the caption "失败" and
+// a warning icon, and the focus goes back to the box.
+bool QuoteRefused(const QString& text, QWidget* box, const QString& guardMessage);
+
 // Completes the text of a QComboBox or QLineEdit to the first matching name;
 // no match leaves the text as typed. An empty (trimmed) text does nothing
 // unless emptyMatchesAll. A text with a single quote shows guardMessage
