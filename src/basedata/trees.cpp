@@ -44,18 +44,16 @@ void LoadTree(QTreeWidget* tree, BaseTable table) {
         QSqlQuery q = Sql::exec(DM->ADOC1(), QStringLiteral("SELECT id, %1, pid FROM %2 ORDER BY id")
                                                  .arg(Sql::ident(info.nameColumn), Sql::ident(info.table)));
         while (q.next()) {
-            const QStringList text{q.value(1).toString()};
+            const QString name = q.value(1).toString();
             const qint64 pid = q.value(2).toLongLong();
             QTreeWidgetItem* item;
             if (pid == -1) {
-                item = new QTreeWidgetItem(text);
+                item = new QTreeWidgetItem(QStringList{name});
                 tree->insertTopLevelItem(0, item);
                 item->setIcon(0, rootIcon());
                 if (!root) root = item;
             } else {
-                QTreeWidgetItem* parent = byId.value(pid, root);
-                item = parent ? new QTreeWidgetItem(parent, text) : new QTreeWidgetItem(tree, text);
-                item->setIcon(0, nodeIcon());
+                item = AddTreeNode(tree, byId.value(pid, root), name);
             }
             byId.insert(q.value(0).toLongLong(), item);
         }
@@ -69,6 +67,12 @@ void LoadTree(QTreeWidget* tree, BaseTable table) {
         first->setExpanded(true);
         if (first->childCount()) first->child(0)->setExpanded(true);
     }
+}
+
+QTreeWidgetItem* AddTreeNode(QTreeWidget* tree, QTreeWidgetItem* parent, const QString& name) {
+    auto* item = parent ? new QTreeWidgetItem(parent, {name}) : new QTreeWidgetItem(tree, {name});
+    item->setIcon(0, nodeIcon());
+    return item;
 }
 
 QTreeWidgetItem* FindTreeNode(QTreeWidget* tree, const QString& name) {

@@ -23,5 +23,9 @@ void LoadTree(QTreeWidget* tree, BaseTable table);
 void LocateTreeNode(QLineEdit* search, QTreeWidget* tree, const PyjmLookup& lookup,
                     const QString& guardMessage);
 
+// Adds name as the last child of parent (a top-level node when parent is
+// null), with the image of a node that is not the root.
+QTreeWidgetItem* AddTreeNode(QTreeWidget* tree, QTreeWidgetItem* parent, const QString& name);
+
 // The first node, in display order, whose text is name; nullptr when none.
 QTreeWidgetItem* FindTreeNode(QTreeWidget* tree, const QString& name);
