@@ -144,6 +144,19 @@ void Tfrmzclb::done(int result) {
     if (!m_pickerMode) emit CategoryTreeSignals::instance().navTreeReloadRequested();
 }
 
+// The selected node for an edit or a choice; null, after the refusal, when
+// the tree is empty or the node is the root.
+QTreeWidgetItem* Tfrmzclb::categoryNode(const QString& emptyMessage, const QString& rootMessage) {
+    QTreeWidgetItem* item = m_tree->currentItem();
+    if (!item)
+        Msg::info(emptyMessage);
+    else if (isRoot(item))
+        Msg::error(rootMessage);
+    else
+        return item;
+    return nullptr;
+}
+
 void Tfrmzclb::BtnAddlbClick() {
     QTreeWidgetItem* parent = m_tree->currentItem() ? m_tree->currentItem() : m_tree->topLevelItem(0);
     Tfrmzclb_add dialog(parent ? parent->text(0) : RootName, {}, this);
@@ -152,29 +165,17 @@ void Tfrmzclb::BtnAddlbClick() {
 }
 
 void Tfrmzclb::BtnEdtlbClick() {
-    QTreeWidgetItem* item = m_tree->currentItem();
-    if (!item) {
-        Msg::info(QStringLiteral("没有要修改的资产分类数据！"));
-        return;
-    }
-    if (isRoot(item)) {
-        Msg::error(QStringLiteral("【资产分类】为系统默认，不能被修改！"));
-        return;
-    }
+    QTreeWidgetItem* item = categoryNode(QStringLiteral("没有要修改的资产分类数据！"),
+                                         QStringLiteral("【资产分类】为系统默认，不能被修改！"));
+    if (!item) return;
     Tfrmzclb_add dialog(item->parent() ? item->parent()->text(0) : QString(), item->text(0), this);
     if (Modal::exec(&dialog) == QDialog::Accepted) item->setText(0, dialog.savedName());
 }
 
 void Tfrmzclb::BtnDeletelbClick() {
-    QTreeWidgetItem* item = m_tree->currentItem();
-    if (!item) {
-        Msg::info(QStringLiteral("没有要删除的资产分类数据！"));
-        return;
-    }
-    if (isRoot(item)) {
-        Msg::error(QStringLiteral("【资产分类】为系统默认，不能被删除！"));
-        return;
-    }
+    QTreeWidgetItem* item = categoryNode(QStringLiteral("没有要删除的资产分类数据！"),
+                                         QStringLiteral("【资产分类】为系统默认，不能被删除！"));
+    if (!item) return;
     if (item->childCount()) {
         Msg::error(QStringLiteral("所删除的资产分类下还有子类别，不能被删除！"));
         return;
@@ -239,15 +240,9 @@ void Tfrmzclb::BtnSaveClick() {
 }
 
 void Tfrmzclb::BtnSelectClick() {
-    QTreeWidgetItem* item = m_tree->currentItem();
-    if (!item) {
-        Msg::info(QStringLiteral("没有可以选择的资产分类！"));
-        return;
-    }
-    if (isRoot(item)) {
-        Msg::error(QStringLiteral("【资产分类】为系统默认，不能被选择！"));
-        return;
-    }
+    QTreeWidgetItem* item = categoryNode(QStringLiteral("没有可以选择的资产分类！"),
+                                         QStringLiteral("【资产分类】为系统默认，不能被选择！"));
+    if (!item) return;
     m_chosen = item->text(0);
     accept();
 }

@@ -41,6 +41,7 @@ class Tfrmzclb : public TTreeForm {
     void done(int result) override;
 
   private:
+    QTreeWidgetItem* categoryNode(const QString& emptyMessage, const QString& rootMessage);
     bool saveTree();
 
     bool m_pickerMode;
