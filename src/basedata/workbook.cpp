@@ -79,7 +79,8 @@ QString serialDateText(double serial, bool date1904) {
     const qint64 seconds = qint64(std::llround((serial - double(days)) * 86400.0));
     QDate base = date1904 ? QDate(1904, 1, 1) : QDate(1899, 12, 30);
     if (!date1904 && days < 60) base = QDate(1899, 12, 31);
-    const QDateTime dt = QDateTime(base.addDays(days), QTime(0, 0)).addSecs(seconds);
+    // UTC: no time-zone lookups, and no daylight-saving shift of the wall time.
+    const QDateTime dt = QDateTime(base.addDays(days), QTime(0, 0), Qt::UTC).addSecs(seconds);
     if (dt.time() == QTime(0, 0)) return dt.date().toString(QStringLiteral("yyyy-MM-dd"));
     return dt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
 }
