@@ -14,9 +14,18 @@
 namespace NavTree {
 namespace {
 
+// The style's icons are looked up once: a lookup per node costs more than
+// the node itself.
+const QIcon& iconOf(QStyle::StandardPixmap which) {
+    static QHash<int, QIcon> icons;
+    auto it = icons.find(which);
+    if (it == icons.end()) it = icons.insert(which, QApplication::style()->standardIcon(which));
+    return *it;
+}
+
 QTreeWidgetItem* addNode(QTreeWidgetItem* parent, const QString& text, QStyle::StandardPixmap icon) {
     auto* item = new QTreeWidgetItem(parent, {text});
-    item->setIcon(0, QApplication::style()->standardIcon(icon));
+    item->setIcon(0, iconOf(icon));
     return item;
 }
 
@@ -34,7 +43,7 @@ bool LoadNavTree(QTreeWidget* tree) {
     tree->setUpdatesEnabled(false);
     tree->clear();
     auto* root = new QTreeWidgetItem(tree, {QStringLiteral("所有资产")});
-    root->setIcon(0, QApplication::style()->standardIcon(QStyle::SP_ComputerIcon));
+    root->setIcon(0, iconOf(QStyle::SP_ComputerIcon));
     bool ok = true;
     try {
         // Categories in id order; a parent normally comes before its children.

@@ -42,6 +42,11 @@ class TestAssetBrowser : public QObject {
         DataGrid grid;
         AssetList::setup(&grid);
         QVERIFY(AssetList::showAll(&grid));
+        // Shown and painted, as on screen (the footer follows the columns).
+        grid.resize(1000, 500);
+        grid.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&grid));
+        grid.repaint();
         QCOMPARE(grid.footerText(QStringLiteral("zcbh")), QStringLiteral("数据记录："));
         QCOMPARE(grid.footerText(QStringLiteral("zcmc")), QStringLiteral("300"));
         for (const char* f : {"yz", "ljzj", "jz"})
