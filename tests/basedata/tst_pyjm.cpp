@@ -159,19 +159,33 @@ class TestPyjm : public QObject {
         QCOMPARE(edit.text(), QStringLiteral("资产分类"));
     }
 
+    // Typing "cwb" into a department box and leaving it completes it; a move
+    // into the box's own drop-down, or out of the window, does not.
     void completesOnLeavingNotOnPopup() {
         TestDb t;
         seed(t);
         QComboBox combo;
         combo.setEditable(true);
-        LocateByPyjmOnExit(&combo, Pyjm::Custodian);
-        combo.setEditText(QStringLiteral("zs"));
+        LocateByPyjmOnExit(&combo, Pyjm::Department);
+        combo.setEditText(QStringLiteral("cwb"));
         leave(&combo, Qt::PopupFocusReason);
-        QCOMPARE(combo.currentText(), QStringLiteral("zs"));
+        QCOMPARE(combo.currentText(), QStringLiteral("cwb"));
         leave(&combo, Qt::ActiveWindowFocusReason);
-        QCOMPARE(combo.currentText(), QStringLiteral("zs"));
+        QCOMPARE(combo.currentText(), QStringLiteral("cwb"));
         leave(&combo, Qt::TabFocusReason);
-        QCOMPARE(combo.currentText(), QStringLiteral("张三"));
+        QCOMPARE(combo.currentText(), QStringLiteral("财务部"));
+    }
+
+    void guardOnLeaving() {
+        TestDb t;
+        seed(t);
+        QLineEdit edit;
+        const QString guard = QStringLiteral("保管人员栏内数值里不能出现引号，否则无法快速定位！");
+        LocateByPyjmOnExit(&edit, Pyjm::Custodian, guard);
+        edit.setText(QStringLiteral("z's"));
+        leave(&edit, Qt::MouseFocusReason);
+        QCOMPARE(edit.text(), QStringLiteral("z's"));
+        QCOMPARE(t.messages().texts(), QStringList{guard});
     }
 
     void databaseErrorIsShown() {
