@@ -3,10 +3,12 @@
 #include "db/sql.h"
 #include "fixture.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QFocusEvent>
 #include <QLineEdit>
+#include <QVBoxLayout>
 
 namespace {
 void addDepartment(const TestDb& t, int id, const QString& name, int pid = 0) {
@@ -174,6 +176,25 @@ class TestPyjm : public QObject {
         QCOMPARE(combo.currentText(), QStringLiteral("cwb"));
         leave(&combo, Qt::TabFocusReason);
         QCOMPARE(combo.currentText(), QStringLiteral("财务部"));
+    }
+
+    // The same with a real focus move: Tab from the box to the next control.
+    void completesOnTab() {
+        TestDb t;
+        seed(t);
+        QWidget window;
+        auto* layout = new QVBoxLayout(&window);
+        auto* combo = new QComboBox;
+        combo->setEditable(true);
+        layout->addWidget(combo);
+        layout->addWidget(new QLineEdit);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        LocateByPyjmOnExit(combo, Pyjm::Department);
+        combo->setFocus();
+        combo->setEditText(QStringLiteral("cwb"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QTRY_COMPARE(combo->currentText(), QStringLiteral("财务部"));
     }
 
     void guardOnLeaving() {
