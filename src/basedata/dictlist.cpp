@@ -38,10 +38,10 @@ DictListPanel::DictListPanel(DictKind kind, bool asPicker, QWidget* parent)
     addButton(bar, QStringLiteral("TBtnClose"), caption("关闭", "关闭(&X)"), QStyle::SP_DialogCloseButton,
               &DictListPanel::closeRequested);
 
-    m_grid = new ListGrid({{c.columnTitle, 250}}, this);
+    m_grid = new ListGrid(QStringLiteral("id"), {{c.column, c.columnTitle, 250}}, true, this);
     m_grid->setObjectName(c.gridName());
     m_grid->setToolTip(m_asPicker ? QStringLiteral("单击列表头进行排序！双击选取。") : c.hint);
-    connect(m_grid, &ListGrid::doubleClicked, this, &DictListPanel::DBGridDblClick);
+    connect(m_grid, &ListGrid::rowDoubleClicked, this, &DictListPanel::DBGridDblClick);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -58,12 +58,7 @@ QToolButton* DictListPanel::addButton(QToolBar* bar, const QString& name, const 
 
 void DictListPanel::reload() {
     BusyCursor busy;
-    try {
-        m_grid->load(dictListSql(m_kind));
-    } catch (const DbError& e) {
-        busy.release();
-        Msg::exception(e.message());
-    }
+    m_grid->load(dictListSql(m_kind));
 }
 
 void DictListPanel::openDialog(bool modify) {
@@ -106,8 +101,7 @@ void DictListPanel::TBtnChoiceClick() {
     emit chosen(m_grid->currentValue(), m_grid->shownValues());
 }
 
-void DictListPanel::DBGridDblClick(const QModelIndex& index) {
-    if (!index.isValid()) return;
+void DictListPanel::DBGridDblClick() {
     if (m_asPicker)
         TBtnChoiceClick();
     else

@@ -29,7 +29,8 @@ class DictListPanel : public QWidget {
     void TBtnDeleteClick();
     void TBtnExportClick();
     void TBtnChoiceClick();
-    void DBGridDblClick(const QModelIndex& index);
+    // A double-click on a row (the title row sorts instead).
+    void DBGridDblClick();
 
   signals:
     void closeRequested();

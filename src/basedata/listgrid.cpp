@@ -1,98 +1,49 @@
 #include "listgrid.h"
 
 #include "db/kvdata.h"
-#include "db/sql.h"
 
-#include <QHeaderView>
-#include <QLabel>
-#include <QSqlError>
-#include <QSqlQuery>
+#include <QTableView>
 #include <QToolBar>
 #include <QToolButton>
 
-namespace {
-// Centres every cell, as the lists show their values.
-class CentredProxy : public QSortFilterProxyModel {
-  public:
-    using QSortFilterProxyModel::QSortFilterProxyModel;
-    QVariant data(const QModelIndex& index, int role) const override {
-        if (role == Qt::TextAlignmentRole) return int(Qt::AlignCenter);
-        return QSortFilterProxyModel::data(index, role);
-    }
-};
-} // namespace
-
-ListGrid::ListGrid(const QList<ListColumn>& columns, QWidget* parent)
-    : QTableView(parent), m_proxy(new CentredProxy(this)), m_columns(columns), m_footer(new QLabel(this)) {
-    m_proxy->setSourceModel(&m_model);
-    setModel(m_proxy);
-    setEditTriggers(QAbstractItemView::NoEditTriggers);
-    setSelectionBehavior(QAbstractItemView::SelectRows);
-    setSelectionMode(QAbstractItemView::SingleSelection);
-    // Unsorted (the query's order) until the user clicks a title.
-    horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
-    setSortingEnabled(true);
-    verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
-    m_footer->setAlignment(Qt::AlignCenter);
-    m_footer->setFrameShape(QFrame::StyledPanel);
-    setViewportMargins(0, 0, 0, m_footer->sizeHint().height());
+ListGrid::ListGrid(const QString& keyField, const QList<GridColumn>& columns, bool countFooter,
+                   QWidget* parent)
+    : DataGrid(parent) {
+    view()->setSelectionMode(QAbstractItemView::SingleSelection);
+    model()->setKeyField(keyField);
+    setColumns(columns);
+    for (const GridColumn& c : columns)
+        model()->setAlignment(c.field, Qt::AlignCenter);
+    if (countFooter)
+        model()->setFooter(columns.first().field, {FooterKind::Count, QStringLiteral("共%1条记录")});
 }
 
-void ListGrid::load(const QString& sql, const QVariant& selectKey) {
-    m_sql = sql;
-    // The model moves back and forth in its query, so it cannot be forward-only.
-    QSqlQuery q(DM->ADOC1());
-    if (!q.exec(sql)) throw DbError(q.lastError().text());
-    m_model.setQuery(std::move(q));
-    while (m_model.canFetchMore())
-        m_model.fetchMore();
-    setColumnHidden(0, true);
-    for (int i = 0; i < m_columns.size(); ++i) {
-        m_model.setHeaderData(i + 1, Qt::Horizontal, m_columns[i].title);
-        setColumnWidth(i + 1, m_columns[i].width);
-    }
-    int row = 0;
-    if (selectKey.isValid())
-        for (int r = 0; r < rows(); ++r)
-            if (m_proxy->index(r, 0).data() == selectKey) row = r;
-    if (rows() > 0) setCurrentIndex(m_proxy->index(row, 1));
-    m_footer->setText(QStringLiteral("共%1条记录").arg(rows()));
+void ListGrid::load(const QString& sql, const QVariant& key) {
+    if (setQuery(DM->ADOC1(), sql)) selectKey(key);
 }
 
-void ListGrid::reload(const QVariant& selectKey) {
-    load(m_sql, selectKey);
+void ListGrid::reload(const QVariant& key) {
+    if (refresh()) selectKey(key);
 }
 
-int ListGrid::rows() const {
-    return m_proxy->rowCount();
-}
-
-QVariant ListGrid::currentKey() const {
-    const QModelIndex i = currentIndex();
-    return i.isValid() ? m_proxy->index(i.row(), 0).data() : QVariant();
+void ListGrid::selectKey(const QVariant& key) {
+    if (!key.isValid() || !locate(key)) setCurrentRow(currentRow() < 0 ? 0 : currentRow());
 }
 
 QString ListGrid::currentValue(int column) const {
-    const QModelIndex i = currentIndex();
-    return i.isValid() ? m_proxy->index(i.row(), column + 1).data().toString() : QString();
+    return DataGrid::currentValue(model()->columns().value(column).field).toString();
 }
 
 QStringList ListGrid::shownValues() const {
+    const QString field = model()->columns().first().field;
     QStringList out;
     for (int r = 0; r < rows(); ++r)
-        out << m_proxy->index(r, 1).data().toString();
+        out << value(r, field).toString();
     return out;
 }
 
-void ListGrid::hideFooter() {
-    m_footer->hide();
-    setViewportMargins(0, 0, 0, 0);
-}
-
-void ListGrid::resizeEvent(QResizeEvent* event) {
-    QTableView::resizeEvent(event);
-    const QRect vp = viewport()->geometry();
-    m_footer->setGeometry(vp.left(), vp.bottom() + 1, vp.width(), m_footer->sizeHint().height());
+QString ListGrid::footerText() const {
+    return DataGrid::footerText(model()->columns().first().field);
 }
 
 QToolButton* addListButton(QToolBar* bar, const QString& name, const QString& caption,

@@ -1,53 +1,35 @@
 #pragma once
-// The read-only list of the base-data forms: a table view over a query whose
-// first column is the row's key (hidden), with title-click sorting done on
-// the rows already read, centred cells and a "共n条记录" footer.
-#include <QSortFilterProxyModel>
-#include <QSqlQueryModel>
+// The read-only lists of the base-data forms on the shared list grid: a key
+// field that is not shown, centred columns, single-row selection and, where
+// asked, the "共n条记录" footer under the first column.
+#include "widgets/datagrid.h"
+
 #include <QStringList>
 #include <QStyle>
-#include <QTableView>
-#include <QVariant>
 
-class QLabel;
 class QToolBar;
 class QToolButton;
 
-struct ListColumn {
-    QString title;
-    int width;
-};
-
-class ListGrid : public QTableView {
+class ListGrid : public DataGrid {
     Q_OBJECT
   public:
-    // columns: the visible columns after the key, in query order.
-    ListGrid(const QList<ListColumn>& columns, QWidget* parent = nullptr);
+    ListGrid(const QString& keyField, const QList<GridColumn>& columns, bool countFooter,
+             QWidget* parent = nullptr);
 
-    // Runs the query (all of it: these lists are short), keeps the user's sort
-    // and selects the row with the key given, or the first row.
+    // Runs the query and makes the row with the key current (else the first).
     void load(const QString& sql, const QVariant& selectKey = {});
+    // Reads the rows again, keeping the user's sort.
     void reload(const QVariant& selectKey = {});
 
-    int rows() const;
-    QVariant currentKey() const;
-    // Value of a visible column (0 = the first after the key) of the current row.
+    int rows() const { return rowCount(); }
+    // Value of a shown column (0 = the first) of the current row.
     QString currentValue(int column = 0) const;
-    // The first visible column of every row, in the order shown.
+    // The first column of every row, in the order shown.
     QStringList shownValues() const;
-    // The footer label, filled after every load.
-    QLabel* footer() const { return m_footer; }
-    void hideFooter();
-
-  protected:
-    void resizeEvent(QResizeEvent* event) override;
+    QString footerText() const;
 
   private:
-    QSqlQueryModel m_model;
-    QSortFilterProxyModel* m_proxy;
-    QList<ListColumn> m_columns;
-    QString m_sql;
-    QLabel* m_footer;
+    void selectKey(const QVariant& key);
 };
 
 // A toolbar button of a list form: caption under a standard icon.

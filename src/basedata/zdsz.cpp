@@ -32,13 +32,13 @@ Tfrmzdsz::Tfrmzdsz(QWidget* parent) : QDialog(parent) {
             &QToolButton::clicked, this, &QDialog::reject);
 
     auto* box = new QGroupBox(QStringLiteral("自定义字段名称"), this);
-    m_grid = new ListGrid({{QStringLiteral("原字段名称"), 150}, {QStringLiteral("现字段名称"), 150}}, box);
+    m_grid = new ListGrid(QStringLiteral("zd"),
+                          {{QStringLiteral("old_name"), QStringLiteral("原字段名称"), 150},
+                           {QStringLiteral("new_name"), QStringLiteral("现字段名称"), 150}},
+                          false, box);
     m_grid->setObjectName(QStringLiteral("DBGridEh1"));
     m_grid->setToolTip(QStringLiteral("双击修改；单击列表头进行排序！"));
-    m_grid->hideFooter();
-    connect(m_grid, &ListGrid::doubleClicked, this, [this](const QModelIndex& index) {
-        if (index.isValid()) ModifyBtnClick();
-    });
+    connect(m_grid, &ListGrid::rowDoubleClicked, this, &Tfrmzdsz::ModifyBtnClick);
     auto* boxLayout = new QVBoxLayout(box);
     boxLayout->addWidget(m_grid);
 
@@ -51,11 +51,7 @@ Tfrmzdsz::Tfrmzdsz(QWidget* parent) : QDialog(parent) {
 }
 
 void Tfrmzdsz::load(const QVariant& selectKey) {
-    try {
-        m_grid->load(QStringLiteral("SELECT zd, old_name, new_name FROM zdsz"), selectKey);
-    } catch (const DbError& e) {
-        Msg::exception(e.message());
-    }
+    m_grid->load(QStringLiteral("SELECT zd, old_name, new_name FROM zdsz"), selectKey);
 }
 
 void Tfrmzdsz::ModifyBtnClick() {

@@ -9,7 +9,6 @@
 
 #include <QApplication>
 #include <QComboBox>
-#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -125,12 +124,12 @@ class TestDictionary : public QObject {
         TestDb t;
         Tfrmdict_set form(DictKind::Cfdd);
         auto* grid = findWidget<ListGrid>(&form, QStringLiteral("DBGridEh1"));
-        QCOMPARE(grid->footer()->text(), QStringLiteral("共0条记录"));
+        QCOMPARE(grid->footerText(), QStringLiteral("共0条记录"));
         QString title, footer, editText;
         ModalRecorder modal([&](QDialog* d) {
             title = d->windowTitle();
             typeAndSave(d, QStringLiteral("  一号库房 "));
-            footer = grid->footer()->text();
+            footer = grid->footerText();
             typeAndSave(d, QStringLiteral("一号库房"));
             editText = findWidget<QLineEdit>(d, QStringLiteral("Edtcfdd"))->text();
             typeAndSave(d, QStringLiteral(" \t "));
@@ -157,7 +156,7 @@ class TestDictionary : public QObject {
         insert(t, DictKind::Jldw, QStringLiteral("kg"));
         Tfrmdict_set form(DictKind::Jldw);
         auto* grid = findWidget<ListGrid>(&form, QStringLiteral("DBGridEh1"));
-        grid->setCurrentIndex(grid->model()->index(1, 1));
+        grid->setCurrentRow(1);
         QString title, shown;
         int refused = -1, result = -1;
         ModalRecorder modal([&](QDialog* d) {
@@ -176,7 +175,7 @@ class TestDictionary : public QObject {
         QCOMPARE(t.messages().texts(),
                  QStringList({QStringLiteral("所修改的计量单位名称重复！"), QStringLiteral("修改成功！")}));
         QCOMPARE(t.messages().last().caption, QStringLiteral("提醒"));
-        QCOMPARE(grid->footer()->text(), QStringLiteral("共2条记录"));
+        QCOMPARE(grid->footerText(), QStringLiteral("共2条记录"));
         QCOMPARE(grid->currentValue(), QStringLiteral("KG"));
     }
 
@@ -196,7 +195,7 @@ class TestDictionary : public QObject {
         QCOMPARE(t.messages().last().text, QStringLiteral("确实要删除存放地点〖北楼〗吗？"));
         QVERIFY(t.messages().last().question);
         QCOMPARE(values(t, DictKind::Cfdd).size(), yes ? 0 : 1);
-        QCOMPARE(findWidget<ListGrid>(&form, QStringLiteral("DBGridEh1"))->footer()->text(),
+        QCOMPARE(findWidget<ListGrid>(&form, QStringLiteral("DBGridEh1"))->footerText(),
                  QStringLiteral("共%1条记录").arg(yes ? 0 : 1));
         QCOMPARE(Sql::scalar(t.db(), QStringLiteral("SELECT cfdd FROM zcinfo")).toString(),
                  QStringLiteral("北楼"));
@@ -209,15 +208,13 @@ class TestDictionary : public QObject {
         Tfrmdict_set list(DictKind::Syqk);
         auto* grid = findWidget<ListGrid>(&list, QStringLiteral("DBGridEh1"));
         QCOMPARE(grid->toolTip(), QStringLiteral("单击列表头进行排序！"));
-        list.panel()->DBGridDblClick(QModelIndex()); // the title row: nothing
-        QVERIFY(modal.opened.isEmpty());
-        list.panel()->DBGridDblClick(grid->currentIndex());
+        emit grid->rowDoubleClicked(0);
         QCOMPARE(modal.opened, QStringList{QStringLiteral("Tfrmsyqk_set_add")});
 
         Tfrmdict_set picker(DictKind::Syqk, true);
         auto* pickGrid = findWidget<ListGrid>(&picker, QStringLiteral("DBGridEh1"));
         QCOMPARE(pickGrid->toolTip(), QStringLiteral("单击列表头进行排序！双击选取。"));
-        picker.panel()->DBGridDblClick(pickGrid->currentIndex());
+        emit pickGrid->rowDoubleClicked(0);
         QCOMPARE(modal.opened.size(), 1);
         QVERIFY(picker.choice());
         QCOMPARE(picker.choice()->value, QStringLiteral("在用"));
@@ -232,8 +229,9 @@ class TestDictionary : public QObject {
         combo.addItems({QStringLiteral("old")});
         ModalRecorder modal([&](QDialog* d) {
             auto* grid = findWidget<ListGrid>(d, QStringLiteral("DBGridEh1"));
-            grid->horizontalHeader()->setSortIndicator(1, Qt::DescendingOrder);
-            grid->setCurrentIndex(grid->model()->index(1, 1));
+            grid->sortByTitle(0); // ascending,
+            grid->sortByTitle(0); // then descending
+            grid->setCurrentRow(1);
             click(d, QStringLiteral("TBtnChoice"));
             return d->result();
         });

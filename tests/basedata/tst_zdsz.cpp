@@ -129,7 +129,7 @@ class TestZdsz : public QObject {
         TestDb t;
         Tfrmzdsz form;
         auto* grid = form.grid();
-        grid->setCurrentIndex(grid->model()->index(4, 1)); // zdysz1
+        grid->setCurrentRow(4); // zdysz1
         QString oldName, newName;
         ModalRecorder modal([&](QDialog* d) {
             oldName = findWidget<QLabel>(d, QStringLiteral("Lbloldname"))->text();
@@ -141,14 +141,14 @@ class TestZdsz : public QObject {
         QCOMPARE(modal.opened, QStringList{QStringLiteral("Tfrmzdsz_edit")});
         QCOMPARE(oldName, QStringLiteral("自定义数字一"));
         QCOMPARE(grid->currentValue(1), QStringLiteral("重量"));
-        grid->doubleClicked(QModelIndex()); // the title row: nothing
-        QCOMPARE(modal.opened.size(), 1);
+        emit grid->rowDoubleClicked(0); // a double-click on a row renames it too
+        QCOMPARE(modal.opened.size(), 2);
 
         Sql::exec(t.db(), QStringLiteral("DELETE FROM zdsz"));
         grid->reload();
         form.ModifyBtnClick();
         QCOMPARE(t.messages().lastText(), QStringLiteral("表格内没有要修改的数据！"));
-        QCOMPARE(modal.opened.size(), 1);
+        QCOMPARE(modal.opened.size(), 2);
     }
 
     void theRightIsChecked() {

@@ -17,7 +17,7 @@ void insert(TestDb& t, int list, const QString& value) {
     Sql::exec(t.db(), QStringLiteral("INSERT INTO zdy%1(zdy%1) VALUES(?)").arg(list), {value});
 }
 QString footer(Tfrmzdylbset& form, int list) {
-    return findWidget<ListGrid>(&form, QStringLiteral("DBGridEh%1").arg(list))->footer()->text();
+    return findWidget<ListGrid>(&form, QStringLiteral("DBGridEh%1").arg(list))->footerText();
 }
 // A modal handler that types each text in turn into the dialog and saves.
 std::function<int(QDialog*)> typing(const QStringList& texts) {
@@ -43,7 +43,7 @@ class TestZdylbSet : public QObject {
         Tfrmzdylbset form;
         QCOMPARE(form.pages()->currentIndex(), 0);
         QCOMPARE(footer(form, 1), QStringLiteral("共1条记录"));
-        QVERIFY(footer(form, 3).isEmpty()); // not loaded yet
+        QVERIFY(!form.panel(3)->grid()->model()->hasQuery()); // not loaded yet
         form.pages()->setCurrentIndex(2);
         QCOMPARE(footer(form, 3), QStringLiteral("共2条记录"));
         QCOMPARE(form.panel(3)->grid()->shownValues(),
@@ -77,7 +77,7 @@ class TestZdylbSet : public QObject {
         findWidget<QToolButton>(&form, QStringLiteral("TBtnModify_1"))
             ->click();                                                   // modifies "A", the first row
         QCOMPARE(t.messages().lastText(), QStringLiteral("修改成功！")); // unchanged: no duplicate test
-        form.panel(1)->grid()->setCurrentIndex(form.panel(1)->grid()->model()->index(1, 1));
+        form.panel(1)->grid()->setCurrentRow(1);
         findWidget<QToolButton>(&form, QStringLiteral("TBtnModify_1"))->click(); // "B" -> "A"
         QCOMPARE(t.messages().lastText(), QStringLiteral("自定义一字段名称重复，请检查！"));
         findWidget<QToolButton>(&form, QStringLiteral("TBtnAdd_1"))->click();
@@ -118,7 +118,7 @@ class TestZdylbSet : public QObject {
         QVERIFY(renameCustomField(QStringLiteral("zdylb1"), QStringLiteral("颜色"), &error));
         Tfrmzdylbset form;
         QCOMPARE(form.pages()->tabText(0), QStringLiteral("自定义列表一"));
-        QCOMPARE(form.panel(1)->grid()->model()->headerData(1, Qt::Horizontal).toString(),
+        QCOMPARE(form.panel(1)->grid()->model()->headerData(0, Qt::Horizontal).toString(),
                  QStringLiteral("自定义列表一"));
         QCOMPARE(dictConfig(DictKind::Zdy1).label, QStringLiteral("自定义列表一"));
     }
