@@ -37,6 +37,9 @@ class CategoryTree : public QTreeWidget {
     }
 
   protected:
+    // The drag only ever copies, so the view never removes the dragged rows
+    // itself: the drop moves the node.
+    Qt::DropActions supportedDropActions() const override { return Qt::CopyAction; }
     void dragEnterEvent(QDragEnterEvent* event) override {
         if (event->source() == this)
             event->acceptProposedAction();
@@ -49,6 +52,7 @@ class CategoryTree : public QTreeWidget {
         else
             event->ignore();
     }
+    // The dragged node is the selected one.
     void dropEvent(QDropEvent* event) override {
         QTreeWidgetItem* target = itemAt(event->position().toPoint());
         if (event->source() != this || !target) {
@@ -56,7 +60,6 @@ class CategoryTree : public QTreeWidget {
             return;
         }
         m_form->moveNode(currentItem(), target);
-        // Copy, not move: the view must not remove the dragged rows itself.
         event->setDropAction(Qt::CopyAction);
         event->accept();
     }

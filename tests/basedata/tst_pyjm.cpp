@@ -3,10 +3,12 @@
 #include "db/sql.h"
 #include "fixture.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QFocusEvent>
 #include <QLineEdit>
+#include <QVBoxLayout>
 
 namespace {
 void addDepartment(const TestDb& t, int id, const QString& name, int pid = 0) {
@@ -159,19 +161,52 @@ class TestPyjm : public QObject {
         QCOMPARE(edit.text(), QStringLiteral("资产分类"));
     }
 
+    // Typing "cwb" into a department box and leaving it completes it; a move
+    // into the box's own drop-down, or out of the window, does not.
     void completesOnLeavingNotOnPopup() {
         TestDb t;
         seed(t);
         QComboBox combo;
         combo.setEditable(true);
-        LocateByPyjmOnExit(&combo, Pyjm::Custodian);
-        combo.setEditText(QStringLiteral("zs"));
+        LocateByPyjmOnExit(&combo, Pyjm::Department);
+        combo.setEditText(QStringLiteral("cwb"));
         leave(&combo, Qt::PopupFocusReason);
-        QCOMPARE(combo.currentText(), QStringLiteral("zs"));
+        QCOMPARE(combo.currentText(), QStringLiteral("cwb"));
         leave(&combo, Qt::ActiveWindowFocusReason);
-        QCOMPARE(combo.currentText(), QStringLiteral("zs"));
+        QCOMPARE(combo.currentText(), QStringLiteral("cwb"));
         leave(&combo, Qt::TabFocusReason);
-        QCOMPARE(combo.currentText(), QStringLiteral("张三"));
+        QCOMPARE(combo.currentText(), QStringLiteral("财务部"));
+    }
+
+    // The same with a real focus move: Tab from the box to the next control.
+    void completesOnTab() {
+        TestDb t;
+        seed(t);
+        QWidget window;
+        auto* layout = new QVBoxLayout(&window);
+        auto* combo = new QComboBox;
+        combo->setEditable(true);
+        layout->addWidget(combo);
+        layout->addWidget(new QLineEdit);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        LocateByPyjmOnExit(combo, Pyjm::Department);
+        combo->setFocus();
+        combo->setEditText(QStringLiteral("cwb"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QTRY_COMPARE(combo->currentText(), QStringLiteral("财务部"));
+    }
+
+    void guardOnLeaving() {
+        TestDb t;
+        seed(t);
+        QLineEdit edit;
+        const QString guard = QStringLiteral("保管人员栏内数值里不能出现引号，否则无法快速定位！");
+        LocateByPyjmOnExit(&edit, Pyjm::Custodian, guard);
+        edit.setText(QStringLiteral("z's"));
+        leave(&edit, Qt::MouseFocusReason);
+        QCOMPARE(edit.text(), QStringLiteral("z's"));
+        QCOMPARE(t.messages().texts(), QStringList{guard});
     }
 
     void databaseErrorIsShown() {

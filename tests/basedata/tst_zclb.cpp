@@ -214,6 +214,26 @@ class TestZclb : public QObject {
         }
     }
 
+    // Enter in the name goes on to the initials; Enter there saves.
+    void enterSaves() {
+        TestDb t;
+        seed(t);
+        Tfrmzclb f(false);
+        bool savedByFirstEnter = true;
+        ModalRecorder modal([&](QDialog* d) {
+            auto* name = findWidget<QLineEdit>(d, QStringLiteral("Edtzclb"));
+            name->setText(QStringLiteral("扫描仪"));
+            QTest::keyClick(name, Qt::Key_Return);
+            savedByFirstEnter = d->result() == QDialog::Accepted;
+            QTest::keyClick(findWidget<QLineEdit>(d, QStringLiteral("Edtpyjm")), Qt::Key_Return);
+            return d->result();
+        });
+        click(&f, QStringLiteral("BtnAddlb"));
+        QVERIFY(!savedByFirstEnter);
+        QCOMPARE(rows(t).last(), QStringLiteral("5:扫描仪:SMY:0"));
+        QCOMPARE(dump(f), QStringLiteral("资产分类(办公设备(打印机),电子设备(计算机),扫描仪)"));
+    }
+
     void rename_data() {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("message");
