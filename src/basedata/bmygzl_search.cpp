@@ -14,7 +14,9 @@ CriteriaSearchConfig staffSearch() {
     sex.kind = K::Choice;
     sex.items = QStringList{QString(), QStringLiteral("男"), QStringLiteral("女")};
     SearchCriterion department = text("Edtgzbm", QStringLiteral("工作部门"), "bmmc");
-    department.itemsSql = QStringLiteral("select bm_name from bmfl where pid>=0");
+    department.pickTable = QStringLiteral("bmfl");
+    department.pickColumn = QStringLiteral("bm_name");
+    department.pickClause = QStringLiteral("where pid>=0");
     department.lookup = Pyjm::DepartmentNoRoot;
     SearchCriterion left = text("CmbSflz", QStringLiteral("是否离职"), "sflz");
     left.kind = K::YesNo;

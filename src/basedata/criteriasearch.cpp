@@ -2,6 +2,7 @@
 
 #include "app/msg.h"
 #include "app/txn.h"
+#include "basedata/picklist.h"
 #include "db/clock.h"
 #include "db/kvdata.h"
 #include "db/sql.h"
@@ -134,20 +135,17 @@ QWidget* TCriteriaSearchForm::addInput(const SearchCriterion& c) {
     case K::Text:
         break;
     }
-    if (c.itemsSql.isEmpty()) {
+    if (c.pickTable.isEmpty()) {
         auto* edit = new QLineEdit(this);
         edit->setObjectName(c.name);
         return edit;
     }
-    QStringList items;
+    QComboBox* box = comboBox(c.name, {}, true, this);
     try {
-        QSqlQuery q = Sql::exec(DM->ADOC1(), c.itemsSql);
-        while (q.next())
-            items << q.value(0).toString();
+        FillPickList(box, c.pickTable, c.pickColumn, c.pickClause);
     } catch (const DbError& e) {
         Msg::exception(e.message());
     }
-    QComboBox* box = comboBox(c.name, items, true, this);
     box->setCurrentIndex(-1);
     if (c.lookup) LocateByPyjmOnExit(box, *c.lookup);
     return box;

@@ -25,12 +25,13 @@ struct SearchCriterion {
         DateRange // check box and two dates: column between from and to
     };
     Kind kind = Kind::Text;
-    QString name;                     // objectName of the input (of the check box for a date range)
-    QString label;                    // caption beside it (the check box's text for a date range)
-    QString column;                   // a column of the table, from a fixed list in the code
-    QStringList items;                // Choice, YesNo: the items, the first one empty
-    QStringList conditions;           // YesNo: the condition of each item after the first
-    QString itemsSql;                 // Text: a drop-down filled from this statement
+    QString name;           // objectName of the input (of the check box for a date range)
+    QString label;          // caption beside it (the check box's text for a date range)
+    QString column;         // a column of the table, from a fixed list in the code
+    QStringList items;      // Choice, YesNo: the items, the first one empty
+    QStringList conditions; // YesNo: the condition of each item after the first
+    // Text: a drop-down filled with `pickColumn` of `pickTable` (FillPickList)
+    QString pickTable, pickColumn, pickClause;
     std::optional<PyjmLookup> lookup; // Text: completed by name or initials on exit
     // DateRange: objectNames of the two date edits; Number: of the operator
     // box and of the value box (`name` is then the operator box's label buddy).
