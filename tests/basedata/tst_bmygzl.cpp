@@ -10,7 +10,9 @@
 #include "widgets/datagrid.h"
 
 #include <QComboBox>
+#include <QImage>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QTableView>
@@ -264,6 +266,81 @@ class TestBmygzl : public QObject {
         QCOMPARE(Sql::scalar(t.db(), QStringLiteral("select sybm from zcinfo")).toString(), old);
         QCOMPARE(f.tree()->currentItem()->text(0), saved);
         QCOMPARE(f.grid()->value(0, QStringLiteral("bmmc")).toString(), saved);
+    }
+
+    // The department box of a new person: the selected department, empty
+    // for the root, the root's name when the tree is empty.
+    void newStaffDepartment_data() {
+        QTest::addColumn<QString>("node"); // empty: no departments at all
+        QTest::addColumn<QString>("department");
+        QTest::newRow("department") << "财务部"
+                                    << "财务部";
+        QTest::newRow("root") << "部门列表"
+                              << "";
+        QTest::newRow("empty tree") << ""
+                                    << "部门列表";
+    }
+    void newStaffDepartment() {
+        QFETCH(QString, node);
+        QFETCH(QString, department);
+        TestDb t;
+        seed(t);
+        if (node.isEmpty()) Sql::exec(t.db(), QStringLiteral("delete from bmfl"));
+        Tfrmbmygzl f;
+        if (!node.isEmpty()) select(f, node);
+        QString shown = QStringLiteral("not opened");
+        ModalRecorder modal([&](QDialog* d) {
+            shown = findWidget<QLineEdit>(d, QStringLiteral("Edtbmdw"))->text();
+            return int(QDialog::Rejected);
+        });
+        click(&f, QStringLiteral("TBtnAdd"));
+        QCOMPARE(shown, department);
+    }
+
+    // The department button writes the picker's choice into the box.
+    void departmentPicker() {
+        TestDb t;
+        seed(t);
+        Tfrmbmygzl f;
+        Tfrmbmygzl_add d(true, f.grid());
+        ModalRecorder modal([](QDialog* picker) {
+            auto* tree = findWidget<QTreeWidget>(picker, QStringLiteral("TreeView1"));
+            tree->setCurrentItem(FindTreeNode(tree, QStringLiteral("财务部")));
+            click(picker, QStringLiteral("BtnSelect"));
+            return picker->result();
+        });
+        d.EdtbmdwButtonClick();
+        QCOMPARE(modal.opened, QStringList{QStringLiteral("frmchoicedept")});
+        QCOMPARE(findWidget<QLineEdit>(&d, QStringLiteral("Edtbmdw"))->text(), QStringLiteral("财务部"));
+    }
+
+    // People who have left are drawn in red in every column.
+    void leftStaffInRed() {
+        TestDb t;
+        seed(t);
+        Tfrmbmygzl f;
+        QTableView* view = f.grid()->view();
+        const auto hasRed = [view](int row, int column) {
+            QImage image(200, 30, QImage::Format_RGB32);
+            image.fill(Qt::white);
+            QPainter p(&image);
+            QStyleOptionViewItem option;
+            option.initFrom(view);
+            option.rect = image.rect();
+            option.state &= ~QStyle::State_Selected;
+            view->itemDelegate()->paint(&p, option, view->model()->index(row, column));
+            p.end();
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 0; x < image.width(); ++x) {
+                    const QColor c = image.pixelColor(x, y);
+                    if (c.red() > 180 && c.green() < 100 && c.blue() < 100) return true;
+                }
+            return false;
+        };
+        for (int column : {0, 1, 3}) {
+            QVERIFY(hasRed(1, column));
+            QVERIFY(!hasRed(0, column));
+        }
     }
 
     // Adding: checks in order, the duplicate number, and a successful add
