@@ -1,6 +1,6 @@
 // The workbook reader: .xlsx (shared and inline strings, numbers, booleans,
-// date cells), legacy .xls, .csv in UTF-8 and GBK, and broken files that must fail with a
-// message naming the file instead of crashing.
+// date cells), legacy .xls, .csv in UTF-8 and GBK, and broken files that must
+// fail with a message naming the file instead of crashing.
 #include "basedata/workbook.h"
 #include "fixture.h"
 
