@@ -55,10 +55,12 @@ Tfrmybqhinfo::Tfrmybqhinfo(QWidget* parent) : QDialog(parent) {
     bar->addWidget(m_field);
     bar->addWidget(m_search, 1);
     auto* search = addButton(this, bar, "SearchBtn", QStringLiteral("查询(&S)"));
-    auto* add = addButton(this, bar, "AddBtn", QStringLiteral("添加(&A)"));
-    auto* edit = addButton(this, bar, "EditBtn", QStringLiteral("修改(&E)"));
-    auto* remove = addButton(this, bar, "DeleteBtn", QStringLiteral("删除(&D)"));
-    auto* exit = addButton(this, bar, "ExitBtn", QStringLiteral("退出(&X)"));
+    auto* actions = new QHBoxLayout;
+    actions->addStretch();
+    auto* add = addButton(this, actions, "AddBtn", QStringLiteral("添加(&A)"));
+    auto* edit = addButton(this, actions, "EditBtn", QStringLiteral("修改(&E)"));
+    auto* remove = addButton(this, actions, "DeleteBtn", QStringLiteral("删除(&D)"));
+    auto* exit = addButton(this, actions, "ExitBtn", QStringLiteral("退出(&X)"));
 
     m_model = new QSqlQueryModel(this);
     m_grid = new QTableView(this);
@@ -84,7 +86,8 @@ Tfrmybqhinfo::Tfrmybqhinfo(QWidget* parent) : QDialog(parent) {
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(bar);
     layout->addWidget(m_grid, 1);
-    resize(560, 420);
+    layout->addLayout(actions);
+    resize(500, 420);
 
     m_field->setCurrentIndex(0);
     reload();
