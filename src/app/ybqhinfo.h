@@ -5,10 +5,9 @@
 
 #include <QDialog>
 
+class DataGrid;
 class QComboBox;
 class QLineEdit;
-class QSqlQueryModel;
-class QTableView;
 
 class Tfrmybqhinfo : public QDialog {
     Q_OBJECT
@@ -20,25 +19,16 @@ class Tfrmybqhinfo : public QDialog {
     void AddBtnClick();
     void EditBtnClick();
     void DeleteBtnClick();
-    // Sorts the shown rows by a column; a second click reverses the order.
-    void DBGridEh1TitleBtnClick(int column);
 
   private:
-    // Runs the list's query (the current condition and order) and makes the
-    // row with id `select` current, or the first row.
-    void reload(qint64 select = 0);
+    // Opens the list with every row (column empty) or the rows whose column
+    // contains the text; the first row becomes current.
+    void open(const QString& column, const QString& text);
     void openEditor(bool addMode, const YbqhRow& row);
-    // The row showing that id, fetching further rows as needed; -1 if none.
-    int rowOfId(qint64 id);
     // The current row, if the list has one.
     std::optional<YbqhRow> currentRow() const;
 
     QComboBox* m_field = nullptr;
     QLineEdit* m_search = nullptr;
-    QTableView* m_grid = nullptr;
-    QSqlQueryModel* m_model = nullptr;
-    QString m_whereColumn; // empty: every row
-    QString m_whereText;
-    int m_sortColumn = -1;
-    Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
+    DataGrid* m_grid = nullptr;
 };

@@ -4,12 +4,11 @@
 #include "app/ybqhinfo_add.h"
 #include "db/sql.h"
 #include "fixture.h"
+#include "widgets/datagrid.h"
 
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSqlQueryModel>
-#include <QTableView>
 
 class TestYbqh : public QObject {
     Q_OBJECT
@@ -31,10 +30,10 @@ class TestYbqh : public QObject {
 
     // The cities shown by the list, in grid order.
     static QStringList shownCities(Tfrmybqhinfo& form) {
-        auto* grid = findWidget<QTableView>(&form, "DBGridEh1");
+        auto* grid = findWidget<DataGrid>(&form, "DBGridEh1");
         QStringList cities;
-        for (int r = 0; r < grid->model()->rowCount(); ++r)
-            cities << grid->model()->index(r, 2).data().toString();
+        for (int r = 0; r < grid->rowCount(); ++r)
+            cities << grid->value(r, QStringLiteral("city")).toString();
         return cities;
     }
 
@@ -211,9 +210,9 @@ class TestYbqh : public QObject {
         QCOMPARE(shownCities(form), (QStringList{"长沙"}));
 
         search(form, 0, QString());
-        form.DBGridEh1TitleBtnClick(3);
+        findWidget<DataGrid>(&form, "DBGridEh1")->sortByTitle(2);
         QCOMPARE(shownCities(form), (QStringList{"武汉", "郑州", "长沙", "无邮编"}));
-        form.DBGridEh1TitleBtnClick(3);
+        findWidget<DataGrid>(&form, "DBGridEh1")->sortByTitle(2);
         QCOMPARE(shownCities(form), (QStringList{"无邮编", "长沙", "郑州", "武汉"}));
     }
 
@@ -247,13 +246,14 @@ class TestYbqh : public QObject {
         });
         findWidget<QPushButton>(&form, "AddBtn")->click();
         QCOMPARE(shownCities(form), (QStringList{"郑州", "洛阳"}));
-        auto* grid = findWidget<QTableView>(&form, "DBGridEh1");
-        QCOMPARE(grid->currentIndex().row(), 1);
-        grid->setCurrentIndex(grid->model()->index(0, 1));
-        emit grid->doubleClicked(grid->currentIndex());
+        auto* grid = findWidget<DataGrid>(&form, "DBGridEh1");
+        QCOMPARE(grid->currentRow(), 1);
+        grid->setCurrentRow(0);
+        emit grid->rowDoubleClicked(0);
         QCOMPARE(modals.opened, (QStringList{"frmybqhinfo_add", "frmybqhinfo_add"}));
         QCOMPARE(shownForModify, QStringLiteral("郑州"));
-        QCOMPARE(grid->model()->index(0, 4).data().toString(), QStringLiteral("450000"));
+        QCOMPARE(grid->value(0, QStringLiteral("post_id")).toString(), QStringLiteral("450000"));
+        QCOMPARE(grid->currentRow(), 0);
     }
 
     void deleteAsksFirst() {
@@ -270,7 +270,7 @@ class TestYbqh : public QObject {
         findWidget<QPushButton>(&form, "DeleteBtn")->click();
         QCOMPARE(shownCities(form), QStringList{"洛阳"});
         QCOMPARE(Sql::count(t.db(), QStringLiteral("SELECT count(*) FROM ybqh")), 1);
-        QCOMPARE(findWidget<QTableView>(&form, "DBGridEh1")->currentIndex().row(), 0);
+        QCOMPARE(findWidget<DataGrid>(&form, "DBGridEh1")->currentRow(), 0);
     }
 };
 
