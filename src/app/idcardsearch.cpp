@@ -16,11 +16,11 @@ Tfrmshengfenidsearch::Tfrmshengfenidsearch(const QString& regionFile, QWidget* p
     setObjectName(QStringLiteral("frmshengfenidsearch"));
     setWindowTitle(QStringLiteral("身份证号码查询"));
 
-    auto* input = new QFormLayout;
     m_number = new QLineEdit(this);
     m_number->setObjectName(QStringLiteral("leIDNum"));
     m_number->setMaxLength(18);
-    input->addRow(QStringLiteral("请输入15位或18位身份证号码"), m_number);
+    auto* prompt = new QLabel(QStringLiteral("请输入15位或18位身份证号码"), this);
+    prompt->setBuddy(m_number);
 
     auto* group = new QGroupBox(QStringLiteral("身份证号码信息"), this);
     auto* results = new QFormLayout(group);
@@ -48,9 +48,11 @@ Tfrmshengfenidsearch::Tfrmshengfenidsearch(const QString& regionFile, QWidget* p
     buttons->addWidget(ok);
     buttons->addWidget(close);
     auto* layout = new QVBoxLayout(this);
-    layout->addLayout(input);
+    layout->addWidget(prompt);
+    layout->addWidget(m_number);
     layout->addWidget(group);
     layout->addLayout(buttons);
+    resize(360, sizeHint().height());
 
     if (!LoadRegionCodes(regionFile.isEmpty() ? QString::fromLatin1(RegionCodeResource) : regionFile))
         Msg::show(AppInfo::title(), QStringLiteral("找不到身份证数据文件。"), MsgIcon::None);
