@@ -18,6 +18,7 @@ QTableWidget* makeOperatorGrid(QWidget* parent, const QString& title, int width)
     auto* grid = new QTableWidget(0, 1, parent);
     grid->setObjectName(QStringLiteral("DBGrid1"));
     grid->setHorizontalHeaderLabels({title});
+    grid->setAccessibleName(title);
     grid->setColumnWidth(0, width);
     grid->setMinimumWidth(width + 40);
     grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -51,6 +52,7 @@ Tfrmsetquanxian::Tfrmsetquanxian(QWidget* parent) : QDialog(parent) {
     RzCheckTree = new QTreeWidget(GroupBox2);
     RzCheckTree->setObjectName(QStringLiteral("RzCheckTree"));
     RzCheckTree->setHeaderHidden(true);
+    RzCheckTree->setAccessibleName(GroupBox2->title());
     RzCheckTree->setMinimumSize(360, 420);
     (new QVBoxLayout(GroupBox2))->addWidget(RzCheckTree);
 
