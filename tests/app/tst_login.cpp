@@ -8,6 +8,7 @@
 
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -39,6 +40,18 @@ class TestLogin : public QObject {
         QCOMPARE(hint->text(), QStringLiteral("管理员初始密码为：888，请及时修改。"));
         QCOMPARE(findWidget<QLineEdit>(&d, QStringLiteral("PasswordEdt"))->echoMode(), QLineEdit::Password);
         QVERIFY(QDir(t.dm().backupDir()).exists());
+    }
+
+    void backupFolderThatCannotBeMadeStopsTheShow() {
+        TestDb t(false);
+        QDir(t.dm().backupDir()).removeRecursively();
+        QFile blocker(t.dm().backupDir());
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        Tfrmlogin d;
+        QCOMPARE(t.messages().messages.size(), 1);
+        QVERIFY(t.messages().lastText().contains(QStringLiteral("无法创建文件夹")));
+        QCOMPARE(findWidget<QComboBox>(&d, QStringLiteral("UserCmb"))->count(), 0);
     }
 
     void hintHiddenOnceChanged() {

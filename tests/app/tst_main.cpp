@@ -288,7 +288,11 @@ class TestMain : public QObject {
         QVERIFY(!q.next());
         QVERIFY(!QApplication::overrideCursor());
         QTRY_COMPARE(alerts, 1);
-        QTest::qWait(1200);
+        // Past midnight the clock runs on; date and weekday stay those of the log-in.
+        Clock::setFixed(QDateTime(QDate(2026, 12, 14), QTime(0, 0, 5)));
+        QTRY_COMPARE(w.statusPanel(4), QStringLiteral("00:00:05"));
+        QCOMPARE(w.statusPanel(2), QStringLiteral("2026-12-13"));
+        QCOMPARE(w.statusPanel(3), QStringLiteral("星期日"));
         QCOMPARE(alerts, 1);
         // Coming back from the lock screen repeats nothing.
         Session().MainUnlocked = true;
