@@ -7,7 +7,6 @@
 #include "share.h"
 #include "txn.h"
 
-#include <QComboBox>
 #include <QLabel>
 
 Tfrmrelogin::Tfrmrelogin(QWidget* parent)
