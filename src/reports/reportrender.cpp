@@ -1,6 +1,7 @@
 #include "reports/reportrender.h"
 
 #include <QFontMetricsF>
+#include <QHash>
 #include <QPageLayout>
 #include <QPainter>
 #include <QPdfWriter>
@@ -105,8 +106,19 @@ class Painter {
     }
 
   private:
+    // Building a QFont for each of many thousand memos costs more than drawing them.
+    const QFont& cachedFont(const ReportObject& o, double points) {
+        auto it = m_fonts.find({&o, points});
+        if (it == m_fonts.end()) it = m_fonts.insert({&o, points}, font(o.font, points));
+        return *it;
+    }
+
     void memo(const ReportObject& o, const QRectF& r, const QString& text, double points, int frame) {
-        if (frame) {
+        if (frame == Frame::All) {
+            m_p.setPen(pen(o.lineWidth));
+            m_p.setBrush(Qt::NoBrush);
+            m_p.drawRect(r);
+        } else if (frame) {
             m_p.setPen(pen(o.lineWidth));
             if (frame & Frame::Left) m_p.drawLine(r.topLeft(), r.bottomLeft());
             if (frame & Frame::Top) m_p.drawLine(r.topLeft(), r.topRight());
@@ -115,7 +127,7 @@ class Painter {
         }
         if (text.isEmpty()) return;
         m_p.setPen(Qt::black);
-        m_p.setFont(font(o.font, points));
+        m_p.setFont(cachedFont(o, points));
         const double inset = TextInset * m_dpmm;
         if (o.rotation == 0) {
             m_p.drawText(r.adjusted(inset, 0, -inset, 0), textFlags(o), text);
@@ -134,6 +146,7 @@ class Painter {
 
     QPainter& m_p;
     double m_dpmm;
+    QHash<QPair<const ReportObject*, double>, QFont> m_fonts;
 };
 
 } // namespace
