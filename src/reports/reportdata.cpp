@@ -40,8 +40,9 @@ int QueryDataSource::fieldIndex(const QString& name) const {
     return indexOf(m_fields, name);
 }
 
-ModelDataSource::ModelDataSource(const QAbstractItemModel* model) : m_model(model) {
-    for (int c = 0; c < model->columnCount(); ++c) {
+ModelDataSource::ModelDataSource(const QAbstractItemModel* model, const QStringList& fields)
+    : m_model(model), m_fields(fields) {
+    for (int c = int(m_fields.size()); c < model->columnCount(); ++c) {
         const QVariant key = model->headerData(c, Qt::Horizontal, Qt::UserRole);
         m_fields << (key.isValid() ? key.toString() : model->headerData(c, Qt::Horizontal).toString());
     }

@@ -40,10 +40,12 @@ class QueryDataSource : public ReportDataSource {
 
 // A live view of a model's rows in the model's current order (a sorted or
 // filtered proxy prints as the grid shows it), with the texts it displays.
-// A column's field name is its header's Qt::UserRole data, else its title.
+// Columns are named by `fields` in column order (a grid passes the field
+// names of its columns); without them, by the header's Qt::UserRole data,
+// else its title.
 class ModelDataSource : public ReportDataSource {
   public:
-    explicit ModelDataSource(const QAbstractItemModel* model);
+    explicit ModelDataSource(const QAbstractItemModel* model, const QStringList& fields = {});
     int rowCount() const override;
     int fieldIndex(const QString& name) const override;
     QVariant value(int row, int field) const override;

@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFontInfo>
 #include <QPainter>
 #include <QProcess>
 #include <QRegularExpression>
@@ -219,6 +220,39 @@ class TestEngine : public QObject {
         QCOMPARE(codes[0]->rect.height(), names[0]->rect.height()); // framed cells stay joined
         QCOMPARE(names[1]->rect.top(), names[0]->rect.bottom());
         QCOMPARE(names[1]->rect.height(), 6.0);
+    }
+
+    void windowsFontsMapToCjk_data() {
+        QTest::addColumn<QString>("family");
+        QTest::addColumn<QString>("installed");
+        QTest::newRow("宋体") << "宋体"
+                              << "Noto Serif CJK SC";
+        QTest::newRow("黑体") << "黑体"
+                              << "Noto Sans CJK SC";
+        QTest::newRow("other names stay") << "Noto Sans CJK SC"
+                                          << "Noto Sans CJK SC";
+    }
+    void windowsFontsMapToCjk() {
+        QFETCH(QString, family);
+        QFETCH(QString, installed);
+        ReportFont f;
+        f.family = family;
+        QCOMPARE(QFontInfo(ReportRender::font(f, 10)).family(), installed);
+    }
+
+    void shrinkToFit() {
+        Report r = load(templ(QStringLiteral("<band type=\"data\" source=\"d\" height=\"6\">"
+                                             "<memo name=\"M\" x=\"0\" y=\"0\" w=\"20\" h=\"8\" size=\"12\" "
+                                             "shrink=\"true\">[zcmc]</memo></band>")));
+        r.setDataSource(QStringLiteral("d"),
+                        assets({{QStringLiteral("1"), QStringLiteral("短")},
+                                {QStringLiteral("2"), QStringLiteral("一个很长很长的资产名称")}}));
+        const PreparedReport p = r.prepare();
+        const auto items = p.items(0, QStringLiteral("M"));
+        QCOMPARE(items[0]->fontSize, 12.0);
+        QVERIFY(items[1]->fontSize < 12.0);
+        QVERIFY(ReportRender::textFits(ReportRender::font(ReportFont(), items[1]->fontSize), Qt::AlignLeft,
+                                       QSizeF(20 - 2 * ReportRender::TextInset, 8), items[1]->text));
     }
 
     void cardPerPage() {
