@@ -7,6 +7,8 @@
 #include <QPdfWriter>
 #include <QPrinter>
 
+#include <malloc.h>
+
 namespace ReportRender {
 
 QFont font(const ReportFont& f, double points) {
@@ -60,6 +62,20 @@ bool textFits(const QFont& font, int flags, const QSizeF& boxMm, const QString& 
 }
 
 namespace {
+
+// Qt's PDF and print engines grow each page's content stream step by step;
+// glibc serves the large steps with fresh mappings and gives memory back
+// after every page, which more than halves the speed of long reports. Large
+// blocks are kept in the heap instead (process-wide, set once; it only
+// changes when freed memory goes back to the system).
+void keepLargeBlocksInHeap() {
+    static const bool done = [] {
+        mallopt(M_MMAP_THRESHOLD, 256 * 1024 * 1024);
+        mallopt(M_TRIM_THRESHOLD, 256 * 1024 * 1024);
+        return true;
+    }();
+    Q_UNUSED(done);
+}
 
 QPageLayout pageLayout(const PageSetup& page) {
     const QSizeF portrait(qMin(page.width, page.height), qMax(page.width, page.height));
@@ -171,6 +187,7 @@ QImage pageImage(const PreparedReport& report, int page, double dpi) {
 }
 
 bool exportPdf(const PreparedReport& report, const QString& path, QString* error, int dpi) {
+    keepLargeBlocksInHeap();
     QPdfWriter writer(path);
     writer.setResolution(dpi);
     writer.setCreator(QStringLiteral("kvgdzc"));
@@ -188,6 +205,7 @@ bool exportPdf(const PreparedReport& report, const QString& path, QString* error
 }
 
 bool print(const PreparedReport& report, QPrinter* printer, int fromPage, int toPage) {
+    keepLargeBlocksInHeap();
     printer->setFullPage(true);
     printer->setPageLayout(pageLayout(report.page));
     const int first = fromPage > 0 ? fromPage - 1 : 0;
