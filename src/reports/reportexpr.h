@@ -4,9 +4,9 @@
 // variables Page, TotalPages, Date, Time and Line, numbers, 'text' or "text",
 // + - * /, = <> < > <= >=, and/or/not, and the functions iif(c, a, b),
 // format(value, 'pattern'), round(value, decimals), trim(text), and the
-// aggregates sum(x), count(), avg(x) (in footers: over the group or the whole
-// data). Evaluation has no side effects. Numbers are decimal with four
-// places (Money), never binary floating point.
+// aggregates sum(x), count(), avg(x) (a group footer: over its group; other
+// bands: over all rows of their source; the page footer: zero). Evaluation has no side effects. Numbers are
+// decimal with four places (Money), never binary floating point.
 #include "db/money.h"
 
 #include <QString>

@@ -6,6 +6,7 @@
 #include "reports/report.h"
 #include "reports/reportrender.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFontInfo>
@@ -253,6 +254,38 @@ class TestEngine : public QObject {
         QVERIFY(items[1]->fontSize < 12.0);
         QVERIFY(ReportRender::textFits(ReportRender::font(ReportFont(), items[1]->fontSize), Qt::AlignLeft,
                                        QSizeF(20 - 2 * ReportRender::TextInset, 8), items[1]->text));
+    }
+
+    void independentDataBandsAndShapes() {
+        QImage dot(4, 4, QImage::Format_RGB32);
+        dot.fill(Qt::red);
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        dot.save(&buffer, "PNG");
+        Report r = load(templ(
+            QStringLiteral(
+                "<band type=\"title\" height=\"10\"><picture name=\"Logo\" x=\"0\" y=\"0\" w=\"10\" "
+                "h=\"10\">%1</picture><line name=\"Rule\" x1=\"0\" y1=\"10\" x2=\"190\" y2=\"10\"/></band>"
+                "<band type=\"data\" source=\"a\" height=\"5\"><memo x=\"0\" y=\"0\" w=\"50\" "
+                "h=\"5\">甲[zcmc]</memo></band>"
+                "<band type=\"data\" source=\"b\" height=\"5\"><rect name=\"Box\" x=\"0\" y=\"0\" "
+                "w=\"50\" h=\"5\"/><memo x=\"0\" y=\"0\" w=\"50\" h=\"5\">乙[zcmc]</memo></band>"
+                "<band type=\"summary\" source=\"b\" height=\"5\"><memo x=\"0\" y=\"0\" w=\"50\" "
+                "h=\"5\">[count()]</memo></band>")
+                .arg(QString::fromLatin1(png.toBase64()))));
+        r.setDataSource(QStringLiteral("a"), assets({{QStringLiteral("1"), QStringLiteral("桌")}}));
+        r.setDataSource(QStringLiteral("b"), assets({{QStringLiteral("2"), QStringLiteral("椅")},
+                                                     {QStringLiteral("3"), QStringLiteral("柜")}}));
+        const PreparedReport p = r.prepare();
+        QCOMPARE(p.texts(0), (QStringList{QStringLiteral("甲桌"), QStringLiteral("乙椅"),
+                                          QStringLiteral("乙柜"), QStringLiteral("2")}));
+        QCOMPARE(p.items(0, QStringLiteral("Logo")).front()->object->picture.pixelColor(1, 1),
+                 QColor(Qt::red));
+        QCOMPARE(p.items(0, QStringLiteral("Rule")).front()->rect, QRectF(10, 20, 190, 0));
+        const auto boxes = p.items(0, QStringLiteral("Box"));
+        QCOMPARE(boxes.size(), size_t(2));
+        QCOMPARE(boxes[1]->rect, QRectF(10, 30, 50, 5));
     }
 
     void cardPerPage() {
