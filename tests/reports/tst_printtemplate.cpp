@@ -12,6 +12,8 @@
 #include <QDir>
 #include <QFile>
 #include <QKeyEvent>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QPushButton>
 #include <QTemporaryDir>
 
@@ -234,7 +236,15 @@ class TestPrintTemplate : public QObject {
         writeTemplate(QStringLiteral("baseinfo"), cardTemplate);
         QTemporaryDir dir;
         const QString pdf = dir.filePath(QStringLiteral("out.pdf"));
+        const QString printed = dir.filePath(QStringLiteral("printed.pdf"));
         ModalRecorder modal([&](QDialog* d) {
+            // The print dialog prints pages 2 to 3 into a file.
+            if (auto* pd = qobject_cast<QPrintDialog*>(d)) {
+                pd->printer()->setOutputFileName(printed);
+                pd->printer()->setPrintRange(QPrinter::PageRange);
+                pd->printer()->setFromTo(2, 3);
+                return int(QDialog::Accepted);
+            }
             auto* p = qobject_cast<ReportPreview*>(d);
             if (!p) return int(QDialog::Rejected);
             const int pages = p->prepared().pageCount();
@@ -256,6 +266,7 @@ class TestPrintTemplate : public QObject {
                 QCOMPARE(p->prepared().page.width, 297.0);
                 QVERIFY(p->prepared().pageCount() > pages); // fewer rows fit across
                 QVERIFY(p->savePdf(pdf));
+                findWidget<QPushButton>(p, QStringLiteral("BtnPrint"))->click();
                 QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
                 QApplication::sendEvent(p, &esc);
                 QCOMPARE(p->result(), int(QDialog::Rejected));
@@ -266,9 +277,13 @@ class TestPrintTemplate : public QObject {
                     .source(QStringLiteral("RMDBDataSet1"),
                             [&] { return std::make_shared<QueryDataSource>(DM->ADOC1(), rows); })
                     .run());
-        QFile f(pdf);
-        QVERIFY(f.open(QIODevice::ReadOnly));
-        QVERIFY(f.read(5).startsWith("%PDF"));
+        QCOMPARE(modal.opened, (QStringList{QStringLiteral("ReportPreview"), QStringLiteral("PrintDialog")}));
+        for (const QString& file : {pdf, printed}) {
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            QVERIFY(f.read(5).startsWith("%PDF"));
+        }
+        QVERIFY(t.messages().texts().isEmpty());
     }
 };
 
