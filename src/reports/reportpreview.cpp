@@ -59,11 +59,13 @@ ReportPreview::ReportPreview(Report* report, PreparedReport prepared, QWidget* p
     for (int percent : {50, 75, 100, 125, 150, 200, 300})
         m_zoomBox->addItem(QStringLiteral("%1%").arg(percent), percent / 100.0);
     m_zoomBox->setCurrentIndex(2);
+    m_zoomBox->setAccessibleName(QStringLiteral("缩放"));
     top->addWidget(m_zoomBox);
     QPushButton* first = button(this, top, "BtnFirst", QStringLiteral("首页"));
     QPushButton* prior = button(this, top, "BtnPrior", QStringLiteral("上一页"));
     m_pageBox = new QSpinBox(this);
     m_pageBox->setObjectName(QStringLiteral("SpnPage"));
+    m_pageBox->setAccessibleName(QStringLiteral("页码"));
     top->addWidget(m_pageBox);
     m_pageCount = new QLabel(this);
     top->addWidget(m_pageCount);
