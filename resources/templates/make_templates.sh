@@ -5,4 +5,4 @@ cd "$(dirname "$0")"
 tool=$(mktemp)
 trap 'rm -f "$tool"' EXIT
 cc -O2 -o "$tool" make_templates.c $(pkg-config --cflags --libs xlsxwriter)
-"$tool" bgry_import.xlsx
+"$tool"

@@ -5,6 +5,8 @@
 #include "basedata/picklist.h"
 #include "db/clock.h"
 #include "db/kvdata.h"
+#include "db/money.h"
+#include "db/schema.h"
 #include "db/sql.h"
 #include "db/text.h"
 
@@ -13,10 +15,12 @@
 #include <QDateEdit>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTabWidget>
 #include <QVBoxLayout>
 
 namespace {
@@ -27,6 +31,19 @@ QString inputText(const QWidget* w) {
     if (auto* e = qobject_cast<const QLineEdit*>(w)) return Text::trim(e->text());
     if (auto* c = qobject_cast<const QComboBox*>(w)) return Text::trim(c->currentText());
     return {};
+}
+
+// A typed number as bound: money columns in their stored ten-thousandths,
+// others as the number; a text that is no number is bound as typed (it then
+// matches nothing).
+QVariant numberValue(const QString& table, const QString& column, const QString& text) {
+    if (Schema::isMoneyColumn(table, column)) {
+        Money m;
+        return Money::parse(text, &m) ? QVariant(m.units()) : QVariant(text);
+    }
+    bool ok = false;
+    const double number = text.toDouble(&ok);
+    return ok ? QVariant(number) : QVariant(text);
 }
 
 QComboBox* comboBox(const QString& name, const QStringList& items, bool editable, QWidget* parent) {
@@ -46,38 +63,36 @@ QDateEdit* dateEdit(const QString& name, const QDate& date, QWidget* parent) {
 }
 } // namespace
 
-TCriteriaSearchForm::TCriteriaSearchForm(const CriteriaSearchConfig& config, QWidget* parent)
-    : QDialog(parent), m_config(config) {
+TCriteriaSearchForm::TCriteriaSearchForm(const CriteriaSearchConfig& config, QWidget* parent,
+                                         const CriteriaSearchLayout& layout)
+    : QDialog(parent), m_config(config), m_layout(layout) {
     setObjectName(config.objectName);
     setWindowTitle(config.caption);
     auto* grid = new QGridLayout;
+    // Criteria with a page go on the tabs of a page control, in order.
+    QTabWidget* pages = nullptr;
+    QHash<QString, QGridLayout*> pageGrids;
     for (const SearchCriterion& c : config.criteria) {
-        const int row = grid->rowCount();
         QWidget* input = addInput(c);
         m_inputs.append(input);
-        if (c.kind == SearchCriterion::Kind::DateRange) {
-            auto* range = new QHBoxLayout;
-            range->addWidget(findChild<QDateEdit*>(c.fromName));
-            auto* to = new QLabel(QStringLiteral("至"), this);
-            to->setBuddy(findChild<QDateEdit*>(c.toName));
-            range->addWidget(to);
-            range->addWidget(findChild<QDateEdit*>(c.toName));
-            grid->addWidget(input, row, 0);
-            grid->addLayout(range, row, 1);
-            continue;
+        QGridLayout* target = grid;
+        if (!c.page.isEmpty()) {
+            if (!pages) {
+                pages = new QTabWidget(this);
+                pages->setObjectName(layout.pagesName);
+            }
+            target = pageGrids.value(c.page);
+            if (!target) {
+                auto* page = new QWidget(pages);
+                target = new QGridLayout(page);
+                pages->addTab(page, c.page);
+                pageGrids.insert(c.page, target);
+            }
         }
-        auto* label = new QLabel(c.label, this);
-        label->setBuddy(input);
-        grid->addWidget(label, row, 0);
-        if (c.kind == SearchCriterion::Kind::Number) {
-            auto* number = new QHBoxLayout;
-            number->addWidget(input);
-            number->addWidget(findChild<QLineEdit*>(c.toName));
-            grid->addLayout(number, row, 1);
-        } else {
-            grid->addWidget(input, row, 1);
-        }
+        addRow(target, c, input);
     }
+    for (QGridLayout* g : std::as_const(pageGrids))
+        g->setRowStretch(g->rowCount(), 1);
 
     auto* modeLabel = new QLabel(QStringLiteral("查询方式"), this);
     m_fuzzy = new QRadioButton(QStringLiteral("模糊查询"), this);
@@ -92,23 +107,55 @@ TCriteriaSearchForm::TCriteriaSearchForm(const CriteriaSearchConfig& config, QWi
     mode->addStretch();
 
     auto* search = new QPushButton(QStringLiteral("查询(&S)"), this);
-    search->setObjectName(QStringLiteral("BtnSearch"));
+    search->setObjectName(layout.searchName);
     search->setDefault(true);
     auto* cancel = new QPushButton(QStringLiteral("取消(&C)"), this);
-    cancel->setObjectName(QStringLiteral("BtnCancel"));
+    cancel->setObjectName(layout.cancelName);
     cancel->setAutoDefault(false);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(search);
     buttons->addWidget(cancel);
 
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(grid);
-    layout->addLayout(mode);
-    layout->addLayout(buttons);
+    auto* main = new QVBoxLayout(this);
+    if (pages) main->addWidget(pages);
+    main->addLayout(grid);
+    main->addLayout(mode);
+    main->addLayout(buttons);
     connect(search, &QPushButton::clicked, this, &TCriteriaSearchForm::BtnSearchClick);
     // 取消 is the cancel button (Esc): the list keeps its query.
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void TCriteriaSearchForm::addRow(QGridLayout* grid, const SearchCriterion& c, QWidget* input) {
+    const int row = grid->rowCount();
+    if (c.kind == SearchCriterion::Kind::Flag) {
+        grid->addWidget(input, row, 0, 1, 2);
+        return;
+    }
+    if (c.kind == SearchCriterion::Kind::DateRange) {
+        auto* range = new QHBoxLayout;
+        range->addWidget(findChild<QDateEdit*>(c.fromName));
+        auto* to = new QLabel(QStringLiteral("至"), this);
+        to->setBuddy(findChild<QDateEdit*>(c.toName));
+        range->addWidget(to);
+        range->addWidget(findChild<QDateEdit*>(c.toName));
+        grid->addWidget(input, row, 0);
+        grid->addLayout(range, row, 1);
+        return;
+    }
+    auto* label = new QLabel(c.label, this);
+    label->setObjectName(c.labelName);
+    label->setBuddy(input);
+    grid->addWidget(label, row, 0);
+    if (c.kind == SearchCriterion::Kind::Number) {
+        auto* number = new QHBoxLayout;
+        number->addWidget(input);
+        number->addWidget(findChild<QLineEdit*>(c.toName));
+        grid->addLayout(number, row, 1);
+    } else {
+        grid->addWidget(input, row, 1);
+    }
 }
 
 QWidget* TCriteriaSearchForm::addInput(const SearchCriterion& c) {
@@ -118,22 +165,35 @@ QWidget* TCriteriaSearchForm::addInput(const SearchCriterion& c) {
     case K::YesNo:
         return comboBox(c.name, c.items, false, this);
     case K::Number: {
-        auto* value = new QLineEdit(this);
+        auto* value = new QLineEdit(c.valueText, this);
         value->setObjectName(c.toName);
         value->setAccessibleName(c.label);
         return comboBox(c.fromName, Operators, false, this);
     }
     case K::DateRange: {
-        // "From" starts at the first day of this year, "to" at today.
+        // "From" starts at the first day of this year (or the configured
+        // number of days back), "to" at today.
         const QDate today = Clock::today();
-        dateEdit(c.fromName, QDate(today.year(), 1, 1), this);
+        const QDate from =
+            m_layout.rangeDaysBack ? today.addDays(-*m_layout.rangeDaysBack) : QDate(today.year(), 1, 1);
+        dateEdit(c.fromName, from, this);
         dateEdit(c.toName, today, this);
+        auto* box = new QCheckBox(c.label, this);
+        box->setObjectName(c.name);
+        return box;
+    }
+    case K::Flag: {
         auto* box = new QCheckBox(c.label, this);
         box->setObjectName(c.name);
         return box;
     }
     case K::Text:
         break;
+    }
+    if (!c.items.isEmpty()) {
+        QComboBox* box = comboBox(c.name, c.items, true, this);
+        box->setCurrentIndex(-1);
+        return box;
     }
     if (c.pickTable.isEmpty()) {
         auto* edit = new QLineEdit(this);
@@ -147,7 +207,7 @@ QWidget* TCriteriaSearchForm::addInput(const SearchCriterion& c) {
         Msg::exception(e.message());
     }
     box->setCurrentIndex(-1);
-    if (c.lookup) LocateByPyjmOnExit(box, *c.lookup);
+    if (c.lookup) LocateByPyjmOnExit(box, *c.lookup, c.guardMessage);
     return box;
 }
 
@@ -181,12 +241,15 @@ QString TCriteriaSearchForm::condition(QVariantList* params) const {
             const QString op = static_cast<const QComboBox*>(input)->currentText();
             if (op.isEmpty()) break;
             const QString text = inputText(findChild<QLineEdit*>(c.toName));
-            bool ok = false;
-            const double number = text.toDouble(&ok);
             parts << column + QLatin1Char(' ') + op + QStringLiteral(" ?");
-            params->append(ok ? QVariant(number) : QVariant(text));
+            params->append(numberValue(m_config.table, c.column, text));
             break;
         }
+        case K::Flag:
+            if (!static_cast<const QCheckBox*>(input)->isChecked() || c.conditions.isEmpty()) break;
+            parts << QLatin1Char('(') + c.conditions.first() + QLatin1Char(')');
+            params->append(c.conditionParams);
+            break;
         case K::DateRange:
             if (!static_cast<const QCheckBox*>(input)->isChecked()) break;
             parts << column + QStringLiteral(" between ? and ?");
@@ -212,6 +275,7 @@ void TCriteriaSearchForm::BtnSearchClick() {
         return;
     }
     m_sql = sql;
+    m_where = where;
     m_params = params;
     busy.release();
     accept();

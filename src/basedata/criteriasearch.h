@@ -14,28 +14,37 @@
 #include <optional>
 
 class QCheckBox;
+class QGridLayout;
 class QRadioButton;
 
 struct SearchCriterion {
     enum class Kind {
-        Text,     // fuzzy: column like %v%; exact: column = v
-        Choice,   // drop-down of fixed items, always exact; the empty first item sets nothing
-        YesNo,    // drop-down whose items 1.. give fixed conditions (`conditions`)
-        Number,   // operator (=, >, <, >=, <=) and a value
-        DateRange // check box and two dates: column between from and to
+        Text,      // fuzzy: column like %v%; exact: column = v
+        Choice,    // drop-down of fixed items, always exact; the empty first item sets nothing
+        YesNo,     // drop-down whose items 1.. give fixed conditions (`conditions`)
+        Number,    // operator (=, >, <, >=, <=) and a value; money columns of the
+                   // table compare in their stored ten-thousandths
+        DateRange, // check box and two dates: column between from and to
+        Flag       // check box: when ticked, conditions[0] with conditionParams
     };
     Kind kind = Kind::Text;
-    QString name;           // objectName of the input (of the check box for a date range)
-    QString label;          // caption beside it (the check box's text for a date range)
-    QString column;         // a column of the table, from a fixed list in the code
-    QStringList items;      // Choice, YesNo: the items, the first one empty
-    QStringList conditions; // YesNo: the condition of each item after the first
+    QString name;                 // objectName of the input (of the check box for a date range)
+    QString label;                // caption beside it (the check box's text for a date range)
+    QString column;               // a column of the table, from a fixed list in the code
+    QStringList items;            // Choice, YesNo: the items, the first one empty; Text: an
+                                  // editable drop-down's fixed items
+    QStringList conditions;       // YesNo: the condition of each item after the first
+    QVariantList conditionParams; // Flag: the values bound in its condition
     // Text: a drop-down filled with `pickColumn` of `pickTable` (FillPickList)
     QString pickTable, pickColumn, pickClause;
     std::optional<PyjmLookup> lookup; // Text: completed by name or initials on exit
+    QString guardMessage;             // the lookup's refusal of a single quote
     // DateRange: objectNames of the two date edits; Number: of the operator
     // box and of the value box (`name` is then the operator box's label buddy).
     QString fromName, toName;
+    QString valueText; // Number: the value box's first text
+    QString labelName; // objectName of the caption label, when it is renamed later
+    QString page;      // the page the input is on, when the form has pages
 };
 
 struct CriteriaSearchConfig {
@@ -45,16 +54,28 @@ struct CriteriaSearchConfig {
     QList<SearchCriterion> criteria;
 };
 
+// How a larger search form differs from the small ones.
+struct CriteriaSearchLayout {
+    QString searchName = QStringLiteral("BtnSearch");
+    QString cancelName = QStringLiteral("BtnCancel");
+    QString pagesName = QStringLiteral("PageControl1"); // the page control, when criteria have pages
+    // Date ranges start this many days before today; otherwise on 1 January.
+    std::optional<int> rangeDaysBack;
+};
+
 class TCriteriaSearchForm : public QDialog {
     Q_OBJECT
   public:
-    explicit TCriteriaSearchForm(const CriteriaSearchConfig& config, QWidget* parent = nullptr);
+    explicit TCriteriaSearchForm(const CriteriaSearchConfig& config, QWidget* parent = nullptr,
+                                 const CriteriaSearchLayout& layout = {});
 
     // The condition of the inputs that are set, in the criteria's order,
     // joined with " and " (empty when none), and its bound values.
     QString condition(QVariantList* params) const;
-    // The list's new statement and values, valid after 查询 succeeded.
+    // The list's new statement, its condition and values, valid after 查询
+    // succeeded.
     QString sql() const { return m_sql; }
+    QString where() const { return m_where; }
     QVariantList params() const { return m_params; }
 
   public slots:
@@ -64,9 +85,12 @@ class TCriteriaSearchForm : public QDialog {
 
   private:
     QWidget* addInput(const SearchCriterion& c);
+    void addRow(QGridLayout* grid, const SearchCriterion& c, QWidget* input);
     CriteriaSearchConfig m_config;
+    CriteriaSearchLayout m_layout;
     QList<QWidget*> m_inputs; // per criterion: the input, or the check box
     QRadioButton* m_fuzzy;
     QString m_sql;
+    QString m_where;
     QVariantList m_params;
 };

@@ -123,7 +123,7 @@ void ExcelImportDialog::showProgress(ImportPhase phase, int done, int total) {
 
 bool ExcelImportDialog::BtnokClick() {
     if (Text::trim(m_path->text()).isEmpty()) {
-        Msg::info(QStringLiteral("请选择要导入数据的外部EXCEL文件！"), QStringLiteral("提醒"));
+        Msg::info(m_emptyPathMessage, QStringLiteral("提醒"));
         m_path->setFocus();
         return false;
     }
@@ -136,7 +136,8 @@ bool ExcelImportDialog::BtnokClick() {
             [this](ImportPhase phase, int done, int total) { showProgress(phase, done, total); });
     }
     m_progress->setValue(0);
-    m_progressLabel->setText(QStringLiteral("导入进度："));
+    const bool refused = !outcome.ok && !outcome.exception && !m_refusedHint.isEmpty();
+    m_progressLabel->setText(refused ? m_refusedHint : QStringLiteral("导入进度："));
     if (outcome.ok) emit imported(outcome.imported);
     outcome.show();
     if (outcome.ok) m_path->clear();

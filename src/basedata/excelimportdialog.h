@@ -31,6 +31,13 @@ class ExcelImportDialog : public QDialog {
     // resources when it is missing. Returns an empty text with the error.
     QString templatePath(QString* error) const;
 
+  protected:
+    // The message when 确定 finds no path (a general one by default).
+    void setEmptyPathMessage(const QString& text) { m_emptyPathMessage = text; }
+    // What the progress label shows after a refused row (by default it goes
+    // back to "导入进度：").
+    void setRefusedHint(const QString& text) { m_refusedHint = text; }
+
   signals:
     // Rows were written: the list that opened the dialog shows them.
     void imported(int rows);
@@ -49,4 +56,6 @@ class ExcelImportDialog : public QDialog {
     QLineEdit* m_path;
     QLabel* m_progressLabel;
     QProgressBar* m_progress;
+    QString m_emptyPathMessage = QStringLiteral("请选择要导入数据的外部EXCEL文件！");
+    QString m_refusedHint;
 };

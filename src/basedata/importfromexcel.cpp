@@ -12,6 +12,13 @@ QString ImportRow::text(const QString& title) const {
     return Text::trim(raw(title));
 }
 
+QString NocaseKey(const QString& text) {
+    QString k = text;
+    for (QChar& c : k)
+        if (c.unicode() < 128) c = c.toLower();
+    return k;
+}
+
 void ImportOutcome::show() const {
     if (exception)
         Msg::exception(text);

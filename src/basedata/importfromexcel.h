@@ -30,6 +30,10 @@ class ImportRow {
     const WorkbookRow& m_row;
 };
 
+// A key that compares as the database compares text columns (COLLATE NOCASE
+// folds only ASCII letters), for checking codes against earlier rows.
+QString NocaseKey(const QString& text);
+
 // The columns and rules of one import.
 class ExcelImportRules {
   public:

@@ -23,6 +23,15 @@ Money money(const CardValues& v, const QString& column) {
     return Money::fromText(Text::trim(v.value(column)));
 }
 
+QString updateSql() {
+    QStringList sets;
+    for (const Schema::Column& c : Schema::assetColumns())
+        sets << Sql::ident(c.name) + QStringLiteral("=?");
+    return QStringLiteral("UPDATE zcinfo SET %1 WHERE zcbh=?").arg(sets.join(QLatin1Char(',')));
+}
+
+} // namespace
+
 QString insertSql() {
     QStringList cols, marks;
     for (const Schema::Column& c : Schema::assetColumns()) {
@@ -32,15 +41,6 @@ QString insertSql() {
     return QStringLiteral("INSERT INTO zcinfo(%1) VALUES(%2)")
         .arg(cols.join(QLatin1Char(',')), marks.join(QLatin1Char(',')));
 }
-
-QString updateSql() {
-    QStringList sets;
-    for (const Schema::Column& c : Schema::assetColumns())
-        sets << Sql::ident(c.name) + QStringLiteral("=?");
-    return QStringLiteral("UPDATE zcinfo SET %1 WHERE zcbh=?").arg(sets.join(QLatin1Char(',')));
-}
-
-} // namespace
 
 Problem duplicateCode() {
     return {QStringLiteral("资产编号重复，请检查！"), QStringLiteral("Edtzcbh"), QStringLiteral("提示"),

@@ -33,6 +33,9 @@ std::optional<Problem> validate(const CardValues& v, const std::optional<QString
 // not convert written empty. In Schema::assetColumns() order.
 QVariantList rowValues(const CardValues& v);
 
+// The insert of one `zcinfo` row, taking rowValues() as its values.
+QString insertSql();
+
 // The duplicate-code refusal of the single add and the modify.
 Problem duplicateCode();
 
