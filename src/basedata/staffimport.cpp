@@ -4,7 +4,6 @@
 #include "db/sql.h"
 
 namespace {
-
 // A date cell as stored: "yyyy-MM-dd" or empty (checked before writing).
 QString storedDate(const ImportRow& row, const QString& title) {
     return Workbook::normalizeDate(row.raw(title)).value_or(QString());

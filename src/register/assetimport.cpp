@@ -1,7 +1,6 @@
 #include "assetimport.h"
 
 #include "assetfilter.h"
-#include "assetrules.h"
 #include "assetsave.h"
 #include "db/sql.h"
 #include "db/text.h"
@@ -61,7 +60,14 @@ QStringList AssetImportRules::titles() const {
 }
 
 void AssetImportRules::prepare(QSqlDatabase db) {
+    // The codes taken by assets in the register and by disposed assets, read
+    // once rather than looked up row by row.
     m_codes.clear();
+    for (const char* table : {"zcinfo", "qlzcinfo"}) {
+        QSqlQuery q = Sql::exec(db, QStringLiteral("select zcbh from ") + QLatin1String(table));
+        while (q.next())
+            m_codes.insert(NocaseKey(q.value(0).toString()));
+    }
     m_insert = QSqlQuery(db);
     if (!m_insert.prepare(AssetSave::insertSql())) throw DbError(m_insert.lastError().text());
 }
@@ -75,8 +81,7 @@ QString AssetImportRules::check(const ImportRow& row) {
     // A code is taken by an asset in the register, a disposed asset, or an
     // earlier row of the workbook.
     const QString key = NocaseKey(code);
-    if (m_codes.contains(key) || AssetRules::codeTaken(code))
-        return QStringLiteral("行的资产编号在数据库中重复，请检查！");
+    if (m_codes.contains(key)) return QStringLiteral("行的资产编号在数据库中重复，请检查！");
     if (empty("资产名称")) return QStringLiteral("行的资产名称栏为空，不能导入！");
     if (empty("资产分类")) return QStringLiteral("行的资产分类栏为空，不能导入！");
     if (empty("存放地点")) return QStringLiteral("行的存放地点栏为空，不能导入！");

@@ -15,6 +15,6 @@ class AssetImportRules : public ExcelImportRules {
     void write(QSqlDatabase db, const ImportRow& row) override;
 
   private:
-    QSet<QString> m_codes; // codes of earlier rows of the workbook, as the database compares them
+    QSet<QString> m_codes; // codes taken (register, disposed, earlier rows), as the database compares them
     QSqlQuery m_insert;    // prepared once for all rows
 };
