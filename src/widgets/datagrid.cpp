@@ -40,7 +40,8 @@ class GridFooterBar : public QWidget {
         QPainter p(this);
         p.fillRect(rect(), palette().window());
         QHeaderView* h = m_view->horizontalHeader();
-        const int origin = m_view->viewport()->mapTo(this, QPoint(0, 0)).x();
+        // The table's viewport is a sibling's child: map through the grid.
+        const int origin = m_view->viewport()->mapTo(parentWidget(), QPoint(0, 0)).x() - x();
         for (int c = 0; c < m_model->columnCount(); ++c) {
             if (h->isSectionHidden(c)) continue;
             const QRect cell(origin + h->sectionViewportPosition(c), 0, h->sectionSize(c), height());

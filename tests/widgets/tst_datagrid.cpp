@@ -56,6 +56,9 @@ class TestDataGrid : public QObject {
         QCOMPARE(g.footerText(QStringLiteral("zcmc")), QStringLiteral("共1000条记录"));
         QCOMPARE(g.footerText(QStringLiteral("zcsl")), QStringLiteral("500500"));
         QCOMPARE(g.footerText(QStringLiteral("yz")), QStringLiteral("501000.00"));
+        // The first screen and its footer paint.
+        g.resize(800, 400);
+        QVERIFY(!g.grab().isNull());
         // A row far down is read on demand.
         QCOMPARE(g.value(999, QStringLiteral("zcbh")).toString(), QStringLiteral("A1000"));
         QCOMPARE(g.model()->data(g.model()->index(999, 3)).toString(), QStringLiteral("1000.50"));
