@@ -82,6 +82,7 @@ Tfrmfieldviewset::Tfrmfieldviewset(const GridLayoutKey& key, QWidget* parent)
     buttons->addWidget(ok);
     buttons->addWidget(close);
     auto* layout = new QVBoxLayout(this);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
     layout->addWidget(group);
     layout->addLayout(buttons);
     loadLists();

@@ -236,6 +236,7 @@ void DataGrid::sortByTitle(int column) {
 
 void DataGrid::showFindDialog() {
     if (!m_find) m_find = new GridFindDialog(this);
+    m_find->updateColumns();
     m_find->show();
     m_find->raise();
     m_find->activateWindow();
@@ -249,9 +250,6 @@ GridFindDialog::GridFindDialog(DataGrid* grid)
     m_text->setObjectName(QStringLiteral("EdtFind"));
     m_column->setObjectName(QStringLiteral("CmbColumn"));
     m_whole->setObjectName(QStringLiteral("ChkWhole"));
-    m_column->addItem(QStringLiteral("全部列"), QString());
-    for (const GridColumn& c : grid->visibleColumns())
-        m_column->addItem(c.caption, c.field);
     auto* next = new QPushButton(QStringLiteral("查找下一个(&F)"), this);
     next->setObjectName(QStringLiteral("BtnFindNext"));
     next->setDefault(true);
@@ -275,6 +273,15 @@ GridFindDialog::GridFindDialog(DataGrid* grid)
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
     layout->addLayout(buttons);
+}
+
+void GridFindDialog::updateColumns() {
+    const QString field = m_column->currentData().toString();
+    m_column->clear();
+    m_column->addItem(QStringLiteral("全部列"), QString());
+    for (const GridColumn& c : m_grid->visibleColumns())
+        m_column->addItem(c.caption, c.field);
+    m_column->setCurrentIndex(qMax(0, m_column->findData(field)));
 }
 
 bool GridFindDialog::findNext() {

@@ -85,6 +85,8 @@ class GridFindDialog : public QDialog {
     Q_OBJECT
   public:
     explicit GridFindDialog(DataGrid* grid);
+    // Lists the grid's shown columns again (they change with its layout).
+    void updateColumns();
     // Moves to the next matching row; false (with a message) when none.
     bool findNext();
 

@@ -86,7 +86,8 @@ QString SqlGridModel::footerText(const QString& field) const {
     case FooterKind::Text:
         return f.text;
     case FooterKind::Count:
-        return QString(f.text).replace(QStringLiteral("%1"), QString::number(m_total));
+        return QString(f.text.isEmpty() ? QStringLiteral("共%1条记录") : f.text)
+            .replace(QStringLiteral("%1"), QString::number(m_total));
     case FooterKind::Sum:
         return displayText(field, m_sums.value(field.toLower(), 0));
     }

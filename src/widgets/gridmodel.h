@@ -33,7 +33,7 @@ struct GridColumn {
 enum class FooterKind { None, Text, Count, Sum };
 
 // The footer cell of a field. Count shows `text` with "%1" replaced by the
-// number of rows; Text shows `text` as it is.
+// number of rows ("共%1条记录" when empty); Text shows `text` as it is.
 struct GridFooter {
     FooterKind kind = FooterKind::None;
     QString text;

@@ -34,7 +34,7 @@ void configure(DataGrid& g, QSqlDatabase db) {
     g.model()->setSchemaTable(QStringLiteral("zcinfo"));
     g.model()->setKeyField(QStringLiteral("id"));
     g.setColumns(assetColumns());
-    g.model()->setFooter(QStringLiteral("zcmc"), {FooterKind::Count, QStringLiteral("共%1条记录")});
+    g.model()->setFooter(QStringLiteral("zcmc"), {FooterKind::Count, {}});
     g.model()->setFooter(QStringLiteral("yz"), {FooterKind::Sum, {}});
     g.model()->setFooter(QStringLiteral("zcsl"), {FooterKind::Sum, {}});
     QVERIFY(g.setQuery(db, QStringLiteral("SELECT * FROM zcinfo WHERE zcsl>=?"), {1}));
