@@ -14,10 +14,13 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QShortcut>
 #include <QTableView>
 #include <QVBoxLayout>
+
+#include <utility>
 
 // The footer row: one cell under each shown column, following its width,
 // position and the horizontal scroll of the table.
@@ -78,6 +81,10 @@ DataGrid::DataGrid(QWidget* parent)
             [this](const QModelIndex& i) { emit rowDoubleClicked(i.row()); });
     connect(m_view->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& i) { emit currentRowChanged(i.row()); });
+    connect(m_model, &QAbstractItemModel::modelAboutToBeReset, this,
+            [this] { m_keep = m_newQuery || currentRow() < 0 ? QVariant() : keepCurrent(); });
+    connect(m_model, &QAbstractItemModel::modelReset, this, &DataGrid::restoreCurrent);
+    connect(m_model, &SqlGridModel::locateRequested, this, &DataGrid::locate);
     auto* find = new QShortcut(QKeySequence::Find, this);
     find->setContext(Qt::WidgetWithChildrenShortcut);
     connect(find, &QShortcut::activated, this, &DataGrid::showFindDialog);
@@ -95,6 +102,8 @@ DataGrid::DataGrid(QWidget* parent)
 
 bool DataGrid::setQuery(QSqlDatabase db, const QString& sql, const QVariantList& params) {
     m_view->horizontalHeader()->setSortIndicatorShown(false);
+    m_newQuery = true;
+    const auto done = qScopeGuard([this] { m_newQuery = false; });
     try {
         m_model->setQuery(db, sql, params);
         return true;
@@ -109,8 +118,18 @@ QVariant DataGrid::keepCurrent() const {
     return m_model->keyField().isEmpty() ? QVariant(currentRow()) : currentKey();
 }
 
+// Re-reading the rows (refresh, sort) keeps the current row: by its key when
+// the list has one, else by position. A new query starts without one.
+void DataGrid::restoreCurrent() {
+    const QVariant keep = std::exchange(m_keep, QVariant());
+    if (!keep.isValid()) return;
+    if (m_model->keyField().isEmpty())
+        setCurrentRow(qMin(keep.toInt(), rowCount() - 1));
+    else
+        locate(keep);
+}
+
 bool DataGrid::refresh() {
-    const QVariant keep = keepCurrent();
     try {
         m_model->refresh();
     } catch (const DbError& e) {
@@ -118,10 +137,6 @@ bool DataGrid::refresh() {
         Msg::exception(e.message());
         return false;
     }
-    if (m_model->keyField().isEmpty())
-        setCurrentRow(qMin(keep.toInt(), rowCount() - 1));
-    else
-        locate(keep);
     return true;
 }
 

@@ -141,6 +141,11 @@ void SqlGridModel::refresh() {
     endResetModel();
 }
 
+void SqlGridModel::refreshTo(const QVariant& key) {
+    refresh();
+    emit locateRequested(key);
+}
+
 QString SqlGridModel::orderedSql() const {
     if (m_sortField.isEmpty()) return m_sql;
     QString order = Sql::ident(m_sortField);

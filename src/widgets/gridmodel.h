@@ -83,6 +83,9 @@ class SqlGridModel : public QAbstractTableModel {
     // Reads the count and footer again and drops the rows read so far, so a
     // row a dialog appended or edited shows at once. Throws DbError.
     void refresh();
+    // Refresh, then ask the grid showing this model to make `key` current:
+    // for dialogs that append to a shared list they hold only as a model.
+    void refreshTo(const QVariant& key);
 
     // The statement that yields the rows in the grid's order (with the sort).
     QString orderedSql() const;
@@ -105,6 +108,7 @@ class SqlGridModel : public QAbstractTableModel {
 
   signals:
     void footerChanged();
+    void locateRequested(const QVariant& key);
 
   private:
     using Row = QVector<QVariant>;

@@ -79,6 +79,11 @@ class TestDataGrid : public QObject {
             QCOMPARE(h->sortIndicatorSection(), yz);
             QCOMPARE(h->sortIndicatorOrder(), click == 1 ? Qt::DescendingOrder : Qt::AscendingOrder);
         }
+        // The current asset stays current through a sort.
+        g.setCurrentRow(9);
+        emit h->sectionClicked(yz);
+        QCOMPARE(g.currentValue(QStringLiteral("zcbh")).toString(), QStringLiteral("A0010"));
+        QCOMPARE(g.currentRow(), 290);
         // Another column starts ascending again; rows past the first block follow the order.
         g.sortByTitle(0);
         QCOMPARE(g.model()->sortOrder(), Qt::AscendingOrder);
@@ -118,6 +123,12 @@ class TestDataGrid : public QObject {
         QCOMPARE(g.currentValue(QStringLiteral("zcbh")).toString(), QStringLiteral("A0006"));
         QCOMPARE(g.footerText(QStringLiteral("zcmc")), QStringLiteral("共6条记录"));
         QCOMPARE(g.footerText(QStringLiteral("yz")), QStringLiteral("24.00"));
+        // A dialog that holds only the shared model appends the same way.
+        addAssets(t.db(), 7, 1);
+        QAbstractItemModel* shared = g.model();
+        qobject_cast<SqlGridModel*>(shared)->refreshTo(id + 1);
+        QCOMPARE(g.currentValue(QStringLiteral("zcbh")).toString(), QStringLiteral("A0007"));
+        QCOMPARE(g.footerText(QStringLiteral("zcmc")), QStringLiteral("共7条记录"));
         // A plain refresh keeps the current row by its key.
         g.setCurrentRow(2);
         QVERIFY(g.refresh());
