@@ -131,7 +131,8 @@ bool LoadGridLayout(DataGrid* grid, const QString& key) {
     }
     grid->setLayoutKey(key);
     grid->setColumns(columns);
-    return true;
+    // An open list shows the key's sums at once.
+    return !m->hasQuery() || grid->refresh();
 }
 
 bool SaveGridLayout(DataGrid* grid, const QString& key) {

@@ -64,7 +64,6 @@ Qt::Alignment SqlGridModel::alignment(const QString& field) const {
 
 void SqlGridModel::setFooter(const QString& field, const GridFooter& footer) {
     m_footers.insert(field.toLower(), footer);
-    if (hasQuery() && footer.kind == FooterKind::Sum) readAggregate();
     emit footerChanged();
 }
 

@@ -69,6 +69,7 @@ class SqlGridModel : public QAbstractTableModel {
     GridFormat format(const QString& field) const;
     void setAlignment(const QString& field, Qt::Alignment alignment);
     Qt::Alignment alignment(const QString& field) const;
+    // A new sum shows from the next setQuery or refresh.
     void setFooter(const QString& field, const GridFooter& footer);
     GridFooter footer(const QString& field) const;
     bool hasFooter() const;

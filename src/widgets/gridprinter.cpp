@@ -150,7 +150,7 @@ void paintPage(QPainter& painter, const GridPrintJob& job, const GridPrintLayout
     }
     if (!pg.footer.isEmpty()) {
         painter.setFont(footerFont());
-        painter.drawLine(l.footerRect.topLeft(), l.footerRect.topRight());
+        painter.drawLine(l.footerRect.bottomLeft(), l.footerRect.bottomRight());
         painter.drawText(l.footerRect, Qt::AlignCenter, pg.footer);
     }
     painter.restore();

@@ -46,7 +46,7 @@ struct GridPrintLayout {
     qreal headerHeight = 0; // the caption row under the title
     QList<qreal> columnX;   // left of each column, device units
     QList<qreal> columnW;   // width of each column: the widths fill the page width
-    QRectF footerRect;      // the page footer, the line above it at its top
+    QRectF footerRect;      // the page footer, the line under it at its bottom
     QList<GridPrintPage> pages;
 };
 

@@ -68,8 +68,8 @@ class TestGridLayout : public QObject {
                                  "('B', 25000, 0)"));
         DataGrid g;
         g.model()->setSchemaTable(QStringLiteral("zcinfo"));
-        QVERIFY(LoadGridLayout(&g, QStringLiteral("zcinfo")));
         QVERIFY(g.setQuery(t.db(), QStringLiteral("SELECT * FROM zcinfo")));
+        QVERIFY(LoadGridLayout(&g, QStringLiteral("zcinfo"))); // on the open list
         QCOMPARE(g.footerText(QStringLiteral("zdysz1")), QStringLiteral("4.00"));
         QCOMPARE(g.model()->alignment(QStringLiteral("zdysz1")), Qt::Alignment(Qt::AlignCenter));
         QCOMPARE(g.model()->displayText(QStringLiteral("jczl"), 50000), QStringLiteral("5.00%"));
