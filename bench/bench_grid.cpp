@@ -33,7 +33,7 @@ void setUpAssetGrid(DataGrid& g) {
     SqlGridModel* m = g.model();
     m->setSchemaTable(QStringLiteral("zcinfo"));
     m->setKeyField(QStringLiteral("id"));
-    m->setFooter(QStringLiteral("zcbh"), {FooterKind::Text, QStringLiteral("数据记录：")});
+    m->setFooter(QStringLiteral("zcbh"), {FooterKind::Text, QStringLiteral("数据记录："), Qt::AlignRight});
     m->setFooter(QStringLiteral("zcmc"), {FooterKind::Count, QStringLiteral("%1")});
     for (const char* f : {"zcsl", "yz", "ljzj", "jz"})
         m->setFooter(QString::fromLatin1(f), {FooterKind::Sum, {}});

@@ -51,8 +51,9 @@ class GridFooterBar : public QWidget {
             p.setPen(palette().mid().color());
             p.drawRect(cell.adjusted(0, 0, -1, -1));
             p.setPen(palette().windowText().color());
-            p.drawText(cell.adjusted(3, 0, -3, 0), Qt::AlignCenter,
-                       m_model->footerText(m_model->columns()[c].field));
+            const QString& field = m_model->columns()[c].field;
+            p.drawText(cell.adjusted(3, 0, -3, 0), int(m_model->footer(field).alignment | Qt::AlignVCenter),
+                       m_model->footerText(field));
         }
     }
 

@@ -37,6 +37,7 @@ enum class FooterKind { None, Text, Count, Sum };
 struct GridFooter {
     FooterKind kind = FooterKind::None;
     QString text;
+    Qt::Alignment alignment = Qt::AlignCenter;
 };
 
 class SqlGridModel : public QAbstractTableModel {
