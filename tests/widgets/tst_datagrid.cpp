@@ -84,10 +84,19 @@ class TestDataGrid : public QObject {
         emit h->sectionClicked(yz);
         QCOMPARE(g.currentValue(QStringLiteral("zcbh")).toString(), QStringLiteral("A0010"));
         QCOMPARE(g.currentRow(), 290);
-        // Another column starts ascending again; rows past the first block follow the order.
-        g.sortByTitle(0);
-        QCOMPARE(g.model()->sortOrder(), Qt::AscendingOrder);
-        QCOMPARE(g.value(299, QStringLiteral("zcbh")).toString(), QStringLiteral("A0300"));
+        // Another column starts ascending again, also by a real click on its
+        // title; rows past the first block follow the order.
+        g.resize(600, 300);
+        g.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&g));
+        const QPoint title(h->sectionViewportPosition(0) + h->sectionSize(0) / 2, h->height() / 2);
+        for (const Qt::SortOrder expect : {Qt::AscendingOrder, Qt::DescendingOrder}) {
+            QTest::mouseClick(h->viewport(), Qt::LeftButton, {}, title);
+            QCOMPARE(g.model()->sortOrder(), expect);
+            QCOMPARE(h->sortIndicatorOrder(), expect);
+            QCOMPARE(h->sortIndicatorSection(), 0);
+        }
+        QCOMPARE(g.value(299, QStringLiteral("zcbh")).toString(), QStringLiteral("A0001"));
     }
 
     void movedMoneyColumnKeepsFormatAndFooter() {
