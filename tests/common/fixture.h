@@ -10,6 +10,7 @@
 #include <QString>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QVariantList>
 
 #include <functional>
 #include <memory>
@@ -81,3 +82,11 @@ template <class T> T* findWidget(QObject* root, const QString& name) {
     if (!w) qWarning("widget not found: %s", qPrintable(name));
     return w;
 }
+
+// Writes a small .xlsx test workbook: one sheet (or more, the first being
+// `rows`), cells typed by their QVariant: text, whole or decimal numbers,
+// booleans, QDate (date format "yyyy/m/d") and QDateTime. An invalid QVariant
+// leaves the cell empty. `inlineStrings` writes texts inline instead of in
+// the shared-string table. Returns false when the file could not be written.
+bool writeTestXlsx(const QString& path, const QList<QVariantList>& rows, bool inlineStrings = false,
+                   const QList<QVariantList>& secondSheet = {});

@@ -1,0 +1,166 @@
+#include "assetbatchedit.h"
+
+#include "assetfilter.h"
+#include "db/clock.h"
+#include "db/kvdata.h"
+#include "db/money.h"
+#include "db/sql.h"
+#include "db/text.h"
+#include "fieldchecks.h"
+
+#include <QSqlQuery>
+
+namespace AssetBatchEdit {
+
+using AssetSave::Problem;
+
+const QList<Field>& fields() {
+    static const QList<Field> f = {
+        {QStringLiteral("资产名称"), QStringLiteral("zcmc"), Control::List,
+         QStringLiteral("select zcmc from zcmc_set order by id")},
+        {QStringLiteral("规格型号"), QStringLiteral("ggxh"), Control::NewValue, {}},
+        {QStringLiteral("详细配置"), QStringLiteral("xxpz"), Control::NewValue, {}},
+        {QStringLiteral("国标编码"), QStringLiteral("gbbm"), Control::NewValue, {}},
+        {QStringLiteral("资产分类"), QStringLiteral("zcfl"), Control::Category, {}},
+        {QStringLiteral("存放地点"), QStringLiteral("cfdd"), Control::List,
+         QStringLiteral("select cfdd from cfdd_set order by id")},
+        {QStringLiteral("使用部门"), QStringLiteral("sybm"), Control::List,
+         QStringLiteral("select bm_name from bmfl where pid>=0 order by id")},
+        {QStringLiteral("保管人员"), QStringLiteral("bgry"), Control::List,
+         QStringLiteral("select ygxm from bgry order by id")},
+        {QStringLiteral("使用情况"), QStringLiteral("syqk"), Control::List,
+         QStringLiteral("select syqk from syqk_set order by id")},
+        {QStringLiteral("生产厂家"), QStringLiteral("sccj"), Control::NewValue, {}},
+        {QStringLiteral("出厂日期"), QStringLiteral("ccrq"), Control::Date, {}},
+        {QStringLiteral("增加方式"), QStringLiteral("zjfs"), Control::List,
+         QStringLiteral("select zjfs from zjfs_set order by id")},
+        {QStringLiteral("购置日期"), QStringLiteral("gzrq"), Control::Date, {}},
+        {QStringLiteral("计量单位"), QStringLiteral("jldw"), Control::List,
+         QStringLiteral("select jldw from jldw_set order by id")},
+        {QStringLiteral("资产数量"), QStringLiteral("zcsl"), Control::NewValue, {}},
+        {QStringLiteral("资产单价"), QStringLiteral("dj"), Control::NewValue, {}},
+        {QStringLiteral("使用年限"), QStringLiteral("yjsynx"), Control::NewValue, {}},
+        {QStringLiteral("折旧方法"), QStringLiteral("zjff"), Control::Method, {}},
+        {QStringLiteral("净残值率"), QStringLiteral("jczl"), Control::NewValue, {}},
+    };
+    return f;
+}
+
+const Field* fieldByCaption(const QString& caption) {
+    const QString c = Text::trim(caption);
+    for (const Field& f : fields())
+        if (f.caption == c) return &f;
+    return nullptr;
+}
+
+namespace {
+QString controlName(Control c) {
+    switch (c) {
+    case Control::NewValue:
+        return QStringLiteral("EdtNewValue");
+    case Control::Category:
+        return QStringLiteral("EdtZcflValue");
+    case Control::Date:
+        return QStringLiteral("DTRqValue");
+    case Control::List:
+        return QStringLiteral("CmbValue");
+    case Control::Method:
+        return QStringLiteral("CmbZjffValue");
+    }
+    return {};
+}
+
+Problem problem(const Field& f, const QString& message, MsgIcon icon = MsgIcon::Information) {
+    return Problem{message, controlName(f.control), QStringLiteral("提示"), icon};
+}
+
+QString emptyMessage(const Field& f) {
+    return QStringLiteral("批量修改“%1”的值不能为空！").arg(f.caption);
+}
+} // namespace
+
+std::optional<Problem> validate(const Field* field, const QString& valueIn) {
+    if (!field) return Problem{QStringLiteral("请选择准备要修改的字段！"), QStringLiteral("Cmbfield")};
+    const Field& f = *field;
+    const QString v = Text::trim(valueIn);
+    static const QStringList required = {QStringLiteral("zcfl"), QStringLiteral("sybm"),
+                                         QStringLiteral("bgry"), QStringLiteral("cfdd"),
+                                         QStringLiteral("zcmc"), QStringLiteral("zjff")};
+    if (required.contains(f.column) && v.isEmpty()) return problem(f, emptyMessage(f));
+    if (f.column == QLatin1String("gzrq") && !Clock::parseDate(v).isValid())
+        return problem(f, QStringLiteral("批量修改“购置日期”的值不能为空或错误的日期格式！"));
+    if (f.column == QLatin1String("zcsl") || f.column == QLatin1String("yjsynx")) {
+        if (v.isEmpty()) return problem(f, emptyMessage(f));
+        if (!FieldCheck::isIntText(v))
+            return problem(f, QStringLiteral("批量修改“%1”的值不是整数型！").arg(f.caption),
+                           MsgIcon::Warning);
+    }
+    if (f.column == QLatin1String("dj") || f.column == QLatin1String("jczl")) {
+        if (v.isEmpty()) return problem(f, emptyMessage(f));
+        if (!FieldCheck::isMoneyText(v))
+            return problem(f, QStringLiteral("批量修改“%1”的值不是货币型！").arg(f.caption),
+                           MsgIcon::Warning);
+    }
+    if (CountSubStr(v, QStringLiteral("'")) > 0) {
+        QString message = QStringLiteral("修改栏内数值里不能出现引号！");
+        if (f.control == Control::Method)
+            message = QStringLiteral("折旧方法修改栏数值里不能出现引号！");
+        else if (f.control == Control::Category)
+            message = QStringLiteral("资产分类修改栏数值里不能出现引号！");
+        return Problem{message, controlName(f.control), QStringLiteral("修改失败"), MsgIcon::Warning};
+    }
+    // What the card refuses, the batch refuses too.
+    if (f.column == QLatin1String("yjsynx") && v.toInt() == 0)
+        return Problem{QStringLiteral("使用年限不能为0！"), controlName(f.control), QStringLiteral("提醒")};
+    if (f.column == QLatin1String("zjff") && !AssetFilter::depreciationMethods().contains(v))
+        return problem(f, QStringLiteral("所填写的折旧方法不存在，请在下拉列表中选取！"), MsgIcon::Warning);
+    return std::nullopt;
+}
+
+QString question(const Field& f, const QString& valueIn, int n) {
+    const QString v = Text::trim(valueIn);
+    if (f.column == QLatin1String("ccrq") && !Clock::parseDate(v).isValid())
+        return QStringLiteral("确实要将选中的这 %1 条资产的“%2”的值批量修改空值吗？").arg(n).arg(f.caption);
+    if (v.isEmpty())
+        return QStringLiteral("确实要将选中的这 %1 条资产的“%2”的值批量修改成空值吗？").arg(n).arg(f.caption);
+    return QStringLiteral("确实要将选中的这 %1 条资产的“%2”的值批量\r\r修改成：%3 吗？")
+        .arg(n)
+        .arg(f.caption, v);
+}
+
+void apply(const QStringList& codes, const Field& f, const QString& valueIn) {
+    const QString v = Text::trim(valueIn);
+    QString error;
+    const bool ok = DM->transaction(
+        [&] {
+            QSqlDatabase db = DM->ADOC1();
+            for (const QString& code : codes) {
+                if (f.column == QLatin1String("zcsl") || f.column == QLatin1String("dj")) {
+                    QSqlQuery row = Sql::exec(
+                        db, QStringLiteral("SELECT zcsl, dj, ljzj FROM zcinfo WHERE zcbh=?"), {code});
+                    if (!row.next()) continue;
+                    const int qty = f.column == QLatin1String("zcsl") ? v.toInt() : row.value(0).toInt();
+                    const Money price =
+                        f.column == QLatin1String("dj") ? Money::fromText(v) : Money::fromDb(row.value(1));
+                    const Money cost = price * qty;
+                    const Money net = cost - Money::fromDb(row.value(2));
+                    Sql::exec(db, QStringLiteral("UPDATE zcinfo SET zcsl=?, dj=?, yz=?, jz=? WHERE zcbh=?"),
+                              {qty, price.toDb(), cost.toDb(), net.toDb(), code});
+                    continue;
+                }
+                QVariant value = v;
+                if (f.column == QLatin1String("yjsynx"))
+                    value = v.toInt();
+                else if (f.column == QLatin1String("jczl"))
+                    value = Money::fromText(v).toDb();
+                else if (f.control == Control::Date)
+                    value = Clock::dateText(Clock::parseDate(v));
+                Sql::exec(db, QStringLiteral("UPDATE zcinfo SET %1=? WHERE zcbh=?").arg(Sql::ident(f.column)),
+                          {value, code});
+            }
+        },
+        &error);
+    if (!ok) throw DbError(error);
+}
+
+} // namespace AssetBatchEdit

@@ -1,0 +1,169 @@
+#include "assetsave.h"
+
+#include "assetfilter.h"
+#include "assetrules.h"
+#include "db/clock.h"
+#include "db/kvdata.h"
+#include "db/money.h"
+#include "db/schema.h"
+#include "db/sql.h"
+#include "db/text.h"
+#include "fieldchecks.h"
+
+#include <functional>
+
+namespace AssetSave {
+namespace {
+
+QString val(const CardValues& v, const char* column) {
+    return Text::trim(v.value(QString::fromLatin1(column)));
+}
+
+Money money(const CardValues& v, const QString& column) {
+    return Money::fromText(Text::trim(v.value(column)));
+}
+
+QString insertSql() {
+    QStringList cols, marks;
+    for (const Schema::Column& c : Schema::assetColumns()) {
+        cols << Sql::ident(c.name);
+        marks << QStringLiteral("?");
+    }
+    return QStringLiteral("INSERT INTO zcinfo(%1) VALUES(%2)")
+        .arg(cols.join(QLatin1Char(',')), marks.join(QLatin1Char(',')));
+}
+
+QString updateSql() {
+    QStringList sets;
+    for (const Schema::Column& c : Schema::assetColumns())
+        sets << Sql::ident(c.name) + QStringLiteral("=?");
+    return QStringLiteral("UPDATE zcinfo SET %1 WHERE zcbh=?").arg(sets.join(QLatin1Char(',')));
+}
+
+} // namespace
+
+Problem duplicateCode() {
+    return {QStringLiteral("资产编号重复，请检查！"), QStringLiteral("Edtzcbh"), QStringLiteral("提示"),
+            MsgIcon::Error};
+}
+
+std::optional<Problem> validate(const CardValues& v, const std::optional<QString>& batchCount) {
+    const QString code = val(v, "zcbh");
+    if (code.isEmpty()) return Problem{QStringLiteral("请填写资产编号！"), QStringLiteral("Edtzcbh")};
+    if (CountSubStr(code, QStringLiteral("'")) > 0)
+        return Problem{QStringLiteral("资产编号中不能出现引号！"), QStringLiteral("Edtzcbh")};
+    if (val(v, "zcmc").isEmpty())
+        return Problem{QStringLiteral("请填写资产名称！"), QStringLiteral("Cmbzcmc")};
+    if (val(v, "zcfl").isEmpty())
+        return Problem{QStringLiteral("请选择资产的类别！"), QStringLiteral("Edtssfl")};
+    if (val(v, "cfdd").isEmpty())
+        return Problem{QStringLiteral("请填写该资产的存放地点！"), QStringLiteral("Cmbcfdd")};
+    if (val(v, "sybm").isEmpty())
+        return Problem{QStringLiteral("请填写该资产的使用部门！"), QStringLiteral("Cmbsybm")};
+    if (val(v, "bgry").isEmpty())
+        return Problem{QStringLiteral("请填写该资产的保管人员！"), QStringLiteral("Cmbbgry")};
+    if (!Clock::parseDate(val(v, "gzrq")).isValid())
+        return Problem{QStringLiteral("请填写该资产的购置日期！"), QStringLiteral("DTgzrq")};
+    if (val(v, "yjsynx").toInt() == 0)
+        return Problem{QStringLiteral("使用年限不能为0！"), QStringLiteral("Edtsynx"),
+                       QStringLiteral("提醒")};
+    const QString method = val(v, "zjff");
+    if (method.isEmpty())
+        return Problem{QStringLiteral("请填写该资产的折旧方法！"), QStringLiteral("Cmbzjff")};
+    if (!AssetFilter::depreciationMethods().contains(method))
+        return Problem{QStringLiteral("所填写的折旧方法不存在，请在下拉列表中选取！"),
+                       QStringLiteral("Cmbzjff"), QStringLiteral("提示"), MsgIcon::Warning};
+    if (batchCount && Text::trim(*batchCount).isEmpty())
+        return Problem{QStringLiteral("请填写批量增加的数值！"), QStringLiteral("Edtplzj"),
+                       QStringLiteral("提醒")};
+    // Numbers are converted again here, so a value that slipped past the
+    // exit checks (a paste, say) stops the save before anything is written.
+    const struct {
+        const char* column;
+        const char* control;
+    } amounts[] = {{"dj", "Edtzcdj"},       {"ljzj", "Edtljzj"},     {"jczl", "Edtjczl"},
+                   {"zdysz1", "Edtzdysz1"}, {"zdysz2", "Edtzdysz2"}, {"zdysz3", "Edtzdysz3"},
+                   {"zdysz4", "Edtzdysz4"}};
+    for (const auto& a : amounts) {
+        const QString t = val(v, a.column);
+        if (!t.isEmpty() && !FieldCheck::isMoneyText(t))
+            return Problem{QStringLiteral("输入的不是货币型数据！请检查。"), QString::fromLatin1(a.control),
+                           QStringLiteral("提示"), MsgIcon::Error};
+    }
+    for (const auto& [column, control] : {std::pair{"zcsl", "Edtzcsl"}, std::pair{"yjsynx", "Edtsynx"}}) {
+        if (!FieldCheck::isIntText(val(v, column)))
+            return Problem{QStringLiteral("输入的数据已经超过整型数据长度！整型数据长度只有10位。"),
+                           QString::fromLatin1(control), QStringLiteral("提示"), MsgIcon::Error};
+    }
+    if (batchCount && !FieldCheck::isIntText(*batchCount))
+        return Problem{QStringLiteral("输入的批量增加数据已经超过整型数据长度！整型数据长度只有10位。"),
+                       QStringLiteral("Edtplzj"), QStringLiteral("提示"), MsgIcon::Error};
+    return std::nullopt;
+}
+
+QVariantList rowValues(const CardValues& v) {
+    const int quantity = val(v, "zcsl").toInt();
+    const Money cost = money(v, QStringLiteral("dj")) * quantity;
+    const Money net = cost - money(v, QStringLiteral("ljzj"));
+    QVariantList row;
+    for (const Schema::Column& c : Schema::assetColumns()) {
+        const QString text = Text::trim(v.value(c.name));
+        if (c.name == QLatin1String("yz")) {
+            row << cost.toDb();
+        } else if (c.name == QLatin1String("jz")) {
+            row << net.toDb();
+        } else if (c.type == Schema::ColType::Money) {
+            row << Money::fromText(text).toDb();
+        } else if (c.type == Schema::ColType::Integer) {
+            row << text.toInt();
+        } else if (c.type == Schema::ColType::Date) {
+            row << Clock::dateText(Clock::parseDate(text));
+        } else {
+            row << text;
+        }
+    }
+    return row;
+}
+
+namespace {
+void inTransaction(const std::function<void()>& body) {
+    QString error;
+    if (!DM->transaction(body, &error)) throw DbError(error);
+}
+} // namespace
+
+std::optional<Problem> insertOne(const CardValues& v) {
+    if (AssetRules::codeTaken(val(v, "zcbh"))) return duplicateCode();
+    inTransaction([&] { Sql::exec(DM->ADOC1(), insertSql(), rowValues(v)); });
+    return std::nullopt;
+}
+
+void insertBatch(const CardValues& v, int n) {
+    CardValues row = v;
+    inTransaction([&] {
+        for (int i = 0; i < n; ++i) {
+            const QString code = val(row, "zcbh");
+            if (AssetRules::codeTaken(code))
+                throw DbError(QStringLiteral("资产编号“%1”已经存在，批量增加的资产都没有保存！").arg(code));
+            Sql::exec(DM->ADOC1(), insertSql(), rowValues(row));
+            row.insert(QStringLiteral("zcbh"), AssetRules::NextAssetCode());
+        }
+    });
+}
+
+std::optional<Problem> modify(const QString& oldCode, const CardValues& v) {
+    const QString newCode = val(v, "zcbh");
+    const bool recode = newCode != oldCode;
+    // A case-only change of the code is the same asset, not a duplicate.
+    if (recode && newCode.compare(oldCode, Qt::CaseInsensitive) != 0 && AssetRules::codeTaken(newCode))
+        return duplicateCode();
+    inTransaction([&] {
+        if (recode) AssetRules::moveCodeReferences(oldCode, newCode);
+        QVariantList params = rowValues(v);
+        params << oldCode;
+        Sql::exec(DM->ADOC1(), updateSql(), params);
+    });
+    return std::nullopt;
+}
+
+} // namespace AssetSave
