@@ -57,6 +57,7 @@ void BM_SortByMoneyColumn(benchmark::State& state) {
     setUpAssetGrid(g);
     g.setQuery(DM->ADOC1(), AssetQuery);
     const int yz = g.model()->columnOf(QStringLiteral("yz"));
+    g.setCurrentRow(5000); // the current asset stays current: located again after each sort
     for (auto _ : state) {
         g.sortByTitle(yz); // alternates ascending and descending
         benchmark::DoNotOptimize(g.grab());

@@ -130,14 +130,34 @@ void SqlGridModel::refresh() {
     m_blocks.clear();
     m_blockOrder.clear();
     m_fieldPos.clear();
+    m_order.clear();
+    m_orderRow.clear();
     try {
         readAggregate();
+        readOrder();
     } catch (...) {
         m_total = 0;
+        m_order.clear();
         endResetModel();
         throw;
     }
     endResetModel();
+}
+
+// A sorted list with a key keeps its keys in order: the database sorts only
+// keys and the sort field once, and each block is then read by its keys, so a
+// block deep in the list costs no more than the first.
+void SqlGridModel::readOrder() {
+    if (m_sortField.isEmpty() || m_keyField.isEmpty()) return;
+    QSqlQuery q = Sql::exec(
+        m_db, QStringLiteral("SELECT %1 FROM (%2) %3").arg(Sql::ident(m_keyField), m_sql, orderBy()),
+        m_params);
+    m_order.reserve(m_total);
+    while (q.next()) {
+        m_orderRow.insert(q.value(0).toString(), int(m_order.size()));
+        m_order.append(q.value(0));
+    }
+    m_total = int(m_order.size());
 }
 
 void SqlGridModel::refreshTo(const QVariant& key) {
@@ -145,34 +165,58 @@ void SqlGridModel::refreshTo(const QVariant& key) {
     emit locateRequested(key);
 }
 
-QString SqlGridModel::orderedSql() const {
-    if (m_sortField.isEmpty()) return m_sql;
+QString SqlGridModel::orderBy() const {
+    if (m_sortField.isEmpty()) return {};
     QString order = Sql::ident(m_sortField);
     if (m_sortOrder == Qt::DescendingOrder) order += QStringLiteral(" DESC");
     if (!m_keyField.isEmpty() && m_keyField.compare(m_sortField, Qt::CaseInsensitive) != 0)
         order += QStringLiteral(",") + Sql::ident(m_keyField);
-    return QStringLiteral("SELECT * FROM (%1) ORDER BY %2").arg(m_sql, order);
+    return QStringLiteral("ORDER BY ") + order;
+}
+
+QString SqlGridModel::orderedSql() const {
+    if (m_sortField.isEmpty()) return m_sql;
+    return QStringLiteral("SELECT * FROM (%1) %2").arg(m_sql, orderBy());
+}
+
+QSqlQuery SqlGridModel::blockQuery(int block) const {
+    if (m_order.isEmpty())
+        return Sql::exec(
+            m_db,
+            QStringLiteral("SELECT * FROM (%1) LIMIT %2 OFFSET %3")
+                .arg(orderedSql(), QString::number(BlockRows), QString::number(block * BlockRows)),
+            m_params);
+    const QVariantList keys = m_order.mid(block * BlockRows, BlockRows).toList();
+    const QString marks = QStringLiteral("?,").repeated(keys.size()).chopped(1);
+    return Sql::exec(
+        m_db, QStringLiteral("SELECT * FROM (%1) WHERE %2 IN (%3)").arg(m_sql, Sql::ident(m_keyField), marks),
+        m_params + keys);
 }
 
 void SqlGridModel::loadBlock(int block) const {
-    QSqlQuery q =
-        Sql::exec(m_db,
-                  QStringLiteral("SELECT * FROM (%1) LIMIT %2 OFFSET %3")
-                      .arg(orderedSql(), QString::number(BlockRows), QString::number(block * BlockRows)),
-                  m_params);
+    QSqlQuery q = blockQuery(block);
     if (m_fieldPos.isEmpty()) {
         const QSqlRecord r = q.record();
         for (int i = 0; i < r.count(); ++i)
             m_fieldPos.insert(r.fieldName(i).toLower(), i);
     }
     const int width = int(m_fieldPos.size());
+    const int keyPos = m_fieldPos.value(m_keyField.toLower(), -1);
+    const int first = block * BlockRows;
     QVector<Row> rows;
-    rows.reserve(BlockRows);
+    // Rows read by key arrive in any order: each goes to its own place (a
+    // row deleted meanwhile stays empty until the next refresh).
+    if (!m_order.isEmpty()) rows.resize(qMin(BlockRows, int(m_order.size()) - first));
     while (q.next()) {
         Row r(width);
         for (int i = 0; i < width; ++i)
             r[i] = q.value(i);
-        rows.append(std::move(r));
+        if (m_order.isEmpty()) {
+            rows.append(std::move(r));
+        } else if (keyPos >= 0) {
+            const int at = m_orderRow.value(r[keyPos].toString(), -1) - first;
+            if (at >= 0 && at < rows.size()) rows[at] = std::move(r);
+        }
     }
     if (m_blockOrder.size() >= MaxBlocks) m_blocks.remove(m_blockOrder.takeFirst());
     m_blocks.insert(block, std::move(rows));
@@ -192,7 +236,7 @@ const SqlGridModel::Row* SqlGridModel::rowAt(int row) const {
     }
     const QVector<Row>& rows = m_blocks[block];
     const int i = row % BlockRows;
-    return i < rows.size() ? &rows[i] : nullptr;
+    return i < rows.size() && !rows[i].isEmpty() ? &rows[i] : nullptr;
 }
 
 QVariant SqlGridModel::value(int row, const QString& field) const {
@@ -221,12 +265,17 @@ QString SqlGridModel::displayText(const QString& field, const QVariant& value) c
 }
 
 int SqlGridModel::rowOfKey(const QVariant& key) const {
-    if (m_keyField.isEmpty() || !hasQuery()) return -1;
-    QSqlQuery q = Sql::exec(
-        m_db, QStringLiteral("SELECT %1 FROM (%2)").arg(Sql::ident(m_keyField), orderedSql()), m_params);
-    for (int row = 0; q.next(); ++row)
-        if (q.value(0) == key) return row;
-    return -1;
+    if (m_keyField.isEmpty() || !hasQuery() || !key.isValid()) return -1;
+    if (!m_order.isEmpty()) return m_orderRow.value(key.toString(), -1);
+    // Numbered in the grid's order by the database, which sorts only the key
+    // and the sort field instead of whole rows.
+    const QString k = Sql::ident(m_keyField);
+    const QVariant row = Sql::scalar(m_db,
+                                     QStringLiteral("SELECT rn FROM (SELECT %1, ROW_NUMBER() OVER (%2) AS rn "
+                                                    "FROM (%3)) WHERE %1=? LIMIT 1")
+                                         .arg(k, orderBy(), m_sql),
+                                     m_params + QVariantList{key});
+    return row.isValid() ? row.toInt() - 1 : -1;
 }
 
 int SqlGridModel::findRow(const QString& field, const QString& text, int from, bool wholeCell) const {

@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QList>
 #include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QString>
 #include <QVariant>
 #include <QVector>
@@ -114,9 +115,12 @@ class SqlGridModel : public QAbstractTableModel {
 
   private:
     using Row = QVector<QVariant>;
+    QString orderBy() const; // "ORDER BY ..." of the sort, empty without one
     const Row* rowAt(int row) const;
+    QSqlQuery blockQuery(int block) const;
     void loadBlock(int block) const;
     void readAggregate();
+    void readOrder();
     QStringList sumFields() const;
 
     QSqlDatabase m_db;
@@ -136,4 +140,7 @@ class SqlGridModel : public QAbstractTableModel {
     mutable QHash<int, QVector<Row>> m_blocks;
     mutable QList<int> m_blockOrder;
     mutable QHash<QString, int> m_fieldPos;
+    // Keys in the sorted order and the row of each key (sorted lists only).
+    QVector<QVariant> m_order;
+    QHash<QString, int> m_orderRow;
 };

@@ -99,6 +99,19 @@ class TestDataGrid : public QObject {
         QCOMPARE(g.value(299, QStringLiteral("zcbh")).toString(), QStringLiteral("A0001"));
     }
 
+    void sortWithoutKeyFieldReadsInOrder() {
+        TestDb t;
+        addAssets(t.db(), 1, 300);
+        DataGrid g;
+        g.model()->setSchemaTable(QStringLiteral("zcinfo"));
+        g.setColumns(assetColumns());
+        QVERIFY(g.setQuery(t.db(), QStringLiteral("SELECT * FROM zcinfo")));
+        g.sortByTitle(3);
+        g.sortByTitle(3);
+        QCOMPARE(g.value(0, QStringLiteral("zcbh")).toString(), QStringLiteral("A0300"));
+        QCOMPARE(g.value(299, QStringLiteral("zcbh")).toString(), QStringLiteral("A0001"));
+    }
+
     void movedMoneyColumnKeepsFormatAndFooter() {
         TestDb t;
         addAssets(t.db(), 1, 3);
