@@ -176,6 +176,12 @@ HeaderLayout layoutHeader(const QStringList& captions) {
     return h;
 }
 
+QString TDBGridToExcel::chooseFileName(QWidget* owner) {
+    QString name = fileChooser()(owner);
+    if (!name.isEmpty() && QFileInfo(name).suffix().isEmpty()) name += QStringLiteral(".xlsx");
+    return name;
+}
+
 void TDBGridToExcel::setFileChooser(FileChooser chooser) {
     fileChooser() = chooser ? std::move(chooser) : askFileName;
 }
@@ -206,11 +212,8 @@ int TDBGridToExcel::ExportDataSet(const ExportSource& source, const QList<Export
         Msg::error(QStringLiteral("字段太多或者字段开始行太大"));
         return 0;
     }
-    if (FileName.isEmpty()) {
-        FileName = fileChooser()(m_owner);
-        if (FileName.isEmpty()) return 0;
-        if (QFileInfo(FileName).suffix().isEmpty()) FileName += QStringLiteral(".xlsx");
-    }
+    if (FileName.isEmpty()) FileName = chooseFileName(m_owner);
+    if (FileName.isEmpty()) return 0;
     if (!canWrite(FileName)) {
         Msg::error(CannotWrite);
         return 0;

@@ -186,6 +186,8 @@ int ExportToExcel(DataGrid* grid, const ListTexts& texts) {
     if (!mayRun(grid, texts.exportEmpty, texts.exportRight)) return 0;
     if (!texts.exportAsk.isEmpty() && !Msg::question(texts.exportAsk)) return 0;
     TDBGridToExcel exporter(grid->window());
+    exporter.FileName = TDBGridToExcel::chooseFileName(grid->window());
+    if (exporter.FileName.isEmpty()) return 0;
     int rows = 0;
     try {
         BusyCursor busy;
