@@ -10,6 +10,9 @@
 namespace {
 // Blocks kept in memory; older ones are read again when scrolled back to.
 constexpr int MaxBlocks = 64;
+// Blocks at the top of a sorted list are read with OFFSET (a cheap top-N
+// sort); deeper ones by key.
+constexpr int OffsetBlocks = 4;
 } // namespace
 
 SqlGridModel::SqlGridModel(QObject* parent) : QAbstractTableModel(parent) {}
@@ -131,33 +134,34 @@ void SqlGridModel::refresh() {
     m_blockOrder.clear();
     m_fieldPos.clear();
     m_order.clear();
-    m_orderRow.clear();
+    m_orderRead = false;
     try {
         readAggregate();
-        readOrder();
     } catch (...) {
         m_total = 0;
-        m_order.clear();
         endResetModel();
         throw;
     }
     endResetModel();
 }
 
-// A sorted list with a key keeps its keys in order: the database sorts only
-// keys and the sort field once, and each block is then read by its keys, so a
-// block deep in the list costs no more than the first.
-void SqlGridModel::readOrder() {
-    if (m_sortField.isEmpty() || m_keyField.isEmpty()) return;
+// A sorted list with a key reads its keys in order once, when a block deep
+// in the list or the row of a key is wanted: the database sorts only keys and
+// the sort field, and each block is then read by its keys, so a deep block
+// costs no more than the first (with OFFSET it would sort whole rows).
+bool SqlGridModel::readsByKey() const {
+    return !m_sortField.isEmpty() && !m_keyField.isEmpty();
+}
+
+void SqlGridModel::readOrder() const {
+    if (m_orderRead) return;
     QSqlQuery q = Sql::exec(
         m_db, QStringLiteral("SELECT %1 FROM (%2) %3").arg(Sql::ident(m_keyField), m_sql, orderBy()),
         m_params);
     m_order.reserve(m_total);
-    while (q.next()) {
-        m_orderRow.insert(q.value(0).toString(), int(m_order.size()));
+    while (q.next())
         m_order.append(q.value(0));
-    }
-    m_total = int(m_order.size());
+    m_orderRead = true;
 }
 
 void SqlGridModel::refreshTo(const QVariant& key) {
@@ -180,13 +184,15 @@ QString SqlGridModel::orderedSql() const {
 }
 
 QSqlQuery SqlGridModel::blockQuery(int block) const {
-    if (m_order.isEmpty())
+    if (readsByKey() && (m_orderRead || block >= OffsetBlocks)) readOrder();
+    if (!m_orderRead)
         return Sql::exec(
             m_db,
             QStringLiteral("SELECT * FROM (%1) LIMIT %2 OFFSET %3")
                 .arg(orderedSql(), QString::number(BlockRows), QString::number(block * BlockRows)),
             m_params);
-    const QVariantList keys = m_order.mid(block * BlockRows, BlockRows).toList();
+    QVariantList keys = m_order.mid(block * BlockRows, BlockRows).toList();
+    if (keys.isEmpty()) keys << QVariant(); // rows deleted meanwhile: none to read
     const QString marks = QStringLiteral("?,").repeated(keys.size()).chopped(1);
     return Sql::exec(
         m_db, QStringLiteral("SELECT * FROM (%1) WHERE %2 IN (%3)").arg(m_sql, Sql::ident(m_keyField), marks),
@@ -202,21 +208,23 @@ void SqlGridModel::loadBlock(int block) const {
     }
     const int width = int(m_fieldPos.size());
     const int keyPos = m_fieldPos.value(m_keyField.toLower(), -1);
-    const int first = block * BlockRows;
-    QVector<Row> rows;
     // Rows read by key arrive in any order: each goes to its own place (a
     // row deleted meanwhile stays empty until the next refresh).
-    if (!m_order.isEmpty()) rows.resize(qMin(BlockRows, int(m_order.size()) - first));
+    QHash<QString, int> place;
+    if (m_orderRead) {
+        const int first = block * BlockRows;
+        for (int i = first; i < qMin(first + BlockRows, int(m_order.size())); ++i)
+            place.insert(m_order[i].toString(), i - first);
+    }
+    QVector<Row> rows(place.size());
     while (q.next()) {
         Row r(width);
         for (int i = 0; i < width; ++i)
             r[i] = q.value(i);
-        if (m_order.isEmpty()) {
+        if (!m_orderRead)
             rows.append(std::move(r));
-        } else if (keyPos >= 0) {
-            const int at = m_orderRow.value(r[keyPos].toString(), -1) - first;
-            if (at >= 0 && at < rows.size()) rows[at] = std::move(r);
-        }
+        else if (const int at = place.value(r.value(keyPos).toString(), -1); at >= 0)
+            rows[at] = std::move(r);
     }
     if (m_blockOrder.size() >= MaxBlocks) m_blocks.remove(m_blockOrder.takeFirst());
     m_blocks.insert(block, std::move(rows));
@@ -266,7 +274,10 @@ QString SqlGridModel::displayText(const QString& field, const QVariant& value) c
 
 int SqlGridModel::rowOfKey(const QVariant& key) const {
     if (m_keyField.isEmpty() || !hasQuery() || !key.isValid()) return -1;
-    if (!m_order.isEmpty()) return m_orderRow.value(key.toString(), -1);
+    if (readsByKey()) {
+        readOrder();
+        return int(m_order.indexOf(key));
+    }
     // Numbered in the grid's order by the database, which sorts only the key
     // and the sort field instead of whole rows.
     const QString k = Sql::ident(m_keyField);

@@ -120,7 +120,8 @@ class SqlGridModel : public QAbstractTableModel {
     QSqlQuery blockQuery(int block) const;
     void loadBlock(int block) const;
     void readAggregate();
-    void readOrder();
+    bool readsByKey() const;
+    void readOrder() const;
     QStringList sumFields() const;
 
     QSqlDatabase m_db;
@@ -140,7 +141,7 @@ class SqlGridModel : public QAbstractTableModel {
     mutable QHash<int, QVector<Row>> m_blocks;
     mutable QList<int> m_blockOrder;
     mutable QHash<QString, int> m_fieldPos;
-    // Keys in the sorted order and the row of each key (sorted lists only).
-    QVector<QVariant> m_order;
-    QHash<QString, int> m_orderRow;
+    // Keys in the sorted order, read when first needed (sorted lists only).
+    mutable QVector<QVariant> m_order;
+    mutable bool m_orderRead = false;
 };

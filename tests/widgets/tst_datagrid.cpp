@@ -99,17 +99,25 @@ class TestDataGrid : public QObject {
         QCOMPARE(g.value(299, QStringLiteral("zcbh")).toString(), QStringLiteral("A0001"));
     }
 
-    void sortWithoutKeyFieldReadsInOrder() {
+    void sortedRowsFarDownFollowTheOrder_data() {
+        QTest::addColumn<QString>("keyField");
+        QTest::newRow("read by key") << QStringLiteral("id");
+        QTest::newRow("no key field") << QString();
+    }
+    void sortedRowsFarDownFollowTheOrder() {
+        QFETCH(QString, keyField);
         TestDb t;
-        addAssets(t.db(), 1, 300);
+        addAssets(t.db(), 1, 1300);
         DataGrid g;
         g.model()->setSchemaTable(QStringLiteral("zcinfo"));
+        g.model()->setKeyField(keyField);
         g.setColumns(assetColumns());
         QVERIFY(g.setQuery(t.db(), QStringLiteral("SELECT * FROM zcinfo")));
         g.sortByTitle(3);
         g.sortByTitle(3);
-        QCOMPARE(g.value(0, QStringLiteral("zcbh")).toString(), QStringLiteral("A0300"));
-        QCOMPARE(g.value(299, QStringLiteral("zcbh")).toString(), QStringLiteral("A0001"));
+        for (int row : {1299, 1100, 0, 700})
+            QCOMPARE(g.value(row, QStringLiteral("zcbh")).toString(),
+                     QStringLiteral("A%1").arg(1300 - row, 4, 10, QLatin1Char('0')));
     }
 
     void movedMoneyColumnKeepsFormatAndFooter() {
