@@ -8,6 +8,7 @@
 #include "register/zcgl_add.h"
 #include "widgets/datagrid.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFocusEvent>
@@ -15,6 +16,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSqlQuery>
+#include <QTreeWidget>
 
 class TestZcglAdd : public QObject {
     Q_OBJECT
@@ -457,6 +459,99 @@ class TestZcglAdd : public QObject {
         card.show();
         QCOMPARE(card.findChild<QLabel*>("lblzdylb1")->text(), QStringLiteral("颜色"));
         QCOMPARE(card.findChild<QLabel*>("lblzdyrq3")->text(), QString());
+    }
+
+    void pickersCheckTheirRight_data() {
+        QTest::addColumn<QString>("slot");
+        QTest::addColumn<QString>("right");
+        QTest::addColumn<QString>("picker");
+        QTest::newRow("category") << "EdtssflButtonClick"
+                                  << "base_zclb"
+                                  << "frmzclb";
+        QTest::newRow("name") << "BtnSetZcmcClick"
+                              << "base_zcmc_set"
+                              << "Tfrmzcmc_set";
+        QTest::newRow("place") << "BtnSetCfddClick"
+                               << "base_cfdd_set"
+                               << "Tfrmcfdd_set";
+        QTest::newRow("condition") << "BtnSetSyqkClick"
+                                   << "base_syqk_set"
+                                   << "Tfrmsyqk_set";
+        QTest::newRow("way of addition") << "BtnSetZjfsClick"
+                                         << "base_zjfs_set"
+                                         << "Tfrmzjfs_set";
+        QTest::newRow("department, no right needed") << "BtnSetSybmClick" << QString() << "frmchoicedept";
+    }
+    void pickersCheckTheirRight() {
+        QFETCH(QString, slot);
+        QFETCH(QString, right);
+        QFETCH(QString, picker);
+        TestDb t;
+        Tfrmzcgl_add card(AssetCardMode::Add, nullptr);
+        card.show();
+        ModalRecorder modal([](QDialog*) { return int(QDialog::Rejected); });
+        QVERIFY(QMetaObject::invokeMethod(&card, slot.toLatin1().constData()));
+        QCOMPARE(modal.opened, QStringList{picker});
+        if (right.isEmpty()) return;
+        Sql::exec(t.db(), QStringLiteral("UPDATE operator SET %1=0").arg(right));
+        QVERIFY(QMetaObject::invokeMethod(&card, slot.toLatin1().constData()));
+        QCOMPARE(modal.opened.size(), 1);
+        QCOMPARE(t.messages().lastText(), QStringLiteral("对不起，您没有这个权限！"));
+    }
+
+    void departmentPickerFillsTheBox() {
+        TestDb t;
+        Sql::exec(t.db(), QStringLiteral("INSERT INTO bmfl(id, bm_name, pid) VALUES(1,'财务部',0)"));
+        Tfrmzcgl_add card(AssetCardMode::Add, nullptr);
+        card.show();
+        ModalRecorder modal([](QDialog* d) {
+            auto* tree = findWidget<QTreeWidget>(d, QStringLiteral("TreeView1"));
+            const auto found =
+                tree->findItems(QStringLiteral("财务部"), Qt::MatchExactly | Qt::MatchRecursive);
+            if (!found.isEmpty()) tree->setCurrentItem(found.first());
+            QMetaObject::invokeMethod(d, "BtnSelectClick");
+            return d->result();
+        });
+        card.BtnSetSybmClick();
+        QCOMPARE(text(&card, "Cmbsybm"), QStringLiteral("财务部"));
+    }
+
+    void keysAndEnter() {
+        TestDb t;
+        Tfrmzcgl_add card(AssetCardMode::Add, nullptr);
+        card.show();
+        QApplication::setActiveWindow(&card);
+        QVERIFY(QTest::qWaitForWindowActive(&card));
+        auto* quantity = card.findChild<QLineEdit*>("Edtzcsl");
+        quantity->setFocus();
+        quantity->selectAll();
+        QTest::keyClicks(quantity, "1a.2");
+        QCOMPARE(quantity->text(), QStringLiteral("12"));
+        auto* price = card.findChild<QLineEdit*>("Edtzcdj");
+        price->setFocus();
+        price->selectAll();
+        QTest::keyClicks(price, "2x.5");
+        QCOMPARE(price->text(), QStringLiteral("2.5"));
+        QCOMPARE(text(&card, "Edtyz"), QStringLiteral("30"));
+        // Enter moves on, also from an edit whose filter discards the key.
+        QTest::keyClick(price, Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget(), card.findChild<QWidget*>("Edtyz"));
+        auto* code = card.findChild<QLineEdit*>("Edtzcbh");
+        code->setFocus();
+        QTest::keyClick(code, Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("Cmbzcmc"));
+    }
+
+    void untickingTheAutomaticBoxEmptiesTheCode() {
+        TestDb t;
+        setRule(t.db(), QString());
+        setAutoCode(t.db(), true);
+        Tfrmzcgl_add card(AssetCardMode::Add, nullptr);
+        card.show();
+        QCOMPARE(text(&card, "Edtzcbh"), QStringLiteral("0001"));
+        card.findChild<QCheckBox*>("Chkautoid")->click();
+        QCOMPARE(text(&card, "Edtzcbh"), QString());
+        QCOMPARE(card.focusWidget()->objectName(), QStringLiteral("Edtzcbh"));
     }
 
     void entriesCheckBeforeOpening() {
