@@ -749,7 +749,10 @@ void OpenAssetCard(QWidget* parent, DataGrid* assets, AssetCardMode mode) {
         allowed = AssetCommands::canModify(assets);
         break;
     }
-    if (!allowed) return;
+    if (allowed) ShowAssetCard(parent, assets, mode);
+}
+
+void ShowAssetCard(QWidget* parent, DataGrid* assets, AssetCardMode mode) {
     Tfrmzcgl_add card(mode, assets, parent);
     Modal::exec(&card);
 }

@@ -111,5 +111,8 @@ class Tfrmzcgl_add : public QDialog {
 };
 
 // The main window's entries 新增资产, 复制新增 and 编辑资产: the command's
-// checks (empty list, right), then the card, shown modally.
+// checks (empty list, right: AssetCommands::canAdd, canCopyAdd, canModify),
+// then the card, shown modally.
 void OpenAssetCard(QWidget* parent, DataGrid* assets, AssetCardMode mode);
+// The card alone, for a caller that has run those checks itself.
+void ShowAssetCard(QWidget* parent, DataGrid* assets, AssetCardMode mode);
