@@ -280,6 +280,12 @@ class TestZcglAdd : public QObject {
         QCOMPARE(t.messages().lastText(), QStringLiteral("请填写批量增加的数值！"));
         QCOMPARE(card.focusWidget()->objectName(), QStringLiteral("Edtplzj"));
 
+        // A pasted count below 1 is no count.
+        card.findChild<QLineEdit*>("Edtplzj")->setText("-2");
+        t.messages().clear();
+        card.BtnSaveClick();
+        QCOMPARE(t.messages().texts(), QStringList{QStringLiteral("请填写批量增加的数值！")});
+
         // Declined: nothing written, the typed values stay.
         card.findChild<QLineEdit*>("Edtplzj")->setText("3");
         t.messages().answerNo();
