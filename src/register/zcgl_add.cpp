@@ -8,6 +8,7 @@
 #include "assetcommands.h"
 #include "assetfilter.h"
 #include "assetrules.h"
+#include "basedata/bmygzl.h"
 #include "basedata/choicedept.h"
 #include "basedata/dict_set.h"
 #include "basedata/enterfocus.h"
@@ -172,11 +173,6 @@ QString moneyText(const QVariant& stored) {
 
 std::function<void(QWidget*, const QString&)>& Tfrmzcgl_add::pictureForm() {
     static std::function<void(QWidget*, const QString&)> hook;
-    return hook;
-}
-
-std::function<QString(QWidget*)>& Tfrmzcgl_add::custodianPicker() {
-    static std::function<QString(QWidget*)> hook;
     return hook;
 }
 
@@ -730,9 +726,7 @@ void Tfrmzcgl_add::BtnSetSybmClick() {
 }
 
 void Tfrmzcgl_add::BtnSetBgryClick() {
-    if (!CheckRight(QStringLiteral("base_bmyg"))) return;
-    if (!custodianPicker()) return;
-    const QString chosen = custodianPicker()(this);
+    const QString chosen = ChooseCustodian(this);
     if (!chosen.isEmpty()) Cmbbgry->setEditText(chosen);
 }
 

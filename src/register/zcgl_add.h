@@ -35,10 +35,9 @@ class Tfrmzcgl_add : public QDialog {
     // Every field by column, as the save reads them.
     AssetSave::CardValues cardValues() const;
 
-    // Hooks of forms built elsewhere: the picture list of an asset code, and
-    // the custodian picker (returns the chosen name, empty for none).
+    // The picture list of an asset code, a form built elsewhere, which sets
+    // this hook; the card opens it with the trimmed code.
     static std::function<void(QWidget* parent, const QString& code)>& pictureForm();
-    static std::function<QString(QWidget* parent)>& custodianPicker();
 
   public slots:
     void BtnSaveClick();

@@ -1,6 +1,7 @@
 // The asset card: showing in its three modes, derived values, field checks,
 // saving through the card and the list following at once, stepping.
 #include "app/share.h"
+#include "basedata/bmygzl.h"
 #include "db/money.h"
 #include "db/sql.h"
 #include "fixture.h"
@@ -486,6 +487,9 @@ class TestZcglAdd : public QObject {
         QTest::newRow("way of addition") << "BtnSetZjfsClick"
                                          << "base_zjfs_set"
                                          << "Tfrmzjfs_set";
+        QTest::newRow("custodian") << "BtnSetBgryClick"
+                                   << "base_bmyg"
+                                   << "frmbmygzl";
         QTest::newRow("department, no right needed") << "BtnSetSybmClick" << QString() << "frmchoicedept";
     }
     void pickersCheckTheirRight() {
@@ -520,6 +524,21 @@ class TestZcglAdd : public QObject {
         });
         card.BtnSetSybmClick();
         QCOMPARE(text(&card, "Cmbsybm"), QStringLiteral("财务部"));
+    }
+
+    void custodianPickerFillsTheBox() {
+        TestDb t;
+        Sql::exec(t.db(), QStringLiteral("INSERT INTO bgry(ygxm) VALUES('王五')"));
+        Tfrmzcgl_add card(AssetCardMode::Add, nullptr);
+        card.show();
+        ModalRecorder modal([](QDialog* d) {
+            auto* form = qobject_cast<Tfrmbmygzl*>(d);
+            form->grid()->setCurrentRow(0);
+            form->TBtnChoiceClick();
+            return d->result();
+        });
+        card.BtnSetBgryClick();
+        QCOMPARE(text(&card, "Cmbbgry"), QStringLiteral("王五"));
     }
 
     void keysAndEnter() {
