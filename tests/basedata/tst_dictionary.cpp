@@ -9,9 +9,11 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTableView>
 #include <QToolButton>
 
 Q_DECLARE_METATYPE(DictKind)
@@ -206,8 +208,13 @@ class TestDictionary : public QObject {
         insert(t, DictKind::Syqk, QStringLiteral("在用"));
         ModalRecorder modal;
         Tfrmdict_set list(DictKind::Syqk);
+        list.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&list));
         auto* grid = findWidget<ListGrid>(&list, QStringLiteral("DBGridEh1"));
         QCOMPARE(grid->toolTip(), QStringLiteral("单击列表头进行排序！"));
+        QHeaderView* title = grid->view()->horizontalHeader();
+        QTest::mouseDClick(title->viewport(), Qt::LeftButton, {}, QPoint(title->sectionSize(0) / 2, 5));
+        QVERIFY(modal.opened.isEmpty()); // the title row neither modifies nor chooses
         emit grid->rowDoubleClicked(0);
         QCOMPARE(modal.opened, QStringList{QStringLiteral("Tfrmsyqk_set_add")});
 
