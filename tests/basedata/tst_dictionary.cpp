@@ -1,4 +1,5 @@
 // The dictionary form and its dialog, the pickers and FillPickList.
+#include "app/exportgrid.h"
 #include "basedata/dict_set.h"
 #include "basedata/dict_set_add.h"
 #include "basedata/dictlist.h"
@@ -9,6 +10,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -120,6 +122,20 @@ class TestDictionary : public QObject {
         QVERIFY(!findWidget<QToolButton>(&form, QStringLiteral("TBtnChoice"))->isEnabled());
         click(&form, QStringLiteral("TBtnAdd"));
         QCOMPARE(modal.opened, QStringList{QStringLiteral("Tfrmcfdd_set_add")});
+    }
+
+    void exportWritesTheListShown() {
+        TestDb t;
+        insert(t, DictKind::Qlfs, QStringLiteral("报废"));
+        insert(t, DictKind::Qlfs, QStringLiteral("出售"));
+        Tfrmdict_set form(DictKind::Qlfs);
+        const QString file = t.dir() + QStringLiteral("/qlfs.xlsx");
+        TDBGridToExcel::setFileChooser([&](QWidget*) { return file; });
+        t.messages().answerNo(); // not opened afterwards
+        click(&form, QStringLiteral("TBtnExport"));
+        TDBGridToExcel::setFileChooser({});
+        QVERIFY(QFileInfo(file).size() > 0);
+        QVERIFY(t.messages().lastText().contains(file));
     }
 
     void addStaysOpenAndUpdatesFooter() {
