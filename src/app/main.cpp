@@ -806,6 +806,8 @@ void TfrmMain::installFrame(const QString& name, QWidget* widget) {
                    : name == QLatin1String("DBGridEh1") ? PopupMenu1
                    : name == QLatin1String("Panel1")    ? nullptr
                                                         : PopupMenu3;
+    // The new widget takes the frame's share of its splitter.
+    widget->setSizePolicy(old->sizePolicy());
     if (auto* splitter = qobject_cast<QSplitter*>(old->parentWidget()))
         splitter->replaceWidget(splitter->indexOf(old), widget);
     else
