@@ -30,11 +30,7 @@ class TestRzInfo : public QObject {
         return out;
     }
     static QStringList logTimes(QSqlDatabase db) {
-        QStringList out;
-        QSqlQuery q = Sql::exec(db, QStringLiteral("SELECT in_time FROM rizhi ORDER BY in_time"));
-        while (q.next())
-            out << q.value(0).toString();
-        return out;
+        return columnValues(db, QStringLiteral("SELECT in_time FROM rizhi ORDER BY in_time"));
     }
     // Three operators' log-ins over four days around 2024-03-10.
     static void fillLog(QSqlDatabase db) {

@@ -75,6 +75,9 @@ class ModalRecorder {
     std::function<int(QDialog*)> m_handler;
 };
 
+// The first column of every row of a query, as text.
+QStringList columnValues(QSqlDatabase db, const QString& sql, const QVariantList& params = {});
+
 // Finds a child widget by objectName, failing the test when it is missing.
 template <class T> T* findWidget(QObject* root, const QString& name) {
     T* w = root->findChild<T*>(name);
