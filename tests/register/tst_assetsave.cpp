@@ -156,12 +156,16 @@ class TestAssetSave : public QObject {
 
     void batchSkipsDisposedCodesAndRefusesATakenFirstCode() {
         TestDb t;
-        Sql::exec(t.db(), QStringLiteral("UPDATE baseset SET zcid_first='ZC', zcid_mid='0000', zcid_last=''"));
+        Sql::exec(t.db(),
+                  QStringLiteral("UPDATE baseset SET zcid_first='ZC', zcid_mid='0000', zcid_last=''"));
         Sql::exec(t.db(), QStringLiteral("INSERT INTO zcinfo(id, zcbh) VALUES(6, 'ZC0006')"));
         // ZC0008 belongs to a disposed asset: the generated codes pass it by.
         Sql::exec(t.db(), QStringLiteral("INSERT INTO qlzcinfo(zcbh) VALUES('ZC0008')"));
         insertBatch(card(), 3);
-        QCOMPARE(Sql::count(t.db(), QStringLiteral("SELECT count(*) FROM zcinfo WHERE zcbh IN ('ZC0007','ZC0009','ZC0010')")), 3);
+        QCOMPARE(
+            Sql::count(t.db(), QStringLiteral(
+                                   "SELECT count(*) FROM zcinfo WHERE zcbh IN ('ZC0007','ZC0009','ZC0010')")),
+            3);
         // A typed first code that is taken rolls the whole batch back.
         CardValues v = card();
         v.insert(QStringLiteral("zcbh"), QStringLiteral("ZC0006"));

@@ -1,0 +1,144 @@
+// The daily actions of the asset browser on 100,000 generated assets:
+// first screen of the list with its footer, a click on a tree node, a text
+// search on 资产名称, a sort by 原值, deleting one asset.
+//   QT_QPA_PLATFORM=offscreen build/bench/bench_assetbrowser
+#include "app/msg.h"
+#include "app/share.h"
+#include "db/generator.h"
+#include "db/kvdata.h"
+#include "db/sql.h"
+#include "register/assetcommands.h"
+#include "register/assetlist.h"
+#include "register/navtree.h"
+#include "widgets/datagrid.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTreeWidget>
+
+#include <benchmark/benchmark.h>
+
+namespace {
+QTemporaryDir* g_dir = nullptr;
+
+long rssKiB() {
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly)) return 0;
+    for (const QByteArray& line : f.readAll().split('\n'))
+        if (line.startsWith("VmRSS:")) return line.mid(6).trimmed().split(' ').first().toLong();
+    return 0;
+}
+
+// Shows the grid and paints its first screen (rows are read lazily).
+void paintFirstScreen(DataGrid& grid) {
+    grid.resize(1280, 700);
+    grid.show();
+    grid.view()->viewport()->repaint();
+    QApplication::processEvents();
+}
+
+void BM_OpenListWithFooter(benchmark::State& state) {
+    for (auto _ : state) {
+        DataGrid grid;
+        AssetList::setup(&grid);
+        AssetList::showAll(&grid);
+        paintFirstScreen(grid);
+        benchmark::DoNotOptimize(grid.footerText(QStringLiteral("yz")));
+    }
+    state.counters["rss_MiB"] = double(rssKiB()) / 1024.0;
+}
+
+void BM_TreeBuild(benchmark::State& state) {
+    QTreeWidget tree;
+    for (auto _ : state) NavTree::LoadNavTree(&tree);
+}
+
+void BM_TreeNodeClick(benchmark::State& state) {
+    DataGrid grid;
+    AssetList::setup(&grid);
+    paintFirstScreen(grid);
+    const QString dept = Sql::scalar(DM->ADOC1(), QStringLiteral("SELECT bm_name FROM bmfl WHERE pid>=0 LIMIT 1")).toString();
+    for (auto _ : state) {
+        AssetCondition c;
+        AssetFilter::treeCondition(2, QStringLiteral("使用部门"), dept, &c);
+        AssetList::apply(&grid, c);
+        grid.view()->viewport()->repaint();
+    }
+}
+
+void BM_TextSearchName(benchmark::State& state) {
+    DataGrid grid;
+    AssetList::setup(&grid);
+    paintFirstScreen(grid);
+    for (auto _ : state) {
+        AssetList::apply(&grid, AssetFilter::textCondition(QStringLiteral("zcmc"), QStringLiteral("电脑")));
+        grid.view()->viewport()->repaint();
+    }
+}
+
+void BM_SortByCost(benchmark::State& state) {
+    DataGrid grid;
+    AssetList::setup(&grid);
+    AssetList::showAll(&grid);
+    paintFirstScreen(grid);
+    const int column = grid.model()->columnOf(QStringLiteral("yz"));
+    for (auto _ : state) {
+        grid.sortByTitle(column);
+        grid.view()->viewport()->repaint();
+    }
+}
+
+void BM_DeleteOneAsset(benchmark::State& state) {
+    DataGrid grid;
+    AssetList::setup(&grid);
+    AssetList::showAll(&grid);
+    paintFirstScreen(grid);
+    for (auto _ : state) {
+        grid.setCurrentRow(0);
+        AssetCommands::deleteAssets(&grid);
+    }
+}
+
+} // namespace
+
+BENCHMARK(BM_OpenListWithFooter)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TreeBuild)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TreeNodeClick)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TextSearchName)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SortByCost)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DeleteOneAsset)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+// The delete benchmark answers its question with Yes.
+class YesService : public MessageService {
+public:
+    void show(const QString&, const QString&, MsgIcon) override {}
+    QMessageBox::StandardButton ask(const QString&, const QString&, MsgIcon, QMessageBox::StandardButtons,
+                                    QMessageBox::StandardButton) override {
+        return QMessageBox::Yes;
+    }
+};
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
+    QApplication app(argc, argv);
+    QTemporaryDir dir;
+    g_dir = &dir;
+    Generator::Options o;
+    o.assets = 100000;
+    QString error;
+    if (!Generator::fill(dir.path() + QStringLiteral("/data"), o, &error)) qFatal("%s", qPrintable(error));
+    TDM dm(dir.path() + QStringLiteral("/data"));
+    if (!dm.DataModuleCreate(&error)) qFatal("%s", qPrintable(error));
+    DM = &dm;
+    Session().CurrentCzy = QStringLiteral("系统管理员");
+    YesService yes;
+    Msg::setService(&yes);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    Msg::setService(nullptr);
+    DM = nullptr;
+    return 0;
+}

@@ -1,0 +1,85 @@
+#pragma once
+// Export of a list grid to an Excel workbook (.xlsx, written by libxlsxwriter):
+// the grid's visible columns that have a field, in grid order, one header
+// block from the captions ("|" separates header levels) and the rows of the
+// grid's query in its order, 65536 rows per sheet with the header repeated.
+#include "widgets/gridmodel.h"
+
+#include <QList>
+#include <QObject>
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+#include <QVariantList>
+
+#include <functional>
+
+class DataGrid;
+class QWidget;
+
+// A merged block of header cells, 0-based, both ends included.
+struct HeaderMerge {
+    int firstRow, firstCol, lastRow, lastCol;
+    bool operator==(const HeaderMerge&) const = default;
+};
+
+// The header block computed from the captions: the text of every cell
+// (empty where a merge covers it) and merge rectangles that never overlap.
+struct HeaderLayout {
+    int levels = 1;
+    QList<QStringList> rows; // rows[level][column]
+    QList<HeaderMerge> merges;
+};
+
+// Splits each caption at "|" into levels; a caption with fewer parts repeats
+// its last part downwards. Equal neighbouring texts under the same upper
+// levels merge across, repeated parts merge down, one rectangle at a time.
+HeaderLayout layoutHeader(const QStringList& captions);
+
+// One exported column.
+struct ExportField {
+    QString field;
+    QString caption;
+    int widthPx = 80;
+    GridFormat format = GridFormat::Text; // Auto is taken as Text
+};
+
+// The rows to export: a select statement with its bound values, in order.
+struct ExportSource {
+    QSqlDatabase db;
+    QString sql;
+    QVariantList params;
+};
+
+class TDBGridToExcel : public QObject {
+    Q_OBJECT
+  public:
+    static constexpr int MaxFields = 255;
+    static constexpr int MaxSheetRows = 65536; // header rows included
+    static constexpr int ProgressStep = 1000;
+
+    // The owner shows the progress while an export runs (none when null).
+    explicit TDBGridToExcel(QWidget* owner = nullptr);
+
+    // The workbook to write; ExportGrid asks for one when it is empty.
+    QString FileName;
+
+    // Exports the grid's visible columns with a field. Returns the data rows
+    // written; 0 when nothing was written (message shown where the user must
+    // know why; a cancelled file choice shows none).
+    int ExportGrid(DataGrid* grid);
+    int ExportDataSet(const ExportSource& source, const QList<ExportField>& fields);
+
+    // Chooses the target file; a save dialog by default (and again after an
+    // empty one is set). Tests replace it.
+    using FileChooser = std::function<QString(QWidget* owner)>;
+    static void setFileChooser(FileChooser chooser);
+
+  signals:
+    void workBegin(int total);
+    void work(int written);
+    void workEnd();
+
+  private:
+    QWidget* m_owner;
+};

@@ -1,0 +1,164 @@
+#include "pyjm.h"
+
+#include "app/msg.h"
+#include "db/kvdata.h"
+#include "db/sql.h"
+#include "db/text.h"
+
+#include <QComboBox>
+#include <QFile>
+#include <QFocusEvent>
+#include <QLineEdit>
+
+#include <array>
+
+// The resource lives in the static core library: register it explicitly.
+static void initPinyinResource() {
+    Q_INIT_RESOURCE(pinyin);
+}
+
+namespace {
+// Initial (an ASCII character) of every UTF-16 code unit; 0 = adds nothing.
+using InitialTable = std::array<char, 0x10000>;
+
+// Lines "simplified<TAB>traditional forms<TAB>initial" in dictionary order:
+// a character takes the initial of the first line it stands on.
+InitialTable loadTable() {
+    initPinyinResource();
+    InitialTable t{};
+    QFile f(QStringLiteral(":/pinyin/pinyin.txt"));
+    if (!f.open(QIODevice::ReadOnly)) qFatal("pinyin table resource missing");
+    const QStringList lines = QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'));
+    for (const QString& line : lines) {
+        const QStringList cols = line.split(QLatin1Char('\t'));
+        if (cols.size() != 3 || cols[2].size() != 1) continue; // header or blank line
+        const char code = cols[2].at(0).toLatin1();
+        for (QChar c : cols[0] + cols[1])
+            if (!t[c.unicode()]) t[c.unicode()] = code;
+    }
+    return t;
+}
+
+const InitialTable& table() {
+    static const InitialTable t = loadTable();
+    return t;
+}
+
+bool hasQuote(const QString& s) {
+    return s.contains(QLatin1Char('\''));
+}
+
+QString boxText(QWidget* box) {
+    if (auto* c = qobject_cast<QComboBox*>(box)) return c->currentText();
+    if (auto* e = qobject_cast<QLineEdit*>(box)) return e->text();
+    return {};
+}
+
+void setBoxText(QWidget* box, const QString& text) {
+    if (auto* c = qobject_cast<QComboBox*>(box))
+        c->setEditText(text);
+    else if (auto* e = qobject_cast<QLineEdit*>(box))
+        e->setText(text);
+}
+
+// Completes its box when the focus moves to another control.
+class ExitLocator : public QObject {
+  public:
+    ExitLocator(QWidget* box, const PyjmLookup& lookup, const QString& guard, bool emptyMatchesAll)
+        : QObject(box), m_box(box), m_lookup(lookup), m_guard(guard), m_emptyMatchesAll(emptyMatchesAll) {}
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == m_box && event->type() == QEvent::FocusOut) {
+            const Qt::FocusReason r = static_cast<QFocusEvent*>(event)->reason();
+            if (r != Qt::PopupFocusReason && r != Qt::ActiveWindowFocusReason)
+                LocateByPyjm(m_box, m_lookup, m_guard, m_emptyMatchesAll);
+        }
+        return false;
+    }
+
+  private:
+    QWidget* m_box;
+    PyjmLookup m_lookup;
+    QString m_guard;
+    bool m_emptyMatchesAll;
+};
+} // namespace
+
+QString GetPyjm(const QString& text) {
+    const InitialTable& t = table();
+    QString out;
+    out.reserve(text.size());
+    for (QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u < 0x80)
+            out += c;
+        else if (const char code = t[u])
+            out += QLatin1Char(code);
+    }
+    return Text::trim(out);
+}
+
+const BaseTableInfo& baseTableInfo(BaseTable table) {
+    static const BaseTableInfo infos[] = {
+        {QStringLiteral("bmfl"), QStringLiteral("bm_name"), QStringLiteral("部门列表")},
+        {QStringLiteral("bgry"), QStringLiteral("ygxm"), QString()},
+        {QStringLiteral("zcfl"), QStringLiteral("lb_name"), QStringLiteral("资产分类")},
+        {QStringLiteral("dzyhpfl"), QStringLiteral("fl_name"), QStringLiteral("所有分类")},
+    };
+    return infos[static_cast<int>(table)];
+}
+
+QString FindByPyjm(const PyjmLookup& lookup, const QString& text) {
+    if (hasQuote(text)) return {};
+    const BaseTableInfo& info = baseTableInfo(lookup.table);
+    const QString name = Sql::ident(info.nameColumn);
+    const QString pattern = Text::likeContains(text);
+    QString where = QStringLiteral("pyjm LIKE ? ESCAPE '\\'");
+    QVariantList params{pattern};
+    switch (lookup.match) {
+    case PyjmMatch::InitialsOrName:
+        where += QStringLiteral(" OR %1 LIKE ? ESCAPE '\\'").arg(name);
+        params << pattern;
+        break;
+    case PyjmMatch::InitialsOrWholeName:
+        where += QStringLiteral(" OR %1=?").arg(name);
+        params << text;
+        break;
+    case PyjmMatch::InitialsOnly:
+        break;
+    }
+    if (lookup.withoutRoot) {
+        where = QStringLiteral("(%1) AND %2<>?").arg(where, name);
+        params << info.rootName;
+    }
+    const QString sql =
+        QStringLiteral("SELECT %1 FROM %2 WHERE %3 ORDER BY id").arg(name, Sql::ident(info.table), where);
+    return Sql::scalar(DM->ADOC1(), sql, params).toString();
+}
+
+bool QuoteRefused(const QString& text, QWidget* box, const QString& guardMessage) {
+    if (!hasQuote(text)) return false;
+    if (!guardMessage.isEmpty()) {
+        Msg::warning(guardMessage, QStringLiteral("失败"));
+        box->setFocus();
+    }
+    return true;
+}
+
+void LocateByPyjm(QWidget* box, const PyjmLookup& lookup, const QString& guardMessage, bool emptyMatchesAll) {
+    const QString v = Text::trim(boxText(box));
+    if (v.isEmpty() && !emptyMatchesAll) return;
+    if (QuoteRefused(v, box, guardMessage)) return;
+    try {
+        const QString found = FindByPyjm(lookup, v);
+        if (!found.isEmpty()) setBoxText(box, found);
+    } catch (const DbError& e) {
+        Msg::exception(e.message());
+    }
+}
+
+void LocateByPyjmOnExit(QWidget* box, const PyjmLookup& lookup, const QString& guardMessage,
+                        bool emptyMatchesAll) {
+    box->installEventFilter(new ExitLocator(box, lookup, guardMessage, emptyMatchesAll));
+}

@@ -1,0 +1,71 @@
+#include "assetlist.h"
+
+#include "app/msg.h"
+#include "db/kvdata.h"
+#include "db/schema.h"
+#include "db/sql.h"
+#include "widgets/datagrid.h"
+
+#include <QTableView>
+
+namespace AssetList {
+
+void setup(DataGrid* grid) {
+    grid->setObjectName(QStringLiteral("DBGridEh1"));
+    grid->setLayoutKey(QStringLiteral("zcinfo"));
+    SqlGridModel* m = grid->model();
+    m->setSchemaTable(QStringLiteral("zcinfo"));
+    m->setKeyField(QStringLiteral("id"));
+    QList<GridColumn> cols;
+    for (const Schema::LayoutColumn& c : Schema::layoutColumns(QStringLiteral("zcinfo")))
+        cols.append({c.field, c.caption, c.width, true});
+    grid->setColumns(cols);
+    m->setFormat(QStringLiteral("jczl"), GridFormat::Percent);
+    // Centred, except the long texts.
+    static const QStringList left = {
+        QStringLiteral("zcmc"),   QStringLiteral("xxpz"),   QStringLiteral("bz"),
+        QStringLiteral("zdylb1"), QStringLiteral("zdylb2"), QStringLiteral("zdylb3"),
+        QStringLiteral("zdylb4"), QStringLiteral("zdywb1"), QStringLiteral("zdywb2"),
+        QStringLiteral("zdywb3"), QStringLiteral("zdywb4")};
+    for (const GridColumn& c : cols)
+        m->setAlignment(c.field, left.contains(c.field) ? Qt::AlignLeft | Qt::AlignVCenter : Qt::AlignCenter);
+    m->setFooter(QStringLiteral("zcbh"), {FooterKind::Text, QStringLiteral("数据记录：")});
+    m->setFooter(QStringLiteral("zcmc"), {FooterKind::Count, QStringLiteral("%1")});
+    for (const char* f : {"zcsl", "yz", "ljzj", "jz"})
+        m->setFooter(QString::fromLatin1(f), {FooterKind::Sum, QString()});
+    grid->view()->setToolTip(QStringLiteral(
+        "双击修改固定资产，右键弹出高级菜单！\r\r使用Ctrl(或Shift)键+鼠标左键可以连续多项选取！"));
+    if (DM) DM->AQR_Zcinfo = m;
+}
+
+bool apply(DataGrid* grid, const AssetCondition& condition) {
+    return grid->setQuery(DM->ADOC1(), condition.sql(), condition.params);
+}
+
+bool showAll(DataGrid* grid) {
+    return apply(grid, AssetCondition{});
+}
+
+QStringList GetSelectedZc(DataGrid* grid) {
+    QStringList codes;
+    const QList<int> rows = grid->selectedRows();
+    if (rows.size() <= 1) {
+        const QString c = currentCode(grid);
+        if (!c.isEmpty()) codes << c;
+        return codes;
+    }
+    for (int r : rows)
+        codes << grid->value(r, QStringLiteral("zcbh")).toString();
+    return codes;
+}
+
+void ClearZcSelection(DataGrid* grid) {
+    grid->clearSelection();
+}
+
+QString currentCode(DataGrid* grid) {
+    if (grid->isEmpty() || grid->currentRow() < 0) return {};
+    return grid->currentValue(QStringLiteral("zcbh")).toString();
+}
+
+} // namespace AssetList

@@ -1,0 +1,29 @@
+#pragma once
+// The asset list of the main window: the grid over `zcinfo` with its
+// formats and footer, the query that the navigation tree, the search panel
+// and the combined search replace, and the selection that batch commands read.
+#include "assetfilter.h"
+
+#include <QStringList>
+
+class DataGrid;
+
+namespace AssetList {
+
+// Columns, formats, alignments and footers of the `zcinfo` grid; the grid
+// becomes the shared asset list (`DM->AQR_Zcinfo`).
+void setup(DataGrid* grid);
+
+// Replaces the list's query. An error is shown and the list stays empty.
+bool apply(DataGrid* grid, const AssetCondition& condition);
+// Show all ("select * from zcinfo").
+bool showAll(DataGrid* grid);
+
+// GetSelectedZc: the codes of the selected rows in the grid's order (the
+// current row alone when at most one row is selected).
+QStringList GetSelectedZc(DataGrid* grid);
+void ClearZcSelection(DataGrid* grid);
+// The code of the current row, or an empty string for an empty list.
+QString currentCode(DataGrid* grid);
+
+} // namespace AssetList

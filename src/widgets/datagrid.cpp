@@ -1,0 +1,297 @@
+#include "datagrid.h"
+
+#include "app/msg.h"
+#include "app/txn.h"
+#include "db/sql.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QShortcut>
+#include <QTableView>
+#include <QVBoxLayout>
+
+// The footer row: one cell under each shown column, following its width,
+// position and the horizontal scroll of the table.
+class GridFooterBar : public QWidget {
+  public:
+    GridFooterBar(QTableView* view, SqlGridModel* model, QWidget* parent)
+        : QWidget(parent), m_view(view), m_model(model) {
+        setFixedHeight(view->verticalHeader()->defaultSectionSize() + 4);
+        QHeaderView* h = view->horizontalHeader();
+        const auto repaint = [this] { update(); };
+        connect(h, &QHeaderView::sectionResized, this, repaint);
+        connect(h, &QHeaderView::sectionMoved, this, repaint);
+        connect(view->horizontalScrollBar(), &QScrollBar::valueChanged, this, repaint);
+        connect(model, &SqlGridModel::footerChanged, this, repaint);
+        connect(model, &QAbstractItemModel::modelReset, this, repaint);
+    }
+
+  protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.fillRect(rect(), palette().window());
+        QHeaderView* h = m_view->horizontalHeader();
+        // The view is a sibling: map through the common parent.
+        const int origin = m_view->viewport()->mapTo(parentWidget(), QPoint(0, 0)).x() - x();
+        for (int c = 0; c < m_model->columnCount(); ++c) {
+            if (h->isSectionHidden(c)) continue;
+            const QRect cell(origin + h->sectionViewportPosition(c), 0, h->sectionSize(c), height());
+            p.setPen(palette().mid().color());
+            p.drawRect(cell.adjusted(0, 0, -1, -1));
+            p.setPen(palette().windowText().color());
+            p.drawText(cell.adjusted(3, 0, -3, 0), Qt::AlignCenter,
+                       m_model->footerText(m_model->columns()[c].field));
+        }
+    }
+
+  private:
+    QTableView* m_view;
+    SqlGridModel* m_model;
+};
+
+DataGrid::DataGrid(QWidget* parent)
+    : QWidget(parent), m_view(new QTableView(this)), m_model(new SqlGridModel(this)) {
+    m_view->setObjectName(QStringLiteral("gridView"));
+    m_view->setModel(m_model);
+    m_view->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_view->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    m_view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_view->setWordWrap(false);
+    m_view->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    m_view->verticalHeader()->setDefaultSectionSize(m_view->fontMetrics().height() + 6);
+    m_view->verticalHeader()->hide();
+    QHeaderView* h = m_view->horizontalHeader();
+    h->setSectionsMovable(true);
+    h->setSectionsClickable(true);
+    h->setSortIndicatorShown(false);
+    connect(h, &QHeaderView::sectionClicked, this, &DataGrid::sortByTitle);
+    connect(m_view, &QTableView::doubleClicked, this,
+            [this](const QModelIndex& i) { emit rowDoubleClicked(i.row()); });
+    connect(m_view->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex& i) { emit currentRowChanged(i.row()); });
+    auto* find = new QShortcut(QKeySequence::Find, this);
+    find->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(find, &QShortcut::activated, this, &DataGrid::showFindDialog);
+
+    m_footer = new GridFooterBar(m_view, m_model, this);
+    m_footer->setVisible(false);
+    connect(m_model, &SqlGridModel::footerChanged, this,
+            [this] { m_footer->setVisible(m_model->hasFooter()); });
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(m_view);
+    layout->addWidget(m_footer);
+}
+
+bool DataGrid::setQuery(QSqlDatabase db, const QString& sql, const QVariantList& params) {
+    m_view->horizontalHeader()->setSortIndicatorShown(false);
+    try {
+        m_model->setQuery(db, sql, params);
+        return true;
+    } catch (const DbError& e) {
+        RestoreCursor();
+        Msg::exception(e.message());
+        return false;
+    }
+}
+
+QVariant DataGrid::keepCurrent() const {
+    return m_model->keyField().isEmpty() ? QVariant(currentRow()) : currentKey();
+}
+
+bool DataGrid::refresh() {
+    const QVariant keep = keepCurrent();
+    try {
+        m_model->refresh();
+    } catch (const DbError& e) {
+        RestoreCursor();
+        Msg::exception(e.message());
+        return false;
+    }
+    if (m_model->keyField().isEmpty())
+        setCurrentRow(qMin(keep.toInt(), rowCount() - 1));
+    else
+        locate(keep);
+    return true;
+}
+
+bool DataGrid::refreshAndLocate(const QVariant& key) {
+    return refresh() && locate(key);
+}
+
+bool DataGrid::locate(const QVariant& key) {
+    int row = -1;
+    try {
+        row = key.isValid() ? m_model->rowOfKey(key) : -1;
+    } catch (const DbError& e) {
+        Msg::exception(e.message());
+    }
+    if (row < 0) return false;
+    setCurrentRow(row);
+    return true;
+}
+
+void DataGrid::setColumns(const QList<GridColumn>& columns) {
+    QHeaderView* h = m_view->horizontalHeader();
+    m_model->setColumns(columns);
+    // Back to design order: positions come from the column list only.
+    for (int i = 0; i < columns.size(); ++i)
+        if (h->visualIndex(i) != i) h->moveSection(h->visualIndex(i), i);
+    for (int i = 0; i < columns.size(); ++i) {
+        h->resizeSection(i, columns[i].width);
+        m_view->setColumnHidden(i, !columns[i].visible);
+    }
+}
+
+QList<GridColumn> DataGrid::columns() const {
+    QList<GridColumn> out = m_model->columns();
+    const QHeaderView* h = m_view->horizontalHeader();
+    for (int i = 0; i < out.size(); ++i) {
+        out[i].visible = !h->isSectionHidden(i);
+        if (out[i].visible) out[i].width = h->sectionSize(i);
+    }
+    return out;
+}
+
+QList<GridColumn> DataGrid::columnsInGridOrder() const {
+    const QList<GridColumn> logical = columns();
+    const QHeaderView* h = m_view->horizontalHeader();
+    QList<GridColumn> out;
+    for (int v = 0; v < logical.size(); ++v)
+        out << logical[h->logicalIndex(v)];
+    return out;
+}
+
+QList<GridColumn> DataGrid::visibleColumns() const {
+    QList<GridColumn> out;
+    for (const GridColumn& c : columnsInGridOrder())
+        if (c.visible && !c.field.isEmpty()) out << c;
+    return out;
+}
+
+int DataGrid::currentRow() const {
+    const QModelIndex i = m_view->currentIndex();
+    return i.isValid() ? i.row() : -1;
+}
+
+void DataGrid::setCurrentRow(int row) {
+    if (row < 0 || row >= rowCount()) return;
+    int column = 0;
+    while (column < m_model->columnCount() - 1 && m_view->isColumnHidden(column))
+        ++column;
+    const QModelIndex i = m_model->index(row, column);
+    m_view->selectionModel()->setCurrentIndex(i, QItemSelectionModel::ClearAndSelect |
+                                                     QItemSelectionModel::Rows);
+    m_view->scrollTo(i);
+}
+
+QList<int> DataGrid::selectedRows() const {
+    QList<int> rows;
+    for (const QModelIndex& i : m_view->selectionModel()->selectedRows())
+        rows << i.row();
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+
+QVariantList DataGrid::selectedKeys() const {
+    QVariantList keys;
+    for (int row : selectedRows())
+        keys << m_model->keyAt(row);
+    return keys;
+}
+
+void DataGrid::clearSelection() {
+    m_view->clearSelection();
+}
+
+void DataGrid::sortByTitle(int column) {
+    if (column < 0 || column >= m_model->columnCount()) return;
+    const QString field = m_model->columns()[column].field;
+    if (field.isEmpty()) return;
+    const bool again = m_model->sortField().compare(field, Qt::CaseInsensitive) == 0;
+    const Qt::SortOrder order =
+        again && m_model->sortOrder() == Qt::AscendingOrder ? Qt::DescendingOrder : Qt::AscendingOrder;
+    BusyCursor busy;
+    try {
+        m_model->setSort(field, order);
+    } catch (const DbError& e) {
+        busy.release();
+        Msg::exception(e.message());
+        return;
+    }
+    QHeaderView* h = m_view->horizontalHeader();
+    h->setSortIndicatorShown(true);
+    h->setSortIndicator(column, order);
+}
+
+void DataGrid::showFindDialog() {
+    if (!m_find) m_find = new GridFindDialog(this);
+    m_find->show();
+    m_find->raise();
+    m_find->activateWindow();
+}
+
+GridFindDialog::GridFindDialog(DataGrid* grid)
+    : QDialog(grid), m_grid(grid), m_text(new QLineEdit(this)), m_column(new QComboBox(this)),
+      m_whole(new QCheckBox(QStringLiteral("整个单元格匹配(&W)"), this)) {
+    setObjectName(QStringLiteral("GridFindDialog"));
+    setWindowTitle(QStringLiteral("查找"));
+    m_text->setObjectName(QStringLiteral("EdtFind"));
+    m_column->setObjectName(QStringLiteral("CmbColumn"));
+    m_whole->setObjectName(QStringLiteral("ChkWhole"));
+    m_column->addItem(QStringLiteral("全部列"), QString());
+    for (const GridColumn& c : grid->visibleColumns())
+        m_column->addItem(c.caption, c.field);
+    auto* next = new QPushButton(QStringLiteral("查找下一个(&F)"), this);
+    next->setObjectName(QStringLiteral("BtnFindNext"));
+    next->setDefault(true);
+    auto* close = new QPushButton(QStringLiteral("关闭(&C)"), this);
+    close->setObjectName(QStringLiteral("BtnClose"));
+    connect(next, &QPushButton::clicked, this, &GridFindDialog::findNext);
+    connect(close, &QPushButton::clicked, this, &QDialog::reject);
+
+    auto* form = new QFormLayout;
+    auto* textLabel = new QLabel(QStringLiteral("查找内容(&N)："), this);
+    textLabel->setBuddy(m_text);
+    auto* columnLabel = new QLabel(QStringLiteral("查找范围(&R)："), this);
+    columnLabel->setBuddy(m_column);
+    form->addRow(textLabel, m_text);
+    form->addRow(columnLabel, m_column);
+    form->addRow(QString(), m_whole);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(next);
+    buttons->addWidget(close);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(form);
+    layout->addLayout(buttons);
+}
+
+bool GridFindDialog::findNext() {
+    const QString text = m_text->text();
+    if (text.isEmpty()) return false;
+    int row = -1;
+    try {
+        row = m_grid->model()->findRow(m_column->currentData().toString(), text, m_grid->currentRow() + 1,
+                                       m_whole->isChecked());
+    } catch (const DbError& e) {
+        Msg::exception(e.message());
+        return false;
+    }
+    if (row < 0) {
+        Msg::info(QStringLiteral("找不到“%1”！").arg(text));
+        return false;
+    }
+    m_grid->setCurrentRow(row);
+    return true;
+}

@@ -1,0 +1,96 @@
+#pragma once
+// The list grid of every form: a read-only table over SqlGridModel with a
+// footer row, title-click sorting with a sort marker, multi-row selection,
+// a find dialog and column layouts. Forms give it a query and columns (or
+// load a stored layout into it) and read back the current row, the selected
+// rows' keys and the visible columns in grid order (export and print).
+#include "gridmodel.h"
+
+#include <QDialog>
+#include <QPointer>
+#include <QWidget>
+
+class QCheckBox;
+class QComboBox;
+class QLineEdit;
+class QTableView;
+class GridFooterBar;
+class GridFindDialog;
+
+class DataGrid : public QWidget {
+    Q_OBJECT
+  public:
+    explicit DataGrid(QWidget* parent = nullptr);
+
+    SqlGridModel* model() const { return m_model; }
+    QTableView* view() const { return m_view; }
+
+    // The list's query (see SqlGridModel::setQuery). An error is shown through
+    // the application's exception display and leaves the list empty.
+    bool setQuery(QSqlDatabase db, const QString& sql, const QVariantList& params = {});
+    // Re-reads rows, count and footer, keeping the current row by its key.
+    bool refresh();
+    // After a dialog appended or changed a row: refresh and make it current.
+    bool refreshAndLocate(const QVariant& key);
+    bool locate(const QVariant& key);
+
+    // Columns in design (logical) order with their current widths and
+    // visibility; setting them resets positions to that order.
+    void setColumns(const QList<GridColumn>& columns);
+    QList<GridColumn> columns() const;
+    // Every column in grid (on-screen) order, and only the visible ones.
+    QList<GridColumn> columnsInGridOrder() const;
+    QList<GridColumn> visibleColumns() const;
+
+    // The stored layout this grid follows (`fieldshow`.`table_name`), if any.
+    void setLayoutKey(const QString& key) { m_layoutKey = key; }
+    QString layoutKey() const { return m_layoutKey; }
+
+    int rowCount() const { return m_model->rowCount(); }
+    bool isEmpty() const { return rowCount() == 0; }
+    int currentRow() const;
+    void setCurrentRow(int row);
+    QVariant currentKey() const { return m_model->keyAt(currentRow()); }
+    QVariant value(int row, const QString& field) const { return m_model->value(row, field); }
+    QVariant currentValue(const QString& field) const { return value(currentRow(), field); }
+    // Selected rows in ascending order and their keys.
+    QList<int> selectedRows() const;
+    QVariantList selectedKeys() const;
+    void clearSelection();
+
+    QString footerText(const QString& field) const { return m_model->footerText(field); }
+
+  public slots:
+    // Title click: a new column sorts ascending, the same column again
+    // alternates; the sort marker follows. The rows are read again in order.
+    void sortByTitle(int column);
+    void showFindDialog();
+
+  signals:
+    void rowDoubleClicked(int row);
+    void currentRowChanged(int row);
+
+  private:
+    QVariant keepCurrent() const;
+    GridFooterBar* m_footer;
+    QTableView* m_view;
+    SqlGridModel* m_model;
+    QString m_layoutKey;
+    QPointer<GridFindDialog> m_find;
+};
+
+// The grid's find dialog: text, column (all shown columns or one) and whole
+// cell; "查找下一个" searches downward from the row after the current one.
+class GridFindDialog : public QDialog {
+    Q_OBJECT
+  public:
+    explicit GridFindDialog(DataGrid* grid);
+    // Moves to the next matching row; false (with a message) when none.
+    bool findNext();
+
+  private:
+    DataGrid* m_grid;
+    QLineEdit* m_text;
+    QComboBox* m_column;
+    QCheckBox* m_whole;
+};

@@ -1,0 +1,133 @@
+#pragma once
+// The model behind every list grid: one SQL query with bound parameters,
+// read lazily in blocks of rows, with the row count and the footer sums of
+// the whole query taken from one aggregate statement. Display formats and
+// footers belong to field names, never to column positions.
+#include <QAbstractTableModel>
+#include <QHash>
+#include <QList>
+#include <QSqlDatabase>
+#include <QString>
+#include <QVariant>
+#include <QVector>
+
+#include <functional>
+
+// How a field's values are shown (and exported).
+enum class GridFormat {
+    Auto,    // from the schema type of the field in the grid's table
+    Text,    // as stored (codes keep their leading zeros)
+    Integer, // whole numbers
+    Money,   // ten-thousandths shown "###0.00"
+    Percent, // ten-thousandths of a percentage shown "###0.00%"
+};
+
+// One design column of a grid, in grid order.
+struct GridColumn {
+    QString field;
+    QString caption;
+    int width = 80; // pixels
+    bool visible = true;
+};
+
+enum class FooterKind { None, Text, Count, Sum };
+
+// The footer cell of a field. Count shows `text` with "%1" replaced by the
+// number of rows; Text shows `text` as it is.
+struct GridFooter {
+    FooterKind kind = FooterKind::None;
+    QString text;
+};
+
+class SqlGridModel : public QAbstractTableModel {
+    Q_OBJECT
+  public:
+    static constexpr int BlockRows = 256;
+
+    explicit SqlGridModel(QObject* parent = nullptr);
+
+    // The list's query: a whole select statement and its bound values. The
+    // sort is reset. Throws DbError when the statement fails.
+    void setQuery(QSqlDatabase db, const QString& sql, const QVariantList& params = {});
+    QString sql() const { return m_sql; }
+    QVariantList params() const { return m_params; }
+    QSqlDatabase database() const { return m_db; }
+    bool hasQuery() const { return !m_sql.isEmpty(); }
+
+    // The table whose schema types give the Auto formats.
+    void setSchemaTable(const QString& table) { m_table = table; }
+    // A field that identifies a row (e.g. `id`): selected keys, locate, and
+    // the tie-break that keeps a sorted order stable between blocks.
+    void setKeyField(const QString& field) { m_keyField = field; }
+    QString keyField() const { return m_keyField; }
+
+    void setColumns(const QList<GridColumn>& columns);
+    const QList<GridColumn>& columns() const { return m_columns; }
+    int columnOf(const QString& field) const;
+
+    void setFormat(const QString& field, GridFormat format);
+    GridFormat format(const QString& field) const;
+    void setAlignment(const QString& field, Qt::Alignment alignment);
+    Qt::Alignment alignment(const QString& field) const;
+    void setFooter(const QString& field, const GridFooter& footer);
+    GridFooter footer(const QString& field) const;
+    bool hasFooter() const;
+    // The footer cell of a field as shown: count, sum or text.
+    QString footerText(const QString& field) const;
+
+    // Sort by a field (empty: the query's own order). Throws DbError.
+    void setSort(const QString& field, Qt::SortOrder order);
+    QString sortField() const { return m_sortField; }
+    Qt::SortOrder sortOrder() const { return m_sortOrder; }
+
+    // Reads the count and footer again and drops the rows read so far, so a
+    // row a dialog appended or edited shows at once. Throws DbError.
+    void refresh();
+
+    // The statement that yields the rows in the grid's order (with the sort).
+    QString orderedSql() const;
+    // Formats a stored value of a field for display.
+    QString displayText(const QString& field, const QVariant& value) const;
+    // Stored value of a field in a row (invalid when out of range).
+    QVariant value(int row, const QString& field) const;
+    QVariant keyAt(int row) const;
+    // Row of the first row whose key equals `key`, or -1. Throws DbError.
+    int rowOfKey(const QVariant& key) const;
+    // First row at or after `from` whose shown text of the field (any shown
+    // field when empty) contains `text` (or equals it with wholeCell), or -1.
+    int findRow(const QString& field, const QString& text, int from, bool wholeCell) const;
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+
+  signals:
+    void footerChanged();
+
+  private:
+    using Row = QVector<QVariant>;
+    const Row* rowAt(int row) const;
+    void loadBlock(int block) const;
+    void readAggregate();
+    QStringList sumFields() const;
+
+    QSqlDatabase m_db;
+    QString m_sql;
+    QVariantList m_params;
+    QString m_table;
+    QString m_keyField;
+    QString m_sortField;
+    Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
+    QList<GridColumn> m_columns;
+    QHash<QString, GridFormat> m_formats;
+    QHash<QString, Qt::Alignment> m_alignments;
+    QHash<QString, GridFooter> m_footers;
+    int m_total = 0;
+    QHash<QString, QVariant> m_sums;
+    // Rows read so far, by block; field positions of the result set.
+    mutable QHash<int, QVector<Row>> m_blocks;
+    mutable QList<int> m_blockOrder;
+    mutable QHash<QString, int> m_fieldPos;
+};
