@@ -7,6 +7,7 @@
 #include "msg.h"
 #include "share.h"
 #include "txn.h"
+#include "widgets/datagrid.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -17,8 +18,6 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
-#include <QSqlError>
-#include <QSqlQueryModel>
 #include <QTableView>
 #include <QToolBar>
 #include <QToolButton>
@@ -33,21 +32,7 @@ QVariantList dayBounds(const QDate& from, const QDate& to) {
             Clock::dateText(to) + QStringLiteral(" 23:59:59")};
 }
 
-// The filter of the list and of its count: the where clause and its values.
-QString whereFor(const QString& operatorName, QVariantList* params, const QDate& from, const QDate& to) {
-    *params = dayBounds(from, to);
-    if (operatorName.isEmpty()) return QStringLiteral(" WHERE in_time BETWEEN ? AND ?");
-    params->append(operatorName);
-    return QStringLiteral(" WHERE (in_time BETWEEN ? AND ?) AND (login_name=?)");
-}
-
 } // namespace
-
-const QStringList& listColumns() {
-    static const QStringList c{QStringLiteral("login_name"), QStringLiteral("in_time"),
-                               QStringLiteral("out_time")};
-    return c;
-}
 
 const QStringList& rangeCaptions() {
     static const QStringList c{
@@ -103,31 +88,16 @@ QString keepQuestion(Keep keep) {
     return QStringLiteral("确实只保留最后%1的日志数据吗？其它的日志数据都将被删除！").arg(spans[int(keep)]);
 }
 
-QSqlQuery query(const QDate& from, const QDate& to, const QString& operatorName, const QString& sortColumn,
-                bool ascending) {
-    QVariantList params;
-    QString sql = QStringLiteral("SELECT login_name, in_time, out_time FROM rizhi") +
-                  whereFor(operatorName, &params, from, to);
-    if (listColumns().contains(sortColumn))
-        sql += QStringLiteral(" ORDER BY %1 %2, id DESC")
-                   .arg(Sql::ident(sortColumn), ascending ? QStringLiteral("ASC") : QStringLiteral("DESC"));
-    else
-        sql += QStringLiteral(" ORDER BY id DESC");
-    QSqlDatabase db = DM->ADOC1();
-    if (!db.isOpen() && !db.open()) throw DbError(db.lastError().text());
-    // A scrollable query: the list model fetches rows as the grid needs them.
-    QSqlQuery q(db);
-    if (!q.prepare(sql)) throw DbError(q.lastError().text());
-    for (const QVariant& p : params)
-        q.addBindValue(p);
-    if (!q.exec()) throw DbError(q.lastError().text());
+LogQuery query(const QDate& from, const QDate& to, const QString& operatorName) {
+    LogQuery q{
+        QStringLiteral("SELECT id, login_name, in_time, out_time FROM rizhi WHERE in_time BETWEEN ? AND ?"),
+        dayBounds(from, to)};
+    if (!operatorName.isEmpty()) {
+        q.sql += QStringLiteral(" AND login_name=?");
+        q.params.append(operatorName);
+    }
+    q.sql += QStringLiteral(" ORDER BY id DESC");
     return q;
-}
-
-qint64 count(const QDate& from, const QDate& to, const QString& operatorName) {
-    QVariantList params;
-    const QString where = whereFor(operatorName, &params, from, to);
-    return Sql::count(DM->ADOC1(), QStringLiteral("SELECT count(*) FROM rizhi") + where, params);
 }
 
 void keepRange(const QDate& from, const QDate& to, qint64 currentRowId) {
@@ -246,29 +216,31 @@ Tfrmrzinfo::Tfrmrzinfo(QWidget* parent) : QDialog(parent) {
     row->addWidget(m_cmbczy, 1);
     row->addWidget(search);
 
-    m_model = new QSqlQueryModel(this);
-    m_grid = new QTableView(this);
+    m_grid = new DataGrid(this);
     m_grid->setObjectName(QStringLiteral("DBGridEh1"));
-    m_grid->setModel(m_model);
-    m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_grid->verticalHeader()->hide();
-    m_grid->horizontalHeader()->setSectionsClickable(true);
-    m_footer = new QLabel(this);
-    m_footer->setObjectName(QStringLiteral("footer"));
+    m_grid->model()->setSchemaTable(QStringLiteral("rizhi"));
+    m_grid->model()->setKeyField(QStringLiteral("id"));
+    m_grid->setColumns({{QStringLiteral("login_name"), QStringLiteral("登陆用户"), 120},
+                        {QStringLiteral("in_time"), QStringLiteral("登陆时间"), 200},
+                        {QStringLiteral("out_time"), QStringLiteral("离开时间"), 200}});
+    m_grid->model()->setFooter(QStringLiteral("login_name"),
+                               {FooterKind::Text, QStringLiteral("日志数据共：")});
+    m_grid->model()->setFooter(QStringLiteral("in_time"), {FooterKind::Count, QStringLiteral("%1")});
+    m_grid->view()->setSelectionMode(QAbstractItemView::SingleSelection);
+    // Title clicks sort only a list that shows rows.
+    QHeaderView* header = m_grid->view()->horizontalHeader();
+    disconnect(header, &QHeaderView::sectionClicked, m_grid, &DataGrid::sortByTitle);
+    connect(header, &QHeaderView::sectionClicked, this, &Tfrmrzinfo::DBGridEh1TitleBtnClick);
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(bar);
     layout->addWidget(criteria);
     layout->addWidget(m_grid, 1);
-    layout->addWidget(m_footer);
 
     connect(deleteAll, &QToolButton::clicked, this, &Tfrmrzinfo::TBtnDeleteAllClick);
     connect(closeBtn, &QToolButton::clicked, this, &QDialog::reject);
     connect(search, &QPushButton::clicked, this, &Tfrmrzinfo::SearchBtnClick);
     connect(m_cmbrq, &QComboBox::activated, this, &Tfrmrzinfo::CmbrqChange);
-    connect(m_grid->horizontalHeader(), &QHeaderView::sectionClicked, this,
-            &Tfrmrzinfo::DBGridEh1TitleBtnClick);
 }
 
 void Tfrmrzinfo::showEvent(QShowEvent* event) {
@@ -312,41 +284,14 @@ void Tfrmrzinfo::FormShow() {
 }
 
 void Tfrmrzinfo::QueryLog() {
-    // A new query drops the order chosen by a title click.
-    m_sortColumn.clear();
-    m_grid->horizontalHeader()->setSortIndicatorShown(false);
-    runQuery();
-}
-
-void Tfrmrzinfo::runQuery() {
     BusyCursor busy;
-    const QString name = Text::trim(m_cmbczy->currentText());
-    try {
-        m_model->setQuery(RzLog::query(m_dtp1->date(), m_dtp2->date(), name, m_sortColumn, m_sortAscending));
-        const qint64 n = RzLog::count(m_dtp1->date(), m_dtp2->date(), name);
-        m_model->setHeaderData(0, Qt::Horizontal, QStringLiteral("登陆用户"));
-        m_model->setHeaderData(1, Qt::Horizontal, QStringLiteral("登陆时间"));
-        m_model->setHeaderData(2, Qt::Horizontal, QStringLiteral("离开时间"));
-        m_grid->setColumnWidth(0, 120);
-        m_grid->setColumnWidth(1, 200);
-        m_grid->setColumnWidth(2, 200);
-        m_footer->setText(QStringLiteral("日志数据共：%1").arg(n));
-        m_open = true;
-    } catch (const DbError& e) {
-        setListClosed();
-        busy.release();
-        Msg::exception(e.message());
-    }
-}
-
-void Tfrmrzinfo::setListClosed() {
-    m_model->clear();
-    m_footer->clear();
-    m_open = false;
+    const RzLog::LogQuery q =
+        RzLog::query(m_dtp1->date(), m_dtp2->date(), Text::trim(m_cmbczy->currentText()));
+    m_grid->setQuery(DM->ADOC1(), q.sql, q.params);
 }
 
 bool Tfrmrzinfo::listHasRows() const {
-    return m_open && m_model->rowCount() > 0;
+    return !m_grid->isEmpty();
 }
 
 void Tfrmrzinfo::CmbrqChange(int index) {
@@ -365,12 +310,12 @@ void Tfrmrzinfo::TBtnDeleteAllClick() {
     if (!Msg::question(QStringLiteral("确实要清空所有日志数据吗？清除之后，将无法恢复！"),
                        QStringLiteral("提示"), MsgIcon::Question, false))
         return;
-    setListClosed();
     try {
         RzLog::clearAll();
     } catch (const DbError& e) {
         Msg::exception(e.message());
     }
+    QueryLog();
 }
 
 void Tfrmrzinfo::keepRecent(RzLog::Keep keep) {
@@ -385,7 +330,6 @@ void Tfrmrzinfo::keepRecent(RzLog::Keep keep) {
 }
 
 void Tfrmrzinfo::KeepLogRange() {
-    setListClosed();
     try {
         RzLog::keepRange(m_dtp1->date(), m_dtp2->date(), Session().LoginRowId);
     } catch (const DbError& e) {
@@ -395,13 +339,5 @@ void Tfrmrzinfo::KeepLogRange() {
 }
 
 void Tfrmrzinfo::DBGridEh1TitleBtnClick(int column) {
-    const QStringList& fields = RzLog::listColumns();
-    if (!listHasRows() || column < 0 || column >= fields.size()) return;
-    // The first click on a column sorts ascending, the next ones alternate.
-    m_sortAscending = m_sortColumn == fields[column] ? !m_sortAscending : true;
-    m_sortColumn = fields[column];
-    m_grid->horizontalHeader()->setSortIndicatorShown(true);
-    m_grid->horizontalHeader()->setSortIndicator(column,
-                                                 m_sortAscending ? Qt::AscendingOrder : Qt::DescendingOrder);
-    runQuery();
+    if (listHasRows()) m_grid->sortByTitle(column);
 }

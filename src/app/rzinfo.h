@@ -3,15 +3,12 @@
 // and the size alert shown once shortly after start-up.
 #include <QDate>
 #include <QDialog>
-#include <QSqlQuery>
 #include <QStringList>
+#include <QVariantList>
 
+class DataGrid;
 class QComboBox;
 class QDateEdit;
-class QLabel;
-class QSqlQueryModel;
-class QTableView;
-class QToolButton;
 
 namespace RzLog {
 
@@ -41,15 +38,14 @@ enum class Keep { LastDay, LastThreeDays, LastWeek, LastMonth };
 QDate keepStart(Keep keep, const QDate& today);
 QString keepQuestion(Keep keep);
 
-// The columns of the list, in grid order.
-const QStringList& listColumns();
-
-// The log rows whose log-in time lies in from..to (whole days), of one
-// operator when the name is not empty, newest first; sortColumn (one of
-// login_name, in_time, out_time) orders them instead when given.
-QSqlQuery query(const QDate& from, const QDate& to, const QString& operatorName,
-                const QString& sortColumn = QString(), bool ascending = true);
-qint64 count(const QDate& from, const QDate& to, const QString& operatorName);
+// The list's statement and its values: the log rows whose log-in time lies
+// in from..to (whole days), of one operator when the name is not empty,
+// newest first.
+struct LogQuery {
+    QString sql;
+    QVariantList params;
+};
+LogQuery query(const QDate& from, const QDate& to, const QString& operatorName);
 
 // Deletes every row whose log-in time lies outside from..to, except the row
 // of the current log-in (a session begun before midnight keeps its row).
@@ -82,6 +78,7 @@ class Tfrmrzinfo : public QDialog {
     void DBGridEh1TitleBtnClick(int column);
 
     bool listHasRows() const;
+    DataGrid* grid() const { return m_grid; }
 
   protected:
     void showEvent(QShowEvent* event) override;
@@ -89,18 +86,11 @@ class Tfrmrzinfo : public QDialog {
 
   private:
     void KeepLogRange();
-    void runQuery();
-    void setListClosed();
 
     QComboBox* m_cmbrq;
     QDateEdit* m_dtp1;
     QDateEdit* m_dtp2;
     QComboBox* m_cmbczy;
-    QTableView* m_grid;
-    QSqlQueryModel* m_model;
-    QLabel* m_footer;
-    bool m_open = false;
+    DataGrid* m_grid;
     bool m_shown = false;
-    QString m_sortColumn;
-    bool m_sortAscending = true;
 };

@@ -5,12 +5,13 @@
 #include "db/kvdata.h"
 #include "db/sql.h"
 #include "fixture.h"
+#include "widgets/datagrid.h"
 
 #include <QAbstractItemModel>
 #include <QAction>
 #include <QComboBox>
 #include <QDateEdit>
-#include <QLabel>
+#include <QHeaderView>
 #include <QTableView>
 #include <QToolButton>
 
@@ -22,11 +23,11 @@ class TestRzInfo : public QObject {
                   {name, inTime, inTime + QStringLiteral(" pc")});
         return Sql::scalar(db, QStringLiteral("SELECT max(id) FROM rizhi")).toLongLong();
     }
-    static QStringList listed(Tfrmrzinfo& f, int column = 1) {
-        auto* grid = findWidget<QTableView>(&f, QStringLiteral("DBGridEh1"));
+    static QStringList listed(Tfrmrzinfo& f, const QString& field = QStringLiteral("in_time")) {
+        DataGrid* grid = findWidget<DataGrid>(&f, QStringLiteral("DBGridEh1"));
         QStringList out;
-        for (int r = 0; r < grid->model()->rowCount(); ++r)
-            out << grid->model()->index(r, column).data().toString();
+        for (int r = 0; r < grid->rowCount(); ++r)
+            out << grid->value(r, field).toString();
         return out;
     }
     static QStringList logTimes(QSqlDatabase db) {
@@ -96,7 +97,8 @@ class TestRzInfo : public QObject {
         f.show();
         QCOMPARE(listed(f),
                  QStringList({QStringLiteral("2024-03-10 10:00:00"), QStringLiteral("2024-03-10 08:00:00")}));
-        QCOMPARE(findWidget<QLabel>(&f, QStringLiteral("footer"))->text(), QStringLiteral("日志数据共：2"));
+        QCOMPARE(f.grid()->footerText(QStringLiteral("login_name")), QStringLiteral("日志数据共："));
+        QCOMPARE(f.grid()->footerText(QStringLiteral("in_time")), QStringLiteral("2"));
         auto* ops = findWidget<QComboBox>(&f, QStringLiteral("Cmbczy"));
         QCOMPARE(ops->count(), 1);
         QCOMPARE(ops->itemText(0), QStringLiteral("系统管理员"));
@@ -114,7 +116,7 @@ class TestRzInfo : public QObject {
         auto* ops = findWidget<QComboBox>(&f, QStringLiteral("Cmbczy"));
         ops->setEditText(QStringLiteral(" 张三 "));
         QTest::keyClick(ops, Qt::Key_Return);
-        QCOMPARE(listed(f, 0), QStringList(3, QStringLiteral("张三")));
+        QCOMPARE(listed(f, QStringLiteral("login_name")), QStringList(3, QStringLiteral("张三")));
         ops->setEditText(QStringLiteral("没有这个人"));
         f.SearchBtnClick();
         QVERIFY(listed(f).isEmpty());
@@ -131,6 +133,11 @@ class TestRzInfo : public QObject {
         QCOMPARE(listed(f).first(), QStringLiteral("2024-03-06 09:00:00"));
         f.DBGridEh1TitleBtnClick(1);
         QCOMPARE(listed(f).first(), QStringLiteral("2024-03-10 10:00:00"));
+        // A new query drops the sort; an empty list is not sorted.
+        f.CmbrqChange(int(RzLog::Range::Yesterday));
+        QVERIFY(f.grid()->model()->sortField().isEmpty());
+        emit f.grid()->view()->horizontalHeader()->sectionClicked(0);
+        QVERIFY(f.grid()->model()->sortField().isEmpty());
     }
 
     void keepThreeDaysKeepsEveryOperatorsRecentRows() {
