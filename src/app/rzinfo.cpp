@@ -16,6 +16,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QTableView>
@@ -199,7 +200,8 @@ Tfrmrzinfo::Tfrmrzinfo(QWidget* parent) : QDialog(parent) {
     m_cmbczy = new QComboBox(criteria);
     m_cmbczy->setObjectName(QStringLiteral("Cmbczy"));
     m_cmbczy->setEditable(true);
-    m_cmbczy->installEventFilter(this);
+    m_cmbczy->lineEdit()->installEventFilter(this); // Enter queries
+
     auto* search = new QPushButton(QStringLiteral("查询"), criteria);
     search->setObjectName(QStringLiteral("SearchBtn"));
     search->setToolTip(QStringLiteral("查询相应条件的日志信息"));
@@ -252,7 +254,7 @@ void Tfrmrzinfo::showEvent(QShowEvent* event) {
 }
 
 bool Tfrmrzinfo::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == m_cmbczy && event->type() == QEvent::KeyPress) {
+    if (watched == m_cmbczy->lineEdit() && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
             QueryLog();

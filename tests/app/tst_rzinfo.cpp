@@ -12,6 +12,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QTableView>
 #include <QToolButton>
 
@@ -115,7 +116,7 @@ class TestRzInfo : public QObject {
         QCOMPARE(listed(f).size(), 5);
         auto* ops = findWidget<QComboBox>(&f, QStringLiteral("Cmbczy"));
         ops->setEditText(QStringLiteral(" 张三 "));
-        QTest::keyClick(ops, Qt::Key_Return);
+        QTest::keyClick(ops->lineEdit(), Qt::Key_Return);
         QCOMPARE(listed(f, QStringLiteral("login_name")), QStringList(3, QStringLiteral("张三")));
         ops->setEditText(QStringLiteral("没有这个人"));
         f.SearchBtnClick();
