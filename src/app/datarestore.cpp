@@ -176,10 +176,11 @@ bool Tfrmdatarestore::restore(const QString& file) {
     } catch (const DbError& e) {
         return failed(e.message());
     }
-    DM->CloseMain();
     m_frame.progress->setValue(0);
     m_frame.progress->show();
     QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    // No events from here on: a statement run meanwhile would reopen the file.
+    DM->CloseMain();
     if (!DataRestore::replaceMainDatabase(file, &error)) {
         // The live file is untouched: carry on with it.
         QString reopenError;
