@@ -1,5 +1,6 @@
 #include "datarestore.h"
 
+#include "appexit.h"
 #include "backupdb.h"
 #include "db/clock.h"
 #include "db/kvdata.h"
@@ -28,8 +29,6 @@
 namespace DataRestore {
 
 namespace {
-std::function<void()> g_endHandler;
-
 bool checkDatabase(QSqlDatabase db) {
     if (!db.open()) return false;
     try {
@@ -100,17 +99,6 @@ bool replaceMainDatabase(const QString& source, QString* error) {
     return true;
 }
 
-void endProgram() {
-    if (g_endHandler)
-        g_endHandler();
-    else
-        QCoreApplication::exit(0);
-}
-
-void setEndHandler(std::function<void()> handler) {
-    g_endHandler = std::move(handler);
-}
-
 } // namespace DataRestore
 
 Tfrmdatarestore::Tfrmdatarestore(QWidget* parent) : QDialog(parent) {
@@ -156,7 +144,7 @@ void Tfrmdatarestore::BackBtnClick() {
         return;
     }
     if (!Msg::question(QStringLiteral("恢复数据将导致现在的数据文件被覆盖，确认吗？"))) return;
-    if (restore(file)) DataRestore::endProgram();
+    if (restore(file)) AppExit::terminate();
 }
 
 bool Tfrmdatarestore::restore(const QString& file) {

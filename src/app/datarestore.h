@@ -1,12 +1,11 @@
 #pragma once
 // The restore form: replaces the main database with a chosen backup, after a
-// safety copy of the current data, and then ends the program so that the
-// next start logs in on the restored data.
+// safety copy of the current data, and then ends the program
+// (AppExit::terminate: no exit question, no backup, no further log update)
+// so that the next start logs in on the restored data.
 #include "databackup.h"
 
 #include <QDate>
-
-#include <functional>
 
 namespace DataRestore {
 
@@ -22,11 +21,6 @@ QString safetyCopyPath(const QString& chosen, const QDate& day);
 // temporary file renamed over it), and removes its stale -wal and -shm
 // files. The main connection must be closed.
 bool replaceMainDatabase(const QString& source, QString* error);
-
-// Ends the program after a successful restore (no exit question, no backup,
-// no further log update). Tests install their own handler.
-void endProgram();
-void setEndHandler(std::function<void()> handler);
 
 } // namespace DataRestore
 

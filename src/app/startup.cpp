@@ -93,9 +93,9 @@ int run(int& argc, char** argv) {
 
     int code = 0;
     {
-        TfrmMain frmMain;
-        QObject::connect(&guard, &SingleInstance::activationRequested, &frmMain, &TfrmMain::bringToFront);
-        frmMain.showMaximized();
+        TfrmMain mainWindow;
+        QObject::connect(&guard, &SingleInstance::activationRequested, &mainWindow, &TfrmMain::bringToFront);
+        mainWindow.showMaximized();
         code = QApplication::exec();
     }
     dm.DataModuleDestroy();

@@ -15,8 +15,6 @@
 class TestRestore : public QObject {
     Q_OBJECT
 
-    int m_ended = 0;
-
     static QStringList liveAssets(QSqlDatabase db) {
         return columnValues(db, QStringLiteral("SELECT zcbh FROM zcinfo ORDER BY zcbh"));
     }
@@ -53,15 +51,8 @@ class TestRestore : public QObject {
     }
 
   private slots:
-    void init() {
-        Clock::setFixed(QDateTime(QDate(2026, 12, 12), QTime(10, 0)));
-        m_ended = 0;
-        DataRestore::setEndHandler([this] { ++m_ended; });
-    }
-    void cleanup() {
-        DataRestore::setEndHandler({});
-        Clock::reset();
-    }
+    void init() { Clock::setFixed(QDateTime(QDate(2026, 12, 12), QTime(10, 0))); }
+    void cleanup() { Clock::reset(); }
 
     void refusedFiles_data() {
         QTest::addColumn<QString>("name");
@@ -82,6 +73,7 @@ class TestRestore : public QObject {
         QFETCH(QByteArray, content);
         QFETCH(QString, message);
         TestDb t;
+        ExitRecorder exits;
         addAsset(t.db(), QStringLiteral("A1"));
         QString file = name.isEmpty() ? QString() : t.dir() + QLatin1Char('/') + name;
         if (content == "other") { // an SQLite database that is not one of ours
@@ -105,11 +97,12 @@ class TestRestore : public QObject {
         QCOMPARE(t.messages().last().caption, QStringLiteral("提示"));
         QCOMPARE(liveAssets(t.db()), QStringList{QStringLiteral("A1")});
         QVERIFY(QDir(t.dm().backupDir()).entryList(QDir::Files).isEmpty());
-        QCOMPARE(m_ended, 0);
+        QCOMPARE(exits.count, 0);
     }
 
     void restoreBringsBackTheBackupAndKeepsASafetyCopy() {
         TestDb t;
+        ExitRecorder exits;
         const QString file = t.dir() + QStringLiteral("/elsewhere/KVGDZC20261201.BAK");
         backupThenChange(t, file);
         Tfrmdatarestore f;
@@ -122,7 +115,7 @@ class TestRestore : public QObject {
                                   "数据恢复成功！请重新登陆软件。。。为保证您的数据安全，软件在恢复数据前\n\n"
                                   "已备份了一次数据，存放在：") +
                                   safety}));
-        QCOMPARE(m_ended, 1);
+        QCOMPARE(exits.count, 1);
         QVERIFY(!t.db().isOpen());
         QCOMPARE(assetsIn(safety), QStringList({QStringLiteral("A1"), QStringLiteral("A2")}));
         // The next start opens the restored data.
@@ -135,6 +128,7 @@ class TestRestore : public QObject {
 
     void restoringTheSafetyCopyItselfKeepsIt() {
         TestDb t;
+        ExitRecorder exits;
         const QString usual = t.dm().backupDir() + QStringLiteral("/kvgdzc1212_bak.bak");
         backupThenChange(t, usual);
         QCOMPARE(DataRestore::safetyCopyPath(usual, Clock::today()),
@@ -142,7 +136,7 @@ class TestRestore : public QObject {
         Tfrmdatarestore f;
         f.show();
         restoreFrom(f, usual);
-        QCOMPARE(m_ended, 1);
+        QCOMPARE(exits.count, 1);
         QCOMPARE(assetsIn(usual), QStringList{QStringLiteral("A1")});
         QCOMPARE(assetsIn(t.dm().backupDir() + QStringLiteral("/kvgdzc1212_bak_1.bak")),
                  QStringList({QStringLiteral("A1"), QStringLiteral("A2")}));
@@ -152,13 +146,14 @@ class TestRestore : public QObject {
 
     void answeringNoChangesNothing() {
         TestDb t;
+        ExitRecorder exits;
         const QString file = t.dir() + QStringLiteral("/kvgdzc20261201.bak");
         backupThenChange(t, file);
         Tfrmdatarestore f;
         f.show();
         t.messages().answerNo();
         restoreFrom(f, file);
-        QCOMPARE(m_ended, 0);
+        QCOMPARE(exits.count, 0);
         QCOMPARE(liveAssets(t.db()).size(), 2);
         QVERIFY(QDir(t.dm().backupDir()).entryList(QDir::Files).isEmpty());
     }

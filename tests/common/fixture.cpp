@@ -1,5 +1,6 @@
 #include "fixture.h"
 
+#include "app/appexit.h"
 #include "app/modal.h"
 #include "app/share.h"
 #include "db/clock.h"
@@ -8,6 +9,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QPushButton>
+
+#include <xlsxwriter.h>
 
 namespace {
 // Blank databases are made once per test program and copied for each test:
@@ -94,4 +98,73 @@ QStringList columnValues(QSqlDatabase db, const QString& sql, const QVariantList
     while (q.next())
         values << q.value(0).toString();
     return values;
+}
+
+ExitRecorder::ExitRecorder() {
+    AppExit::setHandler([this] { ++count; });
+}
+
+ExitRecorder::~ExitRecorder() {
+    AppExit::setHandler({});
+}
+
+void closeDialogBy(QDialog* dialog, const QString& how) {
+    if (how == QLatin1String("Esc"))
+        QTest::keyClick(dialog, Qt::Key_Escape);
+    else if (how == QLatin1String("close"))
+        dialog->close();
+    else if (auto* button = dialog->findChild<QPushButton*>(how))
+        button->click();
+    else
+        qWarning("no way to close by: %s", qPrintable(how));
+}
+
+bool writeTestXlsx(const QString& path, const QList<QVariantList>& rows, bool inlineStrings,
+                   const QList<QVariantList>& secondSheet) {
+    lxw_workbook_options options{};
+    options.constant_memory = inlineStrings ? LXW_TRUE : LXW_FALSE;
+    const QByteArray file = QFile::encodeName(path);
+    lxw_workbook* wb = workbook_new_opt(file.constData(), &options);
+    if (!wb) return false;
+    lxw_format* dateFormat = workbook_add_format(wb);
+    format_set_num_format(dateFormat, "yyyy/m/d");
+    lxw_format* dateTimeFormat = workbook_add_format(wb);
+    format_set_num_format(dateTimeFormat, "yyyy-mm-dd hh:mm:ss");
+    const auto fill = [&](lxw_worksheet* ws, const QList<QVariantList>& sheetRows) {
+        for (int r = 0; r < sheetRows.size(); ++r) {
+            for (int c = 0; c < sheetRows[r].size(); ++c) {
+                const QVariant& v = sheetRows[r][c];
+                switch (v.typeId()) {
+                case QMetaType::Bool:
+                    worksheet_write_boolean(ws, r, c, v.toBool(), nullptr);
+                    break;
+                case QMetaType::Int:
+                case QMetaType::LongLong:
+                case QMetaType::Double:
+                    worksheet_write_number(ws, r, c, v.toDouble(), nullptr);
+                    break;
+                case QMetaType::QDate: {
+                    const QDate d = v.toDate();
+                    lxw_datetime dt{d.year(), d.month(), d.day(), 0, 0, 0};
+                    worksheet_write_datetime(ws, r, c, &dt, dateFormat);
+                    break;
+                }
+                case QMetaType::QDateTime: {
+                    const QDateTime t = v.toDateTime();
+                    lxw_datetime dt{t.date().year(), t.date().month(),  t.date().day(),
+                                    t.time().hour(), t.time().minute(), double(t.time().second())};
+                    worksheet_write_datetime(ws, r, c, &dt, dateTimeFormat);
+                    break;
+                }
+                case QMetaType::UnknownType:
+                    break;
+                default:
+                    worksheet_write_string(ws, r, c, v.toString().toUtf8().constData(), nullptr);
+                }
+            }
+        }
+    };
+    fill(workbook_add_worksheet(wb, nullptr), rows);
+    if (!secondSheet.isEmpty()) fill(workbook_add_worksheet(wb, nullptr), secondSheet);
+    return workbook_close(wb) == LXW_NO_ERROR;
 }

@@ -10,6 +10,7 @@
 #include <QString>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QVariantList>
 
 #include <functional>
 #include <memory>
@@ -78,9 +79,30 @@ class ModalRecorder {
 // The first column of every row of a query, as text.
 QStringList columnValues(QSqlDatabase db, const QString& sql, const QVariantList& params = {});
 
+// Replaces the program's end (AppExit::terminate) while alive: counts the
+// requests instead of leaving the event loop.
+class ExitRecorder {
+  public:
+    ExitRecorder();
+    ~ExitRecorder();
+    int count = 0;
+};
+
+// Closes a shown dialog the way a user would: "Esc", "close" (the window
+// manager's close) or the objectName of a button to click.
+void closeDialogBy(QDialog* dialog, const QString& how);
+
 // Finds a child widget by objectName, failing the test when it is missing.
 template <class T> T* findWidget(QObject* root, const QString& name) {
     T* w = root->findChild<T*>(name);
     if (!w) qWarning("widget not found: %s", qPrintable(name));
     return w;
 }
+
+// Writes a small .xlsx test workbook: one sheet (or more, the first being
+// `rows`), cells typed by their QVariant: text, whole or decimal numbers,
+// booleans, QDate (date format "yyyy/m/d") and QDateTime. An invalid QVariant
+// leaves the cell empty. `inlineStrings` writes texts inline instead of in
+// the shared-string table. Returns false when the file could not be written.
+bool writeTestXlsx(const QString& path, const QList<QVariantList>& rows, bool inlineStrings = false,
+                   const QList<QVariantList>& secondSheet = {});

@@ -1,0 +1,109 @@
+#include "dictlist.h"
+
+#include "app/modal.h"
+#include "app/msg.h"
+#include "app/txn.h"
+#include "db/sql.h"
+#include "dict_set_add.h"
+#include "listgrid.h"
+
+#include <QStyle>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+DictListPanel::DictListPanel(DictKind kind, bool asPicker, QWidget* parent)
+    : QWidget(parent), m_kind(kind), m_asPicker(asPicker && dictConfig(kind).picker) {
+    const DictConfig& c = dictConfig(kind);
+    const bool custom = !c.nameSuffix.isEmpty();
+    auto* bar = new QToolBar(this);
+    bar->setObjectName(QStringLiteral("ToolBar%1").arg(c.gridNumber));
+    bar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    auto caption = [custom](const char* plain, const char* dict) {
+        return custom ? QStringLiteral("  %1  ").arg(QString::fromUtf8(plain)) : QString::fromUtf8(dict);
+    };
+    addButton(bar, QStringLiteral("TBtnAdd"), caption("新增", "新增(&N)"), QStyle::SP_FileIcon,
+              &DictListPanel::TBtnAddClick);
+    addButton(bar, QStringLiteral("TBtnModify"), caption("修改", "修改(&M)"),
+              QStyle::SP_FileDialogDetailedView, &DictListPanel::TBtnModifyClick);
+    addButton(bar, QStringLiteral("TBtnDelete"), caption("删除", "删除(&D)"), QStyle::SP_TrashIcon,
+              &DictListPanel::TBtnDeleteClick);
+    addButton(bar, QStringLiteral("TBtnExport"), caption("导出", "导出(&E)"), QStyle::SP_DialogSaveButton,
+              &DictListPanel::TBtnExportClick);
+    if (c.picker) {
+        QToolButton* choice = addButton(bar, QStringLiteral("TBtnChoice"), QStringLiteral("选择(&C)"),
+                                        QStyle::SP_DialogApplyButton, &DictListPanel::TBtnChoiceClick);
+        choice->setEnabled(m_asPicker);
+    }
+    addButton(bar, QStringLiteral("TBtnClose"), caption("关闭", "关闭(&X)"), QStyle::SP_DialogCloseButton,
+              &DictListPanel::closeRequested);
+
+    m_grid = new ListGrid(QStringLiteral("id"), {{c.column, c.columnTitle, 250}}, true, this);
+    m_grid->setObjectName(c.gridName());
+    m_grid->setToolTip(m_asPicker ? QStringLiteral("单击列表头进行排序！双击选取。") : c.hint);
+    connect(m_grid, &ListGrid::rowDoubleClicked, this, &DictListPanel::DBGridDblClick);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(bar);
+    layout->addWidget(m_grid);
+}
+
+QToolButton* DictListPanel::addButton(QToolBar* bar, const QString& name, const QString& caption,
+                                      QStyle::StandardPixmap icon, Slot slot) {
+    QToolButton* b = addListButton(bar, name + dictConfig(m_kind).nameSuffix, caption, icon);
+    connect(b, &QToolButton::clicked, this, slot);
+    return b;
+}
+
+void DictListPanel::reload() {
+    BusyCursor busy;
+    m_grid->load(dictListSql(m_kind));
+}
+
+void DictListPanel::openDialog(bool modify) {
+    std::optional<qint64> id;
+    if (modify) id = m_grid->currentKey().toLongLong();
+    Tfrmdict_set_add dialog(m_kind, id, modify ? m_grid->currentValue() : QString(), this);
+    connect(&dialog, &Tfrmdict_set_add::saved, this, [this](qint64 saved) { m_grid->reload(saved); });
+    Modal::exec(&dialog);
+}
+
+void DictListPanel::TBtnAddClick() {
+    openDialog(false);
+}
+
+void DictListPanel::TBtnModifyClick() {
+    if (m_grid->rows() == 0) return Msg::info(dictConfig(m_kind).modifyEmpty);
+    openDialog(true);
+}
+
+void DictListPanel::TBtnDeleteClick() {
+    const DictConfig& c = dictConfig(m_kind);
+    if (m_grid->rows() == 0) return Msg::info(c.deleteEmpty);
+    if (!Msg::question(c.deletePrefix + m_grid->currentValue() + QStringLiteral("〗吗？"))) return;
+    try {
+        deleteDictValue(m_kind, m_grid->currentKey().toLongLong());
+        m_grid->reload();
+    } catch (const DbError& e) {
+        Msg::exception(e.message());
+    }
+}
+
+void DictListPanel::TBtnExportClick() {
+    // The export itself belongs to the shared grid's exporter; only the
+    // refusal of an empty list is this list's own.
+    if (m_grid->rows() == 0) Msg::info(dictConfig(m_kind).exportEmpty);
+}
+
+void DictListPanel::TBtnChoiceClick() {
+    if (m_grid->rows() == 0) return Msg::info(dictConfig(m_kind).chooseEmpty);
+    emit chosen(m_grid->currentValue(), m_grid->shownValues());
+}
+
+void DictListPanel::DBGridDblClick() {
+    if (m_asPicker)
+        TBtnChoiceClick();
+    else
+        TBtnModifyClick();
+}

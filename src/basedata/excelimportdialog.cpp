@@ -1,0 +1,140 @@
+#include "excelimportdialog.h"
+
+#include "app/txn.h"
+#include "db/kvdata.h"
+#include "db/text.h"
+
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QUrl>
+#include <QVBoxLayout>
+
+namespace {
+QPushButton* button(const QString& name, const QString& text, QWidget* parent) {
+    auto* b = new QPushButton(text, parent);
+    b->setObjectName(name);
+    b->setAutoDefault(false);
+    return b;
+}
+} // namespace
+
+ExcelImportDialog::ExcelImportDialog(const ExcelImportConfig& config, RulesFactory rules, QWidget* parent)
+    : QDialog(parent), m_config(config), m_rules(std::move(rules)) {
+    setObjectName(config.objectName);
+    setWindowTitle(config.caption);
+
+    auto* pathLabel = new QLabel(QStringLiteral("外部EXCEL数据文件位置："), this);
+    m_path = new QLineEdit(this);
+    m_path->setObjectName(QStringLiteral("Edtexcelpath"));
+    m_path->setReadOnly(true);
+    pathLabel->setBuddy(m_path);
+    QPushButton* choose = button(QStringLiteral("BitBtn1"), QStringLiteral("..."), this);
+    choose->setToolTip(QStringLiteral("查找准备要导入数据的外部EXCEL文件"));
+    choose->setAccessibleName(QStringLiteral("查找准备要导入数据的外部EXCEL文件"));
+    auto* hint =
+        new QLabel(QStringLiteral("提示：数据文件须为EXCEL文件，数据须存放在EXCEL的工作表1(即Sheet1)"), this);
+    m_progressLabel = new QLabel(QStringLiteral("导入进度："), this);
+    m_progressLabel->setObjectName(QStringLiteral("LabelProgress"));
+    m_progress = new QProgressBar(this);
+    m_progress->setObjectName(QStringLiteral("ProgressBar1"));
+    m_progress->setValue(0);
+    m_progressLabel->setBuddy(m_progress);
+
+    QPushButton* ok = button(QStringLiteral("Btnok"), QStringLiteral("确定(&O)"), this);
+    QPushButton* open = button(QStringLiteral("BtnOpen"), QStringLiteral("打开模板(&E)"), this);
+    open->setToolTip(QStringLiteral("打开例子模板文件"));
+    QPushButton* exit = button(QStringLiteral("Btnexit"), QStringLiteral("退出(&X)"), this);
+
+    auto* grid = new QGridLayout;
+    grid->addWidget(pathLabel, 0, 0);
+    grid->addWidget(m_path, 0, 1);
+    grid->addWidget(choose, 0, 2);
+    grid->addWidget(hint, 1, 0, 1, 3);
+    grid->addWidget(m_progressLabel, 2, 0);
+    grid->addWidget(m_progress, 2, 1, 1, 2);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(ok);
+    buttons->addWidget(open);
+    buttons->addWidget(exit);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(grid);
+    layout->addLayout(buttons);
+
+    connect(choose, &QPushButton::clicked, this, &ExcelImportDialog::BitBtn1Click);
+    connect(open, &QPushButton::clicked, this, &ExcelImportDialog::BtnOpenClick);
+    connect(ok, &QPushButton::clicked, this, &ExcelImportDialog::BtnokClick);
+    // 退出 is the dialog's cancel button: Esc presses it.
+    connect(exit, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void ExcelImportDialog::BitBtn1Click() {
+    const QString file =
+        QFileDialog::getOpenFileName(this, QStringLiteral("请选择相应的Excel文件"), QString(),
+                                     QStringLiteral("Excel(*.xlsx *.xls);;CSV(*.csv)"));
+    if (!file.isEmpty()) m_path->setText(QDir::toNativeSeparators(file));
+}
+
+QString ExcelImportDialog::templatePath(QString* error) const {
+    Q_INIT_RESOURCE(templates);
+    const QString path = QDir(DM->dataDir()).filePath(m_config.templateFile);
+    if (QFile::exists(path)) return path;
+    if (!QFile::copy(m_config.templateResource, path)) {
+        *error = QStringLiteral("无法建立模板文件“%1”。").arg(QDir::toNativeSeparators(path));
+        return {};
+    }
+    // Resource files are read-only; the copy is the user's to edit.
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+    return path;
+}
+
+void ExcelImportDialog::BtnOpenClick() {
+    BusyCursor busy;
+    QString error;
+    const QString path = templatePath(&error);
+    if (path.isEmpty() || !QDesktopServices::openUrl(QUrl::fromLocalFile(path))) {
+        busy.release();
+        Msg::exception(path.isEmpty()
+                           ? error
+                           : QStringLiteral("无法打开模板文件“%1”。").arg(QDir::toNativeSeparators(path)));
+    }
+}
+
+void ExcelImportDialog::showProgress(ImportPhase phase, int done, int total) {
+    m_progressLabel->setText(phase == ImportPhase::Checking ? QStringLiteral("检验导入数据的正确性...")
+                                                            : QStringLiteral("导入进度："));
+    m_progress->setMaximum(qMax(total, 1));
+    m_progress->setValue(done);
+    // Repaint now and then so a long import shows its progress.
+    if (done == total || done % 200 == 0) m_progress->repaint();
+}
+
+bool ExcelImportDialog::BtnokClick() {
+    if (Text::trim(m_path->text()).isEmpty()) {
+        Msg::info(QStringLiteral("请选择要导入数据的外部EXCEL文件！"), QStringLiteral("提醒"));
+        m_path->setFocus();
+        return false;
+    }
+    ImportOutcome outcome;
+    {
+        BusyCursor busy;
+        const std::unique_ptr<ExcelImportRules> rules = m_rules();
+        outcome = ImportFromExcel(
+            QDir::fromNativeSeparators(m_path->text()), *rules,
+            [this](ImportPhase phase, int done, int total) { showProgress(phase, done, total); });
+    }
+    m_progress->setValue(0);
+    m_progressLabel->setText(QStringLiteral("导入进度："));
+    if (outcome.ok) emit imported(outcome.imported);
+    outcome.show();
+    if (outcome.ok) m_path->clear();
+    return outcome.ok;
+}

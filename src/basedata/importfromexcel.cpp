@@ -1,0 +1,74 @@
+#include "importfromexcel.h"
+
+#include "db/kvdata.h"
+#include "db/sql.h"
+#include "db/text.h"
+
+QString ImportRow::raw(const QString& title) const {
+    return WorkbookTable::cell(m_row, m_table.column(title));
+}
+
+QString ImportRow::text(const QString& title) const {
+    return Text::trim(raw(title));
+}
+
+void ImportOutcome::show() const {
+    if (exception)
+        Msg::exception(text);
+    else
+        Msg::show(caption, text, icon);
+}
+
+namespace {
+ImportOutcome failure(const QString& text, bool exception) {
+    ImportOutcome o;
+    o.caption = QStringLiteral("提示");
+    o.text = text;
+    o.icon = MsgIcon::Warning;
+    o.exception = exception;
+    return o;
+}
+} // namespace
+
+ImportOutcome ImportFromExcel(const QString& path, ExcelImportRules& rules, const ImportProgress& progress) {
+    WorkbookTable table;
+    QString error;
+    if (!Workbook::read(path, &table, &error)) return failure(error, true);
+    const int total = int(table.rows.size());
+    // An empty first sheet imports nothing; any other sheet needs every title.
+    if (total > 0 || !table.titles.isEmpty()) {
+        for (const QString& title : rules.titles())
+            if (table.column(title) < 0)
+                return failure(QStringLiteral("要导入的EXCEL数据中缺少“%1”栏，不能导入！").arg(title), false);
+    }
+    const QSqlDatabase db = DM->ADOC1();
+    try {
+        rules.prepare(db);
+        for (int i = 0; i < total; ++i) {
+            const QString reason = rules.check(ImportRow(table, table.rows[i]));
+            if (!reason.isEmpty())
+                return failure(
+                    QStringLiteral("要导入的EXCEL数据中，第%1%2").arg(table.rows[i].number).arg(reason),
+                    false);
+            if (progress) progress(ImportPhase::Checking, i + 1, total);
+        }
+    } catch (const DbError& e) {
+        return failure(e.message(), true);
+    }
+    const bool written = DM->transaction(
+        [&] {
+            for (int i = 0; i < total; ++i) {
+                rules.write(db, ImportRow(table, table.rows[i]));
+                if (progress) progress(ImportPhase::Writing, i + 1, total);
+            }
+        },
+        &error);
+    if (!written) return failure(error, true);
+    ImportOutcome o;
+    o.ok = true;
+    o.imported = total;
+    o.caption = QStringLiteral("提醒");
+    o.text = QStringLiteral("数据导入成功！本次共导入数据 %1 条。").arg(total);
+    o.icon = MsgIcon::Information;
+    return o;
+}

@@ -1,0 +1,68 @@
+#pragma once
+// ImportFromExcel: the shared steps of every Excel import (staff, assets,
+// suppliers, items, stock counts). The workbook is read with the one reader,
+// its titles are checked, then every row is checked in sheet order before
+// anything is written; the first bad row stops the import with a message
+// naming its row number. Only then are all rows written in one transaction of
+// the main connection, so a failure leaves the table as it was and a rerun
+// does not stop on half-imported rows.
+#include "app/msg.h"
+#include "basedata/workbook.h"
+
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+// One data row of the workbook, read by column title.
+class ImportRow {
+  public:
+    ImportRow(const WorkbookTable& table, const WorkbookRow& row) : m_table(table), m_row(row) {}
+    // The row number in the sheet (the first data row is normally 2).
+    int number() const { return m_row.number; }
+    // The cell as it is in the workbook.
+    QString raw(const QString& title) const;
+    // The cell with blanks trimmed.
+    QString text(const QString& title) const;
+
+  private:
+    const WorkbookTable& m_table;
+    const WorkbookRow& m_row;
+};
+
+// The columns and rules of one import.
+class ExcelImportRules {
+  public:
+    virtual ~ExcelImportRules() = default;
+    // The column titles the workbook must have, in the template's order.
+    virtual QStringList titles() const = 0;
+    // Runs once before the first row is checked (reads lookups). Throws DbError.
+    virtual void prepare(QSqlDatabase db) { Q_UNUSED(db); }
+    // Checks one row, in sheet order; returns the reason that follows
+    // "第" + row number in the message, or an empty text when the row is good.
+    // Throws DbError.
+    virtual QString check(const ImportRow& row) = 0;
+    // Writes one checked row, inside the import's transaction. Throws DbError.
+    virtual void write(QSqlDatabase db, const ImportRow& row) = 0;
+};
+
+enum class ImportPhase {
+    Checking, // "检验导入数据的正确性..."
+    Writing   // "导入进度："
+};
+// Called after each row: the phase, rows done and rows in all.
+using ImportProgress = std::function<void(ImportPhase phase, int done, int total)>;
+
+// What the import ended with, as the message to show.
+struct ImportOutcome {
+    bool ok = false;
+    int imported = 0;
+    QString caption;
+    QString text;
+    MsgIcon icon = MsgIcon::None;
+    bool exception = false; // shown with Msg::exception (unreadable file, database error)
+    void show() const;
+};
+
+ImportOutcome ImportFromExcel(const QString& path, ExcelImportRules& rules,
+                              const ImportProgress& progress = {});
