@@ -1,25 +1,40 @@
 #include "main.h"
 
+#include "about.h"
 #include "appexit.h"
 #include "appinfo.h"
 #include "backupdb.h"
+#include "basedata/dict_set.h"
+#include "basedata/gsxx.h"
+#include "basedata/zclb.h"
+#include "basedata/zdsz.h"
+#include "basedata/zdylbset.h"
 #include "checkright.h"
 #include "db/clock.h"
 #include "db/kvdata.h"
 #include "db/sql.h"
 #include "db/text.h"
 #include "help.h"
+#include "idcardsearch.h"
 #include "likai.h"
 #include "login.h"
 #include "modal.h"
 #include "msg.h"
 #include "operators.h"
+#include "register/assetcommands.h"
+#include "register/assetlist.h"
+#include "register/navtree.h"
+#include "register/searchpanel.h"
 #include "relogin.h"
 #include "setquanxian.h"
 #include "setquanxian_add.h"
 #include "setquanxian_edit.h"
 #include "share.h"
+#include "tools.h"
 #include "txn.h"
+#include "widgets/datagrid.h"
+#include "wnl.h"
+#include "ybqhinfo.h"
 
 #include <QAbstractItemModel>
 #include <QAbstractScrollArea>
@@ -291,13 +306,64 @@ void TfrmMain::plugAdministration() {
     // System log, system parameters, backup, restore, compact, clearing; Timer3Timer.
 }
 
+void TfrmMain::plugSelfChecked(const QString& id, std::function<void()> run) {
+    Command& c = command(id);
+    c.right.clear();
+    c.before = nullptr;
+    c.run = std::move(run);
+}
+
 void TfrmMain::plugBaseData() {
-    // Departments and custodians, categories, dictionaries, custom lists and fields, organisation.
+    // These forms check their own rights when they open.
+    plugSelfChecked(QStringLiteral("Menu_base_zclb"), [this] { OpenZclbEditor(this); });
+    connect(&CategoryTreeSignals::instance(), &CategoryTreeSignals::navTreeReloadRequested, this, [this] {
+        if (LoadNavTree) LoadNavTree();
+    });
+    const QList<QPair<const char*, DictKind>> dictionaries = {
+        {"Menu_base_departset", DictKind::Zcmc}, {"Menu_base_cfdd", DictKind::Cfdd},
+        {"Menu_base_syqkset", DictKind::Syqk},   {"Menu_base_zjfsset", DictKind::Zjfs},
+        {"Menu_base_jldwset", DictKind::Jldw},   {"Menu_base_qlfsset", DictKind::Qlfs},
+        {"Menu_DzYhp_RklxSet", DictKind::Rklx},  {"Menu_DzYhp_CklxSet", DictKind::Cklx}};
+    for (const auto& [id, kind] : dictionaries)
+        plugSelfChecked(QLatin1String(id), [kind] { OpenDictList(kind); });
+    plugSelfChecked(QStringLiteral("Menu_base_zdylbset"), [] { OpenZdylbSet(); });
+    plugSelfChecked(QStringLiteral("Menu_base_zdy"), [] { OpenZdsz(); });
+    plugSelfChecked(QStringLiteral("Menu_base_gsxxedit"),
+                    [this] { OpenGsxx([this](const QString& caption) { setWindowTitle(caption); }); });
 }
 
 void TfrmMain::plugRegister() {
-    // Asset commands, attached equipment, grid layouts, import; the hooks LoadNavTree,
-    // LoadAssetList, LoadGridLayout and the frames (installFrame).
+    auto* grid = new DataGrid;
+    AssetList::setup(grid);
+    installFrame(QStringLiteral("DBGridEh1"), grid);
+    m_assets = grid;
+    auto* panel = new TAssetSearchPanel;
+    installFrame(QStringLiteral("Panel1"), panel);
+    const auto applyCondition = [grid](const AssetCondition& c) {
+        BusyCursor busy;
+        AssetList::apply(grid, c);
+    };
+    connect(panel, &TAssetSearchPanel::searchRequested, this, applyCondition);
+    connect(panel, &TAssetSearchPanel::showAllRequested, this, [applyCondition] { applyCondition({}); });
+    connect(panel, &TAssetSearchPanel::importRequested, this,
+            [this] { runCommand(QStringLiteral("BtnZc_In_Excel")); });
+    connect(panel, &TAssetSearchPanel::combinedSearchRequested, this,
+            [this] { runCommand(QStringLiteral("Btnzuhe_search")); });
+
+    // The tree selects its root when built, which loads the whole list; a
+    // heading leaves the list as it is.
+    LoadNavTree = [this] { NavTree::LoadNavTree(TreeView1); };
+    connect(TreeView1, &QTreeWidget::currentItemChanged, this, [applyCondition](QTreeWidgetItem* item) {
+        AssetCondition c;
+        if (NavTree::conditionFor(item, &c)) applyCondition(c);
+    });
+    command(QStringLiteral("pop_save_left_width")).run = [this] {
+        NavTree::saveLeftWidth(TreeView1->width());
+    };
+    command(QStringLiteral("pop_Refresh")).run = [panel] { panel->pop_RefreshClick(); };
+
+    // The asset commands run their checks in their own order.
+    plugSelfChecked(QStringLiteral("Menu_zcgl_delete"), [grid] { AssetCommands::deleteAssets(grid); });
 }
 
 void TfrmMain::plugReports() {
@@ -313,7 +379,18 @@ void TfrmMain::plugConsumables() {
 }
 
 void TfrmMain::plugTools() {
-    // Calculator, notepad, calendar, postcode and ID-card lookups, web site, about box.
+    command(QStringLiteral("Menu_tools_jsq")).run = [] { Tools::startCalculator(); };
+    command(QStringLiteral("Menu_tools_jsb")).run = [] { Tools::startEditor(); };
+    command(QStringLiteral("Menu_tools_wnl")).run = [] { openForm(new Tfrmwnl); };
+    command(QStringLiteral("Menu_tools_ybqh")).run = [] { openForm(new Tfrmybqhinfo); };
+    command(QStringLiteral("Menu_tools_shengfenid")).run = [] { openForm(new Tfrmshengfenidsearch); };
+    // The program's own help page stands where a maker's web site would.
+    command(QStringLiteral("Menu_help_vistweb")).run = [this] {
+        runCommand(QStringLiteral("Menu_help_shuming"));
+    };
+    command(QStringLiteral("Menu_help_about")).run = [this] {
+        openForm(new Tfrmabout([this] { runCommand(QStringLiteral("Menu_help_shuming")); }));
+    };
 }
 
 // ---------------------------------------------------------------------------
@@ -702,13 +779,14 @@ void TfrmMain::installFrame(const QString& name, QWidget* widget) {
     Q_ASSERT_X(old, "TfrmMain::installFrame", qPrintable(name));
     QMenu* popup = name == QLatin1String("TreeView1")   ? PopupMenu2
                    : name == QLatin1String("DBGridEh1") ? PopupMenu1
+                   : name == QLatin1String("Panel1")    ? nullptr
                                                         : PopupMenu3;
     if (auto* splitter = qobject_cast<QSplitter*>(old->parentWidget()))
         splitter->replaceWidget(splitter->indexOf(old), widget);
     else
         old->parentWidget()->layout()->replaceWidget(old, widget);
     widget->setObjectName(name);
-    attachPopup(widget, popup);
+    if (popup) attachPopup(widget, popup);
     if (name == QLatin1String("DBGridEh1")) widget->addAction(m_gridDelete);
     if (old == TreeView1) TreeView1 = qobject_cast<QTreeWidget*>(widget);
     delete old;

@@ -8,6 +8,7 @@
 
 #include <functional>
 
+class DataGrid;
 class QAction;
 class QDialog;
 class QLabel;
@@ -53,6 +54,7 @@ class TfrmMain : public QMainWindow {
     // frame's popup menu (and, for the asset grid, the Del key).
     void installFrame(const QString& name, QWidget* widget);
     QTreeWidget* treeView() const { return TreeView1; }
+    DataGrid* assetGrid() const { return m_assets; }
 
     // The start-up steps of the first show: log-in, log row, tree, caption,
     // status panels, grid layout, log-size timer.
@@ -87,6 +89,8 @@ class TfrmMain : public QMainWindow {
     void defineCommands();
     void plugShellCommands();
     void plugAdministration();
+    // Plugs a command whose form or routine runs its own checks and right.
+    void plugSelfChecked(const QString& id, std::function<void()> run);
     void plugBaseData();
     void plugRegister();
     void plugReports();
@@ -105,6 +109,7 @@ class TfrmMain : public QMainWindow {
     QHash<QString, QString> m_entryCommand; // entry objectName -> command id
     QHash<QString, QAction*> m_entries;
     QTreeWidget* TreeView1 = nullptr;
+    DataGrid* m_assets = nullptr; // the asset list (DBGridEh1)
     QSplitter* m_hsplit = nullptr;
     QMenu* PopupMenu1 = nullptr;
     QMenu* PopupMenu2 = nullptr;

@@ -9,6 +9,7 @@
 #include "db/kvdata.h"
 #include "db/sql.h"
 #include "fixture.h"
+#include "widgets/datagrid.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -102,7 +103,7 @@ class TestMain : public QObject {
                                    << "F4" << false;
         QTest::newRow("delete asset") << "Menu_zcgl_delete"
                                       << "删除资产"
-                                      << "Del" << false;
+                                      << "Del" << true;
         QTest::newRow("return") << "Menu_zcgl_return"
                                 << "资产归还"
                                 << "F10" << false;
@@ -120,7 +121,7 @@ class TestMain : public QObject {
                                   << "" << false;
         QTest::newRow("id card") << "Menu_tools_shengfenid"
                                  << "身份证号查询(&I)"
-                                 << "" << false;
+                                 << "" << true;
         QTest::newRow("help") << "Menu_help_shuming"
                               << "使用说明"
                               << "F1" << true;
@@ -138,7 +139,7 @@ class TestMain : public QObject {
                                      << "" << false;
         QTest::newRow("tree popup") << "pop_save_left_width"
                                     << "保存左侧导航栏的宽度"
-                                    << "" << false;
+                                    << "" << true;
         QTest::newRow("equipment") << "TBtn_AddFszc"
                                    << " 新   增  "
                                    << "" << false;
@@ -209,9 +210,9 @@ class TestMain : public QObject {
         QFETCH(int, runs);
         TestDb t;
         QStandardItemModel assets(rows, 1);
-        t.dm().AQR_Zcinfo = &assets;
         setRight(QStringLiteral("zcgl_zcjc"), right);
         TfrmMain w;
+        t.dm().AQR_Zcinfo = &assets; // in place of the window's own asset list
         int ran = 0;
         w.command(QStringLiteral("Menu_zcgl_hireout")).run = [&] { ++ran; };
         w.refreshEntries();
@@ -251,6 +252,32 @@ class TestMain : public QObject {
         QCOMPARE(deletes, 1);
         QCOMPARE(grid->contextMenuPolicy(), Qt::CustomContextMenu);
         t.dm().AQR_Zcinfo = nullptr;
+    }
+
+    void firstShowLoadsTheAssetBrowser() {
+        TestDb t(false);
+        QSqlDatabase db = t.db();
+        Sql::exec(db, QStringLiteral("INSERT INTO zcfl(id, lb_name, pid) VALUES(1, '电子设备', 0)"));
+        for (int i = 0; i < 3; ++i)
+            Sql::exec(
+                db, QStringLiteral("INSERT INTO zcinfo(zcbh, zcmc, zcfl, zcsl) VALUES(?, '台', ?, 1)"),
+                {QStringLiteral("A%1").arg(i), i == 0 ? QStringLiteral("电子设备") : QStringLiteral("其它")});
+        ModalRecorder modal([](QDialog* d) { return logInWith(d, QStringLiteral("888")); });
+        TfrmMain w;
+        w.resize(1000, 700);
+        w.show();
+        QTRY_VERIFY(w.treeView()->topLevelItemCount() == 1);
+        DataGrid* grid = w.assetGrid();
+        QTRY_COMPARE(grid->footerText(QStringLiteral("zcmc")), QStringLiteral("3"));
+        // A category node filters the list; a heading leaves it as it is.
+        QTreeWidgetItem* cats = w.treeView()->topLevelItem(0)->child(0);
+        w.treeView()->setCurrentItem(cats->child(0));
+        QCOMPARE(grid->footerText(QStringLiteral("zcmc")), QStringLiteral("1"));
+        w.treeView()->setCurrentItem(w.treeView()->topLevelItem(0)->child(1));
+        QCOMPARE(grid->footerText(QStringLiteral("zcmc")), QStringLiteral("1"));
+        // Show all from the popup.
+        w.entry(QStringLiteral("pop_Refresh"))->trigger();
+        QCOMPARE(grid->footerText(QStringLiteral("zcmc")), QStringLiteral("3"));
     }
 
     void firstShow() {
