@@ -4,6 +4,7 @@
 #include "db/kvdata.h"
 #include "db/sql.h"
 #include "db/text.h"
+#include "listroutines.h"
 #include "msg.h"
 #include "share.h"
 #include "txn.h"
@@ -167,10 +168,6 @@ Tfrmrzinfo::Tfrmrzinfo(QWidget* parent) : QDialog(parent) {
     auto* printBtn = toolButton(bar, QStringLiteral("TBtnPrint"), QStringLiteral("打印(&P)"),
                                 QStringLiteral("打印表格内的日志信息"));
     auto* closeBtn = toolButton(bar, QStringLiteral("TBtnClose"), QStringLiteral("关闭(&X)"), QString());
-    // The exporter and the grid printer of the shared list routines are not
-    // part of the program yet; their buttons stay disabled until then.
-    exportBtn->setEnabled(false);
-    printBtn->setEnabled(false);
 
     auto* popup = new QMenu(this);
     popup->setObjectName(QStringLiteral("PopupMenu1"));
@@ -241,6 +238,8 @@ Tfrmrzinfo::Tfrmrzinfo(QWidget* parent) : QDialog(parent) {
 
     connect(deleteAll, &QToolButton::clicked, this, &Tfrmrzinfo::TBtnDeleteAllClick);
     connect(closeBtn, &QToolButton::clicked, this, &QDialog::reject);
+    connect(exportBtn, &QToolButton::clicked, this, &Tfrmrzinfo::TBtnExportClick);
+    connect(printBtn, &QToolButton::clicked, this, &Tfrmrzinfo::TBtnPrintClick);
     connect(search, &QPushButton::clicked, this, &Tfrmrzinfo::SearchBtnClick);
     connect(m_cmbrq, &QComboBox::activated, this, &Tfrmrzinfo::CmbrqChange);
 }
@@ -338,6 +337,14 @@ void Tfrmrzinfo::KeepLogRange() {
         Msg::exception(e.message());
     }
     QueryLog();
+}
+
+void Tfrmrzinfo::TBtnExportClick() {
+    ExportToExcel(m_grid, listTexts(QStringLiteral("Tfrmrzinfo.DBGridEh1")));
+}
+
+void Tfrmrzinfo::TBtnPrintClick() {
+    PrintGridList(m_grid, listTexts(QStringLiteral("Tfrmrzinfo.DBGridEh1")));
 }
 
 void Tfrmrzinfo::DBGridEh1TitleBtnClick(int column) {

@@ -74,6 +74,8 @@ class Tfrmrzinfo : public QDialog {
     void CmbrqChange(int index);
     void SearchBtnClick() { QueryLog(); }
     void TBtnDeleteAllClick();
+    void TBtnExportClick();
+    void TBtnPrintClick();
     void keepRecent(RzLog::Keep keep);
     void DBGridEh1TitleBtnClick(int column);
 

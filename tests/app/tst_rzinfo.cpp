@@ -1,4 +1,6 @@
 // The log-in log: date ranges, the viewer, pruning and the size alert.
+#include "app/exportgrid.h"
+#include "app/listroutines.h"
 #include "app/rzinfo.h"
 #include "app/share.h"
 #include "db/clock.h"
@@ -190,6 +192,31 @@ class TestRzInfo : public QObject {
         f.keepRecent(RzLog::Keep::LastWeek);
         QCOMPARE(t.messages().lastText(), QStringLiteral("表格内没有要清除的日志数据！"));
         QCOMPARE(logTimes(t.db()).size(), 1);
+    }
+
+    void exportAndPrintRefuseAnEmptyList() {
+        TestDb t;
+        Tfrmrzinfo f;
+        f.show(); // no log-in today
+        findWidget<QToolButton>(&f, QStringLiteral("TBtnExport"))->click();
+        findWidget<QToolButton>(&f, QStringLiteral("TBtnPrint"))->click();
+        QCOMPARE(t.messages().texts(), QStringList({QStringLiteral("表格内没有要导出的日志数据！"),
+                                                    QStringLiteral("表格内没有要打印的日志信息数据！")}));
+    }
+
+    void exportAsksThenWritesTheWorkbook() {
+        TestDb t;
+        fillLog(t.db());
+        Tfrmrzinfo f;
+        f.show();
+        const QString file = t.dir() + QStringLiteral("/log.xlsx");
+        TDBGridToExcel::setFileChooser([&](QWidget*) { return file; });
+        ListRoutines::setFileOpener([](const QString&) {});
+        f.TBtnExportClick();
+        TDBGridToExcel::setFileChooser({});
+        ListRoutines::setFileOpener({});
+        QCOMPARE(t.messages().messages.first().text, QStringLiteral("确实导出日志数据到EXCEL文件吗？"));
+        QVERIFY(QFile::exists(file));
     }
 
     void clearAllEmptiesTheLogAndClosesTheList() {
