@@ -4,6 +4,12 @@
 #include "appexit.h"
 #include "appinfo.h"
 #include "backupdb.h"
+#include "compact.h"
+#include "databackup.h"
+#include "dataclearall.h"
+#include "datarestore.h"
+#include "rzinfo.h"
+#include "systemset.h"
 #include "basedata/bmygzl.h"
 #include "basedata/dict_set.h"
 #include "basedata/gsxx.h"
@@ -308,7 +314,25 @@ void TfrmMain::plugShellCommands() {
 }
 
 void TfrmMain::plugAdministration() {
-    // System log, system parameters, backup, restore, compact, clearing; Timer3Timer.
+    command(QStringLiteral("Menu_system_xtrz")).run = [] { openForm(new Tfrmrzinfo); };
+    command(QStringLiteral("Menu_system_xtcs_set")).run = [this] {
+        auto* form = new Tfrmsystemset;
+        connect(form, &Tfrmsystemset::mainCaptionChanged, this, &QWidget::setWindowTitle);
+        openForm(form);
+    };
+    command(QStringLiteral("Menu_data_backup")).run = [] { openForm(new Tfrmdatabackup); };
+    command(QStringLiteral("Menu_data_restore")).run = [] { openForm(new Tfrmdatarestore); };
+    // Compact checks its right itself; the list is shown whole afterwards.
+    plugSelfChecked(QStringLiteral("Menu_data_compress"),
+                    [this] { CompactAndRepair([this] { runCommand(QStringLiteral("pop_Refresh")); }); });
+    command(QStringLiteral("Menu_data_deletedata")).run = [this] {
+        auto* form = new Tfrmdataclearall;
+        connect(form, &Tfrmdataclearall::assetsCleared, this, [this] {
+            if (m_assets) m_assets->refresh();
+        });
+        openForm(form);
+    };
+    Timer3Timer = [] { RzSizeAlert(); };
 }
 
 void TfrmMain::plugSelfChecked(const QString& id, std::function<void()> run) {

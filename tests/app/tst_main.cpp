@@ -97,7 +97,7 @@ class TestMain : public QObject {
                                 << "" << true;
         QTest::newRow("log") << "Menu_system_xtrz"
                              << "系统日志(&R)"
-                             << "" << false;
+                             << "" << true;
         QTest::newRow("add asset") << "Menu_zcgl_add"
                                    << "新增资产"
                                    << "F4" << true;
@@ -118,7 +118,7 @@ class TestMain : public QObject {
                                  << "" << false;
         QTest::newRow("clearing") << "Menu_data_deletedata"
                                   << "数据清除(&D)"
-                                  << "" << false;
+                                  << "" << true;
         QTest::newRow("id card") << "Menu_tools_shengfenid"
                                  << "身份证号查询(&I)"
                                  << "" << true;
@@ -127,7 +127,7 @@ class TestMain : public QObject {
                               << "F1" << true;
         QTest::newRow("toolbar split") << "TBtn_chaifenzc"
                                        << "资产拆分 "
-                                       << "" << false;
+                                       << "" << true;
         QTest::newRow("toolbar exit") << "TBtn_Exit"
                                       << "退出"
                                       << "" << true;
@@ -142,7 +142,7 @@ class TestMain : public QObject {
                                     << "" << true;
         QTest::newRow("equipment") << "TBtn_AddFszc"
                                    << " 新   增  "
-                                   << "" << false;
+                                   << "" << true;
         QTest::newRow("equipment label") << "pop_fszc_bq_3"
                                          << "条码标签卡③"
                                          << "" << false;
