@@ -1,6 +1,7 @@
 #include "startup.h"
 
 #include "appinfo.h"
+#include "fonts.h"
 #include "db/kvdata.h"
 #include "main.h"
 #include "msg.h"
@@ -53,12 +54,7 @@ void installChineseTexts(QApplication& app) {
     auto* qtbase = new QTranslator(&app);
     if (qtbase->load(QStringLiteral("qtbase_zh_CN"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QApplication::installTranslator(qtbase);
-    // Windows font names used by forms and templates map to the CJK fonts.
-    QFont::insertSubstitutions(QStringLiteral("宋体"),
-                               {QStringLiteral("Noto Serif CJK SC"), QStringLiteral("Noto Sans CJK SC")});
-    QFont::insertSubstitutions(QStringLiteral("黑体"), {QStringLiteral("Noto Sans CJK SC")});
-    QFont::insertSubstitutions(QStringLiteral("楷体_GB2312"), {QStringLiteral("Noto Serif CJK SC")});
-    QFont::insertSubstitutions(QStringLiteral("仿宋_GB2312"), {QStringLiteral("Noto Serif CJK SC")});
+    installCjkFontSubstitutions();
     QFont font(QStringLiteral("Noto Sans CJK SC"));
     font.setPixelSize(12);
     QApplication::setFont(font);
@@ -93,9 +89,9 @@ int run(int& argc, char** argv) {
 
     int code = 0;
     {
-        TfrmMain frmMain;
-        QObject::connect(&guard, &SingleInstance::activationRequested, &frmMain, &TfrmMain::bringToFront);
-        frmMain.showMaximized();
+        TfrmMain mainWindow;
+        QObject::connect(&guard, &SingleInstance::activationRequested, &mainWindow, &TfrmMain::bringToFront);
+        mainWindow.showMaximized();
         code = QApplication::exec();
     }
     dm.DataModuleDestroy();

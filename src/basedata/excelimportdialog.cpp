@@ -1,5 +1,6 @@
 #include "excelimportdialog.h"
 
+#include "app/modal.h"
 #include "app/txn.h"
 #include "db/kvdata.h"
 #include "db/text.h"
@@ -77,10 +78,13 @@ ExcelImportDialog::ExcelImportDialog(const ExcelImportConfig& config, RulesFacto
 }
 
 void ExcelImportDialog::BitBtn1Click() {
-    const QString file =
-        QFileDialog::getOpenFileName(this, QStringLiteral("请选择相应的Excel文件"), QString(),
-                                     QStringLiteral("Excel(*.xlsx *.xls);;CSV(*.csv)"));
-    if (!file.isEmpty()) m_path->setText(QDir::toNativeSeparators(file));
+    QFileDialog dialog(this, QStringLiteral("请选择相应的Excel文件"), QString(),
+                       QStringLiteral("Excel(*.xlsx *.xls);;CSV(*.csv)"));
+    dialog.setObjectName(QStringLiteral("OpenDialog1"));
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    if (Modal::exec(&dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
+    m_path->setText(QDir::toNativeSeparators(dialog.selectedFiles().first()));
 }
 
 QString ExcelImportDialog::templatePath(QString* error) const {

@@ -7,6 +7,7 @@
 #include "db/sql.h"
 #include "fixture.h"
 
+#include <QFileDialog>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -270,7 +271,13 @@ class TestStaffImport : public QObject {
         QCOMPARE(path->text(), truncated);
         QCOMPARE(importedSignal, -1);
 
-        path->setText(good);
+        ModalRecorder chooser([&](QDialog* d) {
+            static_cast<QFileDialog*>(d)->selectFile(good);
+            return int(QDialog::Accepted);
+        });
+        findWidget<QPushButton>(&dialog, QStringLiteral("BitBtn1"))->click();
+        QCOMPARE(chooser.opened, QStringList{QStringLiteral("OpenDialog1")});
+        QCOMPARE(path->text(), good);
         ok->click();
         QCOMPARE(t.messages().last().text, QStringLiteral("数据导入成功！本次共导入数据 3 条。"));
         QCOMPARE(importedSignal, 3);

@@ -1,6 +1,6 @@
 // The workbook reader: .xlsx (shared and inline strings, numbers, booleans,
-// date cells), .csv in UTF-8 and GBK, and broken files that must fail with a
-// message naming the file instead of crashing.
+// date cells), legacy .xls, .csv in UTF-8 and GBK, and broken files that must
+// fail with a message naming the file instead of crashing.
 #include "basedata/workbook.h"
 #include "fixture.h"
 
@@ -93,7 +93,11 @@ class TestWorkbook : public QObject {
         QStringEncoder gbk("GBK");
         QVERIFY(gbk.isValid());
         QVERIFY(writeFile(path(QStringLiteral("gbk.csv")), gbk(QString::fromUtf8(csvText()))));
-        for (const char* f : {"shared.xlsx", "inline.xlsx", "renamed.xls", "utf8.csv", "bom.csv", "gbk.csv"})
+        // The legacy format comes from a committed file (data/make_sample_xls.sh).
+        QFile::remove(path(QStringLiteral("legacy.xls")));
+        QVERIFY(QFile::copy(QFINDTESTDATA("data/sample.xls"), path(QStringLiteral("legacy.xls"))));
+        for (const char* f :
+             {"shared.xlsx", "inline.xlsx", "renamed.xls", "legacy.xls", "utf8.csv", "bom.csv", "gbk.csv"})
             QTest::newRow(f) << QString::fromLatin1(f);
     }
     void readsEverySource() {
@@ -128,6 +132,33 @@ class TestWorkbook : public QObject {
         QCOMPARE(t.rows[0].cells,
                  (QStringList{QStringLiteral("2024-02-29 08:30:15"), QStringLiteral("10000000000")}));
         QCOMPARE(t.rows[1].cells, (QStringList{QStringLiteral("1900-01-01"), QStringLiteral("0.3")}));
+    }
+
+    // The first sheet is the first one the workbook lists, whatever its
+    // part is called; absolute relationship targets are followed too.
+    void firstSheetInWorkbookOrder() {
+        const QString file = path(QStringLiteral("order.xlsx"));
+        const QByteArray sheet =
+            "<worksheet><sheetData><row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>%1</t>"
+            "</is></c></row></sheetData></worksheet>";
+        QVERIFY(writeZip(
+            file,
+            {{QStringLiteral("xl/workbook.xml"),
+              "<workbook "
+              "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"><sheets>"
+              "<sheet name=\"B\" sheetId=\"2\" r:id=\"rId2\"/><sheet name=\"A\" sheetId=\"1\" r:id=\"rId1\"/>"
+              "</sheets></workbook>"},
+             {QStringLiteral("xl/_rels/workbook.xml.rels"),
+              "<Relationships><Relationship Id=\"rId1\" Target=\"worksheets/sheet1.xml\" "
+              "Type=\"x/worksheet\"/>"
+              "<Relationship Id=\"rId2\" Target=\"/xl/worksheets/sheet2.xml\" Type=\"x/worksheet\"/>"
+              "</Relationships>"},
+             {QStringLiteral("xl/worksheets/sheet1.xml"), QByteArray(sheet).replace("%1", "second")},
+             {QStringLiteral("xl/worksheets/sheet2.xml"), QByteArray(sheet).replace("%1", "first")}}));
+        WorkbookTable t;
+        QString error;
+        QVERIFY2(Workbook::read(file, &t, &error), qPrintable(error));
+        QCOMPARE(t.titles, QStringList{QStringLiteral("first")});
     }
 
     void csvQuotedLineBreak() {

@@ -1,5 +1,6 @@
 #include "fixture.h"
 
+#include "app/appexit.h"
 #include "app/modal.h"
 #include "app/share.h"
 #include "db/clock.h"
@@ -7,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QPushButton>
 
 #include <xlsxwriter.h>
 
@@ -87,6 +89,25 @@ ModalRecorder::ModalRecorder(std::function<int(QDialog*)> handler) : m_handler(s
 
 ModalRecorder::~ModalRecorder() {
     Modal::setInterceptor({});
+}
+
+ExitRecorder::ExitRecorder() {
+    AppExit::setHandler([this] { ++count; });
+}
+
+ExitRecorder::~ExitRecorder() {
+    AppExit::setHandler({});
+}
+
+void closeDialogBy(QDialog* dialog, const QString& how) {
+    if (how == QLatin1String("Esc"))
+        QTest::keyClick(dialog, Qt::Key_Escape);
+    else if (how == QLatin1String("close"))
+        dialog->close();
+    else if (auto* button = dialog->findChild<QPushButton*>(how))
+        button->click();
+    else
+        qWarning("no way to close by: %s", qPrintable(how));
 }
 
 bool writeTestXlsx(const QString& path, const QList<QVariantList>& rows, bool inlineStrings,

@@ -76,6 +76,19 @@ class ModalRecorder {
     std::function<int(QDialog*)> m_handler;
 };
 
+// Replaces the program's end (AppExit::terminate) while alive: counts the
+// requests instead of leaving the event loop.
+class ExitRecorder {
+  public:
+    ExitRecorder();
+    ~ExitRecorder();
+    int count = 0;
+};
+
+// Closes a shown dialog the way a user would: "Esc", "close" (the window
+// manager's close) or the objectName of a button to click.
+void closeDialogBy(QDialog* dialog, const QString& how);
+
 // Finds a child widget by objectName, failing the test when it is missing.
 template <class T> T* findWidget(QObject* root, const QString& name) {
     T* w = root->findChild<T*>(name);

@@ -1,0 +1,102 @@
+// The report engine on 100,000 generated assets: 10,000 barcode labels to
+// PDF (the example label sheet, Code 128, three across), and the grouped
+// list with subtotals of all 100,000 assets, laid out and written to PDF.
+//   QT_QPA_PLATFORM=offscreen build/bench/bench_reports
+#include "db/generator.h"
+#include "db/kvdata.h"
+#include "reports/report.h"
+#include "reports/reportrender.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+namespace {
+QTemporaryDir* g_dir = nullptr;
+
+long rssKiB() {
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly)) return 0;
+    for (const QByteArray& line : f.readAll().split('\n'))
+        if (line.startsWith("VmRSS:")) return line.mid(6).trimmed().split(' ').first().toLong();
+    return 0;
+}
+
+Report exampleReport(const char* name, const QString& sql) {
+    QFile f(QStringLiteral(":/reports/%1").arg(QLatin1String(name)));
+    if (!f.open(QIODevice::ReadOnly)) qFatal("example template missing");
+    Report r;
+    QString error;
+    if (!r.loadData(f.readAll(), &error)) qFatal("%s", qPrintable(error));
+    r.setText(QStringLiteral("Meo_Name"), QStringLiteral("编制单位：测试单位"));
+    r.setDataSource(
+        QStringLiteral("RMDBDataSet1"),
+        std::make_shared<QueryDataSource>(DM->ADOC1(), sql, QVariantList{}, QStringList{"zcinfo"}));
+    return r;
+}
+
+void toPdf(const PreparedReport& p) {
+    QString error;
+    if (!ReportRender::exportPdf(p, g_dir->filePath(QStringLiteral("out.pdf")), &error))
+        qFatal("%s", qPrintable(error));
+}
+
+const QString labelQuery = QStringLiteral("select zcbh, zcmc, sybm from zcinfo order by zcbh limit 10000");
+const QString listQuery = QStringLiteral("select zcbh, zcmc, sybm, yz from zcinfo order by sybm, zcbh");
+
+void BM_Labels10000ToPdf(benchmark::State& state) {
+    int pages = 0;
+    for (auto _ : state) {
+        const PreparedReport p = exampleReport("example_labels.rmf", labelQuery).prepare();
+        toPdf(p);
+        pages = p.pageCount();
+    }
+    state.SetItemsProcessed(state.iterations() * 10000);
+    state.counters["pages"] = pages;
+    state.counters["rss_MiB"] = double(rssKiB()) / 1024.0;
+}
+
+void BM_GroupedList100000Prepare(benchmark::State& state) {
+    int pages = 0;
+    for (auto _ : state)
+        pages = exampleReport("example_group.rmf", listQuery).prepare().pageCount();
+    state.SetItemsProcessed(state.iterations() * 100000);
+    state.counters["pages"] = pages;
+    state.counters["rss_MiB"] = double(rssKiB()) / 1024.0;
+}
+
+void BM_GroupedList100000ToPdf(benchmark::State& state) {
+    for (auto _ : state)
+        toPdf(exampleReport("example_group.rmf", listQuery).prepare());
+    state.SetItemsProcessed(state.iterations() * 100000);
+    state.counters["rss_MiB"] = double(rssKiB()) / 1024.0;
+}
+
+} // namespace
+
+BENCHMARK(BM_Labels10000ToPdf)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_GroupedList100000Prepare)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_GroupedList100000ToPdf)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM",
+            qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
+    QApplication app(argc, argv);
+    Q_INIT_RESOURCE(reports);
+    QTemporaryDir dir;
+    g_dir = &dir;
+    Generator::Options o;
+    o.assets = 100000;
+    QString error;
+    if (!Generator::fill(dir.path() + QStringLiteral("/data"), o, &error)) qFatal("%s", qPrintable(error));
+    TDM dm(dir.path() + QStringLiteral("/data"));
+    if (!dm.DataModuleCreate(&error)) qFatal("%s", qPrintable(error));
+    DM = &dm;
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    DM = nullptr;
+    return 0;
+}

@@ -1,0 +1,218 @@
+#include "criteriasearch.h"
+
+#include "app/msg.h"
+#include "app/txn.h"
+#include "basedata/picklist.h"
+#include "db/clock.h"
+#include "db/kvdata.h"
+#include "db/sql.h"
+#include "db/text.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+namespace {
+const QStringList Operators{QString(),           QStringLiteral("="),  QStringLiteral(">"),
+                            QStringLiteral("<"), QStringLiteral(">="), QStringLiteral("<=")};
+
+QString inputText(const QWidget* w) {
+    if (auto* e = qobject_cast<const QLineEdit*>(w)) return Text::trim(e->text());
+    if (auto* c = qobject_cast<const QComboBox*>(w)) return Text::trim(c->currentText());
+    return {};
+}
+
+QComboBox* comboBox(const QString& name, const QStringList& items, bool editable, QWidget* parent) {
+    auto* c = new QComboBox(parent);
+    c->setObjectName(name);
+    c->setEditable(editable);
+    c->addItems(items);
+    return c;
+}
+
+QDateEdit* dateEdit(const QString& name, const QDate& date, QWidget* parent) {
+    auto* d = new QDateEdit(date, parent);
+    d->setObjectName(name);
+    d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    d->setCalendarPopup(true);
+    return d;
+}
+} // namespace
+
+TCriteriaSearchForm::TCriteriaSearchForm(const CriteriaSearchConfig& config, QWidget* parent)
+    : QDialog(parent), m_config(config) {
+    setObjectName(config.objectName);
+    setWindowTitle(config.caption);
+    auto* grid = new QGridLayout;
+    for (const SearchCriterion& c : config.criteria) {
+        const int row = grid->rowCount();
+        QWidget* input = addInput(c);
+        m_inputs.append(input);
+        if (c.kind == SearchCriterion::Kind::DateRange) {
+            auto* range = new QHBoxLayout;
+            range->addWidget(findChild<QDateEdit*>(c.fromName));
+            auto* to = new QLabel(QStringLiteral("至"), this);
+            to->setBuddy(findChild<QDateEdit*>(c.toName));
+            range->addWidget(to);
+            range->addWidget(findChild<QDateEdit*>(c.toName));
+            grid->addWidget(input, row, 0);
+            grid->addLayout(range, row, 1);
+            continue;
+        }
+        auto* label = new QLabel(c.label, this);
+        label->setBuddy(input);
+        grid->addWidget(label, row, 0);
+        if (c.kind == SearchCriterion::Kind::Number) {
+            auto* number = new QHBoxLayout;
+            number->addWidget(input);
+            number->addWidget(findChild<QLineEdit*>(c.toName));
+            grid->addLayout(number, row, 1);
+        } else {
+            grid->addWidget(input, row, 1);
+        }
+    }
+
+    auto* modeLabel = new QLabel(QStringLiteral("查询方式"), this);
+    m_fuzzy = new QRadioButton(QStringLiteral("模糊查询"), this);
+    m_fuzzy->setObjectName(QStringLiteral("Opt1"));
+    m_fuzzy->setChecked(true);
+    auto* exact = new QRadioButton(QStringLiteral("精确查询"), this);
+    exact->setObjectName(QStringLiteral("Opt2"));
+    auto* mode = new QHBoxLayout;
+    mode->addWidget(modeLabel);
+    mode->addWidget(m_fuzzy);
+    mode->addWidget(exact);
+    mode->addStretch();
+
+    auto* search = new QPushButton(QStringLiteral("查询(&S)"), this);
+    search->setObjectName(QStringLiteral("BtnSearch"));
+    search->setDefault(true);
+    auto* cancel = new QPushButton(QStringLiteral("取消(&C)"), this);
+    cancel->setObjectName(QStringLiteral("BtnCancel"));
+    cancel->setAutoDefault(false);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(search);
+    buttons->addWidget(cancel);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(grid);
+    layout->addLayout(mode);
+    layout->addLayout(buttons);
+    connect(search, &QPushButton::clicked, this, &TCriteriaSearchForm::BtnSearchClick);
+    // 取消 is the cancel button (Esc): the list keeps its query.
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+QWidget* TCriteriaSearchForm::addInput(const SearchCriterion& c) {
+    using K = SearchCriterion::Kind;
+    switch (c.kind) {
+    case K::Choice:
+    case K::YesNo:
+        return comboBox(c.name, c.items, false, this);
+    case K::Number: {
+        auto* value = new QLineEdit(this);
+        value->setObjectName(c.toName);
+        value->setAccessibleName(c.label);
+        return comboBox(c.fromName, Operators, false, this);
+    }
+    case K::DateRange: {
+        // "From" starts at the first day of this year, "to" at today.
+        const QDate today = Clock::today();
+        dateEdit(c.fromName, QDate(today.year(), 1, 1), this);
+        dateEdit(c.toName, today, this);
+        auto* box = new QCheckBox(c.label, this);
+        box->setObjectName(c.name);
+        return box;
+    }
+    case K::Text:
+        break;
+    }
+    if (c.pickTable.isEmpty()) {
+        auto* edit = new QLineEdit(this);
+        edit->setObjectName(c.name);
+        return edit;
+    }
+    QComboBox* box = comboBox(c.name, {}, true, this);
+    try {
+        FillPickList(box, c.pickTable, c.pickColumn, c.pickClause);
+    } catch (const DbError& e) {
+        Msg::exception(e.message());
+    }
+    box->setCurrentIndex(-1);
+    if (c.lookup) LocateByPyjmOnExit(box, *c.lookup);
+    return box;
+}
+
+QString TCriteriaSearchForm::condition(QVariantList* params) const {
+    using K = SearchCriterion::Kind;
+    QStringList parts;
+    for (int i = 0; i < m_config.criteria.size(); ++i) {
+        const SearchCriterion& c = m_config.criteria[i];
+        const QWidget* input = m_inputs[i];
+        const QString column = Sql::ident(c.column);
+        switch (c.kind) {
+        case K::Text:
+        case K::Choice: {
+            const QString v = inputText(input);
+            if (v.isEmpty()) break;
+            if (c.kind == K::Text && m_fuzzy->isChecked()) {
+                parts << column + QStringLiteral(" like ? escape '\\'");
+                params->append(Text::likeContains(v));
+            } else {
+                parts << column + QStringLiteral("=?");
+                params->append(v);
+            }
+            break;
+        }
+        case K::YesNo: {
+            const int index = static_cast<const QComboBox*>(input)->currentIndex();
+            if (index >= 1 && index - 1 < c.conditions.size()) parts << c.conditions[index - 1];
+            break;
+        }
+        case K::Number: {
+            const QString op = static_cast<const QComboBox*>(input)->currentText();
+            if (op.isEmpty()) break;
+            const QString text = inputText(findChild<QLineEdit*>(c.toName));
+            bool ok = false;
+            const double number = text.toDouble(&ok);
+            parts << column + QLatin1Char(' ') + op + QStringLiteral(" ?");
+            params->append(ok ? QVariant(number) : QVariant(text));
+            break;
+        }
+        case K::DateRange:
+            if (!static_cast<const QCheckBox*>(input)->isChecked()) break;
+            parts << column + QStringLiteral(" between ? and ?");
+            params->append(Clock::dateText(findChild<QDateEdit*>(c.fromName)->date()));
+            params->append(Clock::dateText(findChild<QDateEdit*>(c.toName)->date()));
+            break;
+        }
+    }
+    return parts.join(QStringLiteral(" and "));
+}
+
+void TCriteriaSearchForm::BtnSearchClick() {
+    BusyCursor busy;
+    QVariantList params;
+    const QString where = condition(&params);
+    QString sql = QStringLiteral("select * from ") + Sql::ident(m_config.table);
+    if (!where.isEmpty()) sql += QStringLiteral(" where ") + where;
+    try {
+        Sql::exec(DM->ADOC1(), sql, params);
+    } catch (const DbError& e) {
+        busy.release();
+        Msg::exception(e.message());
+        return;
+    }
+    m_sql = sql;
+    m_params = params;
+    busy.release();
+    accept();
+}

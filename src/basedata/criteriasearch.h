@@ -1,0 +1,72 @@
+#pragma once
+// The criteria search form: a small modal dialog opened from a list's 查找.
+// It offers one input per searchable column, builds a condition from the
+// inputs that are set (every value bound), and on 查询 hands the list a new
+// statement "select * from {table} [where ...]". Each list configures it with
+// its table and criteria; the staff search is one configuration.
+#include "basedata/pyjm.h"
+
+#include <QDialog>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QVariantList>
+#include <optional>
+
+class QCheckBox;
+class QRadioButton;
+
+struct SearchCriterion {
+    enum class Kind {
+        Text,     // fuzzy: column like %v%; exact: column = v
+        Choice,   // drop-down of fixed items, always exact; the empty first item sets nothing
+        YesNo,    // drop-down whose items 1.. give fixed conditions (`conditions`)
+        Number,   // operator (=, >, <, >=, <=) and a value
+        DateRange // check box and two dates: column between from and to
+    };
+    Kind kind = Kind::Text;
+    QString name;           // objectName of the input (of the check box for a date range)
+    QString label;          // caption beside it (the check box's text for a date range)
+    QString column;         // a column of the table, from a fixed list in the code
+    QStringList items;      // Choice, YesNo: the items, the first one empty
+    QStringList conditions; // YesNo: the condition of each item after the first
+    // Text: a drop-down filled with `pickColumn` of `pickTable` (FillPickList)
+    QString pickTable, pickColumn, pickClause;
+    std::optional<PyjmLookup> lookup; // Text: completed by name or initials on exit
+    // DateRange: objectNames of the two date edits; Number: of the operator
+    // box and of the value box (`name` is then the operator box's label buddy).
+    QString fromName, toName;
+};
+
+struct CriteriaSearchConfig {
+    QString objectName;
+    QString caption;
+    QString table; // from a fixed list in the code
+    QList<SearchCriterion> criteria;
+};
+
+class TCriteriaSearchForm : public QDialog {
+    Q_OBJECT
+  public:
+    explicit TCriteriaSearchForm(const CriteriaSearchConfig& config, QWidget* parent = nullptr);
+
+    // The condition of the inputs that are set, in the criteria's order,
+    // joined with " and " (empty when none), and its bound values.
+    QString condition(QVariantList* params) const;
+    // The list's new statement and values, valid after 查询 succeeded.
+    QString sql() const { return m_sql; }
+    QVariantList params() const { return m_params; }
+
+  public slots:
+    // Builds the statement and tries it; a failure is shown and the dialog
+    // stays open, so the list keeps the rows it shows.
+    void BtnSearchClick();
+
+  private:
+    QWidget* addInput(const SearchCriterion& c);
+    CriteriaSearchConfig m_config;
+    QList<QWidget*> m_inputs; // per criterion: the input, or the check box
+    QRadioButton* m_fuzzy;
+    QString m_sql;
+    QVariantList m_params;
+};

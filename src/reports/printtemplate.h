@@ -1,0 +1,76 @@
+#pragma once
+// The convention every print command follows: its checks in the command's
+// own order, then load the template report/<name>.rmf, fill the named memos,
+// bind the data sources and show the prepared report in the preview.
+//
+//   PrintFromTemplate("zcdak1")
+//       .check([] { return listHasRows(QStringLiteral("表格内没有要打印档案卡的资产数据！")); })
+//       .checkTemplate()
+//       .checkRight(QStringLiteral("tjbb_dak_one"))
+//       .busyCursor()
+//       .fillName(QStringLiteral("编制单位："))
+//       .source(QStringLiteral("RMDBDataSet1"), [] { return
+//       std::make_shared<ModelDataSource>(DM->AQR_Zcinfo); }) .run();
+#include "reports/report.h"
+
+#include <QList>
+#include <QPair>
+
+#include <functional>
+
+class BusyCursor;
+
+class PrintFromTemplate {
+  public:
+    using SourceFactory = std::function<std::shared_ptr<ReportDataSource>()>;
+
+    explicit PrintFromTemplate(const QString& templateName);
+
+    // Steps, run in the order they are added; the first that fails stops.
+    // A data test shows its own message and returns false to stop.
+    PrintFromTemplate& check(std::function<bool()> test);
+    // The template-file test (run before loading even when not added).
+    PrintFromTemplate& checkTemplate();
+    PrintFromTemplate& checkRight(const QString& rightColumn);
+    // The busy cursor from here until the preview closes.
+    PrintFromTemplate& busyCursor();
+
+    // Meo_Name = prefix + the organisation's name (baseset.gs_name).
+    PrintFromTemplate& fillName(const QString& prefix = {});
+    // Meo_lbx1 ... Meo_rqx3 = the captions of the fifteen custom fields (zdsz).
+    PrintFromTemplate& fillCustomCaptions();
+    // A further memo, its text computed when the memos are filled.
+    PrintFromTemplate& memo(const QString& name, std::function<QString()> text);
+    // A data source, made when the data are bound (after the checks).
+    PrintFromTemplate& source(const QString& name, SourceFactory make);
+
+    // Runs the command: true when the preview was shown.
+    bool run();
+
+    // report/<name>.rmf in the data folder.
+    static QString templatePath(const QString& templateName);
+    // The file test with its message ("报表文件丢失").
+    static bool templateExists(const QString& templateName);
+    // Loads a template; a file that does not parse gives a message naming it
+    // (after the busy cursor, if any, is released).
+    static bool loadTemplate(Report* report, const QString& templateName, BusyCursor* cursor = nullptr);
+    // Fills the memo form of the custom field captions into a loaded report.
+    static void fillCustomCaptions(Report* report);
+
+  private:
+    bool execute();
+
+    QString m_name;
+    std::vector<std::function<bool()>> m_steps;
+    bool m_fileChecked = false;
+    bool m_fillName = false;
+    QString m_prefix;
+    bool m_captions = false;
+    QList<QPair<QString, std::function<QString()>>> m_memos;
+    QList<QPair<QString, SourceFactory>> m_sources;
+    std::shared_ptr<BusyCursor> m_cursor;
+};
+
+// The design command of a template: the file test and the designer right,
+// then the designer (not available yet: a message says so).
+bool DesignTemplate(const QString& templateName, const QString& rightColumn);

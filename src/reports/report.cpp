@@ -1,0 +1,541 @@
+#include "reports/report.h"
+
+#include "db/clock.h"
+#include "reports/reportrender.h"
+
+#include <QDateTime>
+#include <QFile>
+
+// ---------------------------------------------------------------- prepared pages
+
+QStringList PreparedReport::texts(int page) const {
+    QStringList out;
+    for (const PreparedItem& it : pages.at(page).items)
+        if (it.object->kind == ObjectKind::Memo || !it.text.isEmpty()) out << it.text;
+    return out;
+}
+
+std::vector<const PreparedItem*> PreparedReport::items(int page, const QString& objectName) const {
+    std::vector<const PreparedItem*> out;
+    for (const PreparedItem& it : pages.at(page).items)
+        if (it.object->name.compare(objectName, Qt::CaseInsensitive) == 0) out.push_back(&it);
+    return out;
+}
+
+int PreparedReport::findText(const QString& needle, int from) const {
+    const int n = pageCount();
+    for (int k = 0; k < n; ++k) {
+        const int page = (from + k) % n;
+        for (const PreparedItem& it : pages[page].items)
+            if (it.text.contains(needle, Qt::CaseInsensitive) ||
+                it.value.contains(needle, Qt::CaseInsensitive))
+                return page;
+    }
+    return -1;
+}
+
+// ---------------------------------------------------------------- sections
+
+namespace {
+
+// A data band with the bands that belong to it: the column header before it,
+// its group headers (outer first) and its group footers (inner first).
+struct Section {
+    int columnHeader = -1;
+    std::vector<int> headers;
+    int data = -1;
+    std::vector<int> footers;
+};
+
+struct Structure {
+    int title = -1, pageHeader = -1, pageFooter = -1, summary = -1;
+    std::vector<Section> sections;
+};
+
+bool buildStructure(const ReportTemplate& t, Structure* s, QString* error) {
+    Section pending;
+    for (int i = 0; i < int(t.bands.size()); ++i) {
+        const ReportBand& b = t.bands[i];
+        auto single = [&](int* slot) {
+            if (*slot >= 0) *error = QStringLiteral("区域“%1”重复").arg(b.name);
+            *slot = i;
+        };
+        switch (b.type) {
+        case BandType::Title:
+            single(&s->title);
+            break;
+        case BandType::PageHeader:
+            single(&s->pageHeader);
+            break;
+        case BandType::PageFooter:
+            single(&s->pageFooter);
+            break;
+        case BandType::Summary:
+            single(&s->summary);
+            break;
+        case BandType::ColumnHeader:
+            pending.columnHeader = i;
+            break;
+        case BandType::GroupHeader:
+            pending.headers.push_back(i);
+            break;
+        case BandType::Data:
+            pending.data = i;
+            s->sections.push_back(pending);
+            pending = Section();
+            break;
+        case BandType::GroupFooter:
+            if (s->sections.empty() ||
+                s->sections.back().footers.size() >= s->sections.back().headers.size() ||
+                !pending.headers.empty() || pending.columnHeader >= 0)
+                *error = QStringLiteral("分组尾“%1”没有对应的分组头").arg(b.name);
+            else
+                s->sections.back().footers.push_back(i);
+            break;
+        }
+        if (!error->isEmpty()) return false;
+    }
+    if (!pending.headers.empty() || pending.columnHeader >= 0) {
+        *error = QStringLiteral("分组头或栏头之后缺少数据区域");
+        return false;
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------- layout
+
+class Layout : public ExprContext {
+  public:
+    Layout(const ReportTemplate& t, const Structure& s,
+           const QHash<QString, std::shared_ptr<ReportDataSource>>& sources, PreparedReport* out)
+        : m_t(t), m_s(s), m_out(out) {
+        for (auto it = sources.begin(); it != sources.end(); ++it) {
+            m_srcIndex.insert(it.key(), int(m_srcs.size()));
+            m_srcs.push_back({it.value().get(), 0, {}});
+        }
+        for (const Section& sec : s.sections) {
+            if (m_defaultSrc < 0) m_defaultSrc = sourceIndex(t.bands[sec.data].source);
+        }
+        if (m_defaultSrc < 0 && !m_srcs.empty()) m_defaultSrc = 0;
+    }
+
+    void run() {
+        newPage();
+        for (const Section& sec : m_s.sections)
+            runSection(sec);
+        m_sectionSrc = -1;
+        if (m_s.summary >= 0) {
+            const ReportBand& b = m_t.bands[m_s.summary];
+            const int src = fieldSource(b);
+            setAggregate(src, 0, src >= 0 ? m_srcs[src].ds->rowCount() - 1 : -1);
+            emitBand(b);
+        }
+        finishPage();
+        fillTotalPages();
+    }
+
+    RptValue field(const QString& source, const QString& name) const override {
+        const int si = source.isEmpty() ? m_bandSrc : sourceIndex(source);
+        if (si < 0) return {};
+        const Src& s = m_srcs[si];
+        if (s.cursor < 0 || s.cursor >= s.ds->rowCount()) return {};
+        auto it = s.fields.constFind(name);
+        if (it == s.fields.constEnd()) it = s.fields.insert(name, s.ds->fieldIndex(name));
+        return *it < 0 ? RptValue() : RptValue::fromVariant(s.ds->value(s.cursor, *it));
+    }
+
+    RptValue variable(ExprVar v) const override {
+        switch (v) {
+        case ExprVar::Page:
+            return RptValue::number(Money::fromInt(m_page + 1));
+        case ExprVar::TotalPages:
+            return RptValue::number(Money::fromInt(m_totalPages));
+        case ExprVar::Date:
+            return RptValue::text(Clock::todayText());
+        case ExprVar::Time:
+            return RptValue::text(Clock::now().toString(QStringLiteral("HH:mm:ss")));
+        case ExprVar::Line:
+            return RptValue::number(Money::fromInt(m_line));
+        }
+        return {};
+    }
+
+    RptValue aggregate(Aggregate kind, const Expr* arg) const override {
+        if (m_aggSrc < 0) return RptValue::number(Money());
+        Src& s = m_srcs[m_aggSrc];
+        const int saved = s.cursor;
+        Money total;
+        qint64 count = 0;
+        for (int r = m_aggFirst; r <= m_aggLast; ++r) {
+            s.cursor = r;
+            if (!arg) {
+                ++count;
+                continue;
+            }
+            const RptValue v = arg->eval(*this);
+            Money n;
+            if (v.isNull() || (v.type() == RptValue::Text && v.toString().isEmpty())) continue;
+            ++count;
+            if (v.toNumber(&n)) total += n;
+        }
+        s.cursor = saved;
+        if (kind == Aggregate::Count) return RptValue::number(Money::fromInt(count));
+        if (kind == Aggregate::Avg) return count ? RptValue::number(total.mulDiv(1, count)) : RptValue();
+        return RptValue::number(total);
+    }
+
+  private:
+    struct Src {
+        ReportDataSource* ds;
+        int cursor;
+        mutable QHash<QString, int> fields; // field name as written -> index
+    };
+    // A memo that shows TotalPages, evaluated once the page count is known.
+    struct Deferred {
+        int page;
+        size_t item;
+        const ReportObject* object;
+        int bandSrc;
+        int line;
+        std::vector<int> cursors;
+    };
+
+    int sourceIndex(const QString& name) const { return m_srcIndex.value(name.toLower(), -1); }
+    int fieldSource(const ReportBand& b) const {
+        if (!b.source.isEmpty()) return sourceIndex(b.source);
+        return m_sectionSrc >= 0 ? m_sectionSrc : m_defaultSrc;
+    }
+    void setAggregate(int src, int first, int last) {
+        m_aggSrc = src;
+        m_aggFirst = first;
+        m_aggLast = last;
+    }
+    double contentLeft() const { return m_t.page.margins.left(); }
+    double contentWidth() const {
+        return m_t.page.width - m_t.page.margins.left() - m_t.page.margins.right();
+    }
+
+    // ---- pages
+
+    void newPage() {
+        if (!m_out->pages.empty()) finishPage();
+        m_out->pages.emplace_back();
+        m_page = int(m_out->pages.size()) - 1;
+        m_y = m_t.page.margins.top();
+        const double footer = m_s.pageFooter >= 0 ? m_t.bands[m_s.pageFooter].height : 0;
+        m_bottom = m_t.page.height - m_t.page.margins.bottom() - footer;
+        m_col = 0;
+        m_inColumns = false;
+        if (m_page == 0 && m_s.title >= 0) placeAtCursor(m_t.bands[m_s.title]);
+        if (m_s.pageHeader >= 0) placeAtCursor(m_t.bands[m_s.pageHeader]);
+        if (m_columnHeader >= 0) placeAtCursor(m_t.bands[m_columnHeader]);
+        m_contentTop = m_y;
+    }
+
+    void finishPage() {
+        if (m_s.pageFooter < 0) return;
+        const ReportBand& b = m_t.bands[m_s.pageFooter];
+        const int savedSrc = m_aggSrc;
+        m_aggSrc = -1;
+        place(b, contentLeft(), m_t.page.height - m_t.page.margins.bottom() - b.height, b.height);
+        m_aggSrc = savedSrc;
+    }
+
+    bool fits(double h) const { return m_y + h <= m_bottom + 1e-6 || m_y <= m_contentTop + 1e-6; }
+
+    // ---- bands
+
+    void placeAtCursor(const ReportBand& b) {
+        const double h = bandHeight(b);
+        place(b, contentLeft(), m_y, h);
+        m_y += h;
+    }
+
+    // A band other than a data row: ends a run of label columns, starts a
+    // new page when it does not fit.
+    void emitBand(const ReportBand& b) {
+        finishColumns();
+        if (!fits(bandHeight(b))) newPage();
+        placeAtCursor(b);
+    }
+
+    void emitData(const ReportBand& b) {
+        if (b.columns <= 1) return emitBand(b);
+        const double h = bandHeight(b);
+        const double gap = b.columnGap;
+        const double w =
+            b.columnWidth > 0 ? b.columnWidth : (contentWidth() - gap * (b.columns - 1)) / b.columns;
+        if (!b.columnsDown) {
+            if (m_col == 0) {
+                if (!fits(h)) newPage();
+                m_rowTop = m_y;
+                m_y = m_rowTop + h + b.rowGap; // the row's extent, so other bands come below it
+            }
+            place(b, contentLeft() + m_col * (w + gap), m_rowTop, h);
+            m_col = (m_col + 1) % b.columns;
+            return;
+        }
+        if (!m_inColumns) {
+            m_inColumns = true;
+            m_regionTop = m_regionBottom = m_y;
+        }
+        if (!fits(h)) {
+            if (++m_col == b.columns) {
+                newPage();
+                m_inColumns = true;
+                m_regionTop = m_regionBottom = m_y;
+            }
+            m_y = m_regionTop;
+        }
+        place(b, contentLeft() + m_col * (w + gap), m_y, h);
+        m_y += h + b.rowGap;
+        m_regionBottom = qMax(m_regionBottom, m_y);
+    }
+
+    void finishColumns() {
+        if (m_inColumns) m_y = m_regionBottom;
+        m_col = 0;
+        m_inColumns = false;
+    }
+
+    // The band's height: stretching memos grow with their wrapped text.
+    double bandHeight(const ReportBand& b) {
+        if (!b.stretch) return b.height;
+        const int saved = m_bandSrc;
+        m_bandSrc = fieldSource(b);
+        double h = b.height;
+        for (const ReportObject& o : b.objects)
+            if (o.visible && o.kind == ObjectKind::Memo && o.stretch)
+                h = qMax(h, o.rect.top() + stretchedHeight(o, memoText(o)));
+        m_bandSrc = saved;
+        return h;
+    }
+
+    double stretchedHeight(const ReportObject& o, const QString& text) const {
+        const double needed = ReportRender::textHeight(ReportRender::font(o.font, o.font.size),
+                                                       ReportRender::textFlags(o) | Qt::TextWordWrap,
+                                                       o.rect.width() - 2 * ReportRender::TextInset, text);
+        return qMax(o.rect.height(), needed + 0.6);
+    }
+
+    QString memoText(const ReportObject& o) const {
+        return o.compiled.isConstant() ? o.text : o.compiled.eval(*this, o.format);
+    }
+
+    void place(const ReportBand& b, double x, double y, double height) {
+        m_bandSrc = fieldSource(b);
+        auto& items = m_out->pages[m_page].items;
+        for (const ReportObject& o : b.objects) {
+            if (!o.visible) continue;
+            PreparedItem it;
+            it.object = &o;
+            it.rect = o.rect.translated(x, y);
+            switch (o.kind) {
+            case ObjectKind::Memo:
+                it.text = memoText(o);
+                if (b.stretch && o.stretch) it.rect.setHeight(stretchedHeight(o, it.text));
+                if (height > b.height && o.frame && !o.stretch && o.rect.bottom() >= b.height - 1e-6)
+                    it.rect.setBottom(y + height); // frames of a stretched row stay joined
+                if (o.shrink) it.fontSize = shrunkSize(o, it.rect.size(), it.text);
+                if (o.compiled.usesTotalPages())
+                    m_deferred.push_back({m_page, items.size(), &o, m_bandSrc, m_line, cursors()});
+                break;
+            case ObjectKind::Barcode: {
+                it.value = memoText(o);
+                QString why;
+                it.barcode = encodeBarcode(o.barcode, it.value, &why);
+                if (!it.barcode) it.text = QStringLiteral("条码无法生成：%1").arg(it.value);
+                break;
+            }
+            default:
+                break;
+            }
+            items.push_back(std::move(it));
+        }
+    }
+
+    double shrunkSize(const ReportObject& o, QSizeF box, const QString& text) const {
+        box.rwidth() -= 2 * ReportRender::TextInset;
+        const int flags = ReportRender::textFlags(o);
+        double size = o.font.size;
+        while (size > 4 && !ReportRender::textFits(ReportRender::font(o.font, size), flags, box, text))
+            size *= 0.9;
+        return size;
+    }
+
+    std::vector<int> cursors() const {
+        std::vector<int> c;
+        for (const Src& s : m_srcs)
+            c.push_back(s.cursor);
+        return c;
+    }
+
+    void fillTotalPages() {
+        m_totalPages = int(m_out->pages.size());
+        for (const Deferred& d : m_deferred) {
+            for (size_t i = 0; i < m_srcs.size(); ++i)
+                m_srcs[i].cursor = d.cursors[i];
+            m_page = d.page;
+            m_bandSrc = d.bandSrc;
+            m_line = d.line;
+            m_out->pages[d.page].items[d.item].text = d.object->compiled.eval(*this, d.object->format);
+        }
+    }
+
+    // ---- data
+
+    void runSection(const Section& sec) {
+        const ReportBand& data = m_t.bands[sec.data];
+        const int src = data.source.isEmpty() ? -1 : sourceIndex(data.source);
+        // A data band without a source prints once; a named source the
+        // program did not hand over has no rows.
+        const int rows = src >= 0 ? m_srcs[src].ds->rowCount() : (data.source.isEmpty() ? 1 : 0);
+        m_sectionSrc = src;
+        setAggregate(src, 0, rows - 1);
+        if (rows == 0) {
+            if (!data.printIfEmpty) return;
+            if (src >= 0) m_srcs[src].cursor = -1; // every field prints empty
+            if (sec.columnHeader >= 0) emitBand(m_t.bands[sec.columnHeader]);
+            emitData(data);
+            finishColumns();
+            return;
+        }
+        if (sec.columnHeader >= 0) emitBand(m_t.bands[sec.columnHeader]);
+        m_columnHeader = sec.columnHeader;
+        const int k = int(sec.headers.size());
+        std::vector<QString> keys(k);
+        std::vector<int> starts(k, 0);
+        for (int r = 0; r < rows; ++r) {
+            setRow(src, r);
+            int level = k;
+            for (int i = 0; i < k; ++i) {
+                m_bandSrc = src;
+                const QString key = m_t.bands[sec.headers[i]].condition->eval(*this).toString();
+                if ((r == 0 || key != keys[i]) && level == k) level = i;
+                keys[i] = key;
+            }
+            if (r > 0 && level < k) {
+                setRow(src, r - 1);
+                emitFooters(sec, src, starts, level, r - 1);
+                setRow(src, r);
+            }
+            for (int i = level; i < k; ++i) {
+                starts[i] = r;
+                emitGroupHeader(sec, i, data);
+            }
+            emitData(data);
+            if (data.newPageAfter && r + 1 < rows) {
+                finishColumns();
+                newPage();
+            }
+        }
+        setRow(src, rows - 1);
+        emitFooters(sec, src, starts, 0, rows - 1);
+        finishColumns();
+        m_columnHeader = -1;
+    }
+
+    void setRow(int src, int r) {
+        if (src >= 0) m_srcs[src].cursor = r;
+        m_line = r + 1;
+    }
+
+    void emitGroupHeader(const Section& sec, int i, const ReportBand& data) {
+        const ReportBand& h = m_t.bands[sec.headers[i]];
+        finishColumns();
+        if (h.keepTogether && !fits(bandHeight(h) + bandHeight(data))) newPage();
+        emitBand(h);
+    }
+
+    // Footers of the groups from the innermost down to `level`, each summing
+    // its group's rows.
+    void emitFooters(const Section& sec, int src, const std::vector<int>& starts, int level, int last) {
+        const int k = int(sec.headers.size());
+        for (int i = k - 1; i >= level; --i) {
+            const size_t f = size_t(k - 1 - i);
+            if (f >= sec.footers.size()) continue;
+            setAggregate(src, starts[i], last);
+            emitBand(m_t.bands[sec.footers[f]]);
+        }
+        setAggregate(src, 0, src >= 0 ? m_srcs[src].ds->rowCount() - 1 : 0);
+    }
+
+    const ReportTemplate& m_t;
+    const Structure& m_s;
+    PreparedReport* m_out;
+    mutable std::vector<Src> m_srcs;
+    QHash<QString, int> m_srcIndex;
+    int m_defaultSrc = -1;
+    int m_sectionSrc = -1;
+    int m_bandSrc = -1;
+    int m_aggSrc = -1, m_aggFirst = 0, m_aggLast = -1;
+    int m_columnHeader = -1;
+    int m_page = 0;
+    int m_totalPages = 0;
+    int m_line = 0;
+    double m_y = 0, m_bottom = 0, m_contentTop = 0;
+    int m_col = 0;
+    bool m_inColumns = false;
+    double m_rowTop = 0, m_regionTop = 0, m_regionBottom = 0;
+    std::vector<Deferred> m_deferred;
+};
+
+} // namespace
+
+// ---------------------------------------------------------------- report
+
+Report::Report() : m_tmpl(std::make_shared<ReportTemplate>()) {}
+
+bool Report::load(const QString& path, QString* error) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) {
+        *error = f.errorString();
+        return false;
+    }
+    return loadData(f.readAll(), error);
+}
+
+bool Report::loadData(const QByteArray& xml, QString* error) {
+    auto t = std::make_shared<ReportTemplate>();
+    Structure s;
+    if (!ReportTemplate::parse(xml, t.get(), error) || !buildStructure(*t, &s, error)) return false;
+    m_tmpl = t;
+    return true;
+}
+
+bool Report::hasObject(const QString& name) const {
+    return m_tmpl->findObject(name) != nullptr;
+}
+
+void Report::setText(const QString& name, const QString& text) {
+    if (ReportObject* o = m_tmpl->findObject(name)) {
+        o->text = text;
+        o->literal = true;
+        o->compiled.setLiteral(text);
+    }
+}
+
+void Report::setVisible(const QString& name, bool visible) {
+    if (ReportObject* o = m_tmpl->findObject(name)) o->visible = visible;
+}
+
+void Report::setDataSource(const QString& name, std::shared_ptr<ReportDataSource> source) {
+    m_sources.insert(name.toLower(), std::move(source));
+}
+
+std::shared_ptr<ReportDataSource> Report::dataSource(const QString& name) const {
+    return m_sources.value(name.toLower());
+}
+
+PreparedReport Report::prepare() const {
+    installReportFontSubstitutions();
+    PreparedReport out;
+    auto snapshot = std::make_shared<const ReportTemplate>(*m_tmpl);
+    out.source = snapshot;
+    out.page = snapshot->page;
+    Structure s;
+    QString unused;
+    buildStructure(*snapshot, &s, &unused);
+    Layout(*snapshot, s, m_sources, &out).run();
+    return out;
+}

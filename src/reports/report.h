@@ -1,0 +1,76 @@
+#pragma once
+// The report engine's program interface: load a template, fill named memos,
+// hand over data sources, prepare the pages. Rendering, printing and PDF are
+// in reportrender.h, the preview in reportpreview.h.
+//
+//   Report r;
+//   if (!r.load(path, &why)) ...;
+//   r.setText("Meo_Name", "编制单位：" + name);      // printed literally
+//   r.setDataSource("RMDBDataSet1", std::make_shared<ModelDataSource>(model));
+//   PreparedReport pages = r.prepare();
+#include "reports/reportbarcode.h"
+#include "reports/reportdata.h"
+#include "reports/reporttemplate.h"
+
+#include <QHash>
+#include <QStringList>
+
+#include <memory>
+#include <vector>
+
+// One object as it lands on a page.
+struct PreparedItem {
+    const ReportObject* object = nullptr; // kind and style (font, frame, alignment)
+    QRectF rect;                          // mm from the paper's top-left corner
+    QString text;                         // memo text; for a barcode that failed, the framed error text
+    QString value;                        // barcode value
+    double fontSize = 0;                  // points, after shrink-to-fit
+    std::shared_ptr<const BarcodeSymbol> barcode; // null when the value could not be encoded
+};
+
+struct PreparedPage {
+    std::vector<PreparedItem> items;
+};
+
+class PreparedReport {
+  public:
+    PageSetup page;
+    std::vector<PreparedPage> pages;
+    std::shared_ptr<const ReportTemplate> source; // keeps the objects the items point to
+
+    int pageCount() const { return int(pages.size()); }
+    // The memo texts of a page in print order.
+    QStringList texts(int page) const;
+    // The items of an object (by name, case-insensitive) on a page.
+    std::vector<const PreparedItem*> items(int page, const QString& objectName) const;
+    // The first page at or after `from` (wrapping) with a text containing `needle`, or -1.
+    int findText(const QString& needle, int from) const;
+};
+
+class Report {
+  public:
+    Report();
+    // Reads a template file; false with the reason when it is missing or
+    // does not parse (the previous template is kept then).
+    bool load(const QString& path, QString* error);
+    bool loadData(const QByteArray& xml, QString* error);
+
+    bool hasObject(const QString& name) const;
+    // Replaces a memo's whole text; the text is printed as is, never read
+    // as an expression (it may hold user text with brackets).
+    void setText(const QString& name, const QString& text);
+    void setVisible(const QString& name, bool visible);
+    void setDataSource(const QString& name, std::shared_ptr<ReportDataSource> source);
+    std::shared_ptr<ReportDataSource> dataSource(const QString& name) const;
+
+    PageSetup pageSetup() const { return m_tmpl->page; }
+    void setPageSetup(const PageSetup& page) { m_tmpl->page = page; }
+
+    // Lays the report out on pages. TotalPages is filled in a second pass
+    // over the memos that use it. Throws DbError when a source fails.
+    PreparedReport prepare() const;
+
+  private:
+    std::shared_ptr<ReportTemplate> m_tmpl;
+    QHash<QString, std::shared_ptr<ReportDataSource>> m_sources; // by lower-case name
+};

@@ -1,0 +1,48 @@
+#pragma once
+// The preview of a prepared report: zoom, page navigation, find text, page
+// set-up (lays the report out again), print through QPrintDialog, save as
+// PDF, Esc closes. Opened through Modal::exec.
+#include "reports/report.h"
+
+#include <QDialog>
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QScrollArea;
+class QSpinBox;
+
+class ReportPreview : public QDialog {
+    Q_OBJECT
+  public:
+    ReportPreview(Report* report, PreparedReport prepared, QWidget* parent = nullptr);
+
+    const PreparedReport& prepared() const { return m_prepared; }
+    int currentPage() const { return m_page; } // 0-based
+    void setPage(int page);
+    double zoom() const { return m_zoom; }
+    void setZoom(double zoom);
+    // Moves to the next page holding the text; false when none does.
+    bool findText(const QString& text);
+    // Lays the report out again on a new page set-up.
+    void applyPageSetup(const PageSetup& page);
+    bool savePdf(const QString& path);
+
+  private:
+    void BtnFindClick();
+    void BtnPageSetupClick();
+    void BtnPrintClick();
+    void BtnSavePdfClick();
+    void showPage();
+
+    Report* m_report;
+    PreparedReport m_prepared;
+    int m_page = 0;
+    double m_zoom = 1.0;
+    QComboBox* m_zoomBox;
+    QSpinBox* m_pageBox;
+    QLabel* m_pageCount;
+    QLineEdit* m_find;
+    QScrollArea* m_scroll;
+    QLabel* m_view;
+};

@@ -1,0 +1,222 @@
+#include "reports/reportrender.h"
+
+#include <QFontMetricsF>
+#include <QHash>
+#include <QPageLayout>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QPrinter>
+
+#include <malloc.h>
+
+namespace ReportRender {
+
+QFont font(const ReportFont& f, double points) {
+    QFont font(reportFontFamily(f.family));
+    font.setPointSizeF(points);
+    font.setBold(f.bold);
+    font.setItalic(f.italic);
+    font.setUnderline(f.underline);
+    // Unhinted metrics scale with the resolution, so a line breaks at the
+    // same place in the preview, on paper and in PDF.
+    font.setHintingPreference(QFont::PreferNoHinting);
+    return font;
+}
+
+int textFlags(const ReportObject& o) {
+    return int(o.align) | (o.wrap ? Qt::TextWordWrap : 0);
+}
+
+namespace {
+
+constexpr double ReferenceDpi = 1200;
+constexpr double MmPerInch = 25.4;
+
+// Text is measured on a fixed high-resolution device, independent of the screen.
+const QPaintDevice* referenceDevice() {
+    static const QImage image = [] {
+        QImage i(1, 1, QImage::Format_ARGB32_Premultiplied);
+        i.setDotsPerMeterX(qRound(ReferenceDpi / MmPerInch * 1000));
+        i.setDotsPerMeterY(qRound(ReferenceDpi / MmPerInch * 1000));
+        return i;
+    }();
+    return &image;
+}
+
+QSizeF measure(const QFont& font, int flags, double widthMm, const QString& text) {
+    const double dpmm = ReferenceDpi / MmPerInch;
+    const QFontMetricsF fm(font, referenceDevice());
+    const QRectF r = fm.boundingRect(QRectF(0, 0, widthMm * dpmm, 1e7), flags, text);
+    return r.size() / dpmm;
+}
+
+} // namespace
+
+double textHeight(const QFont& font, int flags, double widthMm, const QString& text) {
+    return measure(font, flags, widthMm, text).height();
+}
+
+bool textFits(const QFont& font, int flags, const QSizeF& boxMm, const QString& text) {
+    const QSizeF s = measure(font, flags, boxMm.width(), text);
+    return s.width() <= boxMm.width() + 1e-6 && s.height() <= boxMm.height() + 1e-6;
+}
+
+namespace {
+
+// Qt's PDF and print engines grow each page's content stream step by step;
+// glibc serves the large steps with fresh mappings and gives memory back
+// after every page, which more than halves the speed of long reports. Large
+// blocks are kept in the heap instead (process-wide, set once; it only
+// changes when freed memory goes back to the system).
+void keepLargeBlocksInHeap() {
+    static const bool done = [] {
+        mallopt(M_MMAP_THRESHOLD, 256 * 1024 * 1024);
+        mallopt(M_TRIM_THRESHOLD, 256 * 1024 * 1024);
+        return true;
+    }();
+    Q_UNUSED(done);
+}
+
+QPageLayout pageLayout(const PageSetup& page) {
+    const QSizeF portrait(qMin(page.width, page.height), qMax(page.width, page.height));
+    const bool landscape = page.width > page.height;
+    return QPageLayout(QPageSize(portrait, QPageSize::Millimeter, QString(), QPageSize::ExactMatch),
+                       landscape ? QPageLayout::Landscape : QPageLayout::Portrait, QMarginsF(0, 0, 0, 0));
+}
+
+class Painter {
+  public:
+    Painter(QPainter& p) : m_p(p), m_dpmm(p.device()->logicalDpiX() / MmPerInch) {}
+
+    QRectF toDevice(const QRectF& mm) const {
+        return QRectF(mm.x() * m_dpmm, mm.y() * m_dpmm, mm.width() * m_dpmm, mm.height() * m_dpmm);
+    }
+    QPen pen(double widthMm) const { return QPen(Qt::black, qMax(1.0, widthMm * m_dpmm)); }
+
+    void item(const PreparedItem& it) {
+        const ReportObject& o = *it.object;
+        const QRectF r = toDevice(it.rect);
+        switch (o.kind) {
+        case ObjectKind::Memo:
+            memo(o, r, it.text, it.fontSize > 0 ? it.fontSize : o.font.size, o.frame);
+            break;
+        case ObjectKind::Line:
+            m_p.setPen(pen(o.lineWidth));
+            m_p.drawLine(r.topLeft(), r.bottomRight());
+            break;
+        case ObjectKind::Rect:
+            m_p.setPen(pen(o.lineWidth));
+            m_p.setBrush(Qt::NoBrush);
+            m_p.drawRect(r);
+            break;
+        case ObjectKind::Picture:
+            m_p.drawImage(r, o.picture);
+            break;
+        case ObjectKind::Barcode:
+            if (it.barcode)
+                paintBarcode(m_p, r.toRect(), *it.barcode, o.showText, font(o.font, o.font.size));
+            else
+                memo(o, r, it.text, o.font.size, Frame::All);
+            break;
+        }
+    }
+
+  private:
+    // Building a QFont for each of many thousand memos costs more than drawing them.
+    const QFont& cachedFont(const ReportObject& o, double points) {
+        auto it = m_fonts.find({&o, points});
+        if (it == m_fonts.end()) it = m_fonts.insert({&o, points}, font(o.font, points));
+        return *it;
+    }
+
+    void memo(const ReportObject& o, const QRectF& r, const QString& text, double points, int frame) {
+        if (frame == Frame::All) {
+            m_p.setPen(pen(o.lineWidth));
+            m_p.setBrush(Qt::NoBrush);
+            m_p.drawRect(r);
+        } else if (frame) {
+            m_p.setPen(pen(o.lineWidth));
+            if (frame & Frame::Left) m_p.drawLine(r.topLeft(), r.bottomLeft());
+            if (frame & Frame::Top) m_p.drawLine(r.topLeft(), r.topRight());
+            if (frame & Frame::Right) m_p.drawLine(r.topRight(), r.bottomRight());
+            if (frame & Frame::Bottom) m_p.drawLine(r.bottomLeft(), r.bottomRight());
+        }
+        if (text.isEmpty()) return;
+        m_p.setPen(Qt::black);
+        m_p.setFont(cachedFont(o, points));
+        const double inset = TextInset * m_dpmm;
+        if (o.rotation == 0) {
+            m_p.drawText(r.adjusted(inset, 0, -inset, 0), textFlags(o), text);
+            return;
+        }
+        m_p.save();
+        m_p.translate(r.center());
+        m_p.rotate(-o.rotation);
+        const bool turned = o.rotation != 180;
+        const QSizeF size = turned ? r.size().transposed() : r.size();
+        const QRectF box(-size.width() / 2 + inset, -size.height() / 2, size.width() - 2 * inset,
+                         size.height());
+        m_p.drawText(box, textFlags(o), text);
+        m_p.restore();
+    }
+
+    QPainter& m_p;
+    double m_dpmm;
+    QHash<QPair<const ReportObject*, double>, QFont> m_fonts;
+};
+
+} // namespace
+
+void paintPage(QPainter& p, const PreparedReport& report, int page) {
+    p.setRenderHint(QPainter::TextAntialiasing);
+    Painter painter(p);
+    for (const PreparedItem& it : report.pages.at(page).items)
+        painter.item(it);
+}
+
+QImage pageImage(const PreparedReport& report, int page, double dpi) {
+    const double dpmm = dpi / MmPerInch;
+    QImage img(qMax(1, qRound(report.page.width * dpmm)), qMax(1, qRound(report.page.height * dpmm)),
+               QImage::Format_ARGB32_Premultiplied);
+    img.setDotsPerMeterX(qRound(dpmm * 1000));
+    img.setDotsPerMeterY(qRound(dpmm * 1000));
+    img.fill(Qt::white);
+    QPainter p(&img);
+    paintPage(p, report, page);
+    return img;
+}
+
+bool exportPdf(const PreparedReport& report, const QString& path, QString* error, int dpi) {
+    keepLargeBlocksInHeap();
+    QPdfWriter writer(path);
+    writer.setResolution(dpi);
+    writer.setCreator(QStringLiteral("kvgdzc"));
+    writer.setPageLayout(pageLayout(report.page));
+    QPainter p;
+    if (!p.begin(&writer)) {
+        *error = QStringLiteral("无法写入文件“%1”").arg(path);
+        return false;
+    }
+    for (int i = 0; i < report.pageCount(); ++i) {
+        if (i > 0) writer.newPage();
+        paintPage(p, report, i);
+    }
+    return p.end();
+}
+
+bool print(const PreparedReport& report, QPrinter* printer, int fromPage, int toPage) {
+    keepLargeBlocksInHeap();
+    printer->setFullPage(true);
+    printer->setPageLayout(pageLayout(report.page));
+    const int first = fromPage > 0 ? fromPage - 1 : 0;
+    const int last = toPage > 0 ? qMin(toPage, report.pageCount()) - 1 : report.pageCount() - 1;
+    QPainter p;
+    if (!p.begin(printer)) return false;
+    for (int i = first; i <= last; ++i) {
+        if (i > first) printer->newPage();
+        paintPage(p, report, i);
+    }
+    return p.end();
+}
+
+} // namespace ReportRender

@@ -1,0 +1,34 @@
+#pragma once
+// Paints prepared pages with QPainter, the same way for the preview, the
+// printer and PDF: positions are millimetres turned into device dots, fonts
+// are in points, text metrics unhinted so line breaks do not depend on the
+// device.
+#include "reports/report.h"
+
+#include <QFont>
+#include <QImage>
+
+class QPainter;
+class QPrinter;
+
+namespace ReportRender {
+// Horizontal padding inside a memo's box, mm.
+constexpr double TextInset = 0.5;
+
+QFont font(const ReportFont& f, double points);
+// Qt text flags of a memo.
+int textFlags(const ReportObject& o);
+// Height in mm the text takes when wrapped to a width in mm.
+double textHeight(const QFont& font, int flags, double widthMm, const QString& text);
+// Whether the text fits the box (mm).
+bool textFits(const QFont& font, int flags, const QSizeF& boxMm, const QString& text);
+
+// Paints one page; the painter's device has its origin at the paper's corner.
+void paintPage(QPainter& p, const PreparedReport& report, int page);
+// A page as an image at a resolution (preview).
+QImage pageImage(const PreparedReport& report, int page, double dpi);
+// Writes every page to a PDF file; false with the reason.
+bool exportPdf(const PreparedReport& report, const QString& path, QString* error, int dpi = 600);
+// Prints the pages (1-based range; 0 = all) on a set-up printer.
+bool print(const PreparedReport& report, QPrinter* printer, int fromPage = 0, int toPage = 0);
+} // namespace ReportRender

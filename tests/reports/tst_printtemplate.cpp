@@ -1,0 +1,291 @@
+// The print convention (checks in the command's order, template file,
+// memos filled from baseset and zdsz, data binding, preview), the design
+// stub, and the preview dialog driven through Modal::exec.
+#include "app/share.h"
+#include "db/kvdata.h"
+#include "db/sql.h"
+#include "fixture.h"
+#include "reports/printtemplate.h"
+#include "reports/reportpreview.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QKeyEvent>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPushButton>
+#include <QTemporaryDir>
+
+namespace {
+
+const char* const cardTemplate = R"(<report><page paper="A4"/>
+  <band type="title" height="10">
+    <memo name="Meo_Name" x="0" y="0" w="100" h="8"></memo>
+    <memo name="Meo_hj" x="100" y="0" w="80" h="8"></memo>
+  </band>
+  <band type="data" source="RMDBDataSet1" height="6">
+    <memo name="Meo_Row" x="0" y="0" w="100" h="6" format="###0.00">[zcbh] [yz]</memo>
+  </band>
+</report>)";
+
+void writeTemplate(const QString& name, const QByteArray& xml) {
+    QDir().mkpath(DM->reportDir());
+    QFile f(PrintFromTemplate::templatePath(name));
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(xml);
+}
+
+// Records the texts of every preview opened.
+struct PreviewRecorder {
+    QList<QStringList> texts;
+    ModalRecorder modal{[this](QDialog* d) {
+        if (auto* p = qobject_cast<ReportPreview*>(d)) texts << p->prepared().texts(0);
+        return int(QDialog::Rejected);
+    }};
+};
+
+std::shared_ptr<ReportDataSource> oneAsset() {
+    return std::make_shared<QueryDataSource>(DM->ADOC1(), QStringLiteral("select ? as zcbh, ? as yz"),
+                                             QVariantList{QStringLiteral("ZC001"), 123456},
+                                             QStringList{QStringLiteral("zcinfo")});
+}
+
+void removeRight(const QString& column) {
+    Sql::exec(DM->ADOC1(), QStringLiteral("update operator set %1=0 where czy=?").arg(column),
+              {Session().CurrentCzy});
+}
+
+} // namespace
+
+class TestPrintTemplate : public QObject {
+    Q_OBJECT
+  private slots:
+    void checksRunInTheCommandsOrder_data() {
+        QTest::addColumn<bool>("hasData");
+        QTest::addColumn<bool>("hasFile");
+        QTest::addColumn<bool>("hasRight");
+        QTest::addColumn<QString>("message");
+        const QString missing = QStringLiteral("找不到报表文件“zcdak1.rmf”，重新安装软件可能会解决问题。");
+        const QString refused = QStringLiteral("对不起，您没有这个权限！");
+        const QString noData = QStringLiteral("表格内没有要打印档案卡的资产数据！");
+        QTest::newRow("no data comes first") << false << false << false << noData;
+        QTest::newRow("missing file before the right") << true << false << false << missing;
+        QTest::newRow("right refused") << true << true << false << refused;
+        QTest::newRow("everything passes") << true << true << true << QString();
+    }
+    void checksRunInTheCommandsOrder() {
+        QFETCH(bool, hasData);
+        QFETCH(bool, hasFile);
+        QFETCH(bool, hasRight);
+        QFETCH(QString, message);
+        TestDb t;
+        if (hasFile) writeTemplate(QStringLiteral("zcdak1"), cardTemplate);
+        if (!hasRight) removeRight(QStringLiteral("tjbb_dak_one"));
+        PreviewRecorder previews;
+        const bool shown = PrintFromTemplate(QStringLiteral("zcdak1"))
+                               .check([&] {
+                                   if (!hasData)
+                                       Msg::info(QStringLiteral("表格内没有要打印档案卡的资产数据！"));
+                                   return hasData;
+                               })
+                               .checkTemplate()
+                               .checkRight(QStringLiteral("tjbb_dak_one"))
+                               .busyCursor()
+                               .source(QStringLiteral("RMDBDataSet1"), oneAsset)
+                               .run();
+        QCOMPARE(shown, message.isEmpty());
+        QCOMPARE(previews.texts.size(), message.isEmpty() ? 1 : 0);
+        QCOMPARE(t.messages().texts(), message.isEmpty() ? QStringList() : QStringList{message});
+        if (hasData && !hasFile) QCOMPARE(t.messages().last().caption, QStringLiteral("报表文件丢失"));
+        QVERIFY(!QApplication::overrideCursor());
+    }
+
+    void memosAndData_data() {
+        QTest::addColumn<QString>("orgName");
+        QTest::addColumn<QString>("prefix");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("prefix and name") << "测试[单位]"
+                                         << "编制单位："
+                                         << "编制单位：测试[单位]";
+        QTest::newRow("empty name keeps the prefix") << ""
+                                                     << "制表单位："
+                                                     << "制表单位：";
+        QTest::newRow("no prefix") << "某公司"
+                                   << ""
+                                   << "某公司";
+    }
+    void memosAndData() {
+        QFETCH(QString, orgName);
+        QFETCH(QString, prefix);
+        QFETCH(QString, expected);
+        TestDb t;
+        Sql::exec(t.db(), QStringLiteral("update baseset set gs_name=?"), {orgName});
+        writeTemplate(QStringLiteral("baseinfo"), cardTemplate);
+        PreviewRecorder previews;
+        QVERIFY(
+            PrintFromTemplate(QStringLiteral("baseinfo"))
+                .fillName(prefix)
+                .memo(QStringLiteral("Meo_hj"), [] { return QStringLiteral("合    计：  共有记录数：1条"); })
+                .memo(QStringLiteral("Meo_Absent"), [] { return QStringLiteral("x"); })
+                .source(QStringLiteral("RMDBDataSet1"), oneAsset)
+                .run());
+        QCOMPARE(previews.texts.value(0),
+                 (QStringList{expected, QStringLiteral("合    计：  共有记录数：1条"),
+                              QStringLiteral("ZC001 12.35")}));
+        QVERIFY(t.messages().texts().isEmpty());
+    }
+
+    void templateWithoutNameMemoPrintsSilently() {
+        TestDb t;
+        writeTemplate(QStringLiteral("zcbq_wtm"),
+                      R"(<report><band type="data" source="RMDBDataSet1" height="5">
+            <memo x="0" y="0" w="50" h="5">[zcbh]</memo></band></report>)");
+        PreviewRecorder previews;
+        QVERIFY(PrintFromTemplate(QStringLiteral("zcbq_wtm"))
+                    .fillName()
+                    .source(QStringLiteral("RMDBDataSet1"), oneAsset)
+                    .run());
+        QCOMPARE(previews.texts.value(0), QStringList{QStringLiteral("ZC001")});
+        QVERIFY(t.messages().texts().isEmpty());
+    }
+
+    void customCaptions() {
+        TestDb t;
+        Sql::exec(t.db(), QStringLiteral("update zdsz set new_name=? where zd='zdylb2'"),
+                  {QStringLiteral("类别二")});
+        Sql::exec(t.db(), QStringLiteral("update zdsz set new_name=? where zd='zdyrq3'"),
+                  {QStringLiteral("日期三")});
+        // A later row with the same key wins; a key that matches no memo changes nothing.
+        Sql::exec(t.db(), QStringLiteral("insert into zdsz (zd, old_name, new_name) values (?, ?, ?)"),
+                  {QStringLiteral("zdylb2"), QString(), QStringLiteral("后来的类别二")});
+        Sql::exec(t.db(), QStringLiteral("insert into zdsz (zd, old_name, new_name) values (?, ?, ?)"),
+                  {QStringLiteral("ZDYLB1"), QString(), QStringLiteral("大小写不同")});
+        writeTemplate(QStringLiteral("zcdak2"), R"(<report><band type="title" height="5">
+            <memo name="Meo_lbx2" x="0" y="0" w="50" h="5">旧</memo>
+            <memo name="meo_RQX3" x="50" y="0" w="50" h="5">旧</memo>
+            <memo name="Meo_szx9" x="100" y="0" w="50" h="5">不变</memo></band></report>)");
+        PreviewRecorder previews;
+        QVERIFY(PrintFromTemplate(QStringLiteral("zcdak2")).fillCustomCaptions().run());
+        QCOMPARE(previews.texts.value(0), (QStringList{QStringLiteral("后来的类别二"),
+                                                       QStringLiteral("日期三"), QStringLiteral("不变")}));
+    }
+
+    void brokenTemplateThenGoodOne() {
+        TestDb t;
+        writeTemplate(QStringLiteral("zcdak1"), QByteArray(cardTemplate).left(120));
+        PreviewRecorder previews;
+        auto print = [] {
+            return PrintFromTemplate(QStringLiteral("zcdak1"))
+                .checkTemplate()
+                .busyCursor()
+                .fillName(QStringLiteral("编制单位："))
+                .source(QStringLiteral("RMDBDataSet1"), oneAsset)
+                .run();
+        };
+        QVERIFY(!print());
+        QCOMPARE(t.messages().messages.size(), 1);
+        QVERIFY(t.messages().lastText().startsWith(QStringLiteral("报表文件“zcdak1.rmf”已损坏，无法打开")));
+        QCOMPARE(t.messages().last().caption, QStringLiteral("报表文件错误"));
+        QVERIFY(previews.texts.isEmpty());
+        QVERIFY(!QApplication::overrideCursor());
+        // Replaced on disk: the next print picks it up.
+        writeTemplate(QStringLiteral("zcdak1"), cardTemplate);
+        QVERIFY(print());
+        QCOMPARE(previews.texts.size(), 1);
+        QCOMPARE(t.messages().messages.size(), 1);
+    }
+
+    void databaseErrorWhileBinding() {
+        TestDb t;
+        writeTemplate(QStringLiteral("zcdak1"), cardTemplate);
+        PreviewRecorder previews;
+        QVERIFY(!PrintFromTemplate(QStringLiteral("zcdak1"))
+                     .busyCursor()
+                     .source(QStringLiteral("RMDBDataSet1"),
+                             [] {
+                                 return std::make_shared<QueryDataSource>(
+                                     DM->ADOC1(), QStringLiteral("select * from nosuch"));
+                             })
+                     .run());
+        QVERIFY(previews.texts.isEmpty());
+        QCOMPARE(t.messages().messages.size(), 1);
+        QCOMPARE(t.messages().last().icon, MsgIcon::Error);
+        QVERIFY(!QApplication::overrideCursor());
+    }
+
+    void designIsNotAvailableYet() {
+        TestDb t;
+        QVERIFY(!DesignTemplate(QStringLiteral("zcdak1"), QStringLiteral("tjbb_bbsj")));
+        QCOMPARE(t.messages().lastText(),
+                 QStringLiteral("找不到报表文件“zcdak1.rmf”，重新安装软件可能会解决问题。"));
+        writeTemplate(QStringLiteral("zcdak1"), cardTemplate);
+        t.messages().clear();
+        QVERIFY(!DesignTemplate(QStringLiteral("zcdak1"), QStringLiteral("tjbb_bbsj")));
+        QCOMPARE(t.messages().lastText(), QStringLiteral("报表设计器将在以后的版本中提供。"));
+    }
+
+    void previewNavigatesFindsAndSaves() {
+        TestDb t;
+        QString rows;
+        for (int i = 0; i < 120; ++i)
+            rows += QStringLiteral("select 'ZC%1' as zcbh, %2 as yz union all ")
+                        .arg(i, 3, 10, QLatin1Char('0'))
+                        .arg(i);
+        rows.chop(QStringLiteral(" union all ").size());
+        writeTemplate(QStringLiteral("baseinfo"), cardTemplate);
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath(QStringLiteral("out.pdf"));
+        const QString printed = dir.filePath(QStringLiteral("printed.pdf"));
+        ModalRecorder modal([&](QDialog* d) {
+            // The print dialog prints pages 2 to 3 into a file.
+            if (auto* pd = qobject_cast<QPrintDialog*>(d)) {
+                pd->printer()->setOutputFileName(printed);
+                pd->printer()->setPrintRange(QPrinter::PageRange);
+                pd->printer()->setFromTo(2, 3);
+                return int(QDialog::Accepted);
+            }
+            auto* p = qobject_cast<ReportPreview*>(d);
+            if (!p) return int(QDialog::Rejected);
+            const int pages = p->prepared().pageCount();
+            [&] {
+                QVERIFY(pages >= 2);
+                QCOMPARE(p->currentPage(), 0);
+                findWidget<QPushButton>(p, QStringLiteral("BtnLast"))->click();
+                QCOMPARE(p->currentPage(), pages - 1);
+                findWidget<QPushButton>(p, QStringLiteral("BtnFirst"))->click();
+                QCOMPARE(p->currentPage(), 0);
+                QVERIFY(p->findText(QStringLiteral("ZC119")));
+                QCOMPARE(p->currentPage(), pages - 1);
+                QVERIFY(!p->findText(QStringLiteral("没有的内容")));
+                p->setZoom(2.0);
+                QCOMPARE(p->zoom(), 2.0);
+                PageSetup landscape = p->prepared().page;
+                std::swap(landscape.width, landscape.height);
+                p->applyPageSetup(landscape);
+                QCOMPARE(p->prepared().page.width, 297.0);
+                QVERIFY(p->prepared().pageCount() > pages); // fewer rows fit across
+                QVERIFY(p->savePdf(pdf));
+                findWidget<QPushButton>(p, QStringLiteral("BtnPrint"))->click();
+                QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+                QApplication::sendEvent(p, &esc);
+                QCOMPARE(p->result(), int(QDialog::Rejected));
+            }();
+            return int(QDialog::Rejected);
+        });
+        QVERIFY(PrintFromTemplate(QStringLiteral("baseinfo"))
+                    .source(QStringLiteral("RMDBDataSet1"),
+                            [&] { return std::make_shared<QueryDataSource>(DM->ADOC1(), rows); })
+                    .run());
+        QCOMPARE(modal.opened, (QStringList{QStringLiteral("ReportPreview"), QStringLiteral("PrintDialog")}));
+        for (const QString& file : {pdf, printed}) {
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            QVERIFY(f.read(5).startsWith("%PDF"));
+        }
+        QVERIFY(t.messages().texts().isEmpty());
+    }
+};
+
+QTEST_MAIN(TestPrintTemplate)
+#include "tst_printtemplate.moc"
