@@ -1,30 +1,30 @@
 #pragma once
-// The attached equipment of the current asset, as the main window shows it
-// in a tab under the asset list: toolbar, list and popup menu to add, modify
-// and delete items.
-#include <QWidget>
+// The attached equipment of the current asset, the list the main window
+// shows in its tab under the asset list, with the commands of that tab's
+// toolbar and popup menu: add, modify, delete and export.
+#include "widgets/datagrid.h"
 
-class DataGrid;
-
-class TFssbPage : public QWidget {
+class TFssbGrid : public DataGrid {
     Q_OBJECT
   public:
-    explicit TFssbPage(QWidget* parent = nullptr);
+    // Becomes the shared attached-equipment list (`DM->AQR_Fssb`).
+    explicit TFssbGrid(QWidget* parent = nullptr);
+    ~TFssbGrid() override;
 
-    DataGrid* grid() const { return m_grid; }
     QString assetCode() const { return m_code; }
 
   public slots:
     // Shows the items of the asset (none for an empty code: the asset list
     // is empty).
     void setAssetCode(const QString& code);
+    // Each runs its own checks: the list, then the right.
     void TBtn_AddFszcClick();
     void TBtn_EditFszcClick();
     void TBtn_DeleteFszcClick();
+    void TBtn_ExportFszcClick();
 
   private:
     void reload(const QVariant& key = {});
 
     QString m_code;
-    DataGrid* m_grid;
 };

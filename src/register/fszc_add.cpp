@@ -1,7 +1,7 @@
 #include "fszc_add.h"
 
+#include "app/listroutines.h"
 #include "app/msg.h"
-#include "basedata/enterfocus.h"
 #include "basedata/picklist.h"
 #include "db/clock.h"
 #include "db/kvdata.h"
@@ -51,7 +51,6 @@ Tfrmfszc_add::Tfrmfszc_add(const QString& assetCode, DataGrid* items, bool addMo
     const auto input = [&](const char* name, const QString& caption) {
         auto* e = new QLineEdit(this);
         e->setObjectName(QString::fromLatin1(name));
-        MoveFocusOnEnter(e);
         itemForm->addRow(caption, e);
         return e;
     };
@@ -61,7 +60,6 @@ Tfrmfszc_add::Tfrmfszc_add(const QString& assetCode, DataGrid* items, bool addMo
     m_unit = new QComboBox(this);
     m_unit->setObjectName(QStringLiteral("Cmbfszcjldw"));
     m_unit->setEditable(true);
-    MoveFocusOnEnter(m_unit);
     itemForm->addRow(QStringLiteral("计量单位"), m_unit);
     QLineEdit* quantity = input("Edtsl", QStringLiteral("数    量"));
     FieldCheck::installKeyFilter(quantity, FieldCheck::Keys::Digits);
@@ -75,7 +73,6 @@ Tfrmfszc_add::Tfrmfszc_add(const QString& assetCode, DataGrid* items, bool addMo
     m_date->setObjectName(QStringLiteral("DTdjrq"));
     m_date->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     m_date->setCalendarPopup(true);
-    MoveFocusOnEnter(m_date);
     itemForm->addRow(QStringLiteral("登记日期："), m_date);
     input("Edtbz", QStringLiteral("备    注："));
 
@@ -116,6 +113,7 @@ Tfrmfszc_add::Tfrmfszc_add(const QString& assetCode, DataGrid* items, bool addMo
     layout->addLayout(boxes);
     layout->addLayout(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);
+    FocusNextOnEnter::install(this);
 
     try {
         FillPickList(m_unit, QStringLiteral("jldw_set"), QStringLiteral("jldw"));

@@ -1,13 +1,14 @@
 #include "zcgl_chaifen.h"
 
+#include "app/listroutines.h"
 #include "app/modal.h"
 #include "app/msg.h"
 #include "assetcommands.h"
 #include "assetlist.h"
 #include "assetrules.h"
+#include "basedata/bmygzl.h"
 #include "basedata/choicedept.h"
 #include "basedata/dict_set.h"
-#include "basedata/enterfocus.h"
 #include "basedata/treepicker.h"
 #include "db/sql.h"
 #include "fieldchecks.h"
@@ -64,7 +65,6 @@ Tfrmzcgl_chaifen::Tfrmzcgl_chaifen(DataGrid* assets, QWidget* parent) : QDialog(
     const auto input = [&](const char* name, const QString& caption) {
         auto* e = new QLineEdit(this);
         e->setObjectName(QString::fromLatin1(name));
-        MoveFocusOnEnter(e);
         inputs->addRow(caption, e);
         return e;
     };
@@ -74,7 +74,6 @@ Tfrmzcgl_chaifen::Tfrmzcgl_chaifen(DataGrid* assets, QWidget* parent) : QDialog(
 
     auto* code = new QLineEdit(this);
     code->setObjectName(QStringLiteral("Edtnewzcbh"));
-    MoveFocusOnEnter(code);
     m_autoId = new QCheckBox(this);
     m_autoId->setObjectName(QStringLiteral("Chkautoid"));
     m_autoId->setToolTip(QStringLiteral("自动生成资产编号"));
@@ -95,7 +94,7 @@ Tfrmzcgl_chaifen::Tfrmzcgl_chaifen(DataGrid* assets, QWidget* parent) : QDialog(
     };
     pickerButton(input("Edtnewsybm", QStringLiteral("使用部门")), &Tfrmzcgl_chaifen::EdtnewsybmButtonClick);
     pickerButton(input("Edtnewcfdd", QStringLiteral("存放地点")), &Tfrmzcgl_chaifen::EdtnewcfddButtonClick);
-    input("Edtnewbgry", QStringLiteral("保管人员"));
+    pickerButton(input("Edtnewbgry", QStringLiteral("保管人员")), &Tfrmzcgl_chaifen::EdtnewbgryButtonClick);
     input("Edtbz", QStringLiteral("备    注"));
 
     auto* save = new QPushButton(QStringLiteral("确定(&O)"), this);
@@ -116,6 +115,7 @@ Tfrmzcgl_chaifen::Tfrmzcgl_chaifen(DataGrid* assets, QWidget* parent) : QDialog(
     layout->addWidget(inputBox);
     layout->addLayout(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);
+    FocusNextOnEnter::install(this);
     quantity->setFocus();
 }
 
@@ -188,6 +188,11 @@ void Tfrmzcgl_chaifen::EdtnewsybmButtonClick() {
 
 void Tfrmzcgl_chaifen::EdtnewcfddButtonClick() {
     if (const auto choice = OpenDictPicker(DictKind::Cfdd, this)) edit("Edtnewcfdd")->setText(choice->value);
+}
+
+void Tfrmzcgl_chaifen::EdtnewbgryButtonClick() {
+    const QString name = ChooseCustodian(this);
+    if (!name.isEmpty()) edit("Edtnewbgry")->setText(name);
 }
 
 void OpenSplitForm(QWidget* parent, DataGrid* assets) {

@@ -22,6 +22,7 @@ class Tfrmzcgl_chaifen : public QDialog {
     void ChkautoidClick();
     void EdtnewsybmButtonClick();
     void EdtnewcfddButtonClick();
+    void EdtnewbgryButtonClick();
 
   private:
     QLineEdit* edit(const char* name);

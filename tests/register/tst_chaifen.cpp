@@ -186,7 +186,8 @@ class TestChaifen : public QObject {
         ModalRecorder modal;
         findWidget<QAction>(&form, "EdtnewsybmButton")->trigger();
         findWidget<QAction>(&form, "EdtnewcfddButton")->trigger();
-        QCOMPARE(modal.opened.size(), 2);
+        findWidget<QAction>(&form, "EdtnewbgryButton")->trigger();
+        QCOMPARE(modal.opened.size(), 3);
         QCOMPARE(modal.opened.first(), QStringLiteral("frmchoicedept"));
         // Closed without a choice: the edits keep their text.
         QCOMPARE(text(&form, "Edtnewsybm"), QString());

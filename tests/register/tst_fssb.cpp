@@ -1,6 +1,7 @@
 // The attached-equipment tab and its dialog: following the asset, the
 // commands' refusals, add, modify with steps, duplicates and delete.
 #include "app/share.h"
+#include "db/kvdata.h"
 #include "db/money.h"
 #include "db/sql.h"
 #include "fixture.h"
@@ -13,7 +14,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSqlQuery>
-#include <QToolButton>
 
 class TestFssb : public QObject {
     Q_OBJECT
@@ -62,8 +62,9 @@ class TestFssb : public QObject {
     void followsTheAsset() {
         TestDb t;
         fixture(t.db());
-        TFssbPage page;
-        DataGrid* grid = page.grid();
+        TFssbGrid page;
+        DataGrid* grid = &page;
+        QCOMPARE(DM->AQR_Fssb, static_cast<QAbstractItemModel*>(page.model()));
         page.setAssetCode(QStringLiteral("A1"));
         QCOMPARE(grid->rowCount(), 2);
         QCOMPARE(grid->footerText(QStringLiteral("szcbh")), QStringLiteral("合计："));
@@ -93,6 +94,18 @@ class TestFssb : public QObject {
                                       << "TBtn_DeleteFszc"
                                       << ""
                                       << "表格内没有要删除的附属资产设备！";
+        QTest::newRow("export empty") << "A9"
+                                      << "TBtn_ExportFszc"
+                                      << ""
+                                      << "表格内没有要导出的附属资产设备资料！";
+        QTest::newRow("export right") << "A1"
+                                      << "TBtn_ExportFszc"
+                                      << "zcgl_fssb_toexcel"
+                                      << "对不起，您没有这个权限！";
+        QTest::newRow("export answered no") << "A1"
+                                            << "TBtn_ExportFszc"
+                                            << ""
+                                            << "确实要导出附属资产设备资料到EXCEL文件吗？";
         QTest::newRow("add right") << "A1"
                                    << "TBtn_AddFszc"
                                    << "zcgl_fssb_add"
@@ -113,13 +126,14 @@ class TestFssb : public QObject {
         QFETCH(QString, message);
         TestDb t;
         fixture(t.db());
+        t.messages().answerNo();
         if (!right.isEmpty())
             Sql::exec(t.db(), QStringLiteral("UPDATE operator SET %1=0 WHERE czy=?").arg(right),
                       {Session().CurrentCzy});
-        TFssbPage page;
+        TFssbGrid page;
         page.setAssetCode(asset);
         ModalRecorder modal;
-        findWidget<QToolButton>(&page, button)->click();
+        QVERIFY(QMetaObject::invokeMethod(&page, qPrintable(button + QStringLiteral("Click"))));
         QCOMPARE(t.messages().lastText(), message);
         QVERIFY(modal.opened.isEmpty());
         QCOMPARE(Sql::count(t.db(), QStringLiteral("SELECT count(*) FROM zc_fssb")), qint64(3));
@@ -128,7 +142,7 @@ class TestFssb : public QObject {
     void addItems() {
         TestDb t;
         fixture(t.db());
-        TFssbPage page;
+        TFssbGrid page;
         page.setAssetCode(QStringLiteral("A1"));
         QString shown;
         ModalRecorder modal([&](QDialog* d) {
@@ -158,14 +172,14 @@ class TestFssb : public QObject {
             shown += QLatin1Char('/') + edit(d, "Edtsl")->text();
             return 0;
         });
-        click(&page, "TBtn_AddFszc");
+        page.TBtn_AddFszcClick();
         QCOMPARE(shown, QStringLiteral("添加附属资产设备资料/电脑/财务部/1/0/0/1/10/1Edtfszcbh/1"));
         QCOMPARE(t.messages().texts(), (QStringList{QStringLiteral("附属资产设备〖音箱〗资料录入成功！"),
                                                     QStringLiteral("附属资产设备编号重复，请检查！")}));
         QCOMPARE(t.messages().last().icon, MsgIcon::Error);
         QCOMPARE(items(t.db()).split(QLatin1Char(';')).last(), QStringLiteral("A1/P3/音箱/4/2.50/10.00"));
-        QCOMPARE(page.grid()->rowCount(), 3);
-        QCOMPARE(page.grid()->currentValue(QStringLiteral("szcbh")).toString(), QStringLiteral("P3"));
+        QCOMPARE(page.rowCount(), 3);
+        QCOMPARE(page.currentValue(QStringLiteral("szcbh")).toString(), QStringLiteral("P3"));
     }
 
     void saveRefusals_data() {
@@ -197,9 +211,9 @@ class TestFssb : public QObject {
         QFETCH(QString, message);
         TestDb t;
         fixture(t.db());
-        TFssbPage page;
+        TFssbGrid page;
         page.setAssetCode(QStringLiteral("A1"));
-        Tfrmfszc_add dialog(QStringLiteral("A1"), page.grid(), true);
+        Tfrmfszc_add dialog(QStringLiteral("A1"), (&page), true);
         edit(&dialog, "Edtfszcbh")->setText(code);
         edit(&dialog, "Edtfszcmc")->setText(name);
         edit(&dialog, "Edtdj")->setText(price);
@@ -211,7 +225,7 @@ class TestFssb : public QObject {
     void modifyWithSteps() {
         TestDb t;
         fixture(t.db());
-        TFssbPage page;
+        TFssbGrid page;
         page.setAssetCode(QStringLiteral("A1"));
         QStringList seen;
         ModalRecorder modal([&](QDialog* d) {
@@ -229,7 +243,7 @@ class TestFssb : public QObject {
             seen << edit(d, "Edtfszcbh")->text();
             return 0;
         });
-        click(&page, "TBtn_EditFszc");
+        page.TBtn_EditFszcClick();
         QCOMPARE(seen, (QStringList{QStringLiteral("修改附属资产设备资料"), QStringLiteral("P150"),
                                     QStringLiteral("P2"), QStringLiteral("P1")}));
         QCOMPARE(t.messages().texts(), (QStringList{QStringLiteral("已经到第一条数据记录！"),
@@ -243,16 +257,16 @@ class TestFssb : public QObject {
     void deleteItem() {
         TestDb t;
         fixture(t.db());
-        TFssbPage page;
+        TFssbGrid page;
         page.setAssetCode(QStringLiteral("A1"));
         t.messages().answerNo();
-        click(&page, "TBtn_DeleteFszc");
+        page.TBtn_DeleteFszcClick();
         QCOMPARE(t.messages().lastText(), QStringLiteral("确实要删除该附属资产设备(附属资产名称：键盘)吗？"));
-        QCOMPARE(page.grid()->rowCount(), 2);
-        click(&page, "TBtn_DeleteFszc");
+        QCOMPARE(page.rowCount(), 2);
+        page.TBtn_DeleteFszcClick();
         QCOMPARE(items(t.db()), QStringLiteral("A1/P2/鼠标/2/20.00/40.00;A2/P1/墨盒/3/100.00/300.00"));
-        QCOMPARE(page.grid()->rowCount(), 1);
-        QCOMPARE(page.grid()->currentValue(QStringLiteral("szcbh")).toString(), QStringLiteral("P2"));
+        QCOMPARE(page.rowCount(), 1);
+        QCOMPARE(page.currentValue(QStringLiteral("szcbh")).toString(), QStringLiteral("P2"));
     }
 };
 
