@@ -43,6 +43,17 @@ TFssbGrid::~TFssbGrid() {
     if (DM && DM->AQR_Fssb == model()) DM->AQR_Fssb = nullptr;
 }
 
+void TFssbGrid::followAssets(DataGrid* assets) {
+    const auto follow = [this, assets] {
+        // A list with rows always has a current asset, the first when none was chosen.
+        const int row = assets->currentRow() >= 0 ? assets->currentRow() : (assets->isEmpty() ? -1 : 0);
+        setAssetCode(row < 0 ? QString() : assets->value(row, QStringLiteral("zcbh")).toString());
+    };
+    connect(assets, &DataGrid::currentRowChanged, this, follow);
+    connect(assets->model(), &QAbstractItemModel::modelReset, this, follow);
+    follow();
+}
+
 void TFssbGrid::setAssetCode(const QString& code) {
     m_code = code;
     reload();

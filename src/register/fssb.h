@@ -12,6 +12,9 @@ class TFssbGrid : public DataGrid {
     ~TFssbGrid() override;
 
     QString assetCode() const { return m_code; }
+    // Follows the current asset of the asset list: another current row and
+    // every new reading of the list (a row that changed) reload the items.
+    void followAssets(DataGrid* assets);
 
   public slots:
     // Shows the items of the asset (none for an empty code: the asset list

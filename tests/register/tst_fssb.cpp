@@ -5,6 +5,7 @@
 #include "db/money.h"
 #include "db/sql.h"
 #include "fixture.h"
+#include "register/assetlist.h"
 #include "register/fssb.h"
 #include "register/fszc_add.h"
 #include "widgets/datagrid.h"
@@ -75,6 +76,28 @@ class TestFssb : public QObject {
         QCOMPARE(grid->rowCount(), 1);
         page.setAssetCode(QString());
         QCOMPARE(grid->rowCount(), 0);
+    }
+
+    void followsTheAssetList() {
+        TestDb t;
+        fixture(t.db());
+        DataGrid assets;
+        AssetList::setup(&assets);
+        TFssbGrid page;
+        page.followAssets(&assets);
+        QCOMPARE(page.rowCount(), 0);
+        QVERIFY(AssetList::showAll(&assets));
+        QCOMPARE(page.assetCode(), QStringLiteral("A1"));
+        QCOMPARE(page.rowCount(), 2);
+        assets.setCurrentRow(1);
+        QCOMPARE(page.assetCode(), QStringLiteral("A2"));
+        QCOMPARE(page.rowCount(), 1);
+        AssetCondition none;
+        none.where = QStringLiteral("zcbh=?");
+        none.params = {QStringLiteral("none")};
+        QVERIFY(AssetList::apply(&assets, none));
+        QCOMPARE(page.assetCode(), QString());
+        QCOMPARE(page.rowCount(), 0);
     }
 
     void refusals_data() {
