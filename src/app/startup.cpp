@@ -1,8 +1,8 @@
 #include "startup.h"
 
 #include "appinfo.h"
-#include "fonts.h"
 #include "db/kvdata.h"
+#include "fonts.h"
 #include "main.h"
 #include "msg.h"
 
@@ -17,6 +17,11 @@
 #include <QLockFile>
 #include <QStandardPaths>
 #include <QTranslator>
+
+// Resources of a static library are registered by name, outside any namespace.
+static void initTemplateResources() {
+    Q_INIT_RESOURCE(templates);
+}
 
 namespace Startup {
 
@@ -44,9 +49,24 @@ bool parseDataDir(const QStringList& args, QString* dataDir, QString* error) {
     return true;
 }
 
+void layDownReportTemplates(const QString& dataDir) {
+    initTemplateResources();
+    const QDir shipped(QStringLiteral(":/reports"));
+    for (const QString& name : shipped.entryList({QStringLiteral("*.rmf")}, QDir::Files)) {
+        for (const QString& folder : {QStringLiteral("report"), QStringLiteral("report/BackReport")}) {
+            const QString target = QDir(dataDir).filePath(folder + QLatin1Char('/') + name);
+            if (QFileInfo::exists(target)) continue;
+            QFile::copy(shipped.filePath(name), target);
+            QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner);
+        }
+    }
+}
+
 bool prepareDataFolder(const QString& dir, QString* error) {
     if (QFileInfo::exists(dir)) return true;
-    return TDM::createDataFolder(dir, error);
+    if (!TDM::createDataFolder(dir, error)) return false;
+    layDownReportTemplates(dir);
+    return true;
 }
 
 namespace {

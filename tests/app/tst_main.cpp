@@ -100,7 +100,7 @@ class TestMain : public QObject {
                              << "" << false;
         QTest::newRow("add asset") << "Menu_zcgl_add"
                                    << "新增资产"
-                                   << "F4" << false;
+                                   << "F4" << true;
         QTest::newRow("delete asset") << "Menu_zcgl_delete"
                                       << "删除资产"
                                       << "Del" << true;
@@ -171,12 +171,6 @@ class TestMain : public QObject {
     void rightRefusedByEveryEntry() {
         TestDb t;
         TfrmMain w;
-        w.command(QStringLiteral("Menu_zcgl_add")).run = [] {
-            auto* d = new QDialog;
-            d->setObjectName(QStringLiteral("frmzcgl_add"));
-            TfrmMain::openForm(d);
-        };
-        w.refreshEntries();
         ModalRecorder modal;
         showWithoutStartUp(w);
         QApplication::setActiveWindow(&w);
@@ -191,7 +185,7 @@ class TestMain : public QObject {
             QVERIFY(w.entry(QLatin1String(e))->isEnabled());
         setRight(QStringLiteral("zcgl_addzc"), true);
         QTest::keyClick(&w, Qt::Key_F4);
-        QCOMPARE(modal.opened, QStringList{QStringLiteral("frmzcgl_add")});
+        QCOMPARE(modal.opened, QStringList{QStringLiteral("Tfrmzcgl_add")});
     }
 
     void emptyListRefusedBeforeTheRight_data() {
