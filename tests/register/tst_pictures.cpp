@@ -113,6 +113,19 @@ class TestPictures : public QObject {
         QCOMPARE(dialog.result(), 0);
     }
 
+    void selectWithoutCodeCloses() {
+        TestDb t;
+        choose(writeFile(t, QStringLiteral("a.png"), "PNG"));
+        Tfrmzcgl_add_picture_add dialog(QStringLiteral(" "), std::nullopt);
+        dialog.show();
+        findWidget<QPushButton>(&dialog, "BtnSelectPic")->click();
+        QCOMPARE(t.messages().lastText(),
+                 QStringLiteral("没有事先选择要增加图片信息的资产！请返回选择对应的资产。"));
+        QCOMPARE(t.messages().last().icon, MsgIcon::Warning);
+        QVERIFY(!image(&dialog)->hasImage());
+        QVERIFY(!dialog.isVisible());
+    }
+
     void addThroughTheList() {
         TestDb t;
         choose(writeFile(t, QStringLiteral("a.png"), "PNG"));
