@@ -25,7 +25,7 @@ long rssKiB() {
 }
 
 Report exampleReport(const char* name, const QString& sql) {
-    QFile f(QStringLiteral(":/reports/%1").arg(QLatin1String(name)));
+    QFile f(QStringLiteral(":/examples/%1").arg(QLatin1String(name)));
     if (!f.open(QIODevice::ReadOnly)) qFatal("example template missing");
     Report r;
     QString error;

@@ -10,10 +10,12 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QProgressDialog>
+#include <QSqlError>
 #include <QSqlQuery>
 
 #include <xlsxwriter.h>
 
+#include <filesystem>
 #include <memory>
 
 namespace {
@@ -128,6 +130,13 @@ bool canWrite(const QString& path) {
     return true;
 }
 
+// Replaces the target in one step (the old file stays until then).
+bool replaceFile(const QString& from, const QString& to) {
+    std::error_code error;
+    std::filesystem::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData(), error);
+    return !error;
+}
+
 } // namespace
 
 HeaderLayout layoutHeader(const QStringList& captions) {
@@ -167,6 +176,12 @@ HeaderLayout layoutHeader(const QStringList& captions) {
     return h;
 }
 
+QString TDBGridToExcel::chooseFileName(QWidget* owner) {
+    QString name = fileChooser()(owner);
+    if (!name.isEmpty() && QFileInfo(name).suffix().isEmpty()) name += QStringLiteral(".xlsx");
+    return name;
+}
+
 void TDBGridToExcel::setFileChooser(FileChooser chooser) {
     fileChooser() = chooser ? std::move(chooser) : askFileName;
 }
@@ -190,18 +205,15 @@ int TDBGridToExcel::ExportGrid(DataGrid* grid) {
 
 int TDBGridToExcel::ExportDataSet(const ExportSource& source, const QList<ExportField>& fields) {
     if (fields.isEmpty() || source.sql.isEmpty()) return 0;
+    const int total = int(
+        Sql::count(source.db, QStringLiteral("SELECT COUNT(*) FROM (%1)").arg(source.sql), source.params));
+    if (total == 0) return 0;
     if (fields.size() > MaxFields) {
         Msg::error(QStringLiteral("字段太多或者字段开始行太大"));
         return 0;
     }
-    const int total = int(
-        Sql::count(source.db, QStringLiteral("SELECT COUNT(*) FROM (%1)").arg(source.sql), source.params));
-    if (total == 0) return 0;
-    if (FileName.isEmpty()) {
-        FileName = fileChooser()(m_owner);
-        if (FileName.isEmpty()) return 0;
-        if (QFileInfo(FileName).suffix().isEmpty()) FileName += QStringLiteral(".xlsx");
-    }
+    if (FileName.isEmpty()) FileName = chooseFileName(m_owner);
+    if (FileName.isEmpty()) return 0;
     if (!canWrite(FileName)) {
         Msg::error(CannotWrite);
         return 0;
@@ -221,7 +233,10 @@ int TDBGridToExcel::ExportDataSet(const ExportSource& source, const QList<Export
     emit workBegin(total);
 
     QSqlQuery q = Sql::exec(source.db, source.sql, source.params);
-    const QByteArray path = QFile::encodeName(FileName);
+    // The workbook is written beside the target and replaces it only when
+    // complete, so a failed export never costs the file that was there.
+    const QString partial = FileName + QStringLiteral(".part");
+    const QByteArray path = QFile::encodeName(partial);
     lxw_workbook_options options{};
     options.constant_memory = LXW_TRUE;
     lxw_workbook* wb = workbook_new_opt(path.constData(), &options);
@@ -249,8 +264,10 @@ int TDBGridToExcel::ExportDataSet(const ExportSource& source, const QList<Export
             QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
         }
     }
-    if (workbook_close(wb) != LXW_NO_ERROR) {
-        QFile::remove(FileName);
+    const bool readAll = !q.lastError().isValid();
+    if (workbook_close(wb) != LXW_NO_ERROR || !readAll || !replaceFile(partial, FileName)) {
+        QFile::remove(partial);
+        if (!readAll) throw DbError(q.lastError().text());
         Msg::error(CannotWrite);
         return 0;
     }

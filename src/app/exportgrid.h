@@ -70,6 +70,9 @@ class TDBGridToExcel : public QObject {
     int ExportGrid(DataGrid* grid);
     int ExportDataSet(const ExportSource& source, const QList<ExportField>& fields);
 
+    // The target the user chooses (".xlsx" added when it has no suffix);
+    // empty when cancelled.
+    static QString chooseFileName(QWidget* owner);
     // Chooses the target file; a save dialog by default (and again after an
     // empty one is set). Tests replace it.
     using FileChooser = std::function<QString(QWidget* owner)>;

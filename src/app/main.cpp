@@ -4,6 +4,13 @@
 #include "appexit.h"
 #include "appinfo.h"
 #include "backupdb.h"
+#include "compact.h"
+#include "databackup.h"
+#include "dataclearall.h"
+#include "datarestore.h"
+#include "rzinfo.h"
+#include "systemset.h"
+#include "basedata/bmygzl.h"
 #include "basedata/dict_set.h"
 #include "basedata/gsxx.h"
 #include "basedata/zclb.h"
@@ -17,15 +24,19 @@
 #include "help.h"
 #include "idcardsearch.h"
 #include "likai.h"
+#include "listroutines.h"
 #include "login.h"
 #include "modal.h"
 #include "msg.h"
 #include "operators.h"
 #include "register/assetcommands.h"
 #include "register/assetlist.h"
+#include "register/gridlayout.h"
 #include "register/navtree.h"
 #include "register/searchpanel.h"
+#include "register/zcgl_add.h"
 #include "relogin.h"
+#include "reports/bgryprint.h"
 #include "setquanxian.h"
 #include "setquanxian_add.h"
 #include "setquanxian_edit.h"
@@ -303,7 +314,25 @@ void TfrmMain::plugShellCommands() {
 }
 
 void TfrmMain::plugAdministration() {
-    // System log, system parameters, backup, restore, compact, clearing; Timer3Timer.
+    command(QStringLiteral("Menu_system_xtrz")).run = [] { openForm(new Tfrmrzinfo); };
+    command(QStringLiteral("Menu_system_xtcs_set")).run = [this] {
+        auto* form = new Tfrmsystemset;
+        connect(form, &Tfrmsystemset::mainCaptionChanged, this, &QWidget::setWindowTitle);
+        openForm(form);
+    };
+    command(QStringLiteral("Menu_data_backup")).run = [] { openForm(new Tfrmdatabackup); };
+    command(QStringLiteral("Menu_data_restore")).run = [] { openForm(new Tfrmdatarestore); };
+    // Compact checks its right itself; the list is shown whole afterwards.
+    plugSelfChecked(QStringLiteral("Menu_data_compress"),
+                    [this] { CompactAndRepair([this] { runCommand(QStringLiteral("pop_Refresh")); }); });
+    command(QStringLiteral("Menu_data_deletedata")).run = [this] {
+        auto* form = new Tfrmdataclearall;
+        connect(form, &Tfrmdataclearall::assetsCleared, this, [this] {
+            if (m_assets) m_assets->refresh();
+        });
+        openForm(form);
+    };
+    Timer3Timer = [] { RzSizeAlert(); };
 }
 
 void TfrmMain::plugSelfChecked(const QString& id, std::function<void()> run) {
@@ -314,6 +343,7 @@ void TfrmMain::plugSelfChecked(const QString& id, std::function<void()> run) {
 }
 
 void TfrmMain::plugBaseData() {
+    command(QStringLiteral("Menu_base_bmygzl")).run = [] { openForm(new Tfrmbmygzl(false)); };
     // These forms check their own rights when they open.
     plugSelfChecked(QStringLiteral("Menu_base_zclb"), [this] { OpenZclbEditor(this); });
     connect(&CategoryTreeSignals::instance(), &CategoryTreeSignals::navTreeReloadRequested, this, [this] {
@@ -364,9 +394,28 @@ void TfrmMain::plugRegister() {
 
     // The asset commands run their checks in their own order.
     plugSelfChecked(QStringLiteral("Menu_zcgl_delete"), [grid] { AssetCommands::deleteAssets(grid); });
+    plugSelfChecked(QStringLiteral("Menu_zcgl_add"),
+                    [this, grid] { OpenAssetCard(this, grid, AssetCardMode::Add); });
+    plugSelfChecked(QStringLiteral("Menu_zcgl_copy"),
+                    [this, grid] { OpenAssetCard(this, grid, AssetCardMode::CopyAdd); });
+    plugSelfChecked(QStringLiteral("Menu_zcgl_modify"),
+                    [this, grid] { OpenAssetCard(this, grid, AssetCardMode::Modify); });
+    connect(grid, &DataGrid::rowDoubleClicked, this,
+            [this] { runCommand(QStringLiteral("Menu_zcgl_modify")); });
+    // Export runs its emptiness test, right and question itself.
+    plugSelfChecked(QStringLiteral("Menu_tjbb_toexcel"),
+                    [grid] { ExportToExcel(grid, listTexts(QStringLiteral("TfrmMain.DBGridEh1"))); });
+
+    // The stored column layout; its editor and save check their own rights.
+    LoadGridLayout = [grid] { ::LoadGridLayout(grid, QStringLiteral("zcinfo")); };
+    plugSelfChecked(QStringLiteral("pop_GridViewSet"),
+                    [grid] { EditGridLayout(grid, QStringLiteral("zcinfo")); });
+    plugSelfChecked(QStringLiteral("pop_GridViewSave"),
+                    [grid] { SaveGridLayout(grid, QStringLiteral("zcinfo")); });
 }
 
 void TfrmMain::plugReports() {
+    InstallStaffListPrinting();
     // Statistics, labels, cards, reports, template design and restore, attached-equipment prints.
 }
 
@@ -781,6 +830,8 @@ void TfrmMain::installFrame(const QString& name, QWidget* widget) {
                    : name == QLatin1String("DBGridEh1") ? PopupMenu1
                    : name == QLatin1String("Panel1")    ? nullptr
                                                         : PopupMenu3;
+    // The new widget takes the frame's share of its splitter.
+    widget->setSizePolicy(old->sizePolicy());
     if (auto* splitter = qobject_cast<QSplitter*>(old->parentWidget()))
         splitter->replaceWidget(splitter->indexOf(old), widget);
     else

@@ -2,6 +2,7 @@
 
 #include "appinfo.h"
 #include "db/kvdata.h"
+#include "fonts.h"
 #include "main.h"
 #include "msg.h"
 
@@ -16,6 +17,11 @@
 #include <QLockFile>
 #include <QStandardPaths>
 #include <QTranslator>
+
+// Resources of a static library are registered by name, outside any namespace.
+static void initTemplateResources() {
+    Q_INIT_RESOURCE(templates);
+}
 
 namespace Startup {
 
@@ -43,9 +49,24 @@ bool parseDataDir(const QStringList& args, QString* dataDir, QString* error) {
     return true;
 }
 
+void layDownReportTemplates(const QString& dataDir) {
+    initTemplateResources();
+    const QDir shipped(QStringLiteral(":/reports"));
+    for (const QString& name : shipped.entryList({QStringLiteral("*.rmf")}, QDir::Files)) {
+        for (const QString& folder : {QStringLiteral("report"), QStringLiteral("report/BackReport")}) {
+            const QString target = QDir(dataDir).filePath(folder + QLatin1Char('/') + name);
+            if (QFileInfo::exists(target)) continue;
+            QFile::copy(shipped.filePath(name), target);
+            QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner);
+        }
+    }
+}
+
 bool prepareDataFolder(const QString& dir, QString* error) {
     if (QFileInfo::exists(dir)) return true;
-    return TDM::createDataFolder(dir, error);
+    if (!TDM::createDataFolder(dir, error)) return false;
+    layDownReportTemplates(dir);
+    return true;
 }
 
 namespace {
@@ -53,12 +74,7 @@ void installChineseTexts(QApplication& app) {
     auto* qtbase = new QTranslator(&app);
     if (qtbase->load(QStringLiteral("qtbase_zh_CN"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QApplication::installTranslator(qtbase);
-    // Windows font names used by forms and templates map to the CJK fonts.
-    QFont::insertSubstitutions(QStringLiteral("宋体"),
-                               {QStringLiteral("Noto Serif CJK SC"), QStringLiteral("Noto Sans CJK SC")});
-    QFont::insertSubstitutions(QStringLiteral("黑体"), {QStringLiteral("Noto Sans CJK SC")});
-    QFont::insertSubstitutions(QStringLiteral("楷体_GB2312"), {QStringLiteral("Noto Serif CJK SC")});
-    QFont::insertSubstitutions(QStringLiteral("仿宋_GB2312"), {QStringLiteral("Noto Serif CJK SC")});
+    installCjkFontSubstitutions();
     QFont font(QStringLiteral("Noto Sans CJK SC"));
     font.setPixelSize(12);
     QApplication::setFont(font);

@@ -14,7 +14,10 @@ QString defaultDataDir();
 // Reads "--data-dir DIR" (or "--data-dir=DIR"); false with a message on a
 // malformed command line.
 bool parseDataDir(const QStringList& args, QString* dataDir, QString* error);
-// Lays down a new data folder; an existing one is left as it is.
+// Copies the report templates the program ships (and their reserve copies)
+// into a data folder, leaving files that are already there.
+void layDownReportTemplates(const QString& dataDir);
+// Lays down a new data folder with its templates; an existing one is left as it is.
 bool prepareDataFolder(const QString& dir, QString* error);
 // The whole start-up; returns the process exit code.
 int run(int& argc, char** argv);

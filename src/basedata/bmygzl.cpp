@@ -33,6 +33,11 @@
 namespace {
 const QString AllStaff = QStringLiteral("select * from bgry");
 
+StaffListPrinting& printing() {
+    static StaffListPrinting p;
+    return p;
+}
+
 // Draws people who have left in red in every column, and 是否离职 as a check box.
 class StaffDelegate : public QStyledItemDelegate {
   public:
@@ -312,9 +317,12 @@ void Tfrmbmygzl::TBtnRefreshClick() {
 
 void Tfrmbmygzl::TBtnPrintClick() {
     if (listIsEmpty(QStringLiteral("表格内没有要打印的保管人员资料！"))) return;
+    if (printing().print) printing().print(m_grid);
 }
 
-void Tfrmbmygzl::TBtnReportDesginClick() {}
+void Tfrmbmygzl::TBtnReportDesginClick() {
+    if (printing().design) printing().design();
+}
 
 void Tfrmbmygzl::TBtnExcelClick() {
     if (listIsEmpty(QStringLiteral("表格内没有要导出的保管人员资料！"))) return;
@@ -343,6 +351,10 @@ void Tfrmbmygzl::DBGridEh1DblClick(int row) {
         TBtnChoiceClick();
     else
         TBtnModifyClick();
+}
+
+void SetStaffListPrinting(const StaffListPrinting& p) {
+    printing() = p;
 }
 
 void OpenBmygzl(QWidget* parent) {

@@ -4,6 +4,8 @@
 // import, printing and, when opened as a staff picker, choosing a person.
 #include "basedata/treeform.h"
 
+#include <functional>
+
 class DataGrid;
 class QToolButton;
 
@@ -47,6 +49,16 @@ class Tfrmbmygzl : public TTreeForm {
     QToolButton* m_choice = nullptr;
     QString m_chosen;
 };
+
+// Printing the staff list (template `bgry`) and designing its template belong
+// to the report layer above this one, which installs them at start
+// (InstallStaffListPrinting); without them the two buttons do nothing after
+// their checks.
+struct StaffListPrinting {
+    std::function<void(DataGrid* list)> print; // runs after the empty-list check
+    std::function<void()> design;
+};
+void SetStaffListPrinting(const StaffListPrinting& printing);
 
 // The main window's entry "部门及保管人员管理" (Menu_base_bmygzlClick, also
 // the toolbar's 部门人员): checks the right `base_bmyg`, then opens the form.

@@ -1,5 +1,6 @@
 #include "dictlist.h"
 
+#include "app/listroutines.h"
 #include "app/modal.h"
 #include "app/msg.h"
 #include "app/txn.h"
@@ -91,9 +92,7 @@ void DictListPanel::TBtnDeleteClick() {
 }
 
 void DictListPanel::TBtnExportClick() {
-    // The export itself belongs to the shared grid's exporter; only the
-    // refusal of an empty list is this list's own.
-    if (m_grid->rows() == 0) Msg::info(dictConfig(m_kind).exportEmpty);
+    ExportToExcel(m_grid, listTexts(dictConfig(m_kind).listKey()));
 }
 
 void DictListPanel::TBtnChoiceClick() {

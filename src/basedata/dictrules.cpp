@@ -49,7 +49,6 @@ DictConfig fromDictRow(const DictRow& r) {
     if (r.picker) c.chooseEmpty = QStringLiteral("表格内没有要选择的") + name + QStringLiteral("！");
     c.modifyEmpty = QStringLiteral("表格内没有要修改的数据！");
     c.deleteEmpty = QStringLiteral("表格内没有要删除的数据！");
-    c.exportEmpty = QStringLiteral("表格内没有要导出的数据！");
     c.dialogClass = c.listClass + QStringLiteral("_add");
     c.label = name + QStringLiteral("：");
     c.addCaption = QStringLiteral("新增") + name;
@@ -70,6 +69,7 @@ DictConfig customList(int n) {
     DictConfig c;
     c.table = c.column = QStringLiteral("zdy") + num;
     c.right = QStringLiteral("base_zdylb_set");
+    c.listClass = QStringLiteral("Tfrmzdylbset");
     c.listCaption = c.columnTitle = c.label = list;
     c.nameSuffix = QStringLiteral("_") + num;
     c.gridNumber = n;
@@ -78,7 +78,6 @@ DictConfig customList(int n) {
     c.modifyEmpty = QStringLiteral("表格内没有要修改的") + list + QStringLiteral("数据！");
     c.deleteEmpty = n == 1 ? QStringLiteral("表格内没有要删除自定义列表一的数据！")
                            : QStringLiteral("表格内没有要删除的") + list + QStringLiteral("数据！");
-    c.exportEmpty = QStringLiteral("表格内没有要导出的") + list + QStringLiteral("数据！");
     c.dialogClass = QStringLiteral("Tfrmzdylb_%1_add").arg(n);
     c.addCaption = QStringLiteral("新增");
     c.modifyCaption = QStringLiteral("修改");

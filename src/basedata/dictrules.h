@@ -23,7 +23,7 @@ struct DictConfig {
     QString right;  // checked by every opener
 
     // List form.
-    QString listClass;   // objectName of the list form (dictionaries)
+    QString listClass;   // the list's form: Tfrmcfdd_set ..., Tfrmzdylbset
     QString listCaption; // window caption (dictionaries) or tab caption (custom lists)
     QString columnTitle;
     QString nameSuffix; // "" for the dictionaries, "_1" ... "_4" on the custom-list tabs
@@ -34,7 +34,6 @@ struct DictConfig {
     QString chooseEmpty;
     QString modifyEmpty;
     QString deleteEmpty;
-    QString exportEmpty;
 
     // Add/modify dialog.
     QString dialogClass;
@@ -50,6 +49,8 @@ struct DictConfig {
 
     QString editName() const { return QStringLiteral("Edt") + column; }
     QString gridName() const { return QStringLiteral("DBGridEh%1").arg(gridNumber); }
+    // The list's entry in the shared list texts (export messages).
+    QString listKey() const { return listClass + QLatin1Char('.') + gridName(); }
 };
 
 const DictConfig& dictConfig(DictKind kind);

@@ -1,11 +1,11 @@
 #include "gsxx.h"
 
 #include "app/checkright.h"
+#include "app/listroutines.h"
 #include "app/modal.h"
 #include "app/msg.h"
 #include "db/sql.h"
 #include "db/text.h"
-#include "enterfocus.h"
 #include "orgdetails.h"
 
 #include <QGridLayout>
@@ -53,6 +53,7 @@ Tfrmgsxx::Tfrmgsxx(QWidget* parent) : QDialog(parent) {
     layout->addLayout(grid);
     layout->addLayout(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);
+    FocusNextOnEnter::install(this);
 
     try {
         OrgDetails d = loadOrgDetails();
@@ -68,7 +69,6 @@ QLineEdit* Tfrmgsxx::addEdit(const QString& name, const QString& label) {
     edit->setObjectName(name);
     edit->setAccessibleName(label);
     edit->setMinimumWidth(name == QLatin1String("GsNameEdt") ? 360 : 140);
-    MoveFocusOnEnter(edit);
     m_edits.append(edit);
     return edit;
 }

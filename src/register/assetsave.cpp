@@ -98,6 +98,10 @@ std::optional<Problem> validate(const CardValues& v, const std::optional<QString
     if (batchCount && !FieldCheck::isIntText(*batchCount))
         return Problem{QStringLiteral("输入的批量增加数据已经超过整型数据长度！整型数据长度只有10位。"),
                        QStringLiteral("Edtplzj"), QStringLiteral("提示"), MsgIcon::Error};
+    // A pasted count below 1 would write nothing yet report a batch added.
+    if (batchCount && Text::trim(*batchCount).toInt() < 1)
+        return Problem{QStringLiteral("请填写批量增加的数值！"), QStringLiteral("Edtplzj"),
+                       QStringLiteral("提醒")};
     return std::nullopt;
 }
 

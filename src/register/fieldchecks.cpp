@@ -140,9 +140,10 @@ void attachRateCheck(QLineEdit* edit) {
     edit->installEventFilter(new ExitCheck(CheckRateEdit, edit));
 }
 
-void attachIntCheck(QLineEdit* edit, IntDefault def) {
+void attachIntCheck(QLineEdit* edit, IntDefault def, const QString& message) {
     installKeyFilter(edit, Keys::Digits);
-    edit->installEventFilter(new ExitCheck([def](QLineEdit* e) { return CheckIntEdit(e, def); }, edit));
+    edit->installEventFilter(
+        new ExitCheck([def, message](QLineEdit* e) { return CheckIntEdit(e, def, message); }, edit));
 }
 
 QHash<QString, QString> customFieldNames() {

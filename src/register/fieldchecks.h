@@ -33,7 +33,9 @@ bool CheckIntEdit(
 // Runs the check each time the edit loses the focus (and installs the key filter).
 void attachMoneyCheck(QLineEdit* edit);
 void attachRateCheck(QLineEdit* edit);
-void attachIntCheck(QLineEdit* edit, IntDefault def);
+void attachIntCheck(
+    QLineEdit* edit, IntDefault def,
+    const QString& message = QStringLiteral("输入的数据已经超过整型数据长度！整型数据长度只有10位。"));
 
 // Whether a text converts: a currency amount (up to four decimals), a signed
 // 32-bit whole number.

@@ -1,5 +1,7 @@
 #include "reports/reporttemplate.h"
 
+#include "app/fonts.h"
+
 #include <QBuffer>
 #include <QFont>
 #include <QHash>
@@ -242,27 +244,6 @@ const ReportObject* ReportTemplate::findObject(const QString& name) const {
     return const_cast<ReportTemplate*>(this)->findObject(name);
 }
 
-namespace {
-struct FontMap {
-    const char* windowsName;
-    const char* family;
-};
-const FontMap fontMap[] = {{"宋体", "Noto Serif CJK SC"},        {"新宋体", "Noto Serif CJK SC"},
-                           {"黑体", "Noto Sans CJK SC"},         {"楷体_GB2312", "Noto Serif CJK SC"},
-                           {"仿宋_GB2312", "Noto Serif CJK SC"}, {"微软雅黑", "Noto Sans CJK SC"}};
-} // namespace
+QString reportFontFamily(const QString& family) { return cjkFontFamily(family); }
 
-QString reportFontFamily(const QString& family) {
-    for (const FontMap& m : fontMap)
-        if (family == QString::fromUtf8(m.windowsName)) return QString::fromUtf8(m.family);
-    return family;
-}
-
-void installReportFontSubstitutions() {
-    for (const FontMap& m : fontMap) {
-        const QString name = QString::fromUtf8(m.windowsName);
-        if (QFont::substitutes(name).isEmpty())
-            QFont::insertSubstitutions(name,
-                                       {QString::fromUtf8(m.family), QStringLiteral("Noto Sans CJK SC")});
-    }
-}
+void installReportFontSubstitutions() { installCjkFontSubstitutions(); }

@@ -14,10 +14,13 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QShortcut>
 #include <QTableView>
 #include <QVBoxLayout>
+
+#include <utility>
 
 // The footer row: one cell under each shown column, following its width,
 // position and the horizontal scroll of the table.
@@ -40,7 +43,7 @@ class GridFooterBar : public QWidget {
         QPainter p(this);
         p.fillRect(rect(), palette().window());
         QHeaderView* h = m_view->horizontalHeader();
-        // The view is a sibling: map through the common parent.
+        // The table's viewport is a sibling's child: map through the grid.
         const int origin = m_view->viewport()->mapTo(parentWidget(), QPoint(0, 0)).x() - x();
         for (int c = 0; c < m_model->columnCount(); ++c) {
             if (h->isSectionHidden(c)) continue;
@@ -48,8 +51,9 @@ class GridFooterBar : public QWidget {
             p.setPen(palette().mid().color());
             p.drawRect(cell.adjusted(0, 0, -1, -1));
             p.setPen(palette().windowText().color());
-            p.drawText(cell.adjusted(3, 0, -3, 0), Qt::AlignCenter,
-                       m_model->footerText(m_model->columns()[c].field));
+            const QString& field = m_model->columns()[c].field;
+            p.drawText(cell.adjusted(3, 0, -3, 0), int(m_model->footer(field).alignment | Qt::AlignVCenter),
+                       m_model->footerText(field));
         }
     }
 
@@ -78,6 +82,10 @@ DataGrid::DataGrid(QWidget* parent)
             [this](const QModelIndex& i) { emit rowDoubleClicked(i.row()); });
     connect(m_view->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& i) { emit currentRowChanged(i.row()); });
+    connect(m_model, &QAbstractItemModel::modelAboutToBeReset, this,
+            [this] { m_keep = m_newQuery || currentRow() < 0 ? QVariant() : keepCurrent(); });
+    connect(m_model, &QAbstractItemModel::modelReset, this, &DataGrid::restoreCurrent);
+    connect(m_model, &SqlGridModel::locateRequested, this, &DataGrid::locate);
     auto* find = new QShortcut(QKeySequence::Find, this);
     find->setContext(Qt::WidgetWithChildrenShortcut);
     connect(find, &QShortcut::activated, this, &DataGrid::showFindDialog);
@@ -95,6 +103,8 @@ DataGrid::DataGrid(QWidget* parent)
 
 bool DataGrid::setQuery(QSqlDatabase db, const QString& sql, const QVariantList& params) {
     m_view->horizontalHeader()->setSortIndicatorShown(false);
+    m_newQuery = true;
+    const auto done = qScopeGuard([this] { m_newQuery = false; });
     try {
         m_model->setQuery(db, sql, params);
         return true;
@@ -109,8 +119,18 @@ QVariant DataGrid::keepCurrent() const {
     return m_model->keyField().isEmpty() ? QVariant(currentRow()) : currentKey();
 }
 
+// Re-reading the rows (refresh, sort) keeps the current row: by its key when
+// the list has one, else by position. A new query starts without one.
+void DataGrid::restoreCurrent() {
+    const QVariant keep = std::exchange(m_keep, QVariant());
+    if (!keep.isValid()) return;
+    if (m_model->keyField().isEmpty())
+        setCurrentRow(qMin(keep.toInt(), rowCount() - 1));
+    else
+        locate(keep);
+}
+
 bool DataGrid::refresh() {
-    const QVariant keep = keepCurrent();
     try {
         m_model->refresh();
     } catch (const DbError& e) {
@@ -118,10 +138,6 @@ bool DataGrid::refresh() {
         Msg::exception(e.message());
         return false;
     }
-    if (m_model->keyField().isEmpty())
-        setCurrentRow(qMin(keep.toInt(), rowCount() - 1));
-    else
-        locate(keep);
     return true;
 }
 
@@ -236,6 +252,7 @@ void DataGrid::sortByTitle(int column) {
 
 void DataGrid::showFindDialog() {
     if (!m_find) m_find = new GridFindDialog(this);
+    m_find->updateColumns();
     m_find->show();
     m_find->raise();
     m_find->activateWindow();
@@ -249,9 +266,6 @@ GridFindDialog::GridFindDialog(DataGrid* grid)
     m_text->setObjectName(QStringLiteral("EdtFind"));
     m_column->setObjectName(QStringLiteral("CmbColumn"));
     m_whole->setObjectName(QStringLiteral("ChkWhole"));
-    m_column->addItem(QStringLiteral("全部列"), QString());
-    for (const GridColumn& c : grid->visibleColumns())
-        m_column->addItem(c.caption, c.field);
     auto* next = new QPushButton(QStringLiteral("查找下一个(&F)"), this);
     next->setObjectName(QStringLiteral("BtnFindNext"));
     next->setDefault(true);
@@ -275,6 +289,15 @@ GridFindDialog::GridFindDialog(DataGrid* grid)
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
     layout->addLayout(buttons);
+}
+
+void GridFindDialog::updateColumns() {
+    const QString field = m_column->currentData().toString();
+    m_column->clear();
+    m_column->addItem(QStringLiteral("全部列"), QString());
+    for (const GridColumn& c : m_grid->visibleColumns())
+        m_column->addItem(c.caption, c.field);
+    m_column->setCurrentIndex(qMax(0, m_column->findData(field)));
 }
 
 bool GridFindDialog::findNext() {

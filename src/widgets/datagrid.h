@@ -28,9 +28,11 @@ class DataGrid : public QWidget {
     // The list's query (see SqlGridModel::setQuery). An error is shown through
     // the application's exception display and leaves the list empty.
     bool setQuery(QSqlDatabase db, const QString& sql, const QVariantList& params = {});
-    // Re-reads rows, count and footer, keeping the current row by its key.
+    // Re-reads rows, count and footer, keeping the current row by its key
+    // (by position without a key field). Sorting keeps it too.
     bool refresh();
     // After a dialog appended or changed a row: refresh and make it current.
+    // Code that holds only the model does the same with its refreshTo(key).
     bool refreshAndLocate(const QVariant& key);
     bool locate(const QVariant& key);
 
@@ -72,6 +74,9 @@ class DataGrid : public QWidget {
 
   private:
     QVariant keepCurrent() const;
+    void restoreCurrent();
+    QVariant m_keep;
+    bool m_newQuery = false;
     GridFooterBar* m_footer;
     QTableView* m_view;
     SqlGridModel* m_model;
@@ -85,6 +90,8 @@ class GridFindDialog : public QDialog {
     Q_OBJECT
   public:
     explicit GridFindDialog(DataGrid* grid);
+    // Lists the grid's shown columns again (they change with its layout).
+    void updateColumns();
     // Moves to the next matching row; false (with a message) when none.
     bool findNext();
 

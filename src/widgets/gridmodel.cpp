@@ -10,6 +10,9 @@
 namespace {
 // Blocks kept in memory; older ones are read again when scrolled back to.
 constexpr int MaxBlocks = 64;
+// Blocks at the top of a sorted list are read with OFFSET (a cheap top-N
+// sort); deeper ones by key.
+constexpr int OffsetBlocks = 4;
 } // namespace
 
 SqlGridModel::SqlGridModel(QObject* parent) : QAbstractTableModel(parent) {}
@@ -64,7 +67,6 @@ Qt::Alignment SqlGridModel::alignment(const QString& field) const {
 
 void SqlGridModel::setFooter(const QString& field, const GridFooter& footer) {
     m_footers.insert(field.toLower(), footer);
-    if (hasQuery() && footer.kind == FooterKind::Sum) readAggregate();
     emit footerChanged();
 }
 
@@ -86,7 +88,8 @@ QString SqlGridModel::footerText(const QString& field) const {
     case FooterKind::Text:
         return f.text;
     case FooterKind::Count:
-        return QString(f.text).replace(QStringLiteral("%1"), QString::number(m_total));
+        return QString(f.text.isEmpty() ? QStringLiteral("共%1条记录") : f.text)
+            .replace(QStringLiteral("%1"), QString::number(m_total));
     case FooterKind::Sum:
         return displayText(field, m_sums.value(field.toLower(), 0));
     }
@@ -130,6 +133,8 @@ void SqlGridModel::refresh() {
     m_blocks.clear();
     m_blockOrder.clear();
     m_fieldPos.clear();
+    m_order.clear();
+    m_orderRead = false;
     try {
         readAggregate();
     } catch (...) {
@@ -140,34 +145,86 @@ void SqlGridModel::refresh() {
     endResetModel();
 }
 
-QString SqlGridModel::orderedSql() const {
-    if (m_sortField.isEmpty()) return m_sql;
+// A sorted list with a key reads its keys in order once, when a block deep
+// in the list or the row of a key is wanted: the database sorts only keys and
+// the sort field, and each block is then read by its keys, so a deep block
+// costs no more than the first (with OFFSET it would sort whole rows).
+bool SqlGridModel::readsByKey() const {
+    return !m_sortField.isEmpty() && !m_keyField.isEmpty();
+}
+
+void SqlGridModel::readOrder() const {
+    if (m_orderRead) return;
+    QSqlQuery q = Sql::exec(
+        m_db, QStringLiteral("SELECT %1 FROM (%2) %3").arg(Sql::ident(m_keyField), m_sql, orderBy()),
+        m_params);
+    m_order.reserve(m_total);
+    while (q.next())
+        m_order.append(q.value(0));
+    m_orderRead = true;
+}
+
+void SqlGridModel::refreshTo(const QVariant& key) {
+    refresh();
+    emit locateRequested(key);
+}
+
+QString SqlGridModel::orderBy() const {
+    if (m_sortField.isEmpty()) return {};
     QString order = Sql::ident(m_sortField);
     if (m_sortOrder == Qt::DescendingOrder) order += QStringLiteral(" DESC");
     if (!m_keyField.isEmpty() && m_keyField.compare(m_sortField, Qt::CaseInsensitive) != 0)
         order += QStringLiteral(",") + Sql::ident(m_keyField);
-    return QStringLiteral("SELECT * FROM (%1) ORDER BY %2").arg(m_sql, order);
+    return QStringLiteral("ORDER BY ") + order;
+}
+
+QString SqlGridModel::orderedSql() const {
+    if (m_sortField.isEmpty()) return m_sql;
+    return QStringLiteral("SELECT * FROM (%1) %2").arg(m_sql, orderBy());
+}
+
+QSqlQuery SqlGridModel::blockQuery(int block) const {
+    if (readsByKey() && (m_orderRead || block >= OffsetBlocks)) readOrder();
+    if (!m_orderRead)
+        return Sql::exec(
+            m_db,
+            QStringLiteral("SELECT * FROM (%1) LIMIT %2 OFFSET %3")
+                .arg(orderedSql(), QString::number(BlockRows), QString::number(block * BlockRows)),
+            m_params);
+    QVariantList keys = m_order.mid(block * BlockRows, BlockRows).toList();
+    if (keys.isEmpty()) keys << QVariant(); // rows deleted meanwhile: none to read
+    const QString marks = QStringLiteral("?,").repeated(keys.size()).chopped(1);
+    return Sql::exec(
+        m_db, QStringLiteral("SELECT * FROM (%1) WHERE %2 IN (%3)").arg(m_sql, Sql::ident(m_keyField), marks),
+        m_params + keys);
 }
 
 void SqlGridModel::loadBlock(int block) const {
-    QSqlQuery q =
-        Sql::exec(m_db,
-                  QStringLiteral("SELECT * FROM (%1) LIMIT %2 OFFSET %3")
-                      .arg(orderedSql(), QString::number(BlockRows), QString::number(block * BlockRows)),
-                  m_params);
+    QSqlQuery q = blockQuery(block);
     if (m_fieldPos.isEmpty()) {
         const QSqlRecord r = q.record();
         for (int i = 0; i < r.count(); ++i)
             m_fieldPos.insert(r.fieldName(i).toLower(), i);
     }
     const int width = int(m_fieldPos.size());
-    QVector<Row> rows;
-    rows.reserve(BlockRows);
+    const int keyPos = m_fieldPos.value(m_keyField.toLower(), -1);
+    // Rows read by key arrive in any order: each goes to its own place (a
+    // row deleted meanwhile stays empty until the next refresh).
+    QHash<QString, int> place;
+    if (m_orderRead) {
+        const int first = block * BlockRows;
+        for (int i = first; i < qMin(first + BlockRows, int(m_order.size())); ++i)
+            place.insert(m_order[i].toString(), i - first);
+    }
+    QVector<Row> rows(place.size());
     while (q.next()) {
         Row r(width);
         for (int i = 0; i < width; ++i)
             r[i] = q.value(i);
-        rows.append(std::move(r));
+        if (!m_orderRead)
+            rows.append(std::move(r));
+        else if (const int at = place.value(r.value(keyPos).toString(), -1); at >= 0)
+            rows[at] = std::move(r);
     }
     if (m_blockOrder.size() >= MaxBlocks) m_blocks.remove(m_blockOrder.takeFirst());
     m_blocks.insert(block, std::move(rows));
@@ -187,7 +244,7 @@ const SqlGridModel::Row* SqlGridModel::rowAt(int row) const {
     }
     const QVector<Row>& rows = m_blocks[block];
     const int i = row % BlockRows;
-    return i < rows.size() ? &rows[i] : nullptr;
+    return i < rows.size() && !rows[i].isEmpty() ? &rows[i] : nullptr;
 }
 
 QVariant SqlGridModel::value(int row, const QString& field) const {
@@ -216,12 +273,20 @@ QString SqlGridModel::displayText(const QString& field, const QVariant& value) c
 }
 
 int SqlGridModel::rowOfKey(const QVariant& key) const {
-    if (m_keyField.isEmpty() || !hasQuery()) return -1;
-    QSqlQuery q = Sql::exec(
-        m_db, QStringLiteral("SELECT %1 FROM (%2)").arg(Sql::ident(m_keyField), orderedSql()), m_params);
-    for (int row = 0; q.next(); ++row)
-        if (q.value(0) == key) return row;
-    return -1;
+    if (m_keyField.isEmpty() || !hasQuery() || !key.isValid()) return -1;
+    if (readsByKey()) {
+        readOrder();
+        return int(m_order.indexOf(key));
+    }
+    // Numbered in the grid's order by the database, which sorts only the key
+    // and the sort field instead of whole rows.
+    const QString k = Sql::ident(m_keyField);
+    const QVariant row = Sql::scalar(m_db,
+                                     QStringLiteral("SELECT rn FROM (SELECT %1, ROW_NUMBER() OVER (%2) AS rn "
+                                                    "FROM (%3)) WHERE %1=? LIMIT 1")
+                                         .arg(k, orderBy(), m_sql),
+                                     m_params + QVariantList{key});
+    return row.isValid() ? row.toInt() - 1 : -1;
 }
 
 int SqlGridModel::findRow(const QString& field, const QString& text, int from, bool wholeCell) const {

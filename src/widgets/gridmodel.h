@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QList>
 #include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QString>
 #include <QVariant>
 #include <QVector>
@@ -33,10 +34,11 @@ struct GridColumn {
 enum class FooterKind { None, Text, Count, Sum };
 
 // The footer cell of a field. Count shows `text` with "%1" replaced by the
-// number of rows; Text shows `text` as it is.
+// number of rows ("共%1条记录" when empty); Text shows `text` as it is.
 struct GridFooter {
     FooterKind kind = FooterKind::None;
     QString text;
+    Qt::Alignment alignment = Qt::AlignCenter;
 };
 
 class SqlGridModel : public QAbstractTableModel {
@@ -69,6 +71,7 @@ class SqlGridModel : public QAbstractTableModel {
     GridFormat format(const QString& field) const;
     void setAlignment(const QString& field, Qt::Alignment alignment);
     Qt::Alignment alignment(const QString& field) const;
+    // A new sum shows from the next setQuery or refresh.
     void setFooter(const QString& field, const GridFooter& footer);
     GridFooter footer(const QString& field) const;
     bool hasFooter() const;
@@ -83,6 +86,9 @@ class SqlGridModel : public QAbstractTableModel {
     // Reads the count and footer again and drops the rows read so far, so a
     // row a dialog appended or edited shows at once. Throws DbError.
     void refresh();
+    // Refresh, then ask the grid showing this model to make `key` current:
+    // for dialogs that append to a shared list they hold only as a model.
+    void refreshTo(const QVariant& key);
 
     // The statement that yields the rows in the grid's order (with the sort).
     QString orderedSql() const;
@@ -105,12 +111,17 @@ class SqlGridModel : public QAbstractTableModel {
 
   signals:
     void footerChanged();
+    void locateRequested(const QVariant& key);
 
   private:
     using Row = QVector<QVariant>;
+    QString orderBy() const; // "ORDER BY ..." of the sort, empty without one
     const Row* rowAt(int row) const;
+    QSqlQuery blockQuery(int block) const;
     void loadBlock(int block) const;
     void readAggregate();
+    bool readsByKey() const;
+    void readOrder() const;
     QStringList sumFields() const;
 
     QSqlDatabase m_db;
@@ -130,4 +141,7 @@ class SqlGridModel : public QAbstractTableModel {
     mutable QHash<int, QVector<Row>> m_blocks;
     mutable QList<int> m_blockOrder;
     mutable QHash<QString, int> m_fieldPos;
+    // Keys in the sorted order, read when first needed (sorted lists only).
+    mutable QVector<QVariant> m_order;
+    mutable bool m_orderRead = false;
 };

@@ -6,6 +6,7 @@
 #include "fixture.h"
 #include "widgets/datagrid.h"
 
+#include <QDir>
 #include <QHeaderView>
 #include <QRegularExpression>
 #include <QTableView>
@@ -285,6 +286,10 @@ class TestExportGrid : public QObject {
         QCOMPARE(x.ExportGrid(&g), 2);
         QCOMPARE(x.FileName, answer + QStringLiteral(".xlsx"));
         QVERIFY(QFile::exists(x.FileName));
+        // Exporting again replaces the workbook and leaves nothing beside it.
+        QCOMPARE(x.ExportGrid(&g), 2);
+        QCOMPARE(QDir(t.dir()).entryList({QStringLiteral("chosen*")}, QDir::Files),
+                 QStringList{QStringLiteral("chosen.xlsx")});
         answer.clear();
         TDBGridToExcel cancelled;
         QCOMPARE(cancelled.ExportGrid(&g), 0);

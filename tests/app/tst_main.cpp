@@ -97,10 +97,10 @@ class TestMain : public QObject {
                                 << "" << true;
         QTest::newRow("log") << "Menu_system_xtrz"
                              << "系统日志(&R)"
-                             << "" << false;
+                             << "" << true;
         QTest::newRow("add asset") << "Menu_zcgl_add"
                                    << "新增资产"
-                                   << "F4" << false;
+                                   << "F4" << true;
         QTest::newRow("delete asset") << "Menu_zcgl_delete"
                                       << "删除资产"
                                       << "Del" << true;
@@ -118,7 +118,7 @@ class TestMain : public QObject {
                                  << "" << false;
         QTest::newRow("clearing") << "Menu_data_deletedata"
                                   << "数据清除(&D)"
-                                  << "" << false;
+                                  << "" << true;
         QTest::newRow("id card") << "Menu_tools_shengfenid"
                                  << "身份证号查询(&I)"
                                  << "" << true;
@@ -127,7 +127,7 @@ class TestMain : public QObject {
                               << "F1" << true;
         QTest::newRow("toolbar split") << "TBtn_chaifenzc"
                                        << "资产拆分 "
-                                       << "" << false;
+                                       << "" << true;
         QTest::newRow("toolbar exit") << "TBtn_Exit"
                                       << "退出"
                                       << "" << true;
@@ -142,7 +142,7 @@ class TestMain : public QObject {
                                     << "" << true;
         QTest::newRow("equipment") << "TBtn_AddFszc"
                                    << " 新   增  "
-                                   << "" << false;
+                                   << "" << true;
         QTest::newRow("equipment label") << "pop_fszc_bq_3"
                                          << "条码标签卡③"
                                          << "" << false;
@@ -171,12 +171,6 @@ class TestMain : public QObject {
     void rightRefusedByEveryEntry() {
         TestDb t;
         TfrmMain w;
-        w.command(QStringLiteral("Menu_zcgl_add")).run = [] {
-            auto* d = new QDialog;
-            d->setObjectName(QStringLiteral("frmzcgl_add"));
-            TfrmMain::openForm(d);
-        };
-        w.refreshEntries();
         ModalRecorder modal;
         showWithoutStartUp(w);
         QApplication::setActiveWindow(&w);
@@ -191,7 +185,7 @@ class TestMain : public QObject {
             QVERIFY(w.entry(QLatin1String(e))->isEnabled());
         setRight(QStringLiteral("zcgl_addzc"), true);
         QTest::keyClick(&w, Qt::Key_F4);
-        QCOMPARE(modal.opened, QStringList{QStringLiteral("frmzcgl_add")});
+        QCOMPARE(modal.opened, QStringList{QStringLiteral("Tfrmzcgl_add")});
     }
 
     void emptyListRefusedBeforeTheRight_data() {

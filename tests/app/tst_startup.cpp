@@ -1,6 +1,8 @@
 // Start-up: options and the single-instance guard.
 #include "app/startup.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -18,6 +20,19 @@ class TestStartup : public QObject {
         qputenv("XDG_DATA_HOME", "/tmp/xdg-home");
         QVERIFY(Startup::parseDataDir({"kvgdzc"}, &dir, &error));
         QCOMPARE(dir, QStringLiteral("/tmp/xdg-home/kvgdzc"));
+    }
+
+    void newDataFolderGetsTheShippedTemplates() {
+        QTemporaryDir tmp;
+        const QString dir = tmp.path() + QStringLiteral("/data");
+        QString error;
+        QVERIFY2(Startup::prepareDataFolder(dir, &error), qPrintable(error));
+        for (const char* f : {"/report/bgry.rmf", "/report/BackReport/bgry.rmf"})
+            QVERIFY2(QFileInfo::exists(dir + QLatin1String(f)), f);
+        // An existing folder is left as it is: a deleted template stays missing.
+        QFile::remove(dir + QStringLiteral("/report/bgry.rmf"));
+        QVERIFY(Startup::prepareDataFolder(dir, &error));
+        QVERIFY(!QFileInfo::exists(dir + QStringLiteral("/report/bgry.rmf")));
     }
 
     void secondInstanceRaisesTheFirst() {

@@ -5,11 +5,14 @@
 #include "basedata/bmygzl_add.h"
 #include "basedata/bmygzl_addbm.h"
 #include "basedata/trees.h"
+#include "db/kvdata.h"
 #include "db/sql.h"
 #include "fixture.h"
+#include "reports/bgryprint.h"
 #include "widgets/datagrid.h"
 
 #include <QComboBox>
+#include <QFile>
 #include <QImage>
 #include <QLineEdit>
 #include <QPainter>
@@ -75,6 +78,42 @@ QString staffValue(const TestDb& t, const QString& column, const QString& number
 class TestBmygzl : public QObject {
     Q_OBJECT
   private slots:
+    void initTestCase() { InstallStaffListPrinting(); }
+
+    // Print: the list is tested before the template, the template before
+    // anything is shown; with both the preview opens. Design: the template,
+    // then the right.
+    void printAndDesign_data() {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<bool>("withTemplate");
+        QTest::addColumn<bool>("designRight");
+        QTest::addColumn<QString>("message"); // empty: the preview opened
+        const QString missing = QStringLiteral("找不到报表文件“bgry.rmf”，重新安装软件可能会解决问题。");
+        QTest::newRow("print, no template") << "TBtnPrint" << false << true << missing;
+        QTest::newRow("print") << "TBtnPrint" << true << true << "";
+        QTest::newRow("design, no template") << "TBtnReportDesgin" << false << false << missing;
+        QTest::newRow("design, no right")
+            << "TBtnReportDesgin" << true << false << "对不起，您没有这个权限！";
+        QTest::newRow("design") << "TBtnReportDesgin" << true << true << "报表设计器将在以后的版本中提供。";
+    }
+    void printAndDesign() {
+        QFETCH(QString, button);
+        QFETCH(bool, withTemplate);
+        QFETCH(bool, designRight);
+        QFETCH(QString, message);
+        TestDb t;
+        seed(t);
+        if (!designRight) refuseRight(t, QStringLiteral("base_bmyg_report_designer"));
+        if (withTemplate)
+            QVERIFY(QFile::copy(QStringLiteral(":/reports/bgry.rmf"), DM->reportDir() + "/bgry.rmf"));
+        Tfrmbmygzl f;
+        ModalRecorder modal;
+        click(&f, button);
+        QCOMPARE(t.messages().texts(), message.isEmpty() ? QStringList() : QStringList{message});
+        QCOMPARE(modal.opened,
+                 message.isEmpty() ? QStringList{QStringLiteral("ReportPreview")} : QStringList());
+    }
+
     // From the menu 选择 is disabled and a double click modifies; as a
     // picker a double click chooses the person's name.
     void openedFromMenuOrAsPicker() {

@@ -1,4 +1,5 @@
 // The dictionary form and its dialog, the pickers and FillPickList.
+#include "app/exportgrid.h"
 #include "basedata/dict_set.h"
 #include "basedata/dict_set_add.h"
 #include "basedata/dictlist.h"
@@ -9,9 +10,12 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QFileInfo>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTableView>
 #include <QToolButton>
 
 Q_DECLARE_METATYPE(DictKind)
@@ -120,6 +124,20 @@ class TestDictionary : public QObject {
         QCOMPARE(modal.opened, QStringList{QStringLiteral("Tfrmcfdd_set_add")});
     }
 
+    void exportWritesTheListShown() {
+        TestDb t;
+        insert(t, DictKind::Qlfs, QStringLiteral("报废"));
+        insert(t, DictKind::Qlfs, QStringLiteral("出售"));
+        Tfrmdict_set form(DictKind::Qlfs);
+        const QString file = t.dir() + QStringLiteral("/qlfs.xlsx");
+        TDBGridToExcel::setFileChooser([&](QWidget*) { return file; });
+        t.messages().answerNo(); // not opened afterwards
+        click(&form, QStringLiteral("TBtnExport"));
+        TDBGridToExcel::setFileChooser({});
+        QVERIFY(QFileInfo(file).size() > 0);
+        QVERIFY(t.messages().lastText().contains(file));
+    }
+
     void addStaysOpenAndUpdatesFooter() {
         TestDb t;
         Tfrmdict_set form(DictKind::Cfdd);
@@ -206,8 +224,13 @@ class TestDictionary : public QObject {
         insert(t, DictKind::Syqk, QStringLiteral("在用"));
         ModalRecorder modal;
         Tfrmdict_set list(DictKind::Syqk);
+        list.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&list));
         auto* grid = findWidget<ListGrid>(&list, QStringLiteral("DBGridEh1"));
         QCOMPARE(grid->toolTip(), QStringLiteral("单击列表头进行排序！"));
+        QHeaderView* title = grid->view()->horizontalHeader();
+        QTest::mouseDClick(title->viewport(), Qt::LeftButton, {}, QPoint(title->sectionSize(0) / 2, 5));
+        QVERIFY(modal.opened.isEmpty()); // the title row neither modifies nor chooses
         emit grid->rowDoubleClicked(0);
         QCOMPARE(modal.opened, QStringList{QStringLiteral("Tfrmsyqk_set_add")});
 

@@ -5,6 +5,7 @@
 #include "app/share.h"
 #include "db/clock.h"
 #include "db/kvdata.h"
+#include "db/sql.h"
 
 #include <QDir>
 #include <QFile>
@@ -89,6 +90,14 @@ ModalRecorder::ModalRecorder(std::function<int(QDialog*)> handler) : m_handler(s
 
 ModalRecorder::~ModalRecorder() {
     Modal::setInterceptor({});
+}
+
+QStringList columnValues(QSqlDatabase db, const QString& sql, const QVariantList& params) {
+    QStringList values;
+    QSqlQuery q = Sql::exec(db, sql, params);
+    while (q.next())
+        values << q.value(0).toString();
+    return values;
 }
 
 ExitRecorder::ExitRecorder() {

@@ -76,6 +76,9 @@ class ModalRecorder {
     std::function<int(QDialog*)> m_handler;
 };
 
+// The first column of every row of a query, as text.
+QStringList columnValues(QSqlDatabase db, const QString& sql, const QVariantList& params = {});
+
 // Replaces the program's end (AppExit::terminate) while alive: counts the
 // requests instead of leaving the event loop.
 class ExitRecorder {

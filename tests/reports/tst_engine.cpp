@@ -23,7 +23,7 @@
 namespace {
 
 QByteArray resource(const char* name) {
-    QFile f(QStringLiteral(":/reports/%1").arg(QLatin1String(name)));
+    QFile f(QStringLiteral(":/examples/%1").arg(QLatin1String(name)));
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 

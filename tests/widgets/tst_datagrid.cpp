@@ -34,7 +34,7 @@ void configure(DataGrid& g, QSqlDatabase db) {
     g.model()->setSchemaTable(QStringLiteral("zcinfo"));
     g.model()->setKeyField(QStringLiteral("id"));
     g.setColumns(assetColumns());
-    g.model()->setFooter(QStringLiteral("zcmc"), {FooterKind::Count, QStringLiteral("共%1条记录")});
+    g.model()->setFooter(QStringLiteral("zcmc"), {FooterKind::Count, {}});
     g.model()->setFooter(QStringLiteral("yz"), {FooterKind::Sum, {}});
     g.model()->setFooter(QStringLiteral("zcsl"), {FooterKind::Sum, {}});
     QVERIFY(g.setQuery(db, QStringLiteral("SELECT * FROM zcinfo WHERE zcsl>=?"), {1}));
@@ -56,6 +56,9 @@ class TestDataGrid : public QObject {
         QCOMPARE(g.footerText(QStringLiteral("zcmc")), QStringLiteral("共1000条记录"));
         QCOMPARE(g.footerText(QStringLiteral("zcsl")), QStringLiteral("500500"));
         QCOMPARE(g.footerText(QStringLiteral("yz")), QStringLiteral("501000.00"));
+        // The first screen and its footer paint.
+        g.resize(800, 400);
+        QVERIFY(!g.grab().isNull());
         // A row far down is read on demand.
         QCOMPARE(g.value(999, QStringLiteral("zcbh")).toString(), QStringLiteral("A1000"));
         QCOMPARE(g.model()->data(g.model()->index(999, 3)).toString(), QStringLiteral("1000.50"));
@@ -76,10 +79,45 @@ class TestDataGrid : public QObject {
             QCOMPARE(h->sortIndicatorSection(), yz);
             QCOMPARE(h->sortIndicatorOrder(), click == 1 ? Qt::DescendingOrder : Qt::AscendingOrder);
         }
-        // Another column starts ascending again; rows past the first block follow the order.
-        g.sortByTitle(0);
-        QCOMPARE(g.model()->sortOrder(), Qt::AscendingOrder);
-        QCOMPARE(g.value(299, QStringLiteral("zcbh")).toString(), QStringLiteral("A0300"));
+        // The current asset stays current through a sort.
+        g.setCurrentRow(9);
+        emit h->sectionClicked(yz);
+        QCOMPARE(g.currentValue(QStringLiteral("zcbh")).toString(), QStringLiteral("A0010"));
+        QCOMPARE(g.currentRow(), 290);
+        // Another column starts ascending again, also by a real click on its
+        // title; rows past the first block follow the order.
+        g.resize(600, 300);
+        g.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&g));
+        const QPoint title(h->sectionViewportPosition(0) + h->sectionSize(0) / 2, h->height() / 2);
+        for (const Qt::SortOrder expect : {Qt::AscendingOrder, Qt::DescendingOrder}) {
+            QTest::mouseClick(h->viewport(), Qt::LeftButton, {}, title);
+            QCOMPARE(g.model()->sortOrder(), expect);
+            QCOMPARE(h->sortIndicatorOrder(), expect);
+            QCOMPARE(h->sortIndicatorSection(), 0);
+        }
+        QCOMPARE(g.value(299, QStringLiteral("zcbh")).toString(), QStringLiteral("A0001"));
+    }
+
+    void sortedRowsFarDownFollowTheOrder_data() {
+        QTest::addColumn<QString>("keyField");
+        QTest::newRow("read by key") << QStringLiteral("id");
+        QTest::newRow("no key field") << QString();
+    }
+    void sortedRowsFarDownFollowTheOrder() {
+        QFETCH(QString, keyField);
+        TestDb t;
+        addAssets(t.db(), 1, 1300);
+        DataGrid g;
+        g.model()->setSchemaTable(QStringLiteral("zcinfo"));
+        g.model()->setKeyField(keyField);
+        g.setColumns(assetColumns());
+        QVERIFY(g.setQuery(t.db(), QStringLiteral("SELECT * FROM zcinfo")));
+        g.sortByTitle(3);
+        g.sortByTitle(3);
+        for (int row : {1299, 1100, 0, 700})
+            QCOMPARE(g.value(row, QStringLiteral("zcbh")).toString(),
+                     QStringLiteral("A%1").arg(1300 - row, 4, 10, QLatin1Char('0')));
     }
 
     void movedMoneyColumnKeepsFormatAndFooter() {
@@ -115,6 +153,12 @@ class TestDataGrid : public QObject {
         QCOMPARE(g.currentValue(QStringLiteral("zcbh")).toString(), QStringLiteral("A0006"));
         QCOMPARE(g.footerText(QStringLiteral("zcmc")), QStringLiteral("共6条记录"));
         QCOMPARE(g.footerText(QStringLiteral("yz")), QStringLiteral("24.00"));
+        // A dialog that holds only the shared model appends the same way.
+        addAssets(t.db(), 7, 1);
+        QAbstractItemModel* shared = g.model();
+        qobject_cast<SqlGridModel*>(shared)->refreshTo(id + 1);
+        QCOMPARE(g.currentValue(QStringLiteral("zcbh")).toString(), QStringLiteral("A0007"));
+        QCOMPARE(g.footerText(QStringLiteral("zcmc")), QStringLiteral("共7条记录"));
         // A plain refresh keeps the current row by its key.
         g.setCurrentRow(2);
         QVERIFY(g.refresh());

@@ -1,0 +1,161 @@
+// The list grid on a large register: first screen with footer sums, sort by
+// a money column, export of every row to .xlsx, and the same cells written
+// with libxlsxwriter alone as the limit. Run on a data folder made by
+// kvgdzc-gen (see docs/performance.md):
+//   KV_BENCH_DATA=/tmp/kvbench build/bench/bench_grid
+#include "app/exportgrid.h"
+#include "db/kvdata.h"
+#include "db/sql.h"
+#include "register/gridlayout.h"
+#include "widgets/datagrid.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QHeaderView>
+#include <QSqlQuery>
+#include <QTableView>
+
+#include <benchmark/benchmark.h>
+#include <xlsxwriter.h>
+
+#include <variant>
+
+namespace {
+
+const QString AssetQuery = QStringLiteral("SELECT * FROM zcinfo");
+
+QString outFile(const char* name) {
+    return QDir::temp().filePath(QString::fromLatin1(name));
+}
+
+// The asset grid as the main window sets it up.
+void setUpAssetGrid(DataGrid& g) {
+    SqlGridModel* m = g.model();
+    m->setSchemaTable(QStringLiteral("zcinfo"));
+    m->setKeyField(QStringLiteral("id"));
+    m->setFooter(QStringLiteral("zcbh"), {FooterKind::Text, QStringLiteral("数据记录："), Qt::AlignRight});
+    m->setFooter(QStringLiteral("zcmc"), {FooterKind::Count, QStringLiteral("%1")});
+    for (const char* f : {"zcsl", "yz", "ljzj", "jz"})
+        m->setFooter(QString::fromLatin1(f), {FooterKind::Sum, {}});
+    LoadGridLayout(&g, QStringLiteral("zcinfo"));
+    g.resize(1280, 800);
+    g.show();
+}
+
+void BM_FirstScreenWithFooter(benchmark::State& state) {
+    for (auto _ : state) {
+        DataGrid g;
+        setUpAssetGrid(g);
+        g.setQuery(DM->ADOC1(), AssetQuery);
+        benchmark::DoNotOptimize(g.grab());
+        benchmark::DoNotOptimize(g.footerText(QStringLiteral("yz")));
+    }
+}
+
+void BM_SortByMoneyColumn(benchmark::State& state) {
+    DataGrid g;
+    setUpAssetGrid(g);
+    g.setQuery(DM->ADOC1(), AssetQuery);
+    const int yz = g.model()->columnOf(QStringLiteral("yz"));
+    g.setCurrentRow(5000); // the current asset stays current: located again after each sort
+    for (auto _ : state) {
+        g.sortByTitle(yz); // alternates ascending and descending
+        benchmark::DoNotOptimize(g.grab());
+    }
+}
+
+void BM_ExportGrid(benchmark::State& state) {
+    DataGrid g;
+    setUpAssetGrid(g);
+    g.setQuery(DM->ADOC1(), AssetQuery);
+    int rows = 0;
+    for (auto _ : state) {
+        TDBGridToExcel x;
+        x.FileName = outFile("bench_grid_export.xlsx");
+        rows = x.ExportGrid(&g);
+    }
+    state.counters["rows"] = rows;
+    state.counters["columns"] = double(g.visibleColumns().size());
+}
+
+// The limit: the same cells, already in memory, written by libxlsxwriter in
+// constant-memory mode with the same formats per kind, no grid and no model.
+void BM_RawLibxlsxwriter(benchmark::State& state) {
+    DataGrid g;
+    setUpAssetGrid(g);
+    const QList<GridColumn> cols = g.visibleColumns();
+    QStringList fields;
+    for (const GridColumn& c : cols)
+        fields << Sql::ident(c.field);
+    using Cell = std::variant<std::monostate, double, QByteArray>;
+    std::vector<std::vector<Cell>> cells;
+    QSqlQuery q = Sql::exec(DM->ADOC1(), QStringLiteral("SELECT %1 FROM zcinfo").arg(fields.join(',')));
+    std::vector<GridFormat> kinds;
+    for (const GridColumn& c : cols)
+        kinds.push_back(g.model()->format(c.field));
+    while (q.next()) {
+        std::vector<Cell> row(cols.size());
+        for (int c = 0; c < cols.size(); ++c) {
+            const QVariant v = q.value(c);
+            if (v.isNull()) continue;
+            if (kinds[c] == GridFormat::Text)
+                row[c] = v.toString().toUtf8();
+            else
+                row[c] = kinds[c] == GridFormat::Integer ? v.toDouble() : v.toDouble() / 10000;
+        }
+        cells.push_back(std::move(row));
+    }
+    for (auto _ : state) {
+        lxw_workbook_options o{};
+        o.constant_memory = LXW_TRUE;
+        lxw_workbook* wb = workbook_new_opt(outFile("bench_grid_raw.xlsx").toUtf8().constData(), &o);
+        lxw_format* text = workbook_add_format(wb);
+        format_set_num_format(text, "@");
+        format_set_border(text, LXW_BORDER_THIN);
+        lxw_format* number = workbook_add_format(wb);
+        format_set_num_format(number, "0.00");
+        format_set_border(number, LXW_BORDER_THIN);
+        lxw_worksheet* ws = nullptr;
+        lxw_row_t r = 0;
+        for (const auto& row : cells) {
+            if (!ws || r == 65536) {
+                ws = workbook_add_worksheet(wb, nullptr);
+                for (int c = 0; c < cols.size(); ++c)
+                    worksheet_write_string(ws, 0, lxw_col_t(c), cols[c].caption.toUtf8().constData(), text);
+                r = 1;
+            }
+            for (size_t c = 0; c < row.size(); ++c) {
+                if (const auto* d = std::get_if<double>(&row[c]))
+                    worksheet_write_number(ws, r, lxw_col_t(c), *d, number);
+                else if (const auto* s = std::get_if<QByteArray>(&row[c]))
+                    worksheet_write_string(ws, r, lxw_col_t(c), s->constData(), text);
+            }
+            ++r;
+        }
+        workbook_close(wb);
+    }
+    state.counters["rows"] = double(cells.size());
+}
+
+BENCHMARK(BM_FirstScreenWithFooter)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SortByMoneyColumn)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ExportGrid)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_RawLibxlsxwriter)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const QString dir = qEnvironmentVariable("KV_BENCH_DATA");
+    if (dir.isEmpty()) qFatal("set KV_BENCH_DATA to a data folder made by kvgdzc-gen");
+    TDM dm(dir);
+    QString error;
+    if (!dm.DataModuleCreate(&error)) qFatal("%s", qPrintable(error));
+    DM = &dm;
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    DM = nullptr;
+    return 0;
+}

@@ -1,0 +1,9 @@
+#pragma once
+// Windows font names used by forms and report templates ("宋体", "黑体" ...)
+// map to the CJK fonts installed here (Noto CJK).
+#include <QString>
+
+// The installed family standing for a Windows font name (others unchanged).
+QString cjkFontFamily(const QString& family);
+// Registers the mapping as QFont substitutions (once is enough).
+void installCjkFontSubstitutions();

@@ -1,0 +1,231 @@
+// The shared list commands: export and print with each list's messages,
+// confirmation and right; the paginated layout of the grid printout; Enter
+// moving to the next field.
+#include "app/exportgrid.h"
+#include "app/listroutines.h"
+#include "app/share.h"
+#include "db/clock.h"
+#include "db/sql.h"
+#include "fixture.h"
+#include "widgets/datagrid.h"
+#include "widgets/gridprinter.h"
+
+#include <QDialog>
+#include <QLineEdit>
+#include <QPdfWriter>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+#include <QPushButton>
+#include <QTableView>
+#include <QVBoxLayout>
+
+namespace {
+void assetGrid(DataGrid& g, QSqlDatabase db, int rows) {
+    for (int i = 1; i <= rows; ++i)
+        Sql::exec(db, QStringLiteral("INSERT INTO zcinfo (zcbh, zcmc, yz) VALUES (?,?,?)"),
+                  {QStringLiteral("B%1").arg(i), QStringLiteral("名称%1").arg(i), i * 10000});
+    g.model()->setSchemaTable(QStringLiteral("zcinfo"));
+    g.setColumns({{QStringLiteral("zcbh"), QStringLiteral("资产编号"), 100, true},
+                  {QStringLiteral("zcmc"), QStringLiteral("资产名称"), 200, true},
+                  {QStringLiteral("yz"), QStringLiteral("原值"), 100, true}});
+    QVERIFY(g.setQuery(db, QStringLiteral("SELECT * FROM zcinfo")));
+}
+
+GridPrintJob job(int rows, bool footer) {
+    GridPrintJob j;
+    j.title = QStringLiteral("资产清理情况列表");
+    j.pageFooter = footer;
+    j.columns = {{QStringLiteral("编号"), 100}, {QStringLiteral("名称"), 200}, {QStringLiteral("原值"), 100}};
+    for (int i = 0; i < rows; ++i)
+        j.rows << QStringList{QString::number(i), QStringLiteral("名称"), QStringLiteral("1.00")};
+    j.printedAt = QDateTime(QDate(2026, 3, 5), QTime(9, 7, 3));
+    return j;
+}
+} // namespace
+
+class TestListRoutines : public QObject {
+    Q_OBJECT
+  private slots:
+    void everyListHasItsEmptinessMessage() {
+        for (const ListTexts& t : allListTexts()) {
+            QVERIFY2(!t.exportEmpty.isEmpty() || !t.printEmpty.isEmpty(), qPrintable(t.list));
+            QVERIFY2(t.printEmpty.isEmpty() || t.list == QStringLiteral("Tfrmzcsltjfx.DBGridEh1") ||
+                         !t.printTitle.isEmpty(),
+                     qPrintable(t.list));
+        }
+        QCOMPARE(listTexts(QStringLiteral("Tfrmzcwx_info.DBGridEh1")).printTitle,
+                 QStringLiteral("资产维修情况列表"));
+        QCOMPARE(listTexts(QStringLiteral("Tfrmgyszl.DBGridEh1")).exportEmpty,
+                 QStringLiteral("表格内没有要导出到EXCEL的供应商数据！"));
+    }
+
+    void emptyListStartsNothing_data() {
+        QTest::addColumn<bool>("print");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("export") << false << QStringLiteral("表格内没有要导出到EXCEL的低值易耗品数据！");
+        QTest::newRow("print") << true << QStringLiteral("表格内没有要打印的低值易耗品数据！");
+    }
+    void emptyListStartsNothing() {
+        QFETCH(bool, print);
+        QFETCH(QString, message);
+        TestDb t;
+        DataGrid g;
+        assetGrid(g, t.db(), 0);
+        bool chosen = false;
+        TDBGridToExcel::setFileChooser([&](QWidget*) {
+            chosen = true;
+            return QString();
+        });
+        ModalRecorder modal;
+        const ListTexts texts = listTexts(QStringLiteral("Tfrmdzyhpgl.DBGridEh1"));
+        if (print)
+            QVERIFY(!PrintGridList(&g, texts));
+        else
+            QCOMPARE(ExportToExcel(&g, texts), 0);
+        QCOMPARE(t.messages().texts(), QStringList{message});
+        QCOMPARE(t.messages().last().icon, MsgIcon::Information);
+        QVERIFY(!chosen);
+        QVERIFY(modal.opened.isEmpty());
+        TDBGridToExcel::setFileChooser({});
+    }
+
+    void exportAsksChecksRightAndOffersToOpen_data() {
+        QTest::addColumn<bool>("right");
+        QTest::addColumn<bool>("yes");
+        QTest::addColumn<int>("rows");
+        QTest::newRow("yes") << true << true << 3;
+        QTest::newRow("no starts nothing") << true << false << 0;
+        QTest::newRow("without the right") << false << true << 0;
+    }
+    void exportAsksChecksRightAndOffersToOpen() {
+        QFETCH(bool, right);
+        QFETCH(bool, yes);
+        QFETCH(int, rows);
+        TestDb t;
+        DataGrid g;
+        assetGrid(g, t.db(), 3);
+        if (!right)
+            Sql::exec(t.db(), QStringLiteral("UPDATE operator SET tjbb_toexcel=0 WHERE czy=?"),
+                      {Session().CurrentCzy});
+        const QString file = t.dir() + QStringLiteral("/list.xlsx");
+        TDBGridToExcel::setFileChooser([&](QWidget*) { return file; });
+        QString opened;
+        ListRoutines::setFileOpener([&](const QString& f) { opened = f; });
+        t.messages().answer(yes ? QMessageBox::Yes : QMessageBox::No);
+        QCOMPARE(ExportToExcel(&g, listTexts(QStringLiteral("TfrmMain.DBGridEh1"))), rows);
+        if (!right) {
+            QCOMPARE(t.messages().texts(), QStringList{QStringLiteral("对不起，您没有这个权限！")});
+        } else {
+            QCOMPARE(t.messages().messages.first().text,
+                     QStringLiteral("确实要将表格内的资产数据导出到EXCEL文件吗？"));
+            QCOMPARE(QFile::exists(file), yes);
+            QCOMPARE(opened, yes ? file : QString()); // the recorder answers Yes to the offer
+        }
+        TDBGridToExcel::setFileChooser({});
+        ListRoutines::setFileOpener({});
+    }
+
+    void printOpensPreviewWithTitle() {
+        TestDb t;
+        DataGrid g;
+        assetGrid(g, t.db(), 2);
+        QString title;
+        ModalRecorder modal([&](QDialog* d) {
+            auto* p = qobject_cast<QPrintPreviewDialog*>(d);
+            title = p ? p->printer()->docName() : QString();
+            return int(QDialog::Rejected);
+        });
+        QVERIFY(PrintGridList(&g, listTexts(QStringLiteral("Tfrmzcgl_zcjc_hirehistory.DBGridEh1")),
+                              QStringLiteral("资产“电脑”的借出记录")));
+        QCOMPARE(modal.opened, QStringList{QStringLiteral("GridPrintPreview")});
+        QCOMPARE(title, QStringLiteral("资产“电脑”的借出记录"));
+    }
+
+    void printJobFollowsGrid() {
+        TestDb t;
+        DataGrid g;
+        assetGrid(g, t.db(), 3);
+        g.view()->setColumnHidden(1, true);
+        const GridPrintJob j = GridPrintJob::fromGrid(&g, QStringLiteral("标题"), true);
+        QCOMPARE(j.columns.size(), 2);
+        QCOMPARE(j.rows.size(), 3);
+        QCOMPARE(j.rows[2], (QStringList{QStringLiteral("B3"), QStringLiteral("3.00")}));
+    }
+
+    void layoutFillsPageWidthAndPaginates_data() {
+        QTest::addColumn<bool>("footer");
+        QTest::newRow("with footer") << true;
+        QTest::newRow("without footer") << false;
+    }
+    void layoutFillsPageWidthAndPaginates() {
+        QFETCH(bool, footer);
+        QPdfWriter pdf(QDir::temp().filePath(QStringLiteral("kv_layout.pdf")));
+        const QRectF page(0, 0, pdf.width(), pdf.height());
+        const GridPrintJob j = job(300, footer);
+        const GridPrintLayout l = GridPrinter::layout(j, &pdf, page);
+        QCOMPARE(l.columnW.size(), 3);
+        QVERIFY(qAbs(l.columnW[0] + l.columnW[1] + l.columnW[2] - page.width()) < 0.5);
+        QVERIFY(qAbs(l.columnW[1] - 2 * l.columnW[0]) < 0.5);
+        QVERIFY(l.pages.size() > 1);
+        int next = 0;
+        for (int p = 0; p < l.pages.size(); ++p) {
+            const GridPrintPage& pg = l.pages[p];
+            QCOMPARE(pg.firstRow, next);
+            next += int(pg.rowHeights.size());
+            qreal y = l.titleRect.bottom() + l.headerHeight;
+            for (qreal h : pg.rowHeights)
+                y += h;
+            QVERIFY(y <= (footer ? l.footerRect.top() : page.bottom()) + 0.01);
+            if (footer)
+                QCOMPARE(pg.footer,
+                         QStringLiteral("　　　　第%1页      共%2页     打印日期: 2026年3月5日    9:07:03")
+                             .arg(p + 1)
+                             .arg(l.pages.size()));
+            else
+                QVERIFY(pg.footer.isEmpty());
+        }
+        QCOMPARE(next, 300);
+    }
+
+    void longTextStretchesItsRow() {
+        QPdfWriter pdf(QDir::temp().filePath(QStringLiteral("kv_stretch.pdf")));
+        GridPrintJob j = job(2, true);
+        j.rows[1][1] = QString(200, QChar(0x540D));
+        const GridPrintLayout l = GridPrinter::layout(j, &pdf, QRectF(0, 0, pdf.width(), pdf.height()));
+        QVERIFY(l.pages[0].rowHeights[1] > 2 * l.pages[0].rowHeights[0]);
+        GridPrinter::print(j, &pdf); // paints without a printer
+    }
+
+    void enterMovesFocusAndNeverPressesDefault() {
+        QDialog d;
+        auto* e1 = new QLineEdit(&d);
+        auto* e2 = new QLineEdit(&d);
+        auto* ok = new QPushButton(QStringLiteral("确定"), &d);
+        ok->setDefault(true);
+        auto* layout = new QVBoxLayout(&d);
+        layout->addWidget(e1);
+        layout->addWidget(e2);
+        layout->addWidget(ok);
+        bool pressed = false;
+        connect(ok, &QPushButton::clicked, [&] { pressed = true; });
+        FocusNextOnEnter::install(&d);
+        d.show();
+        QVERIFY(QTest::qWaitForWindowActive(&d));
+        e1->setFocus();
+        QTest::keyClick(e1, Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget(), e2);
+        QTest::keyClick(e2, Qt::Key_Enter);
+        QCOMPARE(QApplication::focusWidget(), ok);
+        QVERIFY(!pressed);
+        QVERIFY(d.isVisible());
+        // The last control wraps round to the first.
+        ok->setFocusPolicy(Qt::NoFocus);
+        e2->setFocus();
+        QTest::keyClick(e2, Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget(), e1);
+        QVERIFY(!pressed);
+    }
+};
+
+QTEST_MAIN(TestListRoutines)
+#include "tst_listroutines.moc"
