@@ -2,10 +2,13 @@
 // first screen of the list with its footer, a click on a tree node, a text
 // search on 资产名称, a sort by 原值, deleting one asset.
 //   QT_QPA_PLATFORM=offscreen build/bench/bench_assetbrowser
+#include "app/main.h"
+#include "app/modal.h"
 #include "app/msg.h"
 #include "app/share.h"
 #include "db/generator.h"
 #include "db/kvdata.h"
+#include "db/password.h"
 #include "db/sql.h"
 #include "register/assetcommands.h"
 #include "register/assetlist.h"
@@ -37,6 +40,37 @@ void paintFirstScreen(DataGrid& grid) {
     grid.show();
     grid.view()->viewport()->repaint();
     QApplication::processEvents();
+}
+
+// Start-up after the log-in: the main window built, its first show (log row,
+// navigation tree, the whole list with its footer, caption, layout) and the
+// first screen painted.
+void BM_StartUpToList(benchmark::State& state) {
+    // The log-in dialog is answered at once with the administrator.
+    Modal::setInterceptor([](QDialog*) {
+        Session().CurrentCzy = QStringLiteral("系统管理员");
+        return int(QDialog::Accepted);
+    });
+    for (auto _ : state) {
+        TfrmMain w;
+        w.resize(1280, 800);
+        Session().MainUnlocked = true; // the first show is run by hand below
+        w.show();
+        Session().MainUnlocked = false;
+        w.FormShow();
+        w.repaint();
+        QApplication::processEvents();
+        benchmark::DoNotOptimize(w.assetGrid()->footerText(QStringLiteral("yz")));
+    }
+    Modal::setInterceptor({});
+    state.counters["rss_MiB"] = double(rssKiB()) / 1024.0;
+}
+
+// One password check (Argon2id), as the log-in dialog runs it to decide on
+// its hint and again for the password typed: deliberately slow to guess.
+void BM_PasswordVerify(benchmark::State& state) {
+    const QString stored = Sql::scalar(DM->ADOC1(), QStringLiteral("SELECT pass FROM operator")).toString();
+    for (auto _ : state) benchmark::DoNotOptimize(Password::verify(QStringLiteral("888"), stored));
 }
 
 void BM_OpenListWithFooter(benchmark::State& state) {
@@ -103,6 +137,8 @@ void BM_DeleteOneAsset(benchmark::State& state) {
 
 } // namespace
 
+BENCHMARK(BM_StartUpToList)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PasswordVerify)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OpenListWithFooter)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TreeBuild)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TreeNodeClick)->Unit(benchmark::kMillisecond);

@@ -4,12 +4,6 @@
 #include "appexit.h"
 #include "appinfo.h"
 #include "backupdb.h"
-#include "compact.h"
-#include "databackup.h"
-#include "dataclearall.h"
-#include "datarestore.h"
-#include "rzinfo.h"
-#include "systemset.h"
 #include "basedata/bmygzl.h"
 #include "basedata/dict_set.h"
 #include "basedata/gsxx.h"
@@ -17,6 +11,10 @@
 #include "basedata/zdsz.h"
 #include "basedata/zdylbset.h"
 #include "checkright.h"
+#include "compact.h"
+#include "databackup.h"
+#include "dataclearall.h"
+#include "datarestore.h"
 #include "db/clock.h"
 #include "db/kvdata.h"
 #include "db/sql.h"
@@ -31,16 +29,22 @@
 #include "operators.h"
 #include "register/assetcommands.h"
 #include "register/assetlist.h"
+#include "register/fssb.h"
 #include "register/gridlayout.h"
 #include "register/navtree.h"
 #include "register/searchpanel.h"
 #include "register/zcgl_add.h"
+#include "register/zcgl_add_picture.h"
+#include "register/zcgl_batch_editzc.h"
+#include "register/zcgl_chaifen.h"
 #include "relogin.h"
 #include "reports/bgryprint.h"
+#include "rzinfo.h"
 #include "setquanxian.h"
 #include "setquanxian_add.h"
 #include "setquanxian_edit.h"
 #include "share.h"
+#include "systemset.h"
 #include "tools.h"
 #include "txn.h"
 #include "widgets/datagrid.h"
@@ -405,6 +409,22 @@ void TfrmMain::plugRegister() {
     // Export runs its emptiness test, right and question itself.
     plugSelfChecked(QStringLiteral("Menu_tjbb_toexcel"),
                     [grid] { ExportToExcel(grid, listTexts(QStringLiteral("TfrmMain.DBGridEh1"))); });
+
+    plugSelfChecked(QStringLiteral("Menu_zcgl_chaifen"), [this, grid] { OpenSplitForm(this, grid); });
+    plugSelfChecked(QStringLiteral("pop_BatchEditZc"), [this, grid] { OpenBatchEdit(this, grid); });
+    plugSelfChecked(QStringLiteral("pop_ViewZcPhoto"), [this, grid] { ViewAssetPictures(this, grid); });
+    Tfrmzcgl_add::pictureForm() = [](QWidget* parent, const QString& code) {
+        OpenPictures(parent, code, false);
+    };
+
+    // Attached equipment follows the current asset; its commands check their own list and rights.
+    auto* fssb = new TFssbGrid;
+    installFrame(QStringLiteral("DBGridEh_Fssb"), fssb);
+    fssb->followAssets(grid);
+    plugSelfChecked(QStringLiteral("TBtn_AddFszc"), [fssb] { fssb->TBtn_AddFszcClick(); });
+    plugSelfChecked(QStringLiteral("TBtn_EditFszc"), [fssb] { fssb->TBtn_EditFszcClick(); });
+    plugSelfChecked(QStringLiteral("TBtn_DeleteFszc"), [fssb] { fssb->TBtn_DeleteFszcClick(); });
+    plugSelfChecked(QStringLiteral("TBtn_ExportFszc"), [fssb] { fssb->TBtn_ExportFszcClick(); });
 
     // The stored column layout; its editor and save check their own rights.
     LoadGridLayout = [grid] { ::LoadGridLayout(grid, QStringLiteral("zcinfo")); };
