@@ -33,10 +33,12 @@
 #include "register/gridlayout.h"
 #include "register/navtree.h"
 #include "register/searchpanel.h"
+#include "register/zc_in_excel.h"
 #include "register/zcgl_add.h"
 #include "register/zcgl_add_picture.h"
 #include "register/zcgl_batch_editzc.h"
 #include "register/zcgl_chaifen.h"
+#include "register/zczhsearch.h"
 #include "relogin.h"
 #include "reports/bgryprint.h"
 #include "rzinfo.h"
@@ -114,6 +116,7 @@ const CommandDef Commands[] = {
     {"pop_BatchEditZc", "zcgl_batch_editzc", "表格内没有准备要批量修改的资产！"},
     {"pop_Refresh", ""},
     {"BtnZc_In_Excel", "zcgl_frominexcel"},
+    {"Btnzuhe_search", ""},
     {"pop_GridViewSet", "xtgl_setgrid"},
     {"pop_GridViewSave", "xtgl_savegrid"},
     {"pop_save_left_width", ""},
@@ -425,6 +428,12 @@ void TfrmMain::plugRegister() {
     plugSelfChecked(QStringLiteral("TBtn_EditFszc"), [fssb] { fssb->TBtn_EditFszcClick(); });
     plugSelfChecked(QStringLiteral("TBtn_DeleteFszc"), [fssb] { fssb->TBtn_DeleteFszcClick(); });
     plugSelfChecked(QStringLiteral("TBtn_ExportFszc"), [fssb] { fssb->TBtn_ExportFszcClick(); });
+
+    // The combined search needs no right; a failed or cancelled search keeps the list.
+    command(QStringLiteral("Btnzuhe_search")).run = [this, applyCondition] {
+        if (const auto c = OpenCombinedSearch(this)) applyCondition(*c);
+    };
+    command(QStringLiteral("BtnZc_In_Excel")).run = [this, grid] { OpenAssetImport(this, grid); };
 
     // The stored column layout; its editor and save check their own rights.
     LoadGridLayout = [grid] { ::LoadGridLayout(grid, QStringLiteral("zcinfo")); };

@@ -269,6 +269,12 @@ class TestMain : public QObject {
         QCOMPARE(grid->footerText(QStringLiteral("zcmc")), QStringLiteral("1"));
         w.treeView()->setCurrentItem(w.treeView()->topLevelItem(0)->child(1));
         QCOMPARE(grid->footerText(QStringLiteral("zcmc")), QStringLiteral("1"));
+        // The search panel's buttons reach the combined search and the import.
+        ModalRecorder forms;
+        w.findChild<QPushButton*>(QStringLiteral("Btnzuhe_search"))->click();
+        w.findChild<QPushButton*>(QStringLiteral("BtnZc_In_Excel"))->click();
+        QCOMPARE(forms.opened,
+                 (QStringList{QStringLiteral("frmzczhsearch"), QStringLiteral("frmzc_in_excel")}));
         // Show all from the popup.
         w.entry(QStringLiteral("pop_Refresh"))->trigger();
         QCOMPARE(grid->footerText(QStringLiteral("zcmc")), QStringLiteral("3"));
