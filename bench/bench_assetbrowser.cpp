@@ -21,18 +21,13 @@
 #include <QTemporaryDir>
 #include <QTreeWidget>
 
+#include "benchutil.h"
+
 #include <benchmark/benchmark.h>
 
 namespace {
 QTemporaryDir* g_dir = nullptr;
 
-long rssKiB() {
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly)) return 0;
-    for (const QByteArray& line : f.readAll().split('\n'))
-        if (line.startsWith("VmRSS:")) return line.mid(6).trimmed().split(' ').first().toLong();
-    return 0;
-}
 
 // Shows the grid and paints its first screen (rows are read lazily).
 void paintFirstScreen(DataGrid& grid) {

@@ -11,18 +11,13 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include "benchutil.h"
+
 #include <benchmark/benchmark.h>
 
 namespace {
 QTemporaryDir* g_dir = nullptr;
 
-long rssKiB() {
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly)) return 0;
-    for (const QByteArray& line : f.readAll().split('\n'))
-        if (line.startsWith("VmRSS:")) return line.mid(6).trimmed().split(' ').first().toLong();
-    return 0;
-}
 
 Report exampleReport(const char* name, const QString& sql) {
     QFile f(QStringLiteral(":/examples/%1").arg(QLatin1String(name)));
