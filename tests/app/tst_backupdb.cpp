@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 class TestBackupDb : public QObject {
     Q_OBJECT
@@ -54,6 +55,17 @@ class TestBackupDb : public QObject {
         QVERIFY(!error.isEmpty());
         QCOMPARE(Sql::scalar(t.db(), QStringLiteral("SELECT LastBackDate FROM baseset")).toString(),
                  QString());
+    }
+
+    void readOnlyFolderEvenForRoot() {
+        // /proc/self exists and takes no new files, whoever runs the test.
+        if (!QFileInfo(QStringLiteral("/proc/self")).isDir()) QSKIP("no /proc on this system");
+        TestDb t;
+        QString error;
+        QVERIFY(BackupDb::backupTo(QStringLiteral("/proc/self"), &error).isEmpty());
+        QVERIFY(!error.isEmpty());
+        QCOMPARE(Sql::scalar(t.db(), QStringLiteral("SELECT LastBackDate FROM baseset")).toString(), QString());
+        QCOMPARE(Sql::scalar(t.db(), QStringLiteral("SELECT backpath FROM baseset")).toString(), QStringLiteral("***"));
     }
 
     void impossibleTargetFailsAndStampsNothing() {
