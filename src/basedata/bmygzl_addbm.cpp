@@ -1,5 +1,6 @@
 #include "bmygzl_addbm.h"
 
+#include "app/dialogbuttons.h"
 #include "app/msg.h"
 #include "app/txn.h"
 #include "basedata/enterfocus.h"
@@ -47,26 +48,16 @@ Tfrmbmygzl_addbm::Tfrmbmygzl_addbm(const QString& parentName, const QString& old
     grid->addWidget(initialsLabel, 2, 0);
     grid->addWidget(m_initials, 2, 1);
 
-    auto* save = new QPushButton(QStringLiteral("保存(&S)"), this);
-    save->setObjectName(QStringLiteral("BtnSave"));
-    auto* exit = new QPushButton(QStringLiteral("退出(&X)"), this);
-    exit->setObjectName(QStringLiteral("BtnExit"));
-    for (QPushButton* b : {save, exit})
-        b->setAutoDefault(false);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(save);
-    buttons->addWidget(exit);
+    const SaveExitRow buttons = makeSaveExitRow(this, QStringLiteral("保存(&S)"), QStringLiteral("退出(&X)"));
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(box);
-    layout->addLayout(buttons);
+    layout->addLayout(buttons.layout);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
-    connect(save, &QPushButton::clicked, this, &Tfrmbmygzl_addbm::BtnSaveClick);
-    connect(exit, &QPushButton::clicked, this, &QDialog::reject);
+    connect(buttons.save, &QPushButton::clicked, this, &Tfrmbmygzl_addbm::BtnSaveClick);
     MoveFocusOnEnter(m_name, m_initials);
     MoveFocusOnEnter(m_parentName, m_initials);
-    MoveFocusOnEnter(m_initials, save);
+    MoveFocusOnEnter(m_initials, buttons.save);
     // The initials follow the name while it is not empty.
     connect(m_name, &QLineEdit::textChanged, this, [this](const QString& text) {
         if (!Text::trim(text).isEmpty()) m_initials->setText(GetPyjm(text).toUpper());

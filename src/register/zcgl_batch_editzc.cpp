@@ -1,6 +1,7 @@
 #include "zcgl_batch_editzc.h"
 
 #include "app/checkright.h"
+#include "app/dialogbuttons.h"
 #include "app/modal.h"
 #include "app/msg.h"
 #include "assetfilter.h"
@@ -85,22 +86,12 @@ Tfrmzcgl_batch_editzc::Tfrmzcgl_batch_editzc(const QStringList& codes, DataGrid*
     place(m_method, "CmbZjffValue");
     m_newValue->show();
 
-    auto* save = new QPushButton(QStringLiteral("确定(&S)"), this);
-    save->setObjectName(QStringLiteral("BtnSave"));
-    auto* exit = new QPushButton(QStringLiteral("取消(&C)"), this);
-    exit->setObjectName(QStringLiteral("BtnExit"));
-    save->setAutoDefault(false);
-    exit->setAutoDefault(false);
-    connect(save, &QPushButton::clicked, this, &Tfrmzcgl_batch_editzc::BtnSaveClick);
-    connect(exit, &QPushButton::clicked, this, &QDialog::reject);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(save);
-    buttons->addWidget(exit);
+    const SaveExitRow buttons = makeSaveExitRow(this, QStringLiteral("确定(&S)"), QStringLiteral("取消(&C)"));
+    connect(buttons.save, &QPushButton::clicked, this, &Tfrmzcgl_batch_editzc::BtnSaveClick);
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(box);
-    layout->addLayout(buttons);
+    layout->addLayout(buttons.layout);
     setMinimumWidth(360);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 }

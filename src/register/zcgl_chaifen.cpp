@@ -1,5 +1,6 @@
 #include "zcgl_chaifen.h"
 
+#include "app/dialogbuttons.h"
 #include "app/listroutines.h"
 #include "app/modal.h"
 #include "app/msg.h"
@@ -97,23 +98,13 @@ Tfrmzcgl_chaifen::Tfrmzcgl_chaifen(DataGrid* assets, QWidget* parent) : QDialog(
     pickerButton(input("Edtnewbgry", QStringLiteral("保管人员")), &Tfrmzcgl_chaifen::EdtnewbgryButtonClick);
     input("Edtbz", QStringLiteral("备    注"));
 
-    auto* save = new QPushButton(QStringLiteral("确定(&O)"), this);
-    save->setObjectName(QStringLiteral("BtnSave"));
-    auto* exit = new QPushButton(QStringLiteral("取消(&C)"), this);
-    exit->setObjectName(QStringLiteral("BtnExit"));
-    save->setAutoDefault(false);
-    exit->setAutoDefault(false);
-    connect(save, &QPushButton::clicked, this, &Tfrmzcgl_chaifen::BtnSaveClick);
-    connect(exit, &QPushButton::clicked, this, &QDialog::reject);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(save);
-    buttons->addWidget(exit);
+    const SaveExitRow buttons = makeSaveExitRow(this, QStringLiteral("确定(&O)"), QStringLiteral("取消(&C)"));
+    connect(buttons.save, &QPushButton::clicked, this, &Tfrmzcgl_chaifen::BtnSaveClick);
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(sourceBox);
     layout->addWidget(inputBox);
-    layout->addLayout(buttons);
+    layout->addLayout(buttons.layout);
     layout->setSizeConstraint(QLayout::SetFixedSize);
     FocusNextOnEnter::install(this);
     quantity->setFocus();
