@@ -26,8 +26,6 @@
 #include <benchmark/benchmark.h>
 
 namespace {
-QTemporaryDir* g_dir = nullptr;
-
 
 // Shows the grid and paints its first screen (rows are read lazily).
 void paintFirstScreen(DataGrid& grid) {
@@ -65,7 +63,8 @@ void BM_StartUpToList(benchmark::State& state) {
 // its hint and again for the password typed: deliberately slow to guess.
 void BM_PasswordVerify(benchmark::State& state) {
     const QString stored = Sql::scalar(DM->ADOC1(), QStringLiteral("SELECT pass FROM operator")).toString();
-    for (auto _ : state) benchmark::DoNotOptimize(Password::verify(QStringLiteral("888"), stored));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(Password::verify(QStringLiteral("888"), stored));
 }
 
 void BM_OpenListWithFooter(benchmark::State& state) {
@@ -81,14 +80,16 @@ void BM_OpenListWithFooter(benchmark::State& state) {
 
 void BM_TreeBuild(benchmark::State& state) {
     QTreeWidget tree;
-    for (auto _ : state) NavTree::LoadNavTree(&tree);
+    for (auto _ : state)
+        NavTree::LoadNavTree(&tree);
 }
 
 void BM_TreeNodeClick(benchmark::State& state) {
     DataGrid grid;
     AssetList::setup(&grid);
     paintFirstScreen(grid);
-    const QString dept = Sql::scalar(DM->ADOC1(), QStringLiteral("SELECT bm_name FROM bmfl WHERE pid>=0 LIMIT 1")).toString();
+    const QString dept =
+        Sql::scalar(DM->ADOC1(), QStringLiteral("SELECT bm_name FROM bmfl WHERE pid>=0 LIMIT 1")).toString();
     for (auto _ : state) {
         AssetCondition c;
         AssetFilter::treeCondition(2, QStringLiteral("使用部门"), dept, &c);
@@ -143,7 +144,7 @@ BENCHMARK(BM_DeleteOneAsset)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 // The delete benchmark answers its question with Yes.
 class YesService : public MessageService {
-public:
+  public:
     void show(const QString&, const QString&, MsgIcon) override {}
     QMessageBox::StandardButton ask(const QString&, const QString&, MsgIcon, QMessageBox::StandardButtons,
                                     QMessageBox::StandardButton) override {
@@ -152,17 +153,10 @@ public:
 };
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
+    qputenv("QT_QPA_PLATFORM",
+            qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
     QApplication app(argc, argv);
-    QTemporaryDir dir;
-    g_dir = &dir;
-    Generator::Options o;
-    o.assets = 100000;
-    QString error;
-    if (!Generator::fill(dir.path() + QStringLiteral("/data"), o, &error)) qFatal("%s", qPrintable(error));
-    TDM dm(dir.path() + QStringLiteral("/data"));
-    if (!dm.DataModuleCreate(&error)) qFatal("%s", qPrintable(error));
-    DM = &dm;
+    BenchDataFolder data(100000);
     Session().CurrentCzy = QStringLiteral("系统管理员");
     YesService yes;
     Msg::setService(&yes);
@@ -170,6 +164,5 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     Msg::setService(nullptr);
-    DM = nullptr;
     return 0;
 }

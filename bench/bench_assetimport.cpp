@@ -10,6 +10,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include "benchutil.h"
+
 #include <benchmark/benchmark.h>
 #include <xlsxwriter.h>
 
@@ -67,18 +69,8 @@ QString assetWorkbook(const QString& dir) {
 }
 
 struct BenchData {
-    QTemporaryDir dir;
-    QString workbook;
-    std::unique_ptr<TDM> dm;
-    BenchData() {
-        const QString data = dir.path() + QStringLiteral("/data");
-        QString error;
-        if (!TDM::createDataFolder(data, &error)) qFatal("%s", qPrintable(error));
-        dm = std::make_unique<TDM>(data);
-        if (!dm->DataModuleCreate(&error)) qFatal("%s", qPrintable(error));
-        DM = dm.get();
-        workbook = assetWorkbook(dir.path());
-    }
+    BenchDataFolder folder;
+    QString workbook = assetWorkbook(folder.scratchPath());
 };
 
 BenchData& data() {

@@ -8,6 +8,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include "benchutil.h"
+
 #include <benchmark/benchmark.h>
 #include <xlsxwriter.h>
 
@@ -51,18 +53,8 @@ QString staffWorkbook(const QString& dir) {
 }
 
 struct BenchData {
-    QTemporaryDir dir;
-    QString workbook;
-    std::unique_ptr<TDM> dm;
-    BenchData() {
-        const QString data = dir.path() + QStringLiteral("/data");
-        QString error;
-        if (!TDM::createDataFolder(data, &error)) qFatal("%s", qPrintable(error));
-        dm = std::make_unique<TDM>(data);
-        if (!dm->DataModuleCreate(&error)) qFatal("%s", qPrintable(error));
-        DM = dm.get();
-        workbook = staffWorkbook(dir.path());
-    }
+    BenchDataFolder folder;
+    QString workbook = staffWorkbook(folder.scratchPath());
 };
 
 BenchData& data() {

@@ -16,8 +16,7 @@
 #include <benchmark/benchmark.h>
 
 namespace {
-QTemporaryDir* g_dir = nullptr;
-
+BenchDataFolder* g_dir = nullptr;
 
 Report exampleReport(const char* name, const QString& sql) {
     QFile f(QStringLiteral(":/examples/%1").arg(QLatin1String(name)));
@@ -34,7 +33,7 @@ Report exampleReport(const char* name, const QString& sql) {
 
 void toPdf(const PreparedReport& p) {
     QString error;
-    if (!ReportRender::exportPdf(p, g_dir->filePath(QStringLiteral("out.pdf")), &error))
+    if (!ReportRender::exportPdf(p, g_dir->scratchPath() + QStringLiteral("/out.pdf"), &error))
         qFatal("%s", qPrintable(error));
 }
 
@@ -80,18 +79,10 @@ int main(int argc, char** argv) {
             qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
     QApplication app(argc, argv);
     Q_INIT_RESOURCE(reports);
-    QTemporaryDir dir;
-    g_dir = &dir;
-    Generator::Options o;
-    o.assets = 100000;
-    QString error;
-    if (!Generator::fill(dir.path() + QStringLiteral("/data"), o, &error)) qFatal("%s", qPrintable(error));
-    TDM dm(dir.path() + QStringLiteral("/data"));
-    if (!dm.DataModuleCreate(&error)) qFatal("%s", qPrintable(error));
-    DM = &dm;
+    BenchDataFolder data(100000);
+    g_dir = &data;
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    DM = nullptr;
     return 0;
 }

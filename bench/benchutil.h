@@ -1,7 +1,13 @@
 #pragma once
 // Small helpers shared by the benchmarks.
+#include "db/generator.h"
+#include "db/kvdata.h"
+
 #include <QByteArray>
 #include <QFile>
+#include <QTemporaryDir>
+
+#include <memory>
 
 // Resident memory of this process in KiB (0 where /proc is missing).
 inline long rssKiB() {
@@ -11,3 +17,35 @@ inline long rssKiB() {
         if (line.startsWith("VmRSS:")) return line.mid(6).trimmed().split(' ').first().toLong();
     return 0;
 }
+
+// A temporary data folder, blank or filled with generated assets, with the
+// data module `DM` pointed at it while the object lives.
+class BenchDataFolder {
+  public:
+    explicit BenchDataFolder(int assets = 0) {
+        const QString data = m_dir.path() + QStringLiteral("/data");
+        QString error;
+        bool ok = true;
+        if (assets > 0) {
+            Generator::Options o;
+            o.assets = assets;
+            ok = Generator::fill(data, o, &error);
+        } else {
+            ok = TDM::createDataFolder(data, &error);
+        }
+        if (!ok) qFatal("%s", qPrintable(error));
+        m_dm = std::make_unique<TDM>(data);
+        if (!m_dm->DataModuleCreate(&error)) qFatal("%s", qPrintable(error));
+        DM = m_dm.get();
+    }
+    ~BenchDataFolder() { DM = nullptr; }
+    BenchDataFolder(const BenchDataFolder&) = delete;
+    BenchDataFolder& operator=(const BenchDataFolder&) = delete;
+
+    // A folder for the benchmark's own files (workbooks, PDFs).
+    QString scratchPath() const { return m_dir.path(); }
+
+  private:
+    QTemporaryDir m_dir;
+    std::unique_ptr<TDM> m_dm;
+};
