@@ -2,10 +2,10 @@
 // first screen of the list with its footer, a click on a tree node, a text
 // search on 资产名称, a sort by 原值, deleting one asset.
 //   QT_QPA_PLATFORM=offscreen build/bench/bench_assetbrowser
-#include "app/main.h"
-#include "app/modal.h"
-#include "app/msg.h"
-#include "app/share.h"
+#include "shell/main.h"
+#include "core/modal.h"
+#include "core/msg.h"
+#include "core/share.h"
 #include "db/generator.h"
 #include "db/kvdata.h"
 #include "db/password.h"

@@ -3,7 +3,7 @@
 // with libxlsxwriter alone as the limit. Run on a data folder made by
 // kvgdzc-gen (see docs/performance.md):
 //   KV_BENCH_DATA=/tmp/kvbench build/bench/bench_grid
-#include "app/exportgrid.h"
+#include "widgets/exportgrid.h"
 #include "db/kvdata.h"
 #include "db/sql.h"
 #include "register/gridlayout.h"

@@ -2,11 +2,11 @@
 // before a restore, the replacement of the live file, compact and repair of
 // both databases, and clearing the asset table.
 //   QT_QPA_PLATFORM=offscreen build/bench/bench_maintenance
-#include "app/backupdb.h"
-#include "app/compact.h"
-#include "app/dataclearall.h"
-#include "app/datarestore.h"
-#include "app/share.h"
+#include "admin/backupdb.h"
+#include "admin/compact.h"
+#include "admin/dataclearall.h"
+#include "admin/datarestore.h"
+#include "core/share.h"
 #include "db/generator.h"
 #include "db/kvdata.h"
 

@@ -1,7 +1,7 @@
 #include "bmygzl_add.h"
 
-#include "app/msg.h"
-#include "app/txn.h"
+#include "core/msg.h"
+#include "core/txn.h"
 #include "basedata/choicedept.h"
 #include "basedata/enterfocus.h"
 #include "basedata/paddedcode.h"

@@ -1,8 +1,8 @@
 #include "bmygzl_addbm.h"
 
-#include "app/dialogbuttons.h"
-#include "app/msg.h"
-#include "app/txn.h"
+#include "core/dialogbuttons.h"
+#include "core/msg.h"
+#include "core/txn.h"
 #include "basedata/enterfocus.h"
 #include "basedata/pyjm.h"
 #include "db/kvdata.h"

@@ -1,7 +1,7 @@
 #include "criteriasearch.h"
 
-#include "app/msg.h"
-#include "app/txn.h"
+#include "core/msg.h"
+#include "core/txn.h"
 #include "basedata/picklist.h"
 #include "db/clock.h"
 #include "db/kvdata.h"

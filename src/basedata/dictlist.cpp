@@ -1,9 +1,9 @@
 #include "dictlist.h"
 
-#include "app/listroutines.h"
-#include "app/modal.h"
-#include "app/msg.h"
-#include "app/txn.h"
+#include "widgets/listroutines.h"
+#include "core/modal.h"
+#include "core/msg.h"
+#include "core/txn.h"
 #include "db/sql.h"
 #include "dict_set_add.h"
 #include "listgrid.h"

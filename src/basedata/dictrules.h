@@ -2,7 +2,7 @@
 // The one-column vocabularies (eight dictionaries and the four custom lists):
 // their configuration as data, and the checks and writes of their add/modify
 // dialog. Records copy a chosen value as text, so nothing here cascades.
-#include "app/msg.h"
+#include "core/msg.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
 #include "enterfocus.h"
 
-#include "app/enterkey.h"
+#include "core/enterkey.h"
 
 #include <QCoreApplication>
 #include <QKeyEvent>

@@ -1,7 +1,7 @@
 #include "excelimportdialog.h"
 
-#include "app/modal.h"
-#include "app/txn.h"
+#include "core/modal.h"
+#include "core/txn.h"
 #include "db/kvdata.h"
 #include "db/text.h"
 

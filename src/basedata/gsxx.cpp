@@ -1,9 +1,9 @@
 #include "gsxx.h"
 
-#include "app/checkright.h"
-#include "app/listroutines.h"
-#include "app/modal.h"
-#include "app/msg.h"
+#include "core/checkright.h"
+#include "widgets/listroutines.h"
+#include "core/modal.h"
+#include "core/msg.h"
 #include "db/sql.h"
 #include "db/text.h"
 #include "orgdetails.h"

@@ -6,7 +6,7 @@
 // naming its row number. Only then are all rows written in one transaction of
 // the main connection, so a failure leaves the table as it was and a rerun
 // does not stop on half-imported rows.
-#include "app/msg.h"
+#include "core/msg.h"
 #include "basedata/workbook.h"
 
 #include <QSqlDatabase>

@@ -1,6 +1,6 @@
 #include "orgdetails.h"
 
-#include "app/appinfo.h"
+#include "core/appinfo.h"
 #include "db/kvdata.h"
 #include "db/sql.h"
 #include "db/text.h"

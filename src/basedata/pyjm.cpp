@@ -1,6 +1,6 @@
 #include "pyjm.h"
 
-#include "app/msg.h"
+#include "core/msg.h"
 #include "db/kvdata.h"
 #include "db/sql.h"
 #include "db/text.h"

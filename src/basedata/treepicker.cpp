@@ -1,6 +1,6 @@
 #include "treepicker.h"
 
-#include "app/msg.h"
+#include "core/msg.h"
 
 #include <QGroupBox>
 #include <QHBoxLayout>

@@ -3,7 +3,7 @@
 // box and the buttons 选择 and 退出. Choosing (the button or a double click
 // anywhere on the tree) returns the selected node's own name to the opener,
 // which writes it into its control; the root and an empty tree are refused.
-#include "app/modal.h"
+#include "core/modal.h"
 #include "treeform.h"
 
 struct TreePickerTexts {

@@ -1,7 +1,7 @@
 #include "trees.h"
 
-#include "app/msg.h"
-#include "app/txn.h"
+#include "core/msg.h"
+#include "core/txn.h"
 #include "db/kvdata.h"
 #include "db/sql.h"
 #include "db/text.h"

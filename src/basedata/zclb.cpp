@@ -1,9 +1,9 @@
 #include "zclb.h"
 
-#include "app/checkright.h"
-#include "app/modal.h"
-#include "app/msg.h"
-#include "app/txn.h"
+#include "core/checkright.h"
+#include "core/modal.h"
+#include "core/msg.h"
+#include "core/txn.h"
 #include "db/kvdata.h"
 #include "db/sql.h"
 #include "trees.h"

@@ -1,8 +1,8 @@
 #include "zdsz.h"
 
-#include "app/checkright.h"
-#include "app/modal.h"
-#include "app/msg.h"
+#include "core/checkright.h"
+#include "core/modal.h"
+#include "core/msg.h"
 #include "db/sql.h"
 #include "listgrid.h"
 #include "zdsz_edit.h"

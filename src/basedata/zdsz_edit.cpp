@@ -1,6 +1,6 @@
 #include "zdsz_edit.h"
 
-#include "app/msg.h"
+#include "core/msg.h"
 #include "db/sql.h"
 #include "db/text.h"
 #include "enterfocus.h"

@@ -1,7 +1,7 @@
 #include "zdylbset.h"
 
-#include "app/checkright.h"
-#include "app/modal.h"
+#include "core/checkright.h"
+#include "core/modal.h"
 #include "dictlist.h"
 
 #include <QTabWidget>

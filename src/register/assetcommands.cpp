@@ -1,10 +1,10 @@
 #include "assetcommands.h"
 
-#include "app/checkright.h"
-#include "app/msg.h"
-#include "app/txn.h"
 #include "assetlist.h"
 #include "assetrules.h"
+#include "core/checkright.h"
+#include "core/msg.h"
+#include "core/txn.h"
 #include "db/kvdata.h"
 #include "db/sql.h"
 #include "db/text.h"

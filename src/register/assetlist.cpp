@@ -1,6 +1,6 @@
 #include "assetlist.h"
 
-#include "app/msg.h"
+#include "core/msg.h"
 #include "db/kvdata.h"
 #include "db/schema.h"
 #include "db/sql.h"

@@ -2,7 +2,7 @@
 // Saving an asset card: the checks in the order the card runs them, and the
 // single add, batch add and modify writes. The card gathers the typed texts
 // by column; these functions do not touch widgets.
-#include "app/msg.h"
+#include "core/msg.h"
 
 #include <QHash>
 #include <QString>

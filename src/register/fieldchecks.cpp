@@ -1,6 +1,6 @@
 #include "fieldchecks.h"
 
-#include "app/msg.h"
+#include "core/msg.h"
 #include "db/kvdata.h"
 #include "db/money.h"
 #include "db/sql.h"

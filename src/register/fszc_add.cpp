@@ -1,7 +1,7 @@
 #include "fszc_add.h"
 
-#include "app/listroutines.h"
-#include "app/msg.h"
+#include "widgets/listroutines.h"
+#include "core/msg.h"
 #include "basedata/picklist.h"
 #include "db/clock.h"
 #include "db/kvdata.h"

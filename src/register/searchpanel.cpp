@@ -1,6 +1,6 @@
 #include "searchpanel.h"
 
-#include "app/msg.h"
+#include "core/msg.h"
 #include "db/clock.h"
 #include "db/text.h"
 #include "fieldchecks.h"

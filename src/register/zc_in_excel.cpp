@@ -1,6 +1,6 @@
 #include "zc_in_excel.h"
 
-#include "app/modal.h"
+#include "core/modal.h"
 #include "assetimport.h"
 #include "widgets/datagrid.h"
 

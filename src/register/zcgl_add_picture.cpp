@@ -1,7 +1,7 @@
 #include "zcgl_add_picture.h"
 
-#include "app/modal.h"
-#include "app/msg.h"
+#include "core/modal.h"
+#include "core/msg.h"
 #include "assetcommands.h"
 #include "assetlist.h"
 #include "db/kvdata.h"

@@ -1,6 +1,6 @@
 #include "zcgl_add_picture_add.h"
 
-#include "app/msg.h"
+#include "core/msg.h"
 #include "basedata/enterfocus.h"
 #include "db/sql.h"
 #include "db/text.h"

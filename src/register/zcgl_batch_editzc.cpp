@@ -1,9 +1,9 @@
 #include "zcgl_batch_editzc.h"
 
-#include "app/checkright.h"
-#include "app/dialogbuttons.h"
-#include "app/modal.h"
-#include "app/msg.h"
+#include "core/checkright.h"
+#include "core/dialogbuttons.h"
+#include "core/modal.h"
+#include "core/msg.h"
 #include "assetfilter.h"
 #include "assetlist.h"
 #include "basedata/choicezcfl.h"

@@ -1,9 +1,9 @@
 #include "zcgl_chaifen.h"
 
-#include "app/dialogbuttons.h"
-#include "app/listroutines.h"
-#include "app/modal.h"
-#include "app/msg.h"
+#include "core/dialogbuttons.h"
+#include "widgets/listroutines.h"
+#include "core/modal.h"
+#include "core/msg.h"
 #include "assetcommands.h"
 #include "assetlist.h"
 #include "assetrules.h"

@@ -1,7 +1,7 @@
 #include "zczhsearch.h"
 
-#include "app/modal.h"
-#include "app/txn.h"
+#include "core/modal.h"
+#include "core/txn.h"
 #include "assetfilter.h"
 #include "db/clock.h"
 #include "fieldchecks.h"

@@ -1,7 +1,7 @@
 #include "reports/reportpreview.h"
 
-#include "app/modal.h"
-#include "app/msg.h"
+#include "core/modal.h"
+#include "core/msg.h"
 #include "reports/reportrender.h"
 
 #include <QComboBox>

@@ -1,6 +1,6 @@
 #include "reports/reporttemplate.h"
 
-#include "app/fonts.h"
+#include "core/fonts.h"
 
 #include <QBuffer>
 #include <QFont>

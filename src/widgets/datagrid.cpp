@@ -1,7 +1,7 @@
 #include "datagrid.h"
 
-#include "app/msg.h"
-#include "app/txn.h"
+#include "core/msg.h"
+#include "core/txn.h"
 #include "db/sql.h"
 
 #include <QCheckBox>

@@ -1,6 +1,6 @@
 // Departments and custodians: the form's tree and staff list, the department
 // dialog, the custodian dialog with its navigation, and the staff picker.
-#include "app/share.h"
+#include "core/share.h"
 #include "basedata/bmygzl.h"
 #include "basedata/bmygzl_add.h"
 #include "basedata/bmygzl_addbm.h"

@@ -1,5 +1,5 @@
 // The dictionary form and its dialog, the pickers and FillPickList.
-#include "app/exportgrid.h"
+#include "widgets/exportgrid.h"
 #include "basedata/dict_set.h"
 #include "basedata/dict_set_add.h"
 #include "basedata/dictlist.h"

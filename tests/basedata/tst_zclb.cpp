@@ -1,5 +1,5 @@
 // The asset category editor, its add/rename dialog and its picker mode.
-#include "app/share.h"
+#include "core/share.h"
 #include "basedata/trees.h"
 #include "basedata/zclb.h"
 #include "basedata/zclb_add.h"

@@ -1,8 +1,8 @@
 #include "fixture.h"
 
-#include "app/appexit.h"
-#include "app/modal.h"
-#include "app/share.h"
+#include "core/appexit.h"
+#include "core/modal.h"
+#include "core/share.h"
 #include "db/clock.h"
 #include "db/kvdata.h"
 #include "db/sql.h"

@@ -2,7 +2,7 @@
 // Test fixture: a fresh data folder with blank databases per test, the data
 // module pointed at it, the administrator logged in, and a message recorder
 // in place of the message boxes.
-#include "app/msg.h"
+#include "core/msg.h"
 
 #include <QDialog>
 #include <QList>

@@ -1,7 +1,7 @@
 // The data module: first start, missing files, connections, transactions.
-#include "app/checkright.h"
-#include "app/share.h"
-#include "app/txn.h"
+#include "core/checkright.h"
+#include "core/share.h"
+#include "core/txn.h"
 #include "db/generator.h"
 #include "db/kvdata.h"
 #include "db/sql.h"

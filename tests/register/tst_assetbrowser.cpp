@@ -1,6 +1,6 @@
 // The asset browser: list with footer, search panel, navigation tree and the
 // commands that act on the list.
-#include "app/share.h"
+#include "core/share.h"
 #include "db/generator.h"
 #include "db/money.h"
 #include "db/sql.h"

@@ -1,6 +1,6 @@
 // The batch edit form: the opening checks, the value controls, a save on the
 // assets selected at opening, refusals and the selection cleared on close.
-#include "app/share.h"
+#include "core/share.h"
 #include "db/money.h"
 #include "db/sql.h"
 #include "fixture.h"

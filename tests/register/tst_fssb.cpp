@@ -1,6 +1,6 @@
 // The attached-equipment tab and its dialog: following the asset, the
 // commands' refusals, add, modify with steps, duplicates and delete.
-#include "app/share.h"
+#include "core/share.h"
 #include "db/kvdata.h"
 #include "db/money.h"
 #include "db/sql.h"

@@ -1,6 +1,6 @@
 // Stored grid layouts: load, save with renumbered positions, rights of the
 // asset grid, and the column-visibility editor of each key.
-#include "app/share.h"
+#include "core/share.h"
 #include "db/schema.h"
 #include "db/sql.h"
 #include "fixture.h"

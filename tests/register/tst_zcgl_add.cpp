@@ -1,6 +1,6 @@
 // The asset card: showing in its three modes, derived values, field checks,
 // saving through the card and the list following at once, stepping.
-#include "app/share.h"
+#include "core/share.h"
 #include "basedata/bmygzl.h"
 #include "db/money.h"
 #include "db/sql.h"

@@ -1,7 +1,7 @@
 // The print convention (checks in the command's order, template file,
 // memos filled from baseset and zdsz, data binding, preview), the design
 // stub, and the preview dialog driven through Modal::exec.
-#include "app/share.h"
+#include "core/share.h"
 #include "db/kvdata.h"
 #include "db/sql.h"
 #include "fixture.h"

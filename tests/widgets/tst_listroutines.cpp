@@ -1,9 +1,9 @@
 // The shared list commands: export and print with each list's messages,
 // confirmation and right; the paginated layout of the grid printout; Enter
 // moving to the next field.
-#include "app/exportgrid.h"
-#include "app/listroutines.h"
-#include "app/share.h"
+#include "widgets/exportgrid.h"
+#include "widgets/listroutines.h"
+#include "core/share.h"
 #include "db/clock.h"
 #include "db/sql.h"
 #include "fixture.h"

@@ -1,0 +1,6 @@
+#pragma once
+#include "core/commands.h"
+
+// Disposal, lending, return, transfer, repair, their record lists,
+// depreciation and stocktaking.
+CommandTable MovementCommands();

@@ -1,0 +1,277 @@
+#include "exportgrid.h"
+
+#include "db/money.h"
+#include "db/sql.h"
+#include "core/msg.h"
+#include "widgets/datagrid.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QProgressDialog>
+#include <QSqlError>
+#include <QSqlQuery>
+
+#include <xlsxwriter.h>
+
+#include <filesystem>
+#include <memory>
+
+namespace {
+
+const QString CannotWrite = QStringLiteral("路径不存在或者文件不可写(其它程序已经打开了此文件！)");
+constexpr int MaxCellText = 32767; // the longest text a worksheet cell holds
+
+QString askFileName(QWidget* owner) {
+    return QFileDialog::getSaveFileName(owner, QStringLiteral("导出到Excel文件"), QString(),
+                                        QStringLiteral("Excel 工作簿 (*.xlsx)"));
+}
+
+TDBGridToExcel::FileChooser& fileChooser() {
+    static TDBGridToExcel::FileChooser chooser = askFileName;
+    return chooser;
+}
+
+// The formats of one workbook: header, and one per kind of data cell.
+struct Formats {
+    lxw_format* header;
+    lxw_format* text;
+    lxw_format* integer;
+    lxw_format* money;
+    lxw_format* percent;
+
+    explicit Formats(lxw_workbook* wb) {
+        header = font(wb, true);
+        format_set_align(header, LXW_ALIGN_CENTER);
+        format_set_align(header, LXW_ALIGN_VERTICAL_CENTER);
+        text = font(wb, false);
+        format_set_num_format(text, "@");
+        integer = font(wb, false);
+        format_set_num_format(integer, "0");
+        money = font(wb, false);
+        format_set_num_format(money, "0.00");
+        percent = font(wb, false);
+        format_set_num_format(percent, "0.00\"%\"");
+    }
+    lxw_format* of(GridFormat f) const {
+        switch (f) {
+        case GridFormat::Integer:
+            return integer;
+        case GridFormat::Money:
+            return money;
+        case GridFormat::Percent:
+            return percent;
+        default:
+            return text;
+        }
+    }
+
+  private:
+    // "宋体" 9 points with thin borders, as every list exports.
+    static lxw_format* font(lxw_workbook* wb, bool bold) {
+        lxw_format* f = workbook_add_format(wb);
+        format_set_font_name(f, "宋体");
+        format_set_font_size(f, 9);
+        if (bold) format_set_bold(f);
+        format_set_border(f, LXW_BORDER_THIN);
+        return f;
+    }
+};
+
+// Writes the header block at the top of a sheet. In constant-memory mode a
+// row cannot be written once a later one was, and a merge is refused once its
+// last row has passed; so each row's cells go first and the merges ending on
+// that row right after (their earlier cells were written already).
+void writeHeader(lxw_worksheet* ws, const HeaderLayout& h, const QList<ExportField>& fields,
+                 const Formats& fmt) {
+    for (int c = 0; c < fields.size(); ++c) {
+        const bool text = fields[c].format == GridFormat::Text || fields[c].format == GridFormat::Auto;
+        worksheet_set_column(ws, lxw_col_t(c), lxw_col_t(c), qMin(255, fields[c].widthPx / 7),
+                             text ? fmt.text : nullptr);
+    }
+    for (int r = 0; r < h.levels; ++r) {
+        for (int c = 0; c < fields.size(); ++c)
+            worksheet_write_string(ws, lxw_row_t(r), lxw_col_t(c), h.rows[r][c].toUtf8().constData(),
+                                   fmt.header);
+        for (const HeaderMerge& m : h.merges) {
+            if (m.lastRow != r) continue;
+            const QByteArray text = h.rows[m.firstRow][m.firstCol].toUtf8();
+            worksheet_merge_range(ws, lxw_row_t(m.firstRow), lxw_col_t(m.firstCol), lxw_row_t(m.lastRow),
+                                  lxw_col_t(m.lastCol), text.constData(), fmt.header);
+        }
+    }
+}
+
+void writeCell(lxw_worksheet* ws, lxw_row_t row, lxw_col_t col, GridFormat format, const QVariant& v,
+               const Formats& fmt) {
+    if (v.isNull()) return; // an empty cell
+    switch (format) {
+    case GridFormat::Integer:
+        worksheet_write_number(ws, row, col, double(v.toLongLong()), fmt.integer);
+        return;
+    case GridFormat::Money:
+    case GridFormat::Percent:
+        worksheet_write_number(ws, row, col, double(Money::fromDb(v).units()) / Money::Scale, fmt.of(format));
+        return;
+    default:
+        // Always a string, never a formula: a value starting with "=" stays text.
+        worksheet_write_string(ws, row, col, v.toString().left(MaxCellText).toUtf8().constData(), fmt.text);
+    }
+}
+
+// Whether the file can be written, without changing it when it exists.
+bool canWrite(const QString& path) {
+    const bool existed = QFileInfo::exists(path);
+    QFile f(path);
+    if (!f.open(QIODevice::Append)) return false;
+    f.close();
+    if (!existed) QFile::remove(path);
+    return true;
+}
+
+// Replaces the target in one step (the old file stays until then).
+bool replaceFile(const QString& from, const QString& to) {
+    std::error_code error;
+    std::filesystem::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData(), error);
+    return !error;
+}
+
+} // namespace
+
+HeaderLayout layoutHeader(const QStringList& captions) {
+    const int n = int(captions.size());
+    QList<QStringList> parts;
+    HeaderLayout h;
+    for (const QString& c : captions) {
+        parts << c.split(QLatin1Char('|'));
+        h.levels = qMax(h.levels, int(parts.last().size()));
+    }
+    const auto text = [&](int r, int c) { return parts[c].value(r, parts[c].last()); };
+    const auto repeated = [&](int r, int c) { return r >= parts[c].size(); };
+    QList<QList<bool>> covered(h.levels, QList<bool>(n, false));
+    h.rows = QList<QStringList>(h.levels, QStringList(n));
+    for (int r = 0; r < h.levels; ++r)
+        for (int c = 0; c < n; ++c) {
+            if (covered[r][c]) continue;
+            const QString t = text(r, c);
+            const auto sameAbove = [&](int col) {
+                for (int up = 0; up < r; ++up)
+                    if (text(up, col) != text(up, c)) return false;
+                return true;
+            };
+            int w = 1;
+            while (c + w < n && !covered[r][c + w] && text(r, c + w) == t && sameAbove(c + w))
+                ++w;
+            int h2 = 1;
+            for (bool grow = true; grow && r + h2 < h.levels; h2 += grow ? 1 : 0)
+                for (int col = c; col < c + w && grow; ++col)
+                    grow = repeated(r + h2, col) && !covered[r + h2][col];
+            for (int rr = r; rr < r + h2; ++rr)
+                for (int cc = c; cc < c + w; ++cc)
+                    covered[rr][cc] = true;
+            h.rows[r][c] = t;
+            if (w > 1 || h2 > 1) h.merges.append({r, c, r + h2 - 1, c + w - 1});
+        }
+    return h;
+}
+
+QString TDBGridToExcel::chooseFileName(QWidget* owner) {
+    QString name = fileChooser()(owner);
+    if (!name.isEmpty() && QFileInfo(name).suffix().isEmpty()) name += QStringLiteral(".xlsx");
+    return name;
+}
+
+void TDBGridToExcel::setFileChooser(FileChooser chooser) {
+    fileChooser() = chooser ? std::move(chooser) : askFileName;
+}
+
+TDBGridToExcel::TDBGridToExcel(QWidget* owner) : QObject(owner), m_owner(owner) {}
+
+int TDBGridToExcel::ExportGrid(DataGrid* grid) {
+    QList<ExportField> fields;
+    for (const GridColumn& c : grid->visibleColumns())
+        fields.append({c.field, c.caption, c.width, grid->model()->format(c.field)});
+    QStringList quoted;
+    for (const ExportField& f : fields)
+        quoted << Sql::ident(f.field);
+    const SqlGridModel* m = grid->model();
+    return ExportDataSet(
+        {m->database(),
+         QStringLiteral("SELECT %1 FROM (%2)").arg(quoted.join(QLatin1Char(',')), m->orderedSql()),
+         m->params()},
+        fields);
+}
+
+int TDBGridToExcel::ExportDataSet(const ExportSource& source, const QList<ExportField>& fields) {
+    if (fields.isEmpty() || source.sql.isEmpty()) return 0;
+    const int total = int(
+        Sql::count(source.db, QStringLiteral("SELECT COUNT(*) FROM (%1)").arg(source.sql), source.params));
+    if (total == 0) return 0;
+    if (fields.size() > MaxFields) {
+        Msg::error(QStringLiteral("字段太多或者字段开始行太大"));
+        return 0;
+    }
+    if (FileName.isEmpty()) FileName = chooseFileName(m_owner);
+    if (FileName.isEmpty()) return 0;
+    if (!canWrite(FileName)) {
+        Msg::error(CannotWrite);
+        return 0;
+    }
+
+    QStringList captions;
+    for (const ExportField& f : fields)
+        captions << f.caption;
+    const HeaderLayout header = layoutHeader(captions);
+    const int dataRowsPerSheet = MaxSheetRows - header.levels;
+
+    std::unique_ptr<QProgressDialog> progress;
+    if (m_owner) {
+        progress = std::make_unique<QProgressDialog>(QString(), QString(), 0, total, m_owner);
+        progress->setMinimumDuration(500);
+    }
+    emit workBegin(total);
+
+    QSqlQuery q = Sql::exec(source.db, source.sql, source.params);
+    // The workbook is written beside the target and replaces it only when
+    // complete, so a failed export never costs the file that was there.
+    const QString partial = FileName + QStringLiteral(".part");
+    const QByteArray path = QFile::encodeName(partial);
+    lxw_workbook_options options{};
+    options.constant_memory = LXW_TRUE;
+    lxw_workbook* wb = workbook_new_opt(path.constData(), &options);
+    if (!wb) {
+        Msg::error(CannotWrite);
+        return 0;
+    }
+    const Formats fmt(wb);
+    lxw_worksheet* ws = nullptr;
+    int written = 0;
+    int sheetRow = 0;
+    while (q.next()) {
+        if (!ws || sheetRow == dataRowsPerSheet) {
+            ws = workbook_add_worksheet(wb, nullptr);
+            writeHeader(ws, header, fields, fmt);
+            sheetRow = 0;
+        }
+        const lxw_row_t row = lxw_row_t(header.levels + sheetRow);
+        for (int c = 0; c < fields.size(); ++c)
+            writeCell(ws, row, lxw_col_t(c), fields[c].format, q.value(c), fmt);
+        ++sheetRow;
+        if (++written % ProgressStep == 0) {
+            if (progress) progress->setValue(written);
+            emit work(written);
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        }
+    }
+    const bool readAll = !q.lastError().isValid();
+    if (workbook_close(wb) != LXW_NO_ERROR || !readAll || !replaceFile(partial, FileName)) {
+        QFile::remove(partial);
+        if (!readAll) throw DbError(q.lastError().text());
+        Msg::error(CannotWrite);
+        return 0;
+    }
+    emit work(written);
+    emit workEnd();
+    return written;
+}

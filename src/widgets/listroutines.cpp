@@ -1,0 +1,253 @@
+#include "listroutines.h"
+
+#include "core/checkright.h"
+#include "db/clock.h"
+#include "db/sql.h"
+#include "widgets/exportgrid.h"
+#include "core/modal.h"
+#include "core/msg.h"
+#include "core/txn.h"
+#include "widgets/datagrid.h"
+#include "widgets/gridprinter.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QKeyEvent>
+#include <QPlainTextEdit>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+#include <QTextEdit>
+#include <QUrl>
+
+namespace {
+
+std::function<void(const QString&)>& fileOpener() {
+    static std::function<void(const QString&)> opener = [](const QString& path) {
+        QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+    };
+    return opener;
+}
+
+struct ExportRow {
+    const char* list;
+    const char* empty;
+    const char* ask;
+    const char* right;
+};
+struct PrintRow {
+    const char* list;
+    const char* title;
+    bool footer;
+    const char* empty;
+    const char* right;
+};
+
+// The lists' own words. A list added later adds its row here.
+const ExportRow exportRows[] = {
+    {"Tfrmdzyhpgl.DBGridEh1", "表格内没有要导出到EXCEL的低值易耗品数据！", "", ""},
+    {"Tfrmgys_bill_info.DBGridEh1", "表格内没有要导出的供应商账务情况数据！", "", ""},
+    {"Tfrmgyszl.DBGridEh1", "表格内没有要导出到EXCEL的供应商数据！", "", ""},
+    {"Tfrmzcgl_zcjc_hirehistory.DBGridEh1", "没有要导出的资产借出数据！", "", ""},
+    {"Tfrmbmygzl.DBGridEh1", "表格内没有要导出的数据！", "", ""},
+    {"Tfrmcfdd_set.DBGridEh1", "表格内没有要导出的数据！", "", ""},
+    {"Tfrmsyqk_set.DBGridEh1", "表格内没有要导出的数据！", "", ""},
+    {"Tfrmzcmc_set.DBGridEh1", "表格内没有要导出的数据！", "", ""},
+    {"Tfrmzjfs_set.DBGridEh1", "表格内没有要导出的数据！", "", ""},
+    {"Tfrmjldw_set.DBGridEh1", "表格内没有要导出的数据！", "", ""},
+    {"Tfrmqlfs_set.DBGridEh1", "表格内没有要导出的数据！", "", ""},
+    {"Tfrmrklx_set.DBGridEh1", "表格内没有要导出的数据！", "", ""},
+    {"Tfrmcklx_set.DBGridEh1", "表格内没有要导出的数据！", "", ""},
+    {"Tfrmzdylbset.DBGridEh1", "表格内没有要导出的自定义列表一数据！", "", ""},
+    {"Tfrmzdylbset.DBGridEh2", "表格内没有要导出的自定义列表二数据！", "", ""},
+    {"Tfrmzdylbset.DBGridEh3", "表格内没有要导出的自定义列表三数据！", "", ""},
+    {"Tfrmzdylbset.DBGridEh4", "表格内没有要导出的自定义列表四数据！", "", ""},
+    {"Tfrmzcgl_zczjgl.DBGridEh1", "没有要导出的资产计提折旧数据！", "", ""},
+    {"Tfrmzcwx_info.DBGridEh1", "表格内没有要导出的资产维修数据！", "", ""},
+    {"Tfrmzcgl_zcdb_info.DBGridEh1", "表格内没有要导出的资产调拨数据！", "", ""},
+    {"Tfrmzcgl_zcgh_info.DBGridEh1", "没有要导出的资产归还数据！", "", ""},
+    {"Tfrmzcgl_zcjc_info.DBGridEh1", "没有要导出的资产借出情况数据！", "", ""},
+    {"Tfrmzcgl_zcql_info_history.DBGridEh1", "没有要导出的清理历史资产数据！", "", ""},
+    {"Tfrmzcgl_zcql_info.DBGridEh1", "没有要导出的资产清理数据！", "", ""},
+    {"Tfrmzcpd.DBGridEh1", "没有要导出的资产盘点数据！", "", ""},
+    {"Tfrmzcsltjfx.DBGridEh1", "没有要导出的资产统计数据！", "", ""},
+    {"Tfrmdzyhp_rkinfo_fkhistory.DBGridEh1", "表格内没有要导出的数据！",
+     "确实要导出供应商付款数据到EXCEL文件吗？", ""},
+    {"Tfrmdzyhp_rkinfo.DBGridEh1", "表格内没有要导出的入库单数据！", "确实要导出入库单数据到EXCEL文件吗？",
+     ""},
+    {"Tfrmdzyhp_ckinfo_tkhistory.DBGridEh1", "表格内没有要导出的数据！",
+     "确实要导出供应商退款数据到EXCEL文件吗？", ""},
+    {"Tfrmdzyhp_ckinfo.DBGridEh1", "表格内没有要导出的出库单数据！", "确实要导出出库单数据到EXCEL文件吗？",
+     ""},
+    {"Tfrmdzyhp_kctj.DBGridEh1", "表格内没有要导出的数据！", "确实要导出物品库存统计数据到EXCEL文件吗？", ""},
+    {"Tfrmdzyhp_kcalert.DBGridEh1", "表格内没有要导出的数据！", "确实要导出库存警戒物品数据到EXCEL文件吗？",
+     ""},
+    {"Tfrmgysfk_rkinfo.DBGridEh1", "表格内没有要导出的入库明细数据！",
+     "确实要导出物品入库明细数据到EXCEL文件吗？", ""},
+    {"Tfrmgysyfk.DBGridEh1", "表格内没有要导出的供应商应付款数据！",
+     "确实要导出供应商应付款数据到EXCEL文件吗？", ""},
+    {"Tfrmgystk_tkinfo.DBGridEh1", "表格内没有要导出的出库明细数据！",
+     "确实要导出物品出库明细数据到EXCEL文件吗？", ""},
+    {"Tfrmgysytk.DBGridEh1", "表格内没有要导出的供应商应退款数据！",
+     "确实要导出供应商应退款数据到EXCEL文件吗？", ""},
+    {"Tfrmdzyhp_pdinfo.DBGridEh1", "表格内没有要导出的盘点单数据！", "确实要导出盘点单数据到EXCEL文件吗？",
+     ""},
+    {"Tfrmrzinfo.DBGridEh1", "表格内没有要导出的日志数据！", "确实导出日志数据到EXCEL文件吗？", ""},
+    {"TfrmMain.DBGridEh_Fssb", "表格内没有要导出的附属资产设备资料！",
+     "确实要导出附属资产设备资料到EXCEL文件吗？", "zcgl_fssb_toexcel"},
+    {"TfrmMain.DBGridEh1", "表格内没有要导出的资产信息记录！", "确实要将表格内的资产数据导出到EXCEL文件吗？",
+     "tjbb_toexcel"},
+};
+
+const PrintRow printRows[] = {
+    {"Tfrmdzyhpgl.DBGridEh1", "低值易耗品资料一览", true, "表格内没有要打印的低值易耗品数据！", ""},
+    {"Tfrmgys_bill_info.DBGridEh1", "供货商账务情况一览", true, "表格内没有要打印的供货商账务情况数据！", ""},
+    {"Tfrmgyszl.DBGridEh1", "供应商信息一览", true, "表格内没有要打印的供应商数据！", ""},
+    // The caller names the asset: "资产“" + zcmc + "”的借出记录".
+    {"Tfrmzcgl_zcjc_hirehistory.DBGridEh1", "资产借出数据", true, "表格内没有要打印的资产借出数据！", ""},
+    {"Tfrmzcgl_zczjgl.DBGridEh1", "固定资产折旧信息一览", false, "表格内没有要打印的资产折旧数据！", ""},
+    {"Tfrmzcwx_info.DBGridEh1", "资产维修情况列表", false, "表格内没有要打印的资产维修情况数据！", ""},
+    {"Tfrmzcgl_zcdb_info.DBGridEh1", "资产调拨情况列表", false, "表格内没有要打印的资产调拨情况数据！", ""},
+    {"Tfrmzcgl_zcgh_info.DBGridEh1", "资产归还情况列表", false, "表格内没有要打印的资产归还情况数据！", ""},
+    {"Tfrmzcgl_zcjc_info.DBGridEh1", "资产借出情况列表", false, "表格内没有要打印的资产借出情况数据！", ""},
+    {"Tfrmzcgl_zcql_info.DBGridEh1", "资产清理情况列表", false, "表格内没有要打印的资产清理情况数据！", ""},
+    {"Tfrmdzyhp_rkinfo_fkhistory.DBGridEh1", "向供应商付款记录", true, "表格内没有要打印的数据！", ""},
+    {"Tfrmdzyhp_ckinfo_tkhistory.DBGridEh1", "供应商退款记录", true, "表格内没有要打印的数据！", ""},
+    {"Tfrmdzyhp_kctj.DBGridEh1", "低值易耗品库存统计资料", true, "表格内没有要打印的数据！", ""},
+    {"Tfrmdzyhp_kcalert.DBGridEh1", "库存警戒物品一览", true, "表格内没有要打印的数据！", ""},
+    {"Tfrmgysfk_rkinfo.DBGridEh1", "物品入库明细信息", true, "没有要打印的物品入库明细数据！", ""},
+    {"Tfrmgystk_tkinfo.DBGridEh1", "物品出库明细信息", true, "没有要打印的物品出库明细数据！", ""},
+    {"Tfrmrzinfo.DBGridEh1", "系统日志信息", false, "表格内没有要打印的日志信息数据！", ""},
+    {"Tfrmzcpd.DBGridEh1", "固定资产盘点信息一览", true, "表格内没有要打印的资产盘点数据！", ""},
+    // The caller names the statistics table.
+    {"Tfrmzcsltjfx.DBGridEh1", "", true, "没有要打印的资产统计数据！", ""},
+    {"TfrmMain.DBGridEh_Fssb", "附属资产设备资料列表", false, "表格内没有要打印的附属资产设备数据！",
+     "zcgl_fssb_printall"},
+};
+
+QList<ListTexts> buildTexts() {
+    QList<ListTexts> out;
+    const auto entry = [&out](const char* list) -> ListTexts& {
+        const QString key = QString::fromUtf8(list);
+        for (ListTexts& t : out)
+            if (t.list == key) return t;
+        out.append(ListTexts());
+        out.last().list = key;
+        return out.last();
+    };
+    for (const ExportRow& r : exportRows) {
+        ListTexts& t = entry(r.list);
+        t.exportEmpty = QString::fromUtf8(r.empty);
+        t.exportAsk = QString::fromUtf8(r.ask);
+        t.exportRight = QString::fromUtf8(r.right);
+    }
+    for (const PrintRow& r : printRows) {
+        ListTexts& t = entry(r.list);
+        t.printTitle = QString::fromUtf8(r.title);
+        t.printFooter = r.footer;
+        t.printEmpty = QString::fromUtf8(r.empty);
+        t.printRight = QString::fromUtf8(r.right);
+    }
+    return out;
+}
+
+// The entry test of both commands: an empty list refuses with its message,
+// then the list's right, if it has one, is checked.
+bool mayRun(const DataGrid* grid, const QString& emptyMessage, const QString& right) {
+    if (grid->isEmpty()) {
+        Msg::info(emptyMessage);
+        return false;
+    }
+    return right.isEmpty() || CheckRight(right);
+}
+
+} // namespace
+
+const QList<ListTexts>& allListTexts() {
+    static const QList<ListTexts> texts = buildTexts();
+    return texts;
+}
+
+ListTexts listTexts(const QString& list) {
+    for (const ListTexts& t : allListTexts())
+        if (t.list == list) return t;
+    ListTexts t;
+    t.list = list;
+    return t;
+}
+
+void ListRoutines::setFileOpener(std::function<void(const QString&)> opener) {
+    static const std::function<void(const QString&)> desktop = fileOpener();
+    fileOpener() = opener ? std::move(opener) : desktop;
+}
+
+int ExportToExcel(DataGrid* grid, const ListTexts& texts) {
+    if (!mayRun(grid, texts.exportEmpty, texts.exportRight)) return 0;
+    if (!texts.exportAsk.isEmpty() && !Msg::question(texts.exportAsk)) return 0;
+    TDBGridToExcel exporter(grid->window());
+    exporter.FileName = TDBGridToExcel::chooseFileName(grid->window());
+    if (exporter.FileName.isEmpty()) return 0;
+    int rows = 0;
+    try {
+        BusyCursor busy;
+        rows = exporter.ExportGrid(grid);
+    } catch (const DbError& e) {
+        RestoreCursor();
+        Msg::exception(e.message());
+        return 0;
+    }
+    if (rows > 0 && Msg::question(QStringLiteral("数据已经导出到文件：\n%1\n\n是否现在打开此文件？")
+                                      .arg(QDir::toNativeSeparators(exporter.FileName))))
+        fileOpener()(exporter.FileName);
+    return rows;
+}
+
+bool PrintGridList(DataGrid* grid, const ListTexts& texts, const QString& title) {
+    if (!mayRun(grid, texts.printEmpty, texts.printRight)) return false;
+    GridPrintJob job;
+    {
+        BusyCursor busy;
+        job = GridPrintJob::fromGrid(grid, title.isEmpty() ? texts.printTitle : title, texts.printFooter);
+        job.printedAt = Clock::now();
+    }
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setDocName(job.title);
+    QPrintPreviewDialog preview(&printer, grid->window());
+    preview.setObjectName(QStringLiteral("GridPrintPreview"));
+    QObject::connect(&preview, &QPrintPreviewDialog::paintRequested,
+                     [&job](QPrinter* p) { GridPrinter::print(job, p); });
+    Modal::exec(&preview);
+    return true;
+}
+
+FocusNextOnEnter::FocusNextOnEnter(QWidget* form) : QObject(form), m_form(form) {
+    qApp->installEventFilter(this);
+}
+
+void FocusNextOnEnter::install(QWidget* form) {
+    new FocusNextOnEnter(form);
+}
+
+bool FocusNextOnEnter::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() != QEvent::KeyPress) return false;
+    const auto* key = static_cast<QKeyEvent*>(event);
+    if (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter) return false;
+    QWidget* w = qobject_cast<QWidget*>(watched);
+    if (!w || w != QApplication::focusWidget() || w->window() != m_form->window() ||
+        !(w == m_form || m_form->isAncestorOf(w)))
+        return false;
+    if (qobject_cast<QAbstractButton*>(w)) return false;
+    const auto* plain = qobject_cast<QPlainTextEdit*>(w);
+    const auto* rich = qobject_cast<QTextEdit*>(w);
+    if ((plain && !plain->isReadOnly()) || (rich && !rich->isReadOnly())) return false;
+    // The next control that takes Tab focus in this window, wrapping round.
+    for (QWidget* next = w->nextInFocusChain(); next != w; next = next->nextInFocusChain()) {
+        if (next->window() == w->window() && next->isVisible() && next->isEnabled() &&
+            (next->focusPolicy() & Qt::TabFocus) && !next->focusProxy()) {
+            next->setFocus(Qt::TabFocusReason);
+            break;
+        }
+    }
+    return true;
+}

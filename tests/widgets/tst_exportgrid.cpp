@@ -1,0 +1,302 @@
+// Export of a grid to .xlsx: header block and merges, cell kinds, NULLs in
+// every block, sheets of 65536 rows, refusals. The workbook is read back
+// from its XML with libzip.
+#include "widgets/exportgrid.h"
+#include "db/sql.h"
+#include "fixture.h"
+#include "widgets/datagrid.h"
+
+#include <QDir>
+#include <QHeaderView>
+#include <QRegularExpression>
+#include <QTableView>
+#include <QXmlStreamReader>
+
+#include <zip.h>
+
+Q_DECLARE_METATYPE(HeaderLayout)
+
+namespace {
+
+QByteArray zipEntry(const QString& path, const char* entry) {
+    int err = 0;
+    zip_t* z = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &err);
+    if (!z) return {};
+    QByteArray out;
+    zip_stat_t st;
+    if (zip_stat(z, entry, 0, &st) == 0) {
+        if (zip_file_t* f = zip_fopen(z, entry, 0)) {
+            out.resize(qsizetype(st.size));
+            zip_fread(f, out.data(), st.size);
+            zip_fclose(f);
+        }
+    }
+    zip_close(z);
+    return out;
+}
+
+struct Cell {
+    bool text = false;
+    QString value;
+    int style = 0;
+};
+
+// One worksheet as read back: cells by reference ("B2") and merge ranges.
+struct Sheet {
+    bool exists = false;
+    QHash<QString, Cell> cells;
+    QStringList merges;
+    int lastRow = 0;
+
+    Sheet(const QString& path, int number) {
+        const QByteArray xml =
+            zipEntry(path, QStringLiteral("xl/worksheets/sheet%1.xml").arg(number).toLatin1());
+        exists = !xml.isEmpty();
+        QXmlStreamReader r(xml);
+        QString ref;
+        while (!r.atEnd()) {
+            r.readNext();
+            if (!r.isStartElement()) continue;
+            if (r.name() == u"c") {
+                ref = r.attributes().value(QLatin1String("r")).toString();
+                Cell c;
+                c.text = r.attributes().value(QLatin1String("t")) == u"inlineStr";
+                c.style = r.attributes().value(QLatin1String("s")).toInt();
+                cells.insert(ref, c);
+                lastRow =
+                    qMax(lastRow, ref.mid(ref.indexOf(QRegularExpression(QStringLiteral("\\d")))).toInt());
+            } else if (r.name() == u"t" || r.name() == u"v") {
+                cells[ref].value = r.readElementText();
+            } else if (r.name() == u"mergeCell") {
+                merges << r.attributes().value(QLatin1String("ref")).toString();
+            }
+        }
+        if (r.hasError()) qWarning("bad sheet xml: %s", qPrintable(r.errorString()));
+    }
+    QString at(const QString& ref) const { return cells.value(ref).value; }
+};
+
+void fillAssets(QSqlDatabase db, int n) {
+    Sql::exec(db,
+              QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<?) "
+                             "INSERT INTO zcinfo (zcbh, zcmc, yz, bz) SELECT printf('Z%06d', i), 'm', "
+                             "i*10000+2500, CASE WHEN i<=1000 THEN 'note' END FROM n"),
+              {n});
+}
+
+void assetGrid(DataGrid& g, QSqlDatabase db, const QList<GridColumn>& cols) {
+    g.model()->setSchemaTable(QStringLiteral("zcinfo"));
+    g.model()->setKeyField(QStringLiteral("id"));
+    g.setColumns(cols);
+    QVERIFY(g.setQuery(db, QStringLiteral("SELECT * FROM zcinfo")));
+}
+
+GridColumn col(const char* field, const char* caption, bool visible = true) {
+    return {QString::fromLatin1(field), QString::fromUtf8(caption), 90, visible};
+}
+
+} // namespace
+
+class TestExportGrid : public QObject {
+    Q_OBJECT
+  private slots:
+    void headerLayout_data() {
+        QTest::addColumn<QStringList>("captions");
+        QTest::addColumn<int>("levels");
+        QTest::addColumn<QStringList>("top");
+        QTest::addColumn<QList<HeaderMerge>>("merges");
+        QTest::newRow("plain") << QStringList{"编号", "名称"} << 1 << QStringList{"编号", "名称"}
+                               << QList<HeaderMerge>{};
+        QTest::newRow("equal neighbours merge")
+            << QStringList{"金额", "金额", "备注"} << 1 << QStringList{"金额", "", "备注"}
+            << QList<HeaderMerge>{{0, 0, 0, 1}};
+        QTest::newRow("custom group over two")
+            << QStringList{"编号", "自定义|甲", "自定义|乙"} << 2 << QStringList{"编号", "自定义", ""}
+            << QList<HeaderMerge>{{0, 0, 1, 0}, {0, 1, 0, 2}};
+        // A one-level caption beside a group: merged down, never also across.
+        QTest::newRow("same text, other depth")
+            << QStringList{"名称", "名称|甲"} << 2 << QStringList{"名称", ""}
+            << QList<HeaderMerge>{{0, 0, 0, 1}};
+        QTest::newRow("same lower text under different groups")
+            << QStringList{"甲|小计", "乙|小计"} << 2 << QStringList{"甲", "乙"} << QList<HeaderMerge>{};
+        QTest::newRow("three levels") << QStringList{"A|B|C", "A|B|D", "A|E"} << 3 << QStringList{"A", "", ""}
+                                      << QList<HeaderMerge>{{0, 0, 0, 2}, {1, 0, 1, 1}, {1, 2, 2, 2}};
+    }
+    void headerLayout() {
+        QFETCH(QStringList, captions);
+        QFETCH(int, levels);
+        QFETCH(QStringList, top);
+        QFETCH(QList<HeaderMerge>, merges);
+        const HeaderLayout h = layoutHeader(captions);
+        QCOMPARE(h.levels, levels);
+        QCOMPARE(h.rows.first(), top);
+        QCOMPARE(h.merges, merges);
+        // No cell belongs to two merges.
+        QSet<QPair<int, int>> seen;
+        for (const HeaderMerge& m : h.merges)
+            for (int r = m.firstRow; r <= m.lastRow; ++r)
+                for (int c = m.firstCol; c <= m.lastCol; ++c) {
+                    QVERIFY(!seen.contains({r, c}));
+                    seen.insert({r, c});
+                }
+    }
+
+    void visibleColumnsInGridOrderWithTheirKinds() {
+        TestDb t;
+        Sql::exec(t.db(), QStringLiteral("INSERT INTO zcinfo (zcbh, zcmc, zcsl, yz, jczl, bz) VALUES "
+                                         "('0012', '=SUM(A1)', 3, 12345, 50000, NULL)"));
+        DataGrid g;
+        assetGrid(g, t.db(),
+                  {col("zcbh", "资产编号"),
+                   col("zcmc", "资产名称"),
+                   col("ggxh", "规格型号", false),
+                   col("zcsl", "资产数量"),
+                   col("yz", "原值"),
+                   col("bz", "备注"),
+                   {QString(), "无字段", 50, true}});
+        g.model()->setFormat(QStringLiteral("bz"), GridFormat::Text);
+        g.model()->setFormat(QStringLiteral("zcsl"), GridFormat::Integer);
+        QHeaderView* h = g.view()->horizontalHeader();
+        h->moveSection(h->visualIndex(4), 0); // 原值 first
+        const QString file = t.dir() + QStringLiteral("/kinds.xlsx");
+        TDBGridToExcel x;
+        x.FileName = file;
+        QCOMPARE(x.ExportGrid(&g), 1);
+        const Sheet s(file, 1);
+        QCOMPARE(s.at("A1"), QStringLiteral("原值"));
+        QCOMPARE(s.at("B1"), QStringLiteral("资产编号"));
+        QCOMPARE(s.at("D1"), QStringLiteral("资产数量")); // hidden 规格型号 left out
+        QVERIFY(!s.cells.contains("F1"));                 // the column without a field too
+        QVERIFY(!s.cells.value("A2").text);
+        QCOMPARE(s.at("A2"), QStringLiteral("1.2345"));
+        QVERIFY(s.cells.value("B2").text);
+        QCOMPARE(s.at("B2"), QStringLiteral("0012"));
+        QVERIFY(s.cells.value("C2").text);
+        QCOMPARE(s.at("C2"), QStringLiteral("=SUM(A1)"));
+        QVERIFY(!s.cells.value("D2").text);
+        QCOMPARE(s.at("D2"), QStringLiteral("3"));
+        QVERIFY(!s.cells.contains("E2")); // NULL
+        // Money and text cells carry their own display formats.
+        const QByteArray styles = zipEntry(file, "xl/styles.xml");
+        QVERIFY(styles.contains("formatCode=\"0.00\""));
+        QVERIFY(styles.contains("formatCode=\"@\""));
+    }
+
+    void nullCellsStayEmptyInLaterBlocks() {
+        TestDb t;
+        fillAssets(t.db(), 1500);
+        DataGrid g;
+        assetGrid(g, t.db(), {col("zcbh", "资产编号"), col("bz", "备注")});
+        const QString file = t.dir() + QStringLiteral("/nulls.xlsx");
+        TDBGridToExcel x;
+        x.FileName = file;
+        QCOMPARE(x.ExportGrid(&g), 1500);
+        const Sheet s(file, 1);
+        QCOMPARE(s.lastRow, 1501);
+        QCOMPARE(s.at("B1001"), QStringLiteral("note")); // row 1000
+        for (int row = 1002; row <= 1501; ++row)
+            QVERIFY2(!s.cells.contains(QStringLiteral("B%1").arg(row)), qPrintable(QString::number(row)));
+        QCOMPARE(s.at("A1501"), QStringLiteral("Z001500"));
+    }
+
+    void secondSheetRepeatsHeader() {
+        TestDb t;
+        fillAssets(t.db(), 65536);
+        DataGrid g;
+        assetGrid(g, t.db(), {col("zcbh", "资产编号")});
+        const QString file = t.dir() + QStringLiteral("/sheets.xlsx");
+        TDBGridToExcel x;
+        x.FileName = file;
+        QCOMPARE(x.ExportGrid(&g), 65536);
+        const Sheet first(file, 1);
+        QCOMPARE(first.lastRow, 65536);
+        QCOMPARE(first.at("A65536"), QStringLiteral("Z065535"));
+        const Sheet second(file, 2);
+        QCOMPARE(second.at("A1"), QStringLiteral("资产编号"));
+        QCOMPARE(second.at("A2"), QStringLiteral("Z065536"));
+        QCOMPARE(second.lastRow, 2);
+        QVERIFY(!Sheet(file, 3).exists);
+    }
+
+    void customGroupIsMergedInWorkbook() {
+        TestDb t;
+        fillAssets(t.db(), 3);
+        DataGrid g;
+        assetGrid(g, t.db(),
+                  {col("zcbh", "资产编号"), col("zdywb1", "自定义|甲"), col("zdywb2", "自定义|乙")});
+        const QString file = t.dir() + QStringLiteral("/merge.xlsx");
+        TDBGridToExcel x;
+        x.FileName = file;
+        QCOMPARE(x.ExportGrid(&g), 3);
+        const Sheet s(file, 1);
+        QStringList merges = s.merges;
+        merges.sort();
+        QCOMPARE(merges, (QStringList{"A1:A2", "B1:C1"}));
+        QCOMPARE(s.at("B1"), QStringLiteral("自定义"));
+        QCOMPARE(s.at("B2"), QStringLiteral("甲"));
+        QCOMPARE(s.at("C2"), QStringLiteral("乙"));
+        QCOMPARE(s.at("A3"), QStringLiteral("Z000001")); // data below both header rows
+    }
+
+    void refusals_data() {
+        QTest::addColumn<int>("fields");
+        QTest::addColumn<bool>("writable");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("255 fields") << 255 << true << QString();
+        QTest::newRow("256 fields") << 256 << true << QStringLiteral("字段太多或者字段开始行太大");
+        QTest::newRow("unwritable") << 2 << false
+                                    << QStringLiteral("路径不存在或者文件不可写(其它程序已经打开了此文件！)");
+    }
+    void refusals() {
+        QFETCH(int, fields);
+        QFETCH(bool, writable);
+        QFETCH(QString, message);
+        TestDb t;
+        fillAssets(t.db(), 2);
+        QList<ExportField> list;
+        QStringList columns;
+        for (int i = 0; i < fields; ++i) {
+            list.append({QStringLiteral("zcbh"), QStringLiteral("列%1").arg(i), 70, GridFormat::Text});
+            columns << QStringLiteral("zcbh AS c%1").arg(i);
+        }
+        TDBGridToExcel x;
+        x.FileName =
+            writable ? t.dir() + QStringLiteral("/wide.xlsx") : QStringLiteral("/no/such/dir/x.xlsx");
+        const int rows = x.ExportDataSet(
+            {t.db(), QStringLiteral("SELECT %1 FROM zcinfo").arg(columns.join(',')), {}}, list);
+        if (message.isEmpty()) {
+            QCOMPARE(rows, 2);
+            QVERIFY(t.messages().messages.isEmpty());
+            QCOMPARE(Sheet(x.FileName, 1).at("IU3"), QStringLiteral("Z000002"));
+        } else {
+            QCOMPARE(rows, 0);
+            QCOMPARE(t.messages().last().caption, QStringLiteral("错误"));
+            QCOMPARE(t.messages().lastText(), message);
+        }
+    }
+
+    void chosenFileGetsSuffixAndCancelWritesNothing() {
+        TestDb t;
+        fillAssets(t.db(), 2);
+        DataGrid g;
+        assetGrid(g, t.db(), {col("zcbh", "资产编号")});
+        QString answer = t.dir() + QStringLiteral("/chosen");
+        TDBGridToExcel::setFileChooser([&](QWidget*) { return answer; });
+        TDBGridToExcel x;
+        QCOMPARE(x.ExportGrid(&g), 2);
+        QCOMPARE(x.FileName, answer + QStringLiteral(".xlsx"));
+        QVERIFY(QFile::exists(x.FileName));
+        // Exporting again replaces the workbook and leaves nothing beside it.
+        QCOMPARE(x.ExportGrid(&g), 2);
+        QCOMPARE(QDir(t.dir()).entryList({QStringLiteral("chosen*")}, QDir::Files),
+                 QStringList{QStringLiteral("chosen.xlsx")});
+        answer.clear();
+        TDBGridToExcel cancelled;
+        QCOMPARE(cancelled.ExportGrid(&g), 0);
+        QVERIFY(t.messages().messages.isEmpty());
+        TDBGridToExcel::setFileChooser({});
+    }
+};
+
+QTEST_MAIN(TestExportGrid)
+#include "tst_exportgrid.moc"
