@@ -47,21 +47,25 @@ QString dataTooLong(qint64 limitBytes) {
     return QStringLiteral("文件中有一段数据大于%1KB的限度。").arg(limitBytes / 1024);
 }
 
+void failOverlong(int row, int column) {
+    QString letters;
+    for (int c = column + 1; c > 0; c = (c - 1) / 26)
+        letters.prepend(QChar(u'A' + (c - 1) % 26));
+    fail(QStringLiteral("第%1行%2列的单元格文字超过了%3个字符的限度。")
+             .arg(row)
+             .arg(letters)
+             .arg(Workbook::MaxCellChars));
+}
+
 namespace {
 QString tooManyColumns() {
     return QStringLiteral("文件中一行的单元格超过了16384个的限度。");
 }
 } // namespace
 
-void TableBuilder::addRow(int number, QStringList cells, QList<int> overlong, bool counted) {
-    // An overlong cell is no empty cell: the row keeps its width up to it.
-    int width = 0;
-    for (int c : overlong)
-        width = qMax(width, c + 1);
-    while (cells.size() > width && Text::trim(cells.last()).isEmpty())
+void TableBuilder::addRow(int number, QStringList cells, bool counted) {
+    while (!cells.isEmpty() && Text::trim(cells.last()).isEmpty())
         cells.removeLast();
-    while (cells.size() < width)
-        cells.append(QString());
     if (cells.isEmpty()) return;
     if (!counted) m_budget->keepCells(cells.size());
     if (!m_haveTitles) {
@@ -70,7 +74,7 @@ void TableBuilder::addRow(int number, QStringList cells, QList<int> overlong, bo
         m_haveTitles = true;
         return;
     }
-    m_table->rows.append({number, std::move(cells), std::move(overlong)});
+    m_table->rows.append({number, std::move(cells)});
 }
 
 QString numberText(double v) {
@@ -211,12 +215,9 @@ class CsvParser {
                 text = m_gbk(m_field);
                 if (m_gbk.hasError()) fail(QStringLiteral("文件的编码既不是UTF-8也不是GBK。"));
             }
-            if (text.size() > Workbook::MaxCellChars) {
-                overlong = true;
-                text.clear();
-            }
+            if (text.size() > Workbook::MaxCellChars) overlong = true;
         }
-        if (overlong) m_overlong.append(int(m_cells.size()));
+        if (overlong) failOverlong(m_rowStart, int(m_cells.size()));
         m_budget->keepText(text.size());
         m_cells.append(text);
         m_field.clear();
@@ -225,9 +226,8 @@ class CsvParser {
 
     void endRow() {
         endField();
-        m_builder.addRow(m_rowStart, std::move(m_cells), std::move(m_overlong));
+        m_builder.addRow(m_rowStart, std::move(m_cells));
         m_cells = QStringList();
-        m_overlong = QList<int>();
     }
 
     QByteArrayView m_data;
@@ -238,7 +238,6 @@ class CsvParser {
     QByteArray m_field;
     bool m_fieldOverlong = false;
     QStringList m_cells;
-    QList<int> m_overlong;
     int m_rowStart = 1;
 };
 

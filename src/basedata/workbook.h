@@ -12,10 +12,9 @@
 //
 // A broken, truncated or hostile file never crashes the reader: it fails
 // with a message naming the file and the reason. One budget covers the whole
-// workbook (cells kept, characters of text kept); a cell's text may hold at
-// most MaxCellChars characters, as in the spreadsheet programs themselves: a
-// longer one is not kept and the cell is listed in its row's `overlong`, so
-// the import can refuse the row by name.
+// workbook (cells kept, characters of text kept), and a cell's text may hold
+// at most MaxCellChars characters, as in the spreadsheet programs themselves:
+// a longer one refuses the file with a message naming its row and column.
 #include <QHash>
 #include <QList>
 #include <QString>
@@ -27,7 +26,6 @@
 struct WorkbookRow {
     int number = 0; // row number in the sheet, 1-based as the spreadsheet shows it
     QStringList cells;
-    QList<int> overlong; // columns whose text exceeded Workbook::MaxCellChars (read as empty)
 };
 
 class WorkbookTable {

@@ -24,6 +24,8 @@ QString fileTooLarge();
 QString tooManyCells();
 QString tooMuchText();
 QString dataTooLong(qint64 limitBytes);
+// Fails naming the cell (row 1-based, column 0-based) whose text is too long.
+[[noreturn]] void failOverlong(int row, int column);
 
 // The one budget of a workbook and the caller's progress callback.
 class Budget {
@@ -60,7 +62,7 @@ class TableBuilder {
   public:
     TableBuilder(WorkbookTable* table, Budget* budget) : m_table(table), m_budget(budget) {}
     // `counted`: the reader already counted the row's cells, padding included.
-    void addRow(int number, QStringList cells, QList<int> overlong = {}, bool counted = false);
+    void addRow(int number, QStringList cells, bool counted = false);
 
   private:
     WorkbookTable* m_table;

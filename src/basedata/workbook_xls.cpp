@@ -310,7 +310,6 @@ class XlsReader {
 
     struct Row {
         QStringList cells;
-        QList<int> overlong;
     };
 
     void setCell(quint16 row, quint16 column, const CellString& value) {
@@ -321,11 +320,7 @@ class XlsReader {
             while (r.cells.size() <= column)
                 r.cells.append(QString());
         }
-        if (value.overlong) {
-            if (!r.overlong.contains(column)) r.overlong.append(column);
-            r.cells[column].clear();
-            return;
-        }
+        if (value.overlong) failOverlong(row + 1, column);
         m_budget->keepText(value.text.size());
         r.cells[column] = value.text;
     }
@@ -440,7 +435,7 @@ class XlsReader {
         }
         TableBuilder builder(m_table, m_budget);
         for (auto& [number, row] : m_rows)
-            builder.addRow(int(number) + 1, std::move(row.cells), std::move(row.overlong), true);
+            builder.addRow(int(number) + 1, std::move(row.cells), true);
     }
 
     Records m_records;

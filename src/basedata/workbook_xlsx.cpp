@@ -398,7 +398,6 @@ class XlsxReader {
     struct Row {
         int number = 0;
         QStringList cells;
-        QList<int> overlong;
         int nextColumn = 0; // the column of a following cell without a reference
     };
 
@@ -411,7 +410,7 @@ class XlsxReader {
         bool inRow = false;
         while (part->next()) {
             if (xml.isEndElement() && xml.name() == QLatin1String("row")) {
-                builder.addRow(row.number, std::move(row.cells), std::move(row.overlong));
+                builder.addRow(row.number, std::move(row.cells));
                 row = Row();
                 inRow = false;
                 continue;
@@ -460,11 +459,8 @@ class XlsxReader {
                 part.skipElement(); // <f>, <extLst>
             }
         }
-        if (overlong) {
-            row->overlong.append(column);
-            text.clear();
-        }
-        if (!overlong && (!hasValue || text.isEmpty())) return;
+        if (overlong) failOverlong(row->number, column);
+        if (!hasValue || text.isEmpty()) return;
         m_budget->keepText(text.size());
         while (row->cells.size() <= column)
             row->cells.append(QString());

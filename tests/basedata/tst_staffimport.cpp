@@ -79,8 +79,9 @@ class TestStaffImport : public QObject {
         QVERIFY(writeTestXlsx(file, goodSheet()));
         QList<int> progress;
         StaffImportRules rules;
-        const ImportOutcome o = ImportFromExcel(file, rules, [&](ImportPhase phase, int done, int) {
-            if (phase == ImportPhase::Writing) progress << done;
+        const ImportOutcome o = ImportFromExcel(file, rules, [&](ImportPhase phase, qint64 done, qint64) {
+            if (phase == ImportPhase::Writing) progress << int(done);
+            return true;
         });
         QVERIFY2(o.ok, qPrintable(o.text));
         QCOMPARE(o.text, QStringLiteral("数据导入成功！本次共导入数据 3 条。"));
