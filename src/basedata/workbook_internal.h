@@ -40,10 +40,11 @@ class Budget {
         m_text += chars;
         if (m_text > Workbook::MaxTextChars) fail(tooMuchText());
     }
-    // Reports progress (at most every 50 ms); throws ReadCancelled when the
-    // callback asks to stop.
+    // Reports progress (the first time, then at most every 50 ms); throws
+    // ReadCancelled when the callback asks to stop.
     void progress(qint64 done, qint64 total) {
-        if (!m_progress || m_timer.elapsed() < 50) return;
+        if (!m_progress || (!m_first && m_timer.elapsed() < 50)) return;
+        m_first = false;
         m_timer.restart();
         if (!m_progress(qMin(done, total), total)) throw ReadCancelled{};
     }
@@ -51,6 +52,7 @@ class Budget {
   private:
     Workbook::Progress m_progress;
     QElapsedTimer m_timer;
+    bool m_first = true;
     qint64 m_cells = 0;
     qint64 m_text = 0;
 };
