@@ -202,20 +202,23 @@ class TestStartup : public QObject {
             QVERIFY(QFileInfo::exists(inFolder));
         }
         QVERIFY(!QFileInfo::exists(inFolder));
-        // A folder others may write into, or a path too long for a socket:
-        // the user's own runtime folder.
+        // A folder others may write into, a path too long for a socket, or a
+        // socket that cannot be opened there (listen() fails): the user's
+        // own runtime folder.
         const QString shared = data.path() + QStringLiteral("/shared");
         const QString deep = data.path() + QLatin1Char('/') + QString(60, QLatin1Char('d')) +
                              QLatin1Char('/') + QString(60, QLatin1Char('e'));
         QDir().mkpath(shared);
         QFile::setPermissions(shared, QFile::Permissions(0x7777));
         QDir().mkpath(deep);
-        for (const QString& dir : {shared, deep}) {
+        const QString blocked = data.path() + QStringLiteral("/blocked");
+        QDir().mkpath(blocked + QStringLiteral("/.kvgdzc.sock/in-the-way"));
+        for (const QString& dir : {shared, deep, blocked}) {
             SingleInstance guard(dir);
             QVERIFY(guard.CheckSingleInstance());
             QVERIFY2(guard.serverPath().startsWith(runtime.path() + QStringLiteral("/kvgdzc-")),
                      qPrintable(guard.serverPath()));
-            QVERIFY(!QFileInfo::exists(dir + QStringLiteral("/.kvgdzc.sock")));
+            QCOMPARE(QFileInfo::exists(dir + QStringLiteral("/.kvgdzc.sock")), dir == blocked);
             // A second start still finds it there.
             QSignalSpy spy(&guard, &SingleInstance::activationRequested);
             SingleInstance second(dir);
