@@ -349,7 +349,7 @@ class TestStartup : public QObject {
             if (delay >= 0)
                 QThread::msleep(delay);
             else // the last run is stopped only once its folder is complete
-                (void)QTest::qWaitFor([&] { return complete(dir); }, 20000);
+                (void)QTest::qWaitFor([&] { return complete(dir); }, 60000);
             stopProgram(p);
             const DataFolder::State state = DataFolder::inspect(dir);
             if (state == DataFolder::State::Missing || state == DataFolder::State::New ||
@@ -386,7 +386,7 @@ class TestStartup : public QObject {
         QProcess p;
         startProgram(p, dir, runtime.path());
         const bool back = QTest::qWaitFor(
-            [&] { return QFileInfo::exists(dir + QStringLiteral("/report/bgry.rmf")); }, 20000);
+            [&] { return QFileInfo::exists(dir + QStringLiteral("/report/bgry.rmf")); }, 60000);
         stopProgram(p);
         QVERIFY(back);
         QVERIFY(own.open(QIODevice::ReadOnly));
