@@ -74,10 +74,7 @@ void installChineseTexts(QApplication& app) {
     auto* qtbase = new QTranslator(&app);
     if (qtbase->load(QStringLiteral("qtbase_zh_CN"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QApplication::installTranslator(qtbase);
-    installCjkFontSubstitutions();
-    QFont font(QStringLiteral("Noto Sans CJK SC"));
-    font.setPixelSize(12);
-    QApplication::setFont(font);
+    installProgramFont();
 }
 } // namespace
 
