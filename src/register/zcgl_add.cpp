@@ -209,6 +209,8 @@ void Tfrmzcgl_add::buildControls() {
             break;
         }
         label->setBuddy(w);
+        // Wide enough for a date and its calendar button.
+        w->setMinimumWidth(fontMetrics().horizontalAdvance(QStringLiteral("0000-00-00")) + 48);
         m_fields.insert(f.column, w);
         auto* cell = new QHBoxLayout;
         cell->addWidget(w, 1);
@@ -258,6 +260,8 @@ void Tfrmzcgl_add::buildControls() {
     Edtbz->setTabChangesFocus(true);
     Edtbz->setFixedHeight(60);
     Cmbdjr = makeCombo(this, QStringLiteral("Cmbdjr"));
+    for (QWidget* w : {static_cast<QWidget*>(DTdjrq), static_cast<QWidget*>(Cmbdjr)})
+        w->setMinimumWidth(fontMetrics().horizontalAdvance(QStringLiteral("0000-00-00")) + 48);
     m_fields.insert(QStringLiteral("djrq"), DTdjrq);
     m_fields.insert(QStringLiteral("bz"), Edtbz);
     m_fields.insert(QStringLiteral("djr"), Cmbdjr);
