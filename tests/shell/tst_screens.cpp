@@ -382,6 +382,20 @@ class TestScreens : public QObject {
         QVERIFY2(hidden.isEmpty(), qPrintable(hidden.join(QStringLiteral(", "))));
     }
 
+    // The same holds for every input of every other window.
+    void everyWindowsInputsNamed_data() { addFormRows(); }
+    void everyWindowsInputsNamed() {
+        QFETCH(int, index);
+        Env env;
+        std::unique_ptr<QWidget> w(forms()[index].make(env));
+        w->show();
+        QStringList unnamed;
+        for (QWidget* input : inputs(w.get()))
+            if (accessibleName(input).isEmpty() || !namedOnPurpose(input, w.get()))
+                unnamed << input->objectName();
+        QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join(QStringLiteral(", "))));
+    }
+
     // Every toolbar button of every window shows an icon, and buttons of the
     // same caption show the same icon in every window.
     void toolbarButtonsHaveIcons() {
