@@ -85,7 +85,7 @@ class TCriteriaSearchForm : public QDialog {
 
   private:
     QWidget* addInput(const SearchCriterion& c);
-    void addRow(QGridLayout* grid, const SearchCriterion& c, QWidget* input);
+    void addRow(QGridLayout* grid, const SearchCriterion& c, QWidget* input, int row, int column);
     CriteriaSearchConfig m_config;
     CriteriaSearchLayout m_layout;
     QList<QWidget*> m_inputs; // per criterion: the input, or the check box

@@ -58,6 +58,7 @@ class SqlGridModel : public QAbstractTableModel {
 
     // The table whose schema types give the Auto formats.
     void setSchemaTable(const QString& table) { m_table = table; }
+    QString schemaTable() const { return m_table; }
     // A field that identifies a row (e.g. `id`): selected keys, locate, and
     // the tie-break that keeps a sorted order stable between blocks.
     void setKeyField(const QString& field) { m_keyField = field; }
