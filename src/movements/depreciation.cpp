@@ -1,6 +1,5 @@
 #include "depreciation.h"
 
-#include "db/clock.h"
 #include "db/kvdata.h"
 #include "db/sql.h"
 
@@ -88,8 +87,26 @@ struct Terms {
     int yf;
 };
 
+// The purchase date as stored, "yyyy-MM-dd" exactly (as Clock::parseDate
+// reads it, without its general parser, which would cost more than the
+// whole computation of a card).
+QDate purchaseDate(const QString& text) {
+    if (text.size() != 10 || text[4] != QLatin1Char('-') || text[7] != QLatin1Char('-')) return {};
+    int parts[3] = {0, 0, 0};
+    for (int i = 0, part = 0; i < 10; ++i) {
+        if (i == 4 || i == 7) {
+            ++part;
+            continue;
+        }
+        const char16_t c = text[i].unicode();
+        if (c < u'0' || c > u'9') return {};
+        parts[part] = parts[part] * 10 + (c - u'0');
+    }
+    return QDate(parts[0], parts[1], parts[2]);
+}
+
 Terms termsOf(const Card& card, int year, int month) {
-    const QDate bought = Clock::parseDate(card.gzrq);
+    const QDate bought = purchaseDate(card.gzrq);
     const double yz = double(card.yz.units()) / Money::Scale;
     const double jczl = double(card.jczl.units()) / Money::Scale;
     return {methodOf(card.zjff), yz, yz * jczl / 100, double(card.yjsynx),
@@ -132,7 +149,7 @@ Method methodOf(const QString& zjff) {
 }
 
 bool computable(const Card& card) {
-    if (!Clock::parseDate(card.gzrq).isValid()) return false;
+    if (!purchaseDate(card.gzrq).isValid()) return false;
     return methodOf(card.zjff) == Method::Other || card.yjsynx > 0;
 }
 
@@ -246,9 +263,6 @@ RunOutcome run(int year, int month) {
             Sql::exec(db, QStringLiteral("DELETE FROM ") + ResultTable);
             QSqlQuery stored =
                 prepared(db, QStringLiteral("INSERT INTO zc_zj(zcbh, byzj, ljzj, jz, cz) VALUES(?,?,?,?,?)"));
-            QSqlQuery listed = prepared(db, QStringLiteral("INSERT INTO ") + ResultTable +
-                                                QStringLiteral("(id, yf, nf, byzj, ljzj, jz, cz) "
-                                                               "VALUES(?,?,?,?,?,?,?)"));
             for (const Row& r : std::as_const(rows)) {
                 stored.bindValue(0, r.zcbh);
                 stored.bindValue(1, r.byzj.toDb());
@@ -256,14 +270,31 @@ RunOutcome run(int year, int month) {
                 stored.bindValue(3, r.jz.toDb());
                 stored.bindValue(4, r.cz.toDb());
                 execPrepared(stored);
-                listed.bindValue(0, r.id);
-                listed.bindValue(1, r.result.yf);
-                listed.bindValue(2, r.result.nf);
-                listed.bindValue(3, r.result.byzj);
-                listed.bindValue(4, r.result.ljzj);
-                listed.bindValue(5, r.result.jz);
-                listed.bindValue(6, r.result.cz);
-                execPrepared(listed);
+            }
+            // The list's table takes its rows in blocks, one statement each.
+            constexpr int Block = 64;
+            const auto blockInsert = [&](int n) {
+                return prepared(db, QStringLiteral("INSERT INTO ") + ResultTable +
+                                        QStringLiteral("(id, yf, nf, byzj, ljzj, jz, cz) VALUES ") +
+                                        QStringLiteral("(?,?,?,?,?,?,?),").repeated(n).chopped(1));
+            };
+            QSqlQuery listed = blockInsert(Block);
+            for (qsizetype first = 0; first < rows.size(); first += Block) {
+                const int n = int(qMin<qsizetype>(Block, rows.size() - first));
+                QSqlQuery last;
+                QSqlQuery& q = n == Block ? listed : (last = blockInsert(n));
+                for (int i = 0; i < n; ++i) {
+                    const Row& r = rows[first + i];
+                    const int at = i * 7;
+                    q.bindValue(at, r.id);
+                    q.bindValue(at + 1, r.result.yf);
+                    q.bindValue(at + 2, r.result.nf);
+                    q.bindValue(at + 3, r.result.byzj);
+                    q.bindValue(at + 4, r.result.ljzj);
+                    q.bindValue(at + 5, r.result.jz);
+                    q.bindValue(at + 6, r.result.cz);
+                }
+                execPrepared(q);
             }
         },
         &error);

@@ -372,6 +372,33 @@ class TestDepreciation : public QObject {
         QCOMPARE(registerValues(db).first(), QStringLiteral("Z0 1.0000 12000.0000"));
     }
 
+    // Enough cards for the list's table to take them in several blocks: the
+    // list holds every card's unrounded amounts, the same as stored.
+    void runInBlocks() {
+        TestDb t;
+        QSqlDatabase db = t.db();
+        const QStringList methods{SL, SYD, DDB};
+        for (int i = 0; i < 130; ++i)
+            addAsset(db, Card{QStringLiteral("K%1").arg(i, 3, 10, QLatin1Char('0')), methods[i % 3],
+                              Money::fromUnits(10000000 + i * 1237), Money::fromInt(i % 7), 3 + i % 9,
+                              Clock::dateText(QDate(2015, 1, 1).addDays(i * 17))});
+        QCOMPARE(run(2019, 5).rows, 130);
+        QSqlQuery q =
+            Sql::exec(db, QStringLiteral("SELECT r.zcbh, r.byzj, r.ljzj, r.jz, r.cz, r.yf, z.byzj, z.ljzj, "
+                                         "z.jz, z.cz FROM (%1) r JOIN zc_zj z ON z.zcbh=r.zcbh")
+                              .arg(resultSql()));
+        int rows = 0;
+        while (q.next()) {
+            ++rows;
+            for (int i = 1; i <= 4; ++i)
+                QCOMPARE(toMoney(q.value(i).toDouble())->units(), q.value(i + 5).toLongLong());
+            const int n = q.value(0).toString().mid(1).toInt();
+            QCOMPARE(q.value(5).toInt(), (2019 - QDate(2015, 1, 1).addDays(n * 17).year()) * 12 + 5 -
+                                             QDate(2015, 1, 1).addDays(n * 17).month());
+        }
+        QCOMPARE(rows, 130);
+    }
+
     // A card the formulas cannot compute stops the run before anything is
     // computed: its code is named and the stored results stay as they were.
     void runRefusesCardsItCannotCompute() {
