@@ -117,6 +117,8 @@ Tfrmzcgl_zczjgl_search::Tfrmzcgl_zczjgl_search(QWidget* parent)
             break;
         }
     }
+    findChild<QWidget*>(QStringLiteral("IN_DTP1"))->setAccessibleName(QStringLiteral("购置日期自"));
+    findChild<QWidget*>(QStringLiteral("IN_DTP2"))->setAccessibleName(QStringLiteral("购置日期至"));
     // A button edit: the category comes from the picker only.
     auto* category = findChild<QLineEdit*>(QStringLiteral("Edtzcfl"));
     category->setReadOnly(true);
