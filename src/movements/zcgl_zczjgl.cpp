@@ -265,10 +265,12 @@ void Tfrmzcgl_zczjgl::FormShow() {
 void Tfrmzcgl_zczjgl::done(int result) {
     // The stored results stay in `zc_zj` for the printouts of the next
     // opening; the list's unrounded amounts go.
-    try {
-        if (m_listing == Listing::Computed)
+    if (m_listing != Listing::None) {
+        try {
             Sql::exec(DM->ADOC1(), QStringLiteral("DELETE FROM temp.zczj_result"));
-    } catch (const DbError&) {
+        } catch (const DbError& e) {
+            Msg::exception(e.message());
+        }
     }
     QDialog::done(result);
 }
@@ -283,7 +285,9 @@ void Tfrmzcgl_zczjgl::LoadGridLayout() {
 void Tfrmzcgl_zczjgl::applyAmountFormats() {
     for (const QString& f : AmountFields)
         m_grid->model()->setFormat(f, m_listing == Listing::Computed ? GridFormat::Real : GridFormat::Money);
-    if (m_grid->model()->hasQuery()) m_grid->refresh();
+    // The cells and the footer show the stored values in the new format.
+    m_grid->update();
+    m_grid->view()->viewport()->update();
 }
 
 bool Tfrmzcgl_zczjgl::eventFilter(QObject* watched, QEvent* event) {
