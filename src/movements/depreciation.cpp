@@ -54,7 +54,7 @@ Arms armsAt(Method method, double yz, double cz, double n, int yf) {
         break;
     case Method::SumOfYears:
         if (nf <= 0) return {0, 0};
-        if (nf == 1) return {s(1) / 12, s(1) / 12 * yf};
+        if (nf == 1 && nf <= n) return {s(1) / 12, s(1) / 12 * yf};
         if (nf == 2 && nf <= n) return {s(2) / 12, s(1) + s(2) / 12 * (yf - 12)};
         if (nf >= 3 && nf <= n)
             return {s(nf) / 12, (s(1) + s(nf - 1)) * (nf - 1) / 2 + s(nf) / 12 * (yf - 12 * (nf - 1))};

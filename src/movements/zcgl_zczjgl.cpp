@@ -190,7 +190,6 @@ Tfrmzcgl_zczjgl::Tfrmzcgl_zczjgl(std::function<void()> refreshAssets, QWidget* p
     monthLabel->setStyleSheet(QStringLiteral("color: blue"));
     monthLabel->setBuddy(m_year);
     auto* yearUnit = new QLabel(QStringLiteral("年"), monthPanel);
-    yearUnit->setBuddy(m_month);
     auto* monthUnit = new QLabel(QStringLiteral("月"), monthPanel);
     auto* monthRow = new QHBoxLayout(monthPanel);
     monthRow->setContentsMargins(4, 0, 4, 0);
