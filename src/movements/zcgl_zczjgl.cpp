@@ -198,6 +198,7 @@ Tfrmzcgl_zczjgl::Tfrmzcgl_zczjgl(std::function<void()> refreshAssets, QWidget* p
     monthRow->addWidget(yearUnit);
     monthRow->addWidget(m_month);
     monthRow->addWidget(monthUnit);
+    monthPanel->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
     bar->addWidget(monthPanel);
 
     m_grid = new DataGrid(this);
@@ -207,6 +208,8 @@ Tfrmzcgl_zczjgl::Tfrmzcgl_zczjgl(std::function<void()> refreshAssets, QWidget* p
     SqlGridModel* model = m_grid->model();
     model->setSchemaTable(QStringLiteral("zcinfo"));
     model->setKeyField(QStringLiteral("id"));
+    for (const char* f : {"yz", "jczl", "byzj", "ljzj", "jz", "cz"})
+        model->setAlignment(QLatin1String(f), Qt::AlignRight | Qt::AlignVCenter);
     model->setFooter(QStringLiteral("zcfl"), {FooterKind::Text, QStringLiteral("合计："), Qt::AlignRight});
     model->setFooter(QStringLiteral("zcbh"), {FooterKind::Count, QStringLiteral("%1"), Qt::AlignCenter});
     QHeaderView* header = m_grid->view()->horizontalHeader();

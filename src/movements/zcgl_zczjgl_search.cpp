@@ -103,6 +103,7 @@ Tfrmzcgl_zczjgl_search::Tfrmzcgl_zczjgl_search(QWidget* parent)
     : TCriteriaSearchForm(depreciationSearch(), parent, depreciationLayout()) {
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                    Qt::WindowCloseButtonHint);
+    setMinimumWidth(380); // room for the two dates side by side
     for (const NumberField& f : numberFields()) {
         auto* value = findChild<QLineEdit*>(QStringLiteral("Edt") + QLatin1String(f.suffix));
         switch (f.kind) {
@@ -117,8 +118,13 @@ Tfrmzcgl_zczjgl_search::Tfrmzcgl_zczjgl_search(QWidget* parent)
             break;
         }
     }
-    findChild<QWidget*>(QStringLiteral("IN_DTP1"))->setAccessibleName(QStringLiteral("购置日期自"));
-    findChild<QWidget*>(QStringLiteral("IN_DTP2"))->setAccessibleName(QStringLiteral("购置日期至"));
+    const QStringList dateNames{QStringLiteral("购置日期自"), QStringLiteral("购置日期至")};
+    for (int i = 0; i < 2; ++i) {
+        auto* date = findChild<QWidget*>(QStringLiteral("IN_DTP%1").arg(i + 1));
+        date->setAccessibleName(dateNames[i]);
+        // The whole date and the drop-down button.
+        date->setMinimumWidth(date->fontMetrics().horizontalAdvance(QStringLiteral("0000-00-00")) + 36);
+    }
     // A button edit: the category comes from the picker only.
     auto* category = findChild<QLineEdit*>(QStringLiteral("Edtzcfl"));
     category->setReadOnly(true);
