@@ -30,6 +30,14 @@ constexpr int MaxRowsPerColumn = 14;
 const QStringList Operators{QString(),           QStringLiteral("="),  QStringLiteral(">"),
                             QStringLiteral("<"), QStringLiteral(">="), QStringLiteral("<=")};
 
+// A criterion's column as it stands in the statement: "column" or
+// "table"."column".
+QString columnRef(const QString& column) {
+    const qsizetype dot = column.indexOf(QLatin1Char('.'));
+    if (dot < 0) return Sql::ident(column);
+    return Sql::ident(column.left(dot)) + QLatin1Char('.') + Sql::ident(column.mid(dot + 1));
+}
+
 QString inputText(const QWidget* w) {
     if (auto* e = qobject_cast<const QLineEdit*>(w)) return Text::trim(e->text());
     if (auto* c = qobject_cast<const QComboBox*>(w)) return Text::trim(c->currentText());
@@ -39,7 +47,13 @@ QString inputText(const QWidget* w) {
 // A typed number as bound: money columns in their stored ten-thousandths,
 // others as the number; a text that is no number is bound as typed (it then
 // matches nothing).
-QVariant numberValue(const QString& table, const QString& column, const QString& text) {
+QVariant numberValue(const QString& listTable, const QString& columnIn, const QString& text) {
+    QString table = listTable;
+    QString column = columnIn;
+    if (const qsizetype dot = columnIn.indexOf(QLatin1Char('.')); dot >= 0) {
+        table = columnIn.left(dot);
+        column = columnIn.mid(dot + 1);
+    }
     if (Schema::isMoneyColumn(table, column)) {
         Money m;
         return Money::parse(text, &m) ? QVariant(m.units()) : QVariant(text);
@@ -184,7 +198,8 @@ QWidget* TCriteriaSearchForm::addInput(const SearchCriterion& c) {
         auto* value = new QLineEdit(c.valueText, this);
         value->setObjectName(c.toName);
         value->setAccessibleName(c.label);
-        return comboBox(c.fromName, Operators, false, this);
+        return comboBox(c.fromName, c.operators.isEmpty() ? Operators : QStringList{QString()} + c.operators,
+                        false, this);
     }
     case K::DateRange: {
         // "From" starts at the first day of this year (or the configured
@@ -233,7 +248,7 @@ QString TCriteriaSearchForm::condition(QVariantList* params) const {
     for (int i = 0; i < m_config.criteria.size(); ++i) {
         const SearchCriterion& c = m_config.criteria[i];
         const QWidget* input = m_inputs[i];
-        const QString column = Sql::ident(c.column);
+        const QString column = columnRef(c.column);
         switch (c.kind) {
         case K::Text:
         case K::Choice: {
@@ -278,11 +293,26 @@ QString TCriteriaSearchForm::condition(QVariantList* params) const {
 }
 
 void TCriteriaSearchForm::BtnSearchClick() {
+    // An operator chosen without a value stops the search at that value.
+    for (const SearchCriterion& c : m_config.criteria) {
+        if (c.kind != SearchCriterion::Kind::Number || c.emptyMessage.isEmpty()) continue;
+        auto* value = findChild<QLineEdit*>(c.toName);
+        if (findChild<QComboBox*>(c.fromName)->currentText().isEmpty() || !inputText(value).isEmpty())
+            continue;
+        Msg::info(c.emptyMessage);
+        value->setFocus();
+        return;
+    }
     BusyCursor busy;
     QVariantList params;
     const QString where = condition(&params);
-    QString sql = QStringLiteral("select * from ") + Sql::ident(m_config.table);
-    if (!where.isEmpty()) sql += QStringLiteral(" where ") + where;
+    QString sql;
+    if (m_config.statement) {
+        sql = m_config.statement(where);
+    } else {
+        sql = QStringLiteral("select * from ") + Sql::ident(m_config.table);
+        if (!where.isEmpty()) sql += QStringLiteral(" where ") + where;
+    }
     try {
         Sql::exec(DM->ADOC1(), sql, params);
     } catch (const DbError& e) {

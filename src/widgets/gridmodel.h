@@ -21,6 +21,7 @@ enum class GridFormat {
     Integer, // whole numbers
     Money,   // ten-thousandths shown "###0.00"
     Percent, // ten-thousandths of a percentage shown "###0.00%"
+    Real,    // a computed floating amount (not ten-thousandths) shown "###0.00"
 };
 
 // One design column of a grid, in grid order.

@@ -146,6 +146,15 @@ class TestMain : public QObject {
         QTest::newRow("equipment label") << "pop_fszc_bq_3"
                                          << "条码标签卡③"
                                          << "" << false;
+        QTest::newRow("depreciation") << "Menu_zcgl_zczjgl"
+                                      << "资产计提折旧(&Z)"
+                                      << "" << true;
+        QTest::newRow("toolbar depreciation") << "TBtn_zcjtzj"
+                                              << "计提折旧"
+                                              << "" << true;
+        QTest::newRow("popup depreciation") << "pop_Zc_ZheJiu"
+                                            << "资产计提折旧"
+                                            << "" << true;
     }
     void entries() {
         QFETCH(QString, name);
@@ -450,6 +459,10 @@ class TestMain : public QObject {
         QTest::newRow("rights") << "Menu_system_czy_quanxian"
                                 << "xtgl_setquanxian"
                                 << "frmsetquanxian";
+        // The depreciation window opens with an empty register too.
+        for (const char* e : {"Menu_zcgl_zczjgl", "TBtn_zcjtzj", "pop_Zc_ZheJiu"})
+            QTest::newRow(e) << QString::fromLatin1(e) << "zcgl_zczj"
+                             << "frmzcgl_zczjgl";
     }
     void adminFormsOpenAfterTheirRight() {
         QFETCH(QString, entry);
