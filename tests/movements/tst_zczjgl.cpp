@@ -13,7 +13,7 @@
 #include "movements/zcgl_zczjgl_search.h"
 #include "reports/reportpreview.h"
 #include "shell/main.h"
-#include "shell/startup.h"
+#include "db/datafolder.h"
 #include "widgets/datagrid.h"
 #include "widgets/exportgrid.h"
 #include "widgets/listroutines.h"
@@ -594,7 +594,8 @@ class TestZczjgl : public QObject {
         QCOMPARE(t.messages().last().caption, QStringLiteral("报表文件丢失"));
         QCOMPARE(t.messages().lastText(),
                  QStringLiteral("找不到报表文件“zczj_sybm.rmf”，重新安装软件可能会解决问题。"));
-        Startup::layDownReportTemplates(DM->dataDir());
+        QString layDownError;
+        QVERIFY2(DataFolder::layDownReportTemplates(DM->dataDir(), &layDownError), qPrintable(layDownError));
         const QStringList names{QStringLiteral("zczj_ptdy2.rmf"), QStringLiteral("zczj_zcfl.rmf"),
                                 QStringLiteral("zczj_sybm.rmf"), QStringLiteral("zczj_zcfl_hz.rmf"),
                                 QStringLiteral("zczj_sybm_hz.rmf")};
