@@ -1,5 +1,10 @@
 #include "movementcommands.h"
 
+#include "movementdispatch.h"
+#include "widgets/datagrid.h"
+
+#include <QWidget>
+
 CommandTable MovementCommands() {
     CommandTable t;
     t.defs = {
@@ -16,6 +21,27 @@ CommandTable MovementCommands() {
         {"Menu_zcgl_zczjgl", "zcgl_zczj"},
         {"Menu_zcgl_zcpd", "zcgl_zcpd"},
     };
-    t.plug = [](CommandHost&) {};
+    // The dispatch routine runs the list test and the right first; the rest
+    // of each command is its own.
+    t.plug = [](CommandHost& host) {
+        QWidget* window = host.window();
+        auto* assets = qobject_cast<DataGrid*>(host.frame(QStringLiteral("DBGridEh1")));
+        if (!assets) return;
+        host.command(QStringLiteral("Menu_zcgl_zcql")).run = [window, assets] {
+            MovementDispatch::disposal(window, assets);
+        };
+        host.command(QStringLiteral("Menu_zcgl_zcdb")).run = [window, assets] {
+            MovementDispatch::transfer(window, assets);
+        };
+        host.command(QStringLiteral("Menu_zcgl_zcwx")).run = [window, assets] {
+            MovementDispatch::repair(window, assets);
+        };
+        host.command(QStringLiteral("Menu_zcgl_zcdb_info")).run = [window, assets] {
+            MovementDispatch::transferList(window, assets);
+        };
+        host.command(QStringLiteral("Menu_zcgl_zcwx_info")).run = [window] {
+            MovementDispatch::repairList(window);
+        };
+    };
     return t;
 }
