@@ -15,7 +15,7 @@ QHash<QString, GridFooter> totals() {
 }
 } // namespace
 
-RecordQueryConfig Tfrmzcgl_zcdb_info::design() {
+RecordQueryConfig Tfrmzcgl_zcdb_info::settings() {
     RecordQueryConfig c;
     c.objectName = QStringLiteral("Tfrmzcgl_zcdb_info");
     c.caption = QStringLiteral("资产调拨情况查询");
@@ -48,14 +48,14 @@ RecordQueryConfig Tfrmzcgl_zcdb_info::design() {
 }
 
 Tfrmzcgl_zcdb_info::Tfrmzcgl_zcdb_info(std::function<void()> assetsChanged, QWidget* parent)
-    : TRecordQueryForm(design(), parent) {
+    : TRecordQueryForm(settings(), parent) {
     setModifyDialog([assetsChanged](TRecordQueryForm* list) {
         Tfrmzcgl_zcdb dialog(MovementMode::Modify, list->grid(), assetsChanged, list);
         Modal::exec(&dialog);
     });
 }
 
-RecordQueryConfig Tfrmzcwx_info::design() {
+RecordQueryConfig Tfrmzcwx_info::settings() {
     RecordQueryConfig c;
     c.objectName = QStringLiteral("Tfrmzcwx_info");
     c.caption = QStringLiteral("资产维修情况查询");
@@ -86,7 +86,7 @@ RecordQueryConfig Tfrmzcwx_info::design() {
     return c;
 }
 
-Tfrmzcwx_info::Tfrmzcwx_info(QWidget* parent) : TRecordQueryForm(design(), parent) {
+Tfrmzcwx_info::Tfrmzcwx_info(QWidget* parent) : TRecordQueryForm(settings(), parent) {
     setModifyDialog([](TRecordQueryForm* list) {
         Tfrmzcwx dialog(MovementMode::Modify, list->grid(), list);
         Modal::exec(&dialog);

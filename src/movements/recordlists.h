@@ -10,12 +10,12 @@ class Tfrmzcgl_zcdb_info : public TRecordQueryForm {
     Q_OBJECT
   public:
     explicit Tfrmzcgl_zcdb_info(std::function<void()> assetsChanged = {}, QWidget* parent = nullptr);
-    static RecordQueryConfig design();
+    static RecordQueryConfig settings();
 };
 
 class Tfrmzcwx_info : public TRecordQueryForm {
     Q_OBJECT
   public:
     explicit Tfrmzcwx_info(QWidget* parent = nullptr);
-    static RecordQueryConfig design();
+    static RecordQueryConfig settings();
 };
