@@ -21,7 +21,7 @@ RecordQueryConfig Tfrmzcgl_zcdb_info::settings() {
     c.caption = QStringLiteral("资产调拨情况查询");
     c.layoutKey = QStringLiteral("zcdb");
     c.select = Transfer::listSelect();
-    c.order = Transfer::listOrder();
+    c.orderField = Transfer::listOrderField();
     c.recordTable = QStringLiteral("zc_db");
     c.moneyTables = {QStringLiteral("zc_db")};
     c.footers = totals();
@@ -61,7 +61,7 @@ RecordQueryConfig Tfrmzcwx_info::settings() {
     c.caption = QStringLiteral("资产维修情况查询");
     c.layoutKey = QStringLiteral("zcwx");
     c.select = Repair::listSelect();
-    c.order = Repair::listOrder();
+    c.orderField = Repair::listOrderField();
     c.recordTable = QStringLiteral("zc_wx");
     c.moneyTables = {QStringLiteral("zc_wx")};
     c.footers = totals();

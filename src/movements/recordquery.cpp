@@ -139,9 +139,16 @@ void TRecordQueryForm::setSearch(std::function<std::optional<RecordFilter>(QWidg
 bool TRecordQueryForm::applyFilter(const RecordFilter& filter) {
     QString sql = m_config.select;
     if (!filter.condition.isEmpty()) sql += QStringLiteral(" AND (") + filter.condition + QLatin1Char(')');
-    sql += QLatin1Char(' ') + m_config.order;
     BusyCursor busy;
-    return m_grid->setQuery(DM->ADOC1(), sql, filter.params);
+    if (!m_grid->setQuery(DM->ADOC1(), sql, filter.params)) return false;
+    try {
+        m_grid->model()->setSort(m_config.orderField, Qt::AscendingOrder);
+    } catch (const DbError& e) {
+        busy.release();
+        Msg::exception(e.message());
+        return false;
+    }
+    return true;
 }
 
 void TRecordQueryForm::FormShow() {

@@ -46,9 +46,12 @@ struct RecordFilter {
 struct RecordQueryConfig {
     QString objectName; // the list's class name, also its list-routine key prefix
     QString caption;
-    QString layoutKey;       // `fieldshow`.`table_name`
-    QString select;          // select … from records, cards where the join
-    QString order;           // "ORDER BY …" of the list
+    QString layoutKey; // `fieldshow`.`table_name`
+    QString select;    // select … from records, cards where the join
+    // The list's own order: this field of the statement, then the row's
+    // `id`. It is the grid's sort, so the count and the footer are taken
+    // from the statement without an ORDER BY.
+    QString orderField;
     QString recordTable;     // the record table: deletes, schema formats
     QStringList moneyTables; // money columns printed as amounts on vouchers
     QHash<QString, GridFooter> footers;

@@ -74,8 +74,8 @@ QString listSelect() {
         "WHERE zc_wx.zcbh=zcinfo.zcbh");
 }
 
-QString listOrder() {
-    return QStringLiteral("ORDER BY zc_wx.id");
+QString listOrderField() {
+    return QStringLiteral("id");
 }
 
 QString voucherSql() {

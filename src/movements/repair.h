@@ -32,10 +32,10 @@ SaveOutcome modify(qint64 recordId, const Entry& e);
 // cost as plain decimal text ("12.5"); empty when gone. Throws DbError.
 RowValues load(qint64 recordId);
 
-// The list's statement (records of disposed assets are not listed) and its
-// order, by record.
+// The list's statement (records of disposed assets are not listed) and the
+// field it is ordered by (the record's `id`).
 QString listSelect();
-QString listOrder();
+QString listOrderField();
 // The voucher of one saved record, by its `id`.
 QString voucherSql();
 

@@ -133,8 +133,8 @@ QString listSelect() {
                           "WHERE zc_db.zcbh=zcinfo.zcbh");
 }
 
-QString listOrder() {
-    return QStringLiteral("ORDER BY zc_db.db_id, zc_db.id");
+QString listOrderField() {
+    return QStringLiteral("db_id");
 }
 
 QString voucherSql() {

@@ -52,10 +52,10 @@ bool isNewest(qint64 recordId);
 RowValues load(qint64 recordId);
 
 // The list's statement: the records joined with their cards (a record of a
-// disposed asset is not listed), with room for a condition, and its order
-// (by number, a batch's rows together).
+// disposed asset is not listed), with room for a condition, and the field
+// it is ordered by (the number, a batch's rows together, then `id`).
 QString listSelect();
-QString listOrder();
+QString listOrderField();
 // The voucher of one saved record, by its `id`.
 QString voucherSql();
 

@@ -4,8 +4,10 @@
 // layout popup, and the repair dialog's cost field.
 #include "core/share.h"
 #include "db/clock.h"
+#include "db/generator.h"
 #include "movementfixture.h"
 #include "movements/recordlists.h"
+#include "movements/recordno.h"
 #include "movements/transfer.h"
 #include "movements/zcgl_zcdb.h"
 #include "movements/zcwx.h"
@@ -94,6 +96,26 @@ class TestRecordLists : public QObject {
         QCOMPARE(listed(list.grid(), "zcbh"), QStringList{"A2"});
         findWidget<QToolButton>(&list, "TBtnRefresh")->click();
         QCOMPARE(list.grid()->rowCount(), 3);
+    }
+
+    // Generated transfers: numbered as the program numbers them, each of a
+    // generated asset, so all of them are listed and the day's numbering
+    // goes on after them.
+    void generatedTransfersAreListed() {
+        TestDb t;
+        Generator::Options o;
+        o.assets = 200;
+        o.transfers = 90;
+        o.staff = 20;
+        o.departments = 8;
+        o.categories = 5;
+        QString error;
+        QVERIFY2(Generator::fill(t.dir() + QStringLiteral("/data"), o, &error), qPrintable(error));
+        Tfrmzcgl_zcdb_info list;
+        QCOMPARE(list.grid()->rowCount(), 90);
+        QCOMPARE(list.grid()->value(0, QStringLiteral("db_id")).toString(), QStringLiteral("DB201501010001"));
+        QCOMPARE(NextRecordNo(RecordNo::kind(QStringLiteral("DB")), QDate(2015, 1, 3)),
+                 QStringLiteral("DB201501030011"));
     }
 
     // Delete asks with the row's values, removes the record by its id, keeps
@@ -300,7 +322,7 @@ class TestRecordLists : public QObject {
             QStringLiteral("￥12.50"));
         QHeaderView* h = list.grid()->view()->horizontalHeader();
         emit h->sectionClicked(list.grid()->model()->columnOf(QStringLiteral("wxqk")));
-        QCOMPARE(list.grid()->model()->sortField(), QString());
+        QCOMPARE(list.grid()->model()->sortField(), QStringLiteral("id")); // the list's own order
         emit h->sectionClicked(list.grid()->model()->columnOf(QStringLiteral("xlyy")));
         QCOMPARE(listed(list.grid(), "zcbh"), (QStringList{"A2", "A1"}));
         list.applyFilter({QStringLiteral("zc_wx.zcbh=?"), {QStringLiteral("A2")}});
