@@ -119,29 +119,52 @@ class TestTransfer : public QObject {
 
     // Every value is bound: a location with quotes is stored as typed, and
     // no other column of any card changes.
+    // Every value is bound: a location with quotes is stored as typed, by
+    // the single save, the batch and the modify alike, and no other column
+    // of any card changes.
+    void quotesAreStoredAsTyped_data() {
+        QTest::addColumn<int>("path"); // 0 single, 1 batch, 2 modify
+        QTest::newRow("single") << 0;
+        QTest::newRow("batch") << 1;
+        QTest::newRow("modify") << 2;
+    }
     void quotesAreStoredAsTyped() {
+        QFETCH(int, path);
         TestDb t;
         const qint64 a = insertCard(QStringLiteral("A1"), QStringLiteral("电脑"), QStringLiteral("财务部"),
                                     QStringLiteral("一楼"), QStringLiteral("王五"));
         insertCard(QStringLiteral("A2"), QStringLiteral("打印机"), QStringLiteral("财务部"),
                    QStringLiteral("一楼"), QStringLiteral("王五"));
-        const QStringList before =
-            tableRows(QStringLiteral("SELECT * FROM zcinfo WHERE zcbh<>'A1' ORDER BY id"));
+        QString untouched = cardColumns();
+        for (const char* c : {"sybm,", "cfdd,", "bgry,"})
+            untouched.remove(QLatin1String(c));
+        const QString snapshot = QStringLiteral("SELECT %1 FROM zcinfo ORDER BY id").arg(untouched);
+        const QString others = QStringLiteral("SELECT * FROM zcinfo WHERE id<>%1 ORDER BY id").arg(a);
+        if (path == 2)
+            QVERIFY(Transfer::insertOne(
+                a, QStringLiteral("A1"),
+                entry(QStringLiteral("技术部"), QStringLiteral("机房"), QStringLiteral("李四")), proposal()));
+        const QStringList before = tableRows(snapshot);
+        const QStringList othersBefore = tableRows(others);
         const QString location = QStringLiteral("x',yz=0,cfdd='x");
-        QVERIFY(Transfer::insertOne(a, QStringLiteral("A1"),
-                                    entry(QStringLiteral("技术部"), location, QStringLiteral("李'四")),
-                                    proposal()));
+        const Transfer::Entry e = entry(QStringLiteral("技术部"), location, QStringLiteral("李'四"));
+        SaveOutcome out;
+        if (path == 0)
+            out = Transfer::insertOne(a, QStringLiteral("A1"), e, proposal());
+        else if (path == 1)
+            out = Transfer::insertBatch({{{QStringLiteral("zcbh"), QStringLiteral("A1")},
+                                          {QStringLiteral("zcmc"), QStringLiteral("电脑")}}},
+                                        e, proposal());
+        else
+            out = Transfer::modify(
+                Sql::scalar(DM->ADOC1(), QStringLiteral("SELECT max(id) FROM zc_db")).toLongLong(), e);
+        QVERIFY(out);
         QCOMPARE(
-            Sql::scalar(DM->ADOC1(), QStringLiteral("SELECT cfdd FROM zcinfo WHERE id=?"), {a}).toString(),
-            location);
-        QCOMPARE(Sql::scalar(DM->ADOC1(), QStringLiteral("SELECT xcfdd FROM zc_db")).toString(), location);
-        QCOMPARE(tableRows(QStringLiteral("SELECT * FROM zcinfo WHERE zcbh<>'A1' ORDER BY id")), before);
-        // The transferred card: only its department, location and custodian changed.
-        QStringList cells = tableRows(QStringLiteral("SELECT * FROM zcinfo WHERE id=?"), {a})
-                                .value(0)
-                                .split(QLatin1Char(';'));
-        QVERIFY(cells.contains(QStringLiteral("yz=10002500|qlonglong")));
-        QVERIFY(cells.contains(QStringLiteral("bgry=李'四|QString")));
+            columnValues(DM->ADOC1(), QStringLiteral("SELECT cfdd||'|'||bgry FROM zcinfo WHERE id=?"), {a}),
+            QStringList{location + QStringLiteral("|李'四")});
+        QCOMPARE(columnValues(DM->ADOC1(), QStringLiteral("SELECT xcfdd FROM zc_db")), QStringList{location});
+        QCOMPARE(tableRows(snapshot), before);
+        QCOMPARE(tableRows(others), othersBefore);
     }
 
     void batchUnderOneNumber() {
