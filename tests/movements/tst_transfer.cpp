@@ -2,6 +2,7 @@
 // the card only from the asset's newest transfer, the batch under one
 // number, bound values, and the forms that gather them.
 #include "basedata/pyjm.h"
+#include "basedata/treepicker.h"
 #include "db/clock.h"
 #include "movementfixture.h"
 #include "movements/batchforms.h"
@@ -11,6 +12,7 @@
 #include "movements/zcgl_zcdb.h"
 #include "reports/reportpreview.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
@@ -364,6 +366,49 @@ class TestTransfer : public QObject {
                  Sql::scalar(DM->ADOC1(), QStringLiteral("SELECT max(id) FROM zc_db WHERE zcbh='A1'"))
                      .toLongLong());
         Q_UNUSED(a);
+    }
+
+    // The picker of 调入部门 writes its choice into the form that opened it;
+    // closed without a choice, the edit keeps its text.
+    void pickerFillsTheDepartment_data() {
+        QTest::addColumn<bool>("batch");
+        QTest::addColumn<bool>("choose");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("single") << false << true << "技术部";
+        QTest::newRow("batch") << true << true << "技术部";
+        QTest::newRow("batch, no choice") << true << false << "原来";
+    }
+    void pickerFillsTheDepartment() {
+        QFETCH(bool, batch);
+        QFETCH(bool, choose);
+        QFETCH(QString, text);
+        TestDb t;
+        Sql::exec(
+            DM->ADOC1(),
+            QStringLiteral("INSERT INTO bmfl (id, bm_name, pyjm, pid) VALUES (50, '技术部', 'JSB', 0)"));
+        insertCard(QStringLiteral("A1"), QStringLiteral("电脑"), QString(), QString(), QString());
+        DataGrid assets;
+        openAssetList(assets);
+        std::unique_ptr<QDialog> form;
+        if (batch)
+            form = std::make_unique<Tfrmzcgl_zcdb_batch>(&assets);
+        else
+            form = std::make_unique<Tfrmzcgl_zcdb>(MovementMode::New, &assets);
+        findWidget<QLineEdit>(form.get(), "Edtdrbm")->setText(QStringLiteral("原来"));
+        ModalRecorder modal([&](QDialog* d) {
+            auto* picker = qobject_cast<TTreePicker*>(d);
+            auto* tree = findWidget<QTreeWidget>(d, "TreeView1");
+            const QList<QTreeWidgetItem*> found =
+                tree->findItems(QStringLiteral("技术部"), Qt::MatchRecursive);
+            if (choose && picker && !found.isEmpty()) {
+                tree->setCurrentItem(found.first());
+                picker->BtnSelectClick();
+            }
+            return int(QDialog::Rejected);
+        });
+        findWidget<QAction>(form.get(), "EdtdrbmButton")->trigger();
+        QCOMPARE(modal.opened, QStringList{QStringLiteral("frmchoicedept")});
+        QCOMPARE(findWidget<QLineEdit>(form.get(), "Edtdrbm")->text(), text);
     }
 
     // The completion of 调入部门 (single and batch form) leaves out the root;
