@@ -219,6 +219,28 @@ class TestTransfer : public QObject {
         QVERIFY(!findWidget<QPushButton>(&form, "BtnSave")->isEnabled());
         QVERIFY(!list->isEnabled());
         QVERIFY(findWidget<QPushButton>(&form, "BtnPrint")->isEnabled());
+
+        // The print step: the unticked row leaves the basket, the others get
+        // the entries and the number, and the voucher shows them.
+        installTemplates();
+        QStringList printed;
+        ModalRecorder modal([&](QDialog* d) {
+            if (auto* p = qobject_cast<ReportPreview*>(d))
+                for (int i = 0; i < p->prepared().pageCount(); ++i)
+                    printed << p->prepared().texts(i);
+            return int(QDialog::Rejected);
+        });
+        findWidget<QPushButton>(&form, "BtnPrint")->click();
+        DM->ConnectTempDb();
+        QCOMPARE(
+            columnValues(DM->ADOC2(),
+                         QStringLiteral("SELECT zcbh||'/'||dbrq||'/'||drbm||'/'||xcfdd||'/'||xbgry||'/'||"
+                                        "dbr||'/'||db_id FROM tempzcdb ORDER BY rowid")),
+            (QStringList{"A3/2024-01-15/技术部/机房/李四/张三/DB202401150001",
+                         "A1/2024-01-15/技术部/机房/李四/张三/DB202401150001"}));
+        QVERIFY(printed.contains(QStringLiteral("调拨单号：DB202401150001")));
+        QVERIFY(printed.contains(QStringLiteral("A3")));
+        QVERIFY(!printed.contains(QStringLiteral("A2")));
         Clock::reset();
     }
 
