@@ -11,7 +11,8 @@ struct Options {
     int transfers = 0; // transfer records (zc_db) of the generated assets
     unsigned seed = 1;
 };
-// Creates the data folder when missing, then appends the generated rows in
-// one transaction. Returns false with a message on failure.
+// Makes the data folder as the program does when it is missing or empty
+// (templates included), locks it, then appends the generated rows in one
+// transaction. Returns false with a message on failure.
 bool fill(const QString& dataDir, const Options& options, QString* error);
 } // namespace Generator

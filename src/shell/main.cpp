@@ -27,6 +27,7 @@
 
 #include <QAbstractItemModel>
 #include <QAbstractScrollArea>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
 #include <QLabel>
@@ -678,10 +679,19 @@ void TfrmMain::refreshCaption() {
 }
 
 void TfrmMain::bringToFront() {
-    if (isMinimized()) showNormal();
-    show();
-    raise();
-    activateWindow();
+    // What stands in front of the register comes forward: the lock screen,
+    // the log-in or an open form. The main window is never shown from here:
+    // only the lock screen hides it.
+    QWidget* front = QApplication::activeModalWidget();
+    if (!isHidden()) {
+        // Un-minimised into the state it had, maximised or not.
+        if (isMinimized()) setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+        if (!front) front = this;
+    }
+    if (!front) return;
+    if (front->isMinimized()) front->setWindowState(front->windowState() & ~Qt::WindowMinimized);
+    front->raise();
+    front->activateWindow();
 }
 
 // ---------------------------------------------------------------------------

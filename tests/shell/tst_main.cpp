@@ -524,6 +524,24 @@ class TestMain : public QObject {
         QCOMPARE(QFile::exists(t.dm().backupDir() + QStringLiteral("/kvgdzc20261213.bak")), backup);
         QCOMPARE(Sql::scalar(t.db(), QStringLiteral("SELECT LastBackDate FROM baseset")).toString(),
                  backup ? QStringLiteral("2026-12-13 17:45:00") : QString());
+        // The default stays the default: it follows the data folder.
+        QCOMPARE(Sql::scalar(t.db(), QStringLiteral("SELECT backpath FROM baseset")).toString(),
+                 QStringLiteral("***"));
+    }
+
+    void exitBackupKeepsTheChosenFolder() {
+        TestDb t;
+        ExitRecorder exits;
+        Clock::setFixed(QDateTime(QDate(2026, 12, 13), QTime(17, 45)));
+        const QString chosen = t.dir() + QStringLiteral("/chosen/");
+        QVERIFY(QDir().mkpath(chosen));
+        Sql::exec(t.db(), QStringLiteral("UPDATE baseset SET back_hint=1, backpath=?"), {chosen});
+        TfrmMain w;
+        showWithoutStartUp(w);
+        w.close();
+        QCOMPARE(exits.count, 1);
+        QVERIFY(QFile::exists(chosen + QStringLiteral("kvgdzc20261213.bak")));
+        QCOMPARE(Sql::scalar(t.db(), QStringLiteral("SELECT backpath FROM baseset")).toString(), chosen);
     }
 
     void twoExitsOneDayKeepTheLaterBackup() {
