@@ -187,6 +187,31 @@ bool fill(const QString& dataDir, const Options& o, QString* error) {
                 a.addBindValue(QString());
                 if (!a.exec()) throw DbError(a.lastError().text());
             }
+            // Transfer records: forty a day from 2015 on, numbered as the
+            // program numbers them, each of a generated asset from one
+            // department to another.
+            QSqlQuery d(db);
+            d.prepare(QStringLiteral(
+                "INSERT INTO zc_db(db_id,zcbh,dbrq,dcbm,drbm,ycfdd,xcfdd,ybgry,xbgry,dbr,pzr,bz) "
+                "VALUES(?,?,?,?,?,?,?,?,?,?,?,?)"));
+            for (int i = 0; i < o.transfers && o.assets > 0 && !depts.isEmpty(); ++i) {
+                const QDate day = QDate(2015, 1, 1).addDays(i / 40);
+                d.addBindValue(QStringLiteral("DB") + day.toString(QStringLiteral("yyyyMMdd")) +
+                               QString::number(i % 40 + 1).rightJustified(4, QLatin1Char('0')));
+                d.addBindValue(QStringLiteral("ZC") + QString::number(firstId + range(0, o.assets - 1))
+                                                          .rightJustified(width, QLatin1Char('0')));
+                d.addBindValue(Clock::dateText(day));
+                d.addBindValue(pick(depts));
+                d.addBindValue(pick(depts));
+                d.addBindValue(pick(p.places));
+                d.addBindValue(pick(p.places));
+                d.addBindValue(staff.isEmpty() ? QString() : pick(staff));
+                d.addBindValue(staff.isEmpty() ? QString() : pick(staff));
+                d.addBindValue(staff.isEmpty() ? QString() : pick(staff));
+                d.addBindValue(QString());
+                d.addBindValue(QString());
+                if (!d.exec()) throw DbError(d.lastError().text());
+            }
         },
         error);
     dm.DataModuleDestroy();

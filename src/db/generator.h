@@ -8,6 +8,7 @@ struct Options {
     int departments = 40;
     int staff = 800;
     int categories = 60;
+    int transfers = 0; // transfer records (zc_db) of the generated assets
     unsigned seed = 1;
 };
 // Makes the data folder as the program does when it is missing or empty

@@ -644,8 +644,9 @@ const QList<LayoutColumn>& layoutColumns(const QString& key) {
 
 void createMain(QSqlDatabase db) {
     createTables(db, mainTables());
-    // Indexes: unique keys the editors rely on, and the lookups by asset code
-    // that every cascade and history runs.
+    // Indexes: unique keys the editors rely on, the lookups by asset code
+    // that every cascade and history runs, and the record numbers the
+    // transfer and disposal lists are ordered by.
     const char* indexes[] = {
         "CREATE UNIQUE INDEX ux_operator_czy ON operator(czy)",
         "CREATE UNIQUE INDEX ux_zcinfo_zcbh ON zcinfo(zcbh)",
@@ -657,8 +658,10 @@ void createMain(QSqlDatabase db) {
         "CREATE INDEX ix_zc_jc_zcbh ON zc_jc(zcbh)",
         "CREATE INDEX ix_zc_gh_zcbh ON zc_gh(zcbh)",
         "CREATE INDEX ix_zc_db_zcbh ON zc_db(zcbh)",
+        "CREATE INDEX ix_zc_db_db_id ON zc_db(db_id)",
         "CREATE INDEX ix_zc_wx_zcbh ON zc_wx(zcbh)",
         "CREATE INDEX ix_zc_ql_zcbh ON zc_ql(zcbh)",
+        "CREATE INDEX ix_zc_ql_ql_id ON zc_ql(ql_id)",
         "CREATE INDEX ix_zc_pd_zcbh ON zc_pd(zcbh)",
         "CREATE INDEX ix_zc_zj_zcbh ON zc_zj(zcbh)",
         "CREATE INDEX ix_rizhi_key ON rizhi(login_name, bz)",

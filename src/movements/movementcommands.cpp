@@ -1,6 +1,10 @@
 #include "movementcommands.h"
 
+#include "movements/movementdispatch.h"
 #include "movements/zcgl_zczjgl.h"
+#include "widgets/datagrid.h"
+
+#include <QWidget>
 
 CommandTable MovementCommands() {
     CommandTable t;
@@ -18,11 +22,31 @@ CommandTable MovementCommands() {
         {"Menu_zcgl_zczjgl", "zcgl_zczj"},
         {"Menu_zcgl_zcpd", "zcgl_zcpd"},
     };
+    // The dispatch routine runs the list test and the right first; the rest
+    // of each command is its own.
     t.plug = [](CommandHost& host) {
         host.command(QStringLiteral("Menu_zcgl_zczjgl")).run = [&host] {
             OpenDepreciation(host.window(), [&host] {
                 if (host.RefreshAssetList) host.RefreshAssetList();
             });
+        };
+        QWidget* window = host.window();
+        auto* assets = qobject_cast<DataGrid*>(host.frame(QStringLiteral("DBGridEh1")));
+        if (!assets) return;
+        host.command(QStringLiteral("Menu_zcgl_zcql")).run = [window, assets] {
+            MovementDispatch::disposal(window, assets);
+        };
+        host.command(QStringLiteral("Menu_zcgl_zcdb")).run = [window, assets] {
+            MovementDispatch::transfer(window, assets);
+        };
+        host.command(QStringLiteral("Menu_zcgl_zcwx")).run = [window, assets] {
+            MovementDispatch::repair(window, assets);
+        };
+        host.command(QStringLiteral("Menu_zcgl_zcdb_info")).run = [window, assets] {
+            MovementDispatch::transferList(window, assets);
+        };
+        host.command(QStringLiteral("Menu_zcgl_zcwx_info")).run = [window] {
+            MovementDispatch::repairList(window);
         };
     };
     return t;

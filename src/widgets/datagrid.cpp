@@ -25,6 +25,7 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include <limits>
 #include <utility>
 
 // The footer row: one cell under each shown column, following its width,
@@ -218,8 +219,20 @@ DataGrid::DataGrid(QWidget* parent)
             [this](const QModelIndex& i) { emit rowDoubleClicked(i.row()); });
     connect(m_view->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& i) { emit currentRowChanged(i.row()); });
-    connect(m_model, &QAbstractItemModel::modelAboutToBeReset, this,
-            [this] { m_keep = m_newQuery || currentRow() < 0 ? QVariant() : keepCurrent(); });
+    connect(m_model, &QAbstractItemModel::modelAboutToBeReset, this, [this] {
+        m_keep = m_newQuery || currentRow() < 0 ? QVariant() : keepCurrent();
+        m_selectedAt.clear();
+    });
+    connect(m_view->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            [this](const QItemSelection& selected, const QItemSelection& deselected) {
+                QItemSelectionModel* s = m_view->selectionModel();
+                for (const QItemSelectionRange& r : deselected)
+                    for (int row = r.top(); row <= r.bottom(); ++row)
+                        if (!s->isRowSelected(row)) m_selectedAt.remove(row);
+                for (const QItemSelectionRange& r : selected)
+                    for (int row = r.top(); row <= r.bottom(); ++row)
+                        if (!m_selectedAt.contains(row)) m_selectedAt.insert(row, m_selections++);
+            });
     connect(m_model, &QAbstractItemModel::modelReset, this, &DataGrid::restoreCurrent);
     connect(m_model, &SqlGridModel::locateRequested, this, &DataGrid::locate);
     auto* find = new QShortcut(QKeySequence::Find, this);
@@ -416,6 +429,24 @@ QList<int> DataGrid::selectedRows() const {
 QVariantList DataGrid::selectedKeys() const {
     QVariantList keys;
     for (int row : selectedRows())
+        keys << m_model->keyAt(row);
+    return keys;
+}
+
+QList<int> DataGrid::selectedRowsInClickOrder() const {
+    QList<QPair<qint64, int>> picked;
+    for (int row : selectedRows())
+        picked.append({m_selectedAt.value(row, std::numeric_limits<qint64>::max()), row});
+    std::sort(picked.begin(), picked.end());
+    QList<int> rows;
+    for (const auto& p : picked)
+        rows << p.second;
+    return rows;
+}
+
+QVariantList DataGrid::selectedKeysInClickOrder() const {
+    QVariantList keys;
+    for (int row : selectedRowsInClickOrder())
         keys << m_model->keyAt(row);
     return keys;
 }

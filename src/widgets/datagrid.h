@@ -62,6 +62,11 @@ class DataGrid : public QWidget {
     // Selected rows in ascending order and their keys.
     QList<int> selectedRows() const;
     QVariantList selectedKeys() const;
+    // The selected rows in the order they were selected (a range picked with
+    // Shift in ascending order), and their keys: batch commands take the
+    // assets in the order the user picked them.
+    QList<int> selectedRowsInClickOrder() const;
+    QVariantList selectedKeysInClickOrder() const;
     void clearSelection();
 
     QString footerText(const QString& field) const { return m_model->footerText(field); }
@@ -93,6 +98,9 @@ class DataGrid : public QWidget {
     QSet<int> m_userSized; // columns the user resized since setColumns
     bool m_fitting = false;
     QPointer<GridFindDialog> m_find;
+    // Selected row -> when it was selected; emptied when the rows are read again.
+    QHash<int, qint64> m_selectedAt;
+    qint64 m_selections = 0;
 };
 
 // The grid's find dialog: text, column (all shown columns or one) and whole

@@ -1,8 +1,8 @@
 #include "exportgrid.h"
 
+#include "core/msg.h"
 #include "db/money.h"
 #include "db/sql.h"
-#include "core/msg.h"
 #include "widgets/datagrid.h"
 
 #include <QCoreApplication>
@@ -60,6 +60,7 @@ struct Formats {
             return integer;
         case GridFormat::Money:
         case GridFormat::Real:
+        case GridFormat::Yuan:
             return money;
         case GridFormat::Percent:
             return percent;
@@ -112,6 +113,7 @@ void writeCell(lxw_worksheet* ws, lxw_row_t row, lxw_col_t col, GridFormat forma
         worksheet_write_number(ws, row, col, double(v.toLongLong()), fmt.integer);
         return;
     case GridFormat::Money:
+    case GridFormat::Yuan:
     case GridFormat::Percent:
         worksheet_write_number(ws, row, col, double(Money::fromDb(v).units()) / Money::Scale, fmt.of(format));
         return;

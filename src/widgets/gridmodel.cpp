@@ -263,6 +263,8 @@ QString SqlGridModel::displayText(const QString& field, const QVariant& value) c
     switch (format(field)) {
     case GridFormat::Money:
         return Money::fromDb(value).toText();
+    case GridFormat::Yuan:
+        return QStringLiteral("￥") + Money::fromDb(value).toText();
     case GridFormat::Percent:
         return Money::fromDb(value).toText() + QLatin1Char('%');
     case GridFormat::Real: {

@@ -20,6 +20,7 @@ enum class GridFormat {
     Text,    // as stored (codes keep their leading zeros)
     Integer, // whole numbers
     Money,   // ten-thousandths shown "###0.00"
+    Yuan,    // ten-thousandths shown "￥###0.00"
     Percent, // ten-thousandths of a percentage shown "###0.00%"
     Real,    // a computed floating amount (not ten-thousandths) shown "###0.00"
 };

@@ -109,7 +109,7 @@ class TestMain : public QObject {
                                 << "F10" << false;
         QTest::newRow("repair") << "Menu_zcgl_zcwx"
                                 << "资产维修"
-                                << "F12" << false;
+                                << "F12" << true;
         QTest::newRow("card four") << "Menu_tjbb_dak_four"
                                    << "档案卡④(含附属资产)"
                                    << "" << false;

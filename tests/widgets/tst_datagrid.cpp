@@ -180,6 +180,36 @@ class TestDataGrid : public QObject {
         QVERIFY(!(g.model()->flags(g.model()->index(0, 0)) & Qt::ItemIsEditable));
     }
 
+    // Batch commands take the selection in the order the rows were picked:
+    // Ctrl+clicks in click order, a Shift range ascending, a row picked,
+    // dropped and picked again at its last place; a new reading of the rows
+    // forgets the order with the selection.
+    void selectionInClickOrder() {
+        TestDb t;
+        addAssets(t.db(), 1, 8);
+        DataGrid g;
+        configure(g, t.db());
+        QItemSelectionModel* sel = g.view()->selectionModel();
+        const auto pick = [&](int row, QItemSelectionModel::SelectionFlags how) {
+            sel->select(g.model()->index(row, 0), how | QItemSelectionModel::Rows);
+        };
+        pick(5, QItemSelectionModel::Select);
+        pick(1, QItemSelectionModel::Select);
+        sel->select(QItemSelection(g.model()->index(6, 0), g.model()->index(7, 0)),
+                    QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        pick(3, QItemSelectionModel::Select);
+        pick(1, QItemSelectionModel::Deselect);
+        pick(1, QItemSelectionModel::Select);
+        QCOMPARE(g.selectedRowsInClickOrder(), (QList<int>{5, 6, 7, 3, 1}));
+        QCOMPARE(g.selectedKeysInClickOrder(), (QVariantList{6, 7, 8, 4, 2}));
+        QCOMPARE(g.selectedRows(), (QList<int>{1, 3, 5, 6, 7}));
+        g.refresh();
+        QVERIFY(g.selectedRowsInClickOrder().isEmpty());
+        pick(2, QItemSelectionModel::Select);
+        pick(0, QItemSelectionModel::Select);
+        QCOMPARE(g.selectedRowsInClickOrder(), (QList<int>{2, 0}));
+    }
+
     void badQueryIsShownAndLeavesListEmpty() {
         TestDb t;
         DataGrid g;

@@ -1,0 +1,83 @@
+#include "movementdispatch.h"
+
+#include "batchforms.h"
+#include "core/commands.h"
+#include "core/msg.h"
+#include "db/sql.h"
+#include "disposal.h"
+#include "movementform.h"
+#include "recordlists.h"
+#include "widgets/datagrid.h"
+#include "zcgl_zcdb.h"
+#include "zcgl_zcql.h"
+#include "zcwx.h"
+
+namespace MovementDispatch {
+
+namespace {
+// True when the asset has open loans; the message is shown then. A
+// database error is shown and counts as a refusal.
+bool onLoan(const QString& zcbh, const QString& message) {
+    try {
+        if (Disposal::openLoans(zcbh) == 0) return false;
+        Msg::warning(message);
+    } catch (const DbError& e) {
+        Msg::exception(e.message());
+    }
+    return true;
+}
+
+bool severalSelected(DataGrid* assets) {
+    return assets->selectedRows().size() > 1;
+}
+} // namespace
+
+void disposal(QWidget* parent, DataGrid* assets) {
+    const int row = MovementForm::actingRow(assets);
+    if (row < 0) return;
+    // The current row is looked at also when several rows are selected.
+    const QString code = assets->value(row, QStringLiteral("zcbh")).toString();
+    const QString name = assets->value(row, QStringLiteral("zcmc")).toString();
+    if (onLoan(code, Disposal::currentOnLoanMessage(code, name))) return;
+    if (severalSelected(assets)) {
+        const bool staged = TBasketBatchForm::stage(
+            Basket::disposal(), assets, QStringLiteral("确实要批量清理表格中选中的这些资产吗？"),
+            [](const Basket::Row& a) {
+                const QString c = a.value(QStringLiteral("zcbh"));
+                return !onLoan(c, Disposal::selectedOnLoanMessage(c, a.value(QStringLiteral("zcmc"))));
+            });
+        if (staged) OpenForm(new Tfrmzcgl_zcql_batch(assets, parent));
+        return;
+    }
+    OpenForm(new Tfrmzcgl_zcql(assets, parent));
+}
+
+void transfer(QWidget* parent, DataGrid* assets) {
+    if (MovementForm::actingRow(assets) < 0) return;
+    if (severalSelected(assets)) {
+        if (TBasketBatchForm::stage(Basket::transfer(), assets,
+                                    QStringLiteral("确实要批量调拨表格中选中的这些资产吗？")))
+            OpenForm(new Tfrmzcgl_zcdb_batch(assets, parent));
+        return;
+    }
+    OpenForm(new Tfrmzcgl_zcdb(MovementMode::New, assets, {}, parent));
+}
+
+void repair(QWidget* parent, DataGrid* assets) {
+    if (MovementForm::actingRow(assets) < 0) return;
+    OpenForm(new Tfrmzcwx(MovementMode::New, assets, parent));
+}
+
+void transferList(QWidget* parent, DataGrid* assets) {
+    OpenForm(new Tfrmzcgl_zcdb_info(
+        [assets] {
+            if (assets) assets->refresh();
+        },
+        parent));
+}
+
+void repairList(QWidget* parent) {
+    OpenForm(new Tfrmzcwx_info(parent));
+}
+
+} // namespace MovementDispatch

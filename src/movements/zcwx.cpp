@@ -1,0 +1,163 @@
+#include "zcwx.h"
+
+#include "core/msg.h"
+#include "db/clock.h"
+#include "db/kvdata.h"
+#include "db/sql.h"
+#include "movementform.h"
+#include "register/fieldchecks.h"
+#include "repair.h"
+#include "reports/printtemplate.h"
+#include "reports/reportdata.h"
+#include "widgets/datagrid.h"
+#include "widgets/listroutines.h"
+
+#include <QDateEdit>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+// Read-only fields of the asset: objectName, column, caption.
+const char* const AssetFields[][3] = {{"Edtzcbh", "zcbh", "资产编号"},
+                                      {"Edtzcmc", "zcmc", "资产名称"},
+                                      {"Edtggxh", "ggxh", "规格型号"},
+                                      {"Edtsybm", "sybm", "使用部门"},
+                                      {"Edtsyqk", "syqk", "使用情况"}};
+// The entries after the date: objectName, column, caption.
+const char* const EntryFields[][3] = {{"Edtxlyy", "xlyy", "修理原因"}, {"Edtwxqk", "wxqk", "维修情况"},
+                                      {"Edtwxfy", "wxfy", "维修费用"}, {"Edtpjsm", "pjsm", "配件说明"},
+                                      {"Edtpzr", "pzr", "批 准 人"},   {"Edtbz", "bz", "备    注"}};
+} // namespace
+
+Tfrmzcwx::Tfrmzcwx(MovementMode mode, DataGrid* list, QWidget* parent)
+    : QDialog(parent), m_mode(mode), m_list(list) {
+    using namespace MovementForm;
+    setObjectName(QStringLiteral("Tfrmzcwx"));
+    setWindowTitle(QStringLiteral("资产维修登记"));
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowCloseButtonHint);
+
+    auto* assetBox = new QGroupBox(QStringLiteral("维修资产"), this);
+    auto* assetForm = new QFormLayout(assetBox);
+    for (const auto& f : AssetFields)
+        addRow(assetForm, QString::fromUtf8(f[2]), readOnlyEdit(assetBox, QLatin1String(f[0])));
+    m_zcbh = assetBox->findChild<QLineEdit*>(QStringLiteral("Edtzcbh"));
+
+    auto* entryBox = new QGroupBox(QStringLiteral("维修情况"), this);
+    m_entries = entryBox;
+    auto* entryForm = new QFormLayout(entryBox);
+    m_date = dateEdit(entryBox, QStringLiteral("DTxlrq"));
+    addRow(entryForm, QStringLiteral("修理日期"), m_date);
+    for (const auto& f : EntryFields)
+        addRow(entryForm, QString::fromUtf8(f[2]), edit(entryBox, QLatin1String(f[0])),
+               qstrcmp(f[0], "Edtxlyy") == 0);
+    FieldCheck::attachMoneyCheck(entryBox->findChild<QLineEdit*>(QStringLiteral("Edtwxfy")));
+
+    m_navigation = new QWidget(this);
+    m_navigation->setLayout(navigation(m_navigation, m_list, [this] { loadRecord(); }));
+    const Buttons b = buttons(this);
+    m_save = b.save;
+    m_print = b.print;
+    connect(m_save, &QPushButton::clicked, this, &Tfrmzcwx::BtnSaveClick);
+    connect(m_print, &QPushButton::clicked, this, &Tfrmzcwx::BtnPrintClick);
+
+    auto* columns = new QHBoxLayout;
+    columns->addWidget(assetBox);
+    columns->addWidget(entryBox);
+    auto* bottom = new QHBoxLayout;
+    bottom->addWidget(m_navigation);
+    bottom->addLayout(b.layout, 1);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(columns);
+    layout->addLayout(bottom);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+    FocusNextOnEnter::install(this);
+    FormShow();
+}
+
+void Tfrmzcwx::FormShow() {
+    m_print->setEnabled(false);
+    if (m_mode == MovementMode::New) {
+        setWindowTitle(QStringLiteral("资产维修登记"));
+        m_navigation->hide();
+        // A selection of several rows is ignored: the current row is the asset.
+        const int row = MovementForm::actingRow(m_list);
+        for (const auto& f : AssetFields)
+            findChild<QLineEdit*>(QLatin1String(f[0]))
+                ->setText(m_list->value(row, QLatin1String(f[1])).toString());
+        m_date->setDate(Clock::today());
+        findChild<QLineEdit*>(QStringLiteral("Edtwxfy"))->setText(QStringLiteral("0"));
+        findChild<QLineEdit*>(QStringLiteral("Edtxlyy"))->setFocus();
+    } else {
+        setWindowTitle(QStringLiteral("资产维修记录修改"));
+        m_navigation->show();
+        loadRecord();
+    }
+}
+
+void Tfrmzcwx::loadRecord() {
+    m_recordId = m_list->currentKey().toLongLong();
+    RowValues r;
+    try {
+        r = Repair::load(m_recordId);
+    } catch (const DbError& e) {
+        Msg::exception(e.message());
+        return;
+    }
+    for (const auto& f : AssetFields)
+        findChild<QLineEdit*>(QLatin1String(f[0]))->setText(r.value(QLatin1String(f[1])));
+    for (const auto& f : EntryFields)
+        findChild<QLineEdit*>(QLatin1String(f[0]))->setText(r.value(QLatin1String(f[1])));
+    m_date->setDate(Clock::parseDate(r.value(QStringLiteral("xlrq"))));
+}
+
+void Tfrmzcwx::BtnSaveClick() {
+    const auto text = [this](const char* name) { return findChild<QLineEdit*>(QLatin1String(name))->text(); };
+    const Repair::Entry e{m_date->date(),  text("Edtxlyy"), text("Edtwxqk"), text("Edtwxfy"),
+                          text("Edtpjsm"), text("Edtpzr"),  text("Edtbz")};
+    if (const auto p = Repair::validate(e)) {
+        Msg::show(QStringLiteral("提示"), p->message, p->icon);
+        if (auto* w = findChild<QWidget*>(p->control)) w->setFocus();
+        return;
+    }
+    SaveOutcome out;
+    try {
+        out = m_mode == MovementMode::New ? Repair::insert(m_zcbh->text(), e) : Repair::modify(m_recordId, e);
+    } catch (const DbError& err) {
+        Msg::exception(err.message());
+        return;
+    }
+    if (!out) {
+        Msg::warning(*out.refusal);
+        return;
+    }
+    m_savedId = out.id;
+    if (m_mode == MovementMode::New) {
+        Msg::info(QStringLiteral("资产维修记录登记成功！"));
+        m_save->setEnabled(false);
+        m_entries->setEnabled(false);
+    } else {
+        // The list shows the change at once, on the same record.
+        m_list->refreshAndLocate(m_recordId);
+        Msg::info(QStringLiteral("该资产维修记录修改成功！"));
+    }
+    m_print->setEnabled(true);
+}
+
+void Tfrmzcwx::BtnPrintClick() {
+    const qint64 id = m_savedId;
+    PrintFromTemplate(QStringLiteral("zcwx"))
+        .checkTemplate()
+        .fillName()
+        .source(QStringLiteral("RMDBDataSet1"),
+                [id] {
+                    return std::make_shared<QueryDataSource>(DM->ADOC1(), Repair::voucherSql(),
+                                                             QVariantList{id},
+                                                             QStringList{QStringLiteral("zc_wx")});
+                })
+        .run();
+}
