@@ -30,26 +30,26 @@ TRecordQueryForm::TRecordQueryForm(const RecordQueryConfig& config, QWidget* par
     bar->setObjectName(QStringLiteral("ToolBar1"));
     bar->setIconSize(QSize(20, 20));
     m_search = addListButton(bar, QStringLiteral("TBtnSearch"), QStringLiteral("查找(&S)"),
-                             QStyle::SP_FileDialogContentsView);
+                             QStringLiteral("search"));
     m_search->setEnabled(false);
     connect(m_search, &QToolButton::clicked, this, &TRecordQueryForm::TBtnSearchClick);
     connect(addListButton(bar, QStringLiteral("TBtnRefresh"), QStringLiteral("全部(&A)"),
-                          QStyle::SP_BrowserReload),
+                          QStringLiteral("refresh")),
             &QToolButton::clicked, this, &TRecordQueryForm::FormShow);
     connect(addListButton(bar, QStringLiteral("TBtnModify"), QStringLiteral("修改(&M)"),
-                          QStyle::SP_FileDialogDetailedView),
+                          QStringLiteral("modify")),
             &QToolButton::clicked, this, &TRecordQueryForm::TBtnModifyClick);
-    connect(
-        addListButton(bar, QStringLiteral("TBtnDelete"), QStringLiteral("删除(&D)"), QStyle::SP_TrashIcon),
-        &QToolButton::clicked, this, &TRecordQueryForm::TBtnDeleteClick);
+    connect(addListButton(bar, QStringLiteral("TBtnDelete"), QStringLiteral("删除(&D)"),
+                          QStringLiteral("delete")),
+            &QToolButton::clicked, this, &TRecordQueryForm::TBtnDeleteClick);
     bar->addSeparator();
     connect(addListButton(bar, QStringLiteral("TBtnExport"), QStringLiteral("导出Excel(&E)"),
-                          QStyle::SP_DialogSaveButton),
+                          QStringLiteral("export")),
             &QToolButton::clicked, this, &TRecordQueryForm::TBtnExportClick);
 
     // 打印: the list printout, then the vouchers.
     QToolButton* print =
-        addListButton(bar, QStringLiteral("TBtnPrint"), QStringLiteral("打印(&P)"), QStyle::SP_FileIcon);
+        addListButton(bar, QStringLiteral("TBtnPrint"), QStringLiteral("打印(&P)"), QStringLiteral("print"));
     auto* printMenu = new QMenu(print);
     printMenu->setObjectName(QStringLiteral("PopupMenu_Print"));
     QAction* list = printMenu->addAction(config.printListCaption);
@@ -66,7 +66,7 @@ TRecordQueryForm::TRecordQueryForm(const RecordQueryConfig& config, QWidget* par
 
     // 报表设计: a menu when there are several templates.
     QToolButton* designer = addListButton(bar, QStringLiteral("TBtnDesigner"), QStringLiteral("报表设计(&G)"),
-                                          QStyle::SP_FileDialogListView);
+                                          QStringLiteral("design"));
     designer->setToolTip(QStringLiteral("点击设计打印报表"));
     if (config.designers.size() == 1) {
         connect(designer, &QToolButton::clicked, this, [this] { design(0); });
@@ -82,9 +82,9 @@ TRecordQueryForm::TRecordQueryForm(const RecordQueryConfig& config, QWidget* par
         designer->setPopupMode(QToolButton::InstantPopup);
     }
     bar->addSeparator();
-    connect(addListButton(bar, QStringLiteral("TBtnClose"), QStringLiteral("关闭(&X)"),
-                          QStyle::SP_DialogCloseButton),
-            &QToolButton::clicked, this, &QDialog::reject);
+    connect(
+        addListButton(bar, QStringLiteral("TBtnClose"), QStringLiteral("关闭(&X)"), QStringLiteral("close")),
+        &QToolButton::clicked, this, &QDialog::reject);
 
     // The grid: read only, whole rows, title sort, find, one footer row.
     m_grid->setObjectName(QStringLiteral("DBGridEh1"));
