@@ -1,10 +1,5 @@
 #include "zcgl_add.h"
 
-#include "core/checkright.h"
-#include "core/modal.h"
-#include "core/msg.h"
-#include "core/share.h"
-#include "core/txn.h"
 #include "assetcommands.h"
 #include "assetfilter.h"
 #include "assetrules.h"
@@ -16,6 +11,11 @@
 #include "basedata/pyjm.h"
 #include "basedata/treepicker.h"
 #include "basedata/zclb.h"
+#include "core/checkright.h"
+#include "core/modal.h"
+#include "core/msg.h"
+#include "core/share.h"
+#include "core/txn.h"
 #include "db/clock.h"
 #include "db/kvdata.h"
 #include "db/money.h"
@@ -558,7 +558,14 @@ void Tfrmzcgl_add::recomputeCost() {
         const int n = quantity.toInt(&ok);
         Money p;
         if (!ok || !Money::parse(price, &p)) return;
-        Edtyz->setText((p * n).toPlainText());
+        // A product beyond the range of amounts shows nothing; saving names it.
+        const std::optional<Money> cost = p.times(n);
+        if (!cost) {
+            Edtyz->clear();
+            Edtjz->clear();
+            return;
+        }
+        Edtyz->setText(cost->toPlainText());
     }
     recomputeNet();
 }
@@ -572,7 +579,11 @@ void Tfrmzcgl_add::recomputeNet() {
     }
     Money c, d;
     if (!Money::parse(cost, &c) || !Money::parse(depreciation, &d)) return;
-    Edtjz->setText((c - d).toPlainText());
+    const std::optional<Money> net = c.minus(d);
+    if (net)
+        Edtjz->setText(net->toPlainText());
+    else
+        Edtjz->clear();
 }
 
 void Tfrmzcgl_add::refuse(const AssetSave::Problem& problem) {
