@@ -28,12 +28,13 @@ __int128 wideTotal(const QString& digits) {
 SqlGridModel::SqlGridModel(QObject* parent) : QAbstractTableModel(parent) {}
 
 void SqlGridModel::setQuery(QSqlDatabase db, const QString& sql, const QVariantList& params) {
-    m_db = db;
-    m_sql = sql;
-    m_params = params;
-    m_sortField.clear();
-    m_sortOrder = Qt::AscendingOrder;
-    refresh();
+    reset(true, [&] {
+        m_db = db;
+        m_sql = sql;
+        m_params = params;
+        m_sortField.clear();
+        m_sortOrder = Qt::AscendingOrder;
+    });
 }
 
 void SqlGridModel::setColumns(const QList<GridColumn>& columns) {
@@ -144,21 +145,30 @@ void SqlGridModel::readAggregate() {
     emit footerChanged();
 }
 
+// A sort reads the rows again in the new order; the count and the footer
+// stay what they are. The order changes only once the grid has noted its
+// current row (modelAboutToBeReset), which it reads in the old order.
 void SqlGridModel::setSort(const QString& field, Qt::SortOrder order) {
-    m_sortField = field;
-    m_sortOrder = order;
-    refresh();
+    reset(false, [&] {
+        m_sortField = field;
+        m_sortOrder = order;
+    });
 }
 
 void SqlGridModel::refresh() {
+    reset(true, {});
+}
+
+void SqlGridModel::reset(bool readTotals, const std::function<void()>& change) {
     beginResetModel();
+    if (change) change();
     m_blocks.clear();
     m_blockOrder.clear();
     m_fieldPos.clear();
     m_order.clear();
     m_orderRead = false;
     try {
-        readAggregate();
+        if (readTotals) readAggregate();
     } catch (...) {
         m_total = 0;
         endResetModel();
@@ -329,6 +339,15 @@ int SqlGridModel::rowOfKey(const QVariant& key) const {
     if (m_keyField.isEmpty() || !hasQuery() || !key.isValid()) return -1;
     if (readsByKey()) {
         readOrder();
+        // Whole-number keys (the usual `id`) compare as numbers: far cheaper
+        // than comparing variants over 100,000 rows.
+        bool whole = false;
+        const qint64 k = key.toLongLong(&whole);
+        if (whole && !m_order.isEmpty() && m_order.first().typeId() == QMetaType::LongLong) {
+            for (qsizetype i = 0; i < m_order.size(); ++i)
+                if (m_order[i].toLongLong() == k && m_order[i].typeId() == QMetaType::LongLong) return int(i);
+            return -1;
+        }
         return int(m_order.indexOf(key));
     }
     // In key order a row's place is the number of rows whose key comes before

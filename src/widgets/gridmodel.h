@@ -135,6 +135,7 @@ class SqlGridModel : public QAbstractTableModel {
     QSqlQuery blockQuery(int block) const;
     void loadBlock(int block) const;
     void readAggregate();
+    void reset(bool readTotals, const std::function<void()>& change);
     bool readsByKey() const;
     void readOrder() const;
     QStringList sumFields() const;

@@ -230,6 +230,22 @@ class TestDataGrid : public QObject {
         QVERIFY(!g.locate(601));
     }
 
+    // The current row is noted in the order it was shown in, also when its
+    // rows are no longer held (scrolled far away): a sort keeps that asset,
+    // not the one standing at its place in the new order.
+    void sortKeepsCurrentRowNotHeldAnyMore() {
+        TestDb t;
+        addAssets(t.db(), 1, SqlGridModel::BlockRows * 66);
+        DataGrid g;
+        configure(g, t.db());
+        g.setCurrentRow(3);
+        for (int block = 1; block <= 65; ++block) // more blocks than are kept
+            QVERIFY(g.value(block * SqlGridModel::BlockRows, QStringLiteral("zcbh")).isValid());
+        g.model()->setSort(QStringLiteral("yz"), Qt::DescendingOrder);
+        QCOMPARE(g.currentValue(QStringLiteral("zcbh")).toString(), QStringLiteral("A0004"));
+        QCOMPARE(g.currentRow(), g.rowCount() - 4);
+    }
+
     // The order of a title click: names by pinyin, codes as stored.
     void titleSortOrdersNamesByPinyinAndCodesAsStored_data() {
         QTest::addColumn<QString>("field");
