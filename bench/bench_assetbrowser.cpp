@@ -1,8 +1,8 @@
 // The daily actions of the asset browser on 100,000 generated assets:
 // first screen of the list with its footer, a click on a tree node, a text
-// search on 资产名称, a sort by 原值, deleting one asset.
+// search on 资产名称, a sort by 原值 and by 资产名称 (pinyin), deleting one
+// asset.
 //   QT_QPA_PLATFORM=offscreen build/bench/bench_assetbrowser
-#include "shell/main.h"
 #include "core/modal.h"
 #include "core/msg.h"
 #include "core/share.h"
@@ -13,6 +13,7 @@
 #include "register/assetcommands.h"
 #include "register/assetlist.h"
 #include "register/navtree.h"
+#include "shell/main.h"
 #include "widgets/datagrid.h"
 
 #include <QApplication>
@@ -120,6 +121,33 @@ void BM_SortByCost(benchmark::State& state) {
     }
 }
 
+// A title click on 资产名称: the names sort by pinyin (ICU sort keys, one per
+// row), the first screen is painted. Without a current row only the first
+// block is sorted out (top-N); with one, every key is read in order to find
+// its row again.
+void sortByName(benchmark::State& state, bool keepCurrent) {
+    DataGrid grid;
+    AssetList::setup(&grid);
+    AssetList::showAll(&grid);
+    paintFirstScreen(grid);
+    const int column = grid.model()->columnOf(QStringLiteral("zcmc"));
+    for (auto _ : state) {
+        state.PauseTiming();
+        AssetList::showAll(&grid);
+        if (keepCurrent) grid.setCurrentRow(5000);
+        state.ResumeTiming();
+        grid.sortByTitle(column);
+        grid.view()->viewport()->repaint();
+    }
+    if (keepCurrent && grid.currentRow() < 0) state.SkipWithError("current row lost");
+}
+void BM_SortByName(benchmark::State& state) {
+    sortByName(state, false);
+}
+void BM_SortByNameKeepingCurrent(benchmark::State& state) {
+    sortByName(state, true);
+}
+
 void BM_DeleteOneAsset(benchmark::State& state) {
     DataGrid grid;
     AssetList::setup(&grid);
@@ -140,6 +168,8 @@ BENCHMARK(BM_TreeBuild)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TreeNodeClick)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TextSearchName)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SortByCost)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SortByName)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SortByNameKeepingCurrent)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DeleteOneAsset)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 // The delete benchmark answers its question with Yes.

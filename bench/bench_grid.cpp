@@ -1,13 +1,14 @@
 // The list grid on a large register: first screen with footer sums, sort by
-// a money column, export of every row to .xlsx, and the same cells written
-// with libxlsxwriter alone as the limit. Run on a data folder made by
+// a money column, the order of all keys by 资产名称 through the pinyin
+// collation and through its sort keys, export of every row to .xlsx, and the
+// same cells written with libxlsxwriter alone as the limit. Run on a data folder made by
 // kvgdzc-gen (see docs/performance.md):
 //   KV_BENCH_DATA=/tmp/kvbench build/bench/bench_grid
-#include "widgets/exportgrid.h"
 #include "db/kvdata.h"
 #include "db/sql.h"
 #include "register/gridlayout.h"
 #include "widgets/datagrid.h"
+#include "widgets/exportgrid.h"
 
 #include <QApplication>
 #include <QDir>
@@ -62,6 +63,28 @@ void BM_SortByMoneyColumn(benchmark::State& state) {
         g.sortByTitle(yz); // alternates ascending and descending
         benchmark::DoNotOptimize(g.grab());
     }
+}
+
+// Every key of the register in pinyin order of 资产名称, as a sorted list with
+// a current row reads them: by the collation (SQLite compares through ICU
+// about n log n times) and by sort keys (one ICU key per row, then byte
+// comparisons), which the grid uses.
+void keysInNameOrder(benchmark::State& state, const char* order) {
+    const QString sql =
+        QStringLiteral("SELECT id FROM (%1) ORDER BY %2, id").arg(AssetQuery, QLatin1String(order));
+    for (auto _ : state) {
+        QSqlQuery q = Sql::exec(DM->ADOC1(), sql);
+        qint64 n = 0;
+        while (q.next())
+            ++n;
+        benchmark::DoNotOptimize(n);
+    }
+}
+void BM_KeysByNameCollation(benchmark::State& state) {
+    keysInNameOrder(state, "zcmc COLLATE PINYIN");
+}
+void BM_KeysByNameSortKeys(benchmark::State& state) {
+    keysInNameOrder(state, "PINYIN_KEY(zcmc)");
 }
 
 void BM_ExportGrid(benchmark::State& state) {
@@ -139,6 +162,8 @@ void BM_RawLibxlsxwriter(benchmark::State& state) {
 
 BENCHMARK(BM_FirstScreenWithFooter)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SortByMoneyColumn)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_KeysByNameCollation)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_KeysByNameSortKeys)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ExportGrid)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_RawLibxlsxwriter)->Unit(benchmark::kMillisecond)->Iterations(3);
 

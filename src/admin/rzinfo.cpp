@@ -223,6 +223,7 @@ Tfrmrzinfo::Tfrmrzinfo(QWidget* parent) : QDialog(parent) {
     m_grid->setObjectName(QStringLiteral("DBGridEh1"));
     m_grid->model()->setSchemaTable(QStringLiteral("rizhi"));
     m_grid->model()->setKeyField(QStringLiteral("id"));
+    m_grid->model()->setListOrder(QStringLiteral("id"), Qt::DescendingOrder); // newest first
     m_grid->setColumns({{QStringLiteral("login_name"), QStringLiteral("登陆用户"), 120},
                         {QStringLiteral("in_time"), QStringLiteral("登陆时间"), 200},
                         {QStringLiteral("out_time"), QStringLiteral("离开时间"), 200}});

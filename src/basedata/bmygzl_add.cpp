@@ -266,7 +266,7 @@ qint64 Tfrmbmygzl_add::save(const QString& number, const QString& name) {
                         Text::trim(m_remarks->toPlainText()),
                         left ? 1 : 0,
                         storedDate(m_hired),
-                        left ? storedDate(m_leftOn) : QString()};
+                        left ? storedDate(m_leftOn) : QStringLiteral("")};
     if (m_addMode) {
         QSqlQuery q = Sql::exec(
             db,
@@ -313,6 +313,12 @@ void Tfrmbmygzl_add::BtnSaveClick() {
     if (name.isEmpty()) {
         Msg::info(QStringLiteral("姓名不能为空！"));
         m_name->setFocus();
+        return;
+    }
+    // As in the category dialog: the initials are a search key too.
+    if (CountSubStr(Text::trim(m_initials->text()), QStringLiteral("'")) > 0) {
+        Msg::info(QStringLiteral("拼音简码中不能出现引号！"));
+        m_initials->setFocus();
         return;
     }
     qint64 id = 0;

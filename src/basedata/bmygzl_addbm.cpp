@@ -1,10 +1,10 @@
 #include "bmygzl_addbm.h"
 
+#include "basedata/enterfocus.h"
+#include "basedata/pyjm.h"
 #include "core/dialogbuttons.h"
 #include "core/msg.h"
 #include "core/txn.h"
-#include "basedata/enterfocus.h"
-#include "basedata/pyjm.h"
 #include "db/kvdata.h"
 #include "db/sql.h"
 #include "db/text.h"
@@ -111,6 +111,12 @@ void Tfrmbmygzl_addbm::BtnSaveClick() {
     if (CountSubStr(name, QStringLiteral("'")) > 0) {
         Msg::info(QStringLiteral("部门名称中不能出现引号！"));
         m_name->setFocus();
+        return;
+    }
+    // As in the category dialog: the initials are a search key too.
+    if (CountSubStr(Text::trim(m_initials->text()), QStringLiteral("'")) > 0) {
+        Msg::info(QStringLiteral("拼音简码中不能出现引号！"));
+        m_initials->setFocus();
         return;
     }
     bool duplicate = false;

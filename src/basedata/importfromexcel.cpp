@@ -63,6 +63,14 @@ ImportOutcome ImportFromExcel(const QString& path, ExcelImportRules& rules, cons
             if (table.column(title) < 0)
                 return failure(QStringLiteral("要导入的EXCEL数据中缺少“%1”栏，不能导入！").arg(title), false);
     }
+    if (total == 0 && !rules.noRowsMessage().isEmpty()) {
+        ImportOutcome o;
+        o.ok = true;
+        o.caption = QStringLiteral("提醒");
+        o.text = rules.noRowsMessage();
+        o.icon = MsgIcon::Information;
+        return o;
+    }
     const QSqlDatabase db = DM->ADOC1();
     try {
         rules.prepare(db);

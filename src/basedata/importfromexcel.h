@@ -6,8 +6,8 @@
 // naming its row number. Only then are all rows written in one transaction of
 // the main connection, so a failure leaves the table as it was and a rerun
 // does not stop on half-imported rows.
-#include "core/msg.h"
 #include "basedata/workbook.h"
+#include "core/msg.h"
 
 #include <QSqlDatabase>
 #include <QString>
@@ -48,6 +48,9 @@ class ExcelImportRules {
     virtual QString check(const ImportRow& row) = 0;
     // Writes one checked row, inside the import's transaction. Throws DbError.
     virtual void write(QSqlDatabase db, const ImportRow& row) = 0;
+    // What a sheet without data rows reports instead of "0 rows imported";
+    // empty for that report.
+    virtual QString noRowsMessage() const { return {}; }
 };
 
 enum class ImportPhase {

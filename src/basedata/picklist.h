@@ -5,8 +5,8 @@
 
 class QComboBox;
 
-// Adds the column's text of every row to the combo box's items, in the order
-// the query returns them. table and column come from fixed names in the
+// Adds the column's text of every row to the combo box's items, in the
+// table's row order unless the clause orders them. table and column come from fixed names in the
 // code; clause is an optional fixed tail ("where pid>=0", "order by id") whose
 // values are bound from params. Throws DbError.
 void FillPickList(QComboBox* combo, const QString& table, const QString& column, const QString& clause = {},

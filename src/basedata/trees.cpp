@@ -33,33 +33,67 @@ const QIcon& nodeIcon() {
 }
 } // namespace
 
+// Two passes, as the navigation tree does: every row first, then each row
+// under its parent, so a parent with a larger id than its child (a save of a
+// rearranged tree leaves such rows) still holds it. Only a row whose parent is
+// missing, or that would end up among its own descendants, goes under the
+// root. Children keep id order.
 void LoadTree(QTreeWidget* tree, BaseTable table) {
     const BaseTableInfo& info = baseTableInfo(table);
     BusyCursor busy;
     tree->setUpdatesEnabled(false);
     tree->clear();
-    QHash<qint64, QTreeWidgetItem*> byId;
-    QTreeWidgetItem* root = nullptr;
+    struct Row {
+        qint64 id;
+        QString name;
+        qint64 pid;
+    };
+    QList<Row> rows;
     try {
         QSqlQuery q = Sql::exec(DM->ADOC1(), QStringLiteral("SELECT id, %1, pid FROM %2 ORDER BY id")
                                                  .arg(Sql::ident(info.nameColumn), Sql::ident(info.table)));
-        while (q.next()) {
-            const QString name = q.value(1).toString();
-            const qint64 pid = q.value(2).toLongLong();
-            QTreeWidgetItem* item;
-            if (pid == -1) {
-                item = new QTreeWidgetItem(QStringList{name});
-                tree->insertTopLevelItem(0, item);
-                item->setIcon(0, rootIcon());
-                if (!root) root = item;
-            } else {
-                item = AddTreeNode(tree, byId.value(pid, root), name);
-            }
-            byId.insert(q.value(0).toLongLong(), item);
-        }
+        while (q.next())
+            rows.append({q.value(0).toLongLong(), q.value(1).toString(), q.value(2).toLongLong()});
     } catch (const DbError& e) {
         busy.release();
         Msg::exception(e.message());
+    }
+    QHash<qint64, qint64> parentOf;
+    QHash<qint64, QTreeWidgetItem*> byId;
+    QList<QTreeWidgetItem*> items;
+    QTreeWidgetItem* root = nullptr;
+    for (const Row& r : rows) {
+        auto* item = new QTreeWidgetItem(QStringList{r.name});
+        items.append(item);
+        if (r.pid == -1) {
+            tree->insertTopLevelItem(0, item);
+            item->setIcon(0, rootIcon());
+            if (!root) root = item;
+        } else {
+            item->setIcon(0, nodeIcon());
+            parentOf.insert(r.id, r.pid);
+        }
+        if (!byId.contains(r.id)) byId.insert(r.id, item);
+    }
+    // The parent chain of a row that leads back to the row itself is a cycle.
+    const auto inCycle = [&](qint64 id) {
+        qint64 at = parentOf.value(id, -1);
+        for (int steps = 0; steps <= parentOf.size() && parentOf.contains(at); ++steps) {
+            if (at == id) return true;
+            at = parentOf.value(at);
+        }
+        return at == id;
+    };
+    for (int i = 0; i < rows.size(); ++i) {
+        const Row& r = rows[i];
+        if (r.pid == -1) continue;
+        QTreeWidgetItem* item = items[i];
+        QTreeWidgetItem* parent = byId.value(r.pid);
+        if (!parent || parent == item || inCycle(r.id)) parent = root;
+        if (parent)
+            parent->addChild(item);
+        else
+            tree->addTopLevelItem(item);
     }
     tree->setUpdatesEnabled(true);
     if (QTreeWidgetItem* first = tree->topLevelItem(0)) {

@@ -61,8 +61,16 @@ Tfrmzclb_add::Tfrmzclb_add(const QString& parentName, const QString& oldName, QW
     }
 }
 
+// Another category has the name (names compare without letter case). The
+// category being renamed is not its own duplicate: "pc" may become "PC".
 bool Tfrmzclb_add::isDuplicate(const QString& name) const {
-    if (Sql::count(DM->ADOC1(), QStringLiteral("SELECT count(*) FROM zcfl WHERE lb_name=?"), {name}) == 0)
+    const QVariant own =
+        m_oldName.isEmpty()
+            ? QVariant()
+            : Sql::scalar(DM->ADOC1(), QStringLiteral("SELECT id FROM zcfl WHERE lb_name=?"), {m_oldName});
+    const qint64 self = own.isValid() ? own.toLongLong() : -2; // -2: no row has it
+    if (Sql::count(DM->ADOC1(), QStringLiteral("SELECT count(*) FROM zcfl WHERE lb_name=? AND id<>?"),
+                   {name, self}) == 0)
         return false;
     Msg::error(QStringLiteral("所填写的资产分类名称已经存在！请检查。"), QStringLiteral("重复"));
     m_name->setFocus();

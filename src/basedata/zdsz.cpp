@@ -38,6 +38,8 @@ Tfrmzdsz::Tfrmzdsz(QWidget* parent) : QDialog(parent) {
                            {QStringLiteral("new_name"), QStringLiteral("现字段名称"), 150}},
                           false, box);
     m_grid->setObjectName(QStringLiteral("DBGridEh1"));
+    // The fifteen rows in the table's own order (lists, numbers, texts, dates).
+    m_grid->model()->setListOrder(QStringLiteral("n"));
     m_grid->setToolTip(QStringLiteral("双击修改；单击列表头进行排序！"));
     connect(m_grid, &ListGrid::rowDoubleClicked, this, &Tfrmzdsz::ModifyBtnClick);
     auto* boxLayout = new QVBoxLayout(box);
@@ -53,7 +55,7 @@ Tfrmzdsz::Tfrmzdsz(QWidget* parent) : QDialog(parent) {
 }
 
 void Tfrmzdsz::load(const QVariant& selectKey) {
-    m_grid->load(QStringLiteral("SELECT zd, old_name, new_name FROM zdsz"), selectKey);
+    m_grid->load(QStringLiteral("SELECT rowid AS n, zd, old_name, new_name FROM zdsz"), selectKey);
 }
 
 void Tfrmzdsz::ModifyBtnClick() {

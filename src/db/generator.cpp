@@ -162,16 +162,16 @@ bool fill(const QString& dataDir, const Options& o, QString* error) {
                                QString::number(firstId + i).rightJustified(width, QLatin1Char('0')));
                 a.addBindValue(pick(p.assetNames));
                 a.addBindValue(QStringLiteral("%1-%2").arg(pick(p.makers)).arg(range(100, 999)));
-                a.addBindValue(cats.isEmpty() ? QString() : pick(cats));
-                a.addBindValue(QString());
+                a.addBindValue(cats.isEmpty() ? QStringLiteral("") : pick(cats));
+                a.addBindValue(QStringLiteral(""));
                 a.addBindValue(QString::number(range(1000000, 9999999)));
                 a.addBindValue(pick(p.makers));
                 a.addBindValue(Clock::dateText(bought.addDays(-range(10, 200))));
                 a.addBindValue(pick(p.acquisitions));
-                a.addBindValue(depts.isEmpty() ? QString() : pick(depts));
+                a.addBindValue(depts.isEmpty() ? QStringLiteral("") : pick(depts));
                 a.addBindValue(pick(p.states));
                 a.addBindValue(pick(p.places));
-                a.addBindValue(staff.isEmpty() ? QString() : pick(staff));
+                a.addBindValue(staff.isEmpty() ? QStringLiteral("") : pick(staff));
                 a.addBindValue(Clock::dateText(bought));
                 a.addBindValue(qty);
                 a.addBindValue(pick(p.units));
@@ -184,7 +184,7 @@ bool fill(const QString& dataDir, const Options& o, QString* error) {
                 a.addBindValue(pick(p.methods));
                 a.addBindValue(Clock::dateText(bought));
                 a.addBindValue(QStringLiteral("系统管理员"));
-                a.addBindValue(QString());
+                a.addBindValue(QStringLiteral(""));
                 if (!a.exec()) throw DbError(a.lastError().text());
             }
             // Transfer records: forty a day from 2015 on, numbered as the

@@ -3,6 +3,7 @@
 #include "datafolder.h"
 #include "schema.h"
 #include "sql.h"
+#include "sqlext.h"
 
 #include <QDir>
 #include <QFile>
@@ -22,13 +23,6 @@ QSqlDatabase openSqlite(const QString& name, const QString& path) {
     db.setDatabaseName(path);
     db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
     return db;
-}
-
-sqlite3* handleOf(const QSqlDatabase& db) {
-    if (!db.isOpen()) return nullptr;
-    QVariant v = db.driver()->handle();
-    if (!v.isValid() || qstrcmp(v.typeName(), "sqlite3*") != 0) return nullptr;
-    return *static_cast<sqlite3* const*>(v.constData());
 }
 } // namespace
 
@@ -77,6 +71,8 @@ QSqlDatabase TDM::ADOC2() const {
 void TDM::configureConnection(QSqlDatabase db) {
     Sql::exec(db, QStringLiteral("PRAGMA journal_mode=WAL"));
     Sql::exec(db, QStringLiteral("PRAGMA synchronous=FULL"));
+    // The lists' pinyin order and exact totals (see sqlext.h).
+    SqlExt::install(db);
 }
 
 bool TDM::DataModuleCreate(QString* errorMessage) {
@@ -140,7 +136,7 @@ void TDM::DisconnectTempDb() {
 }
 
 bool TDM::inTransaction() const {
-    sqlite3* h = handleOf(ADOC1());
+    sqlite3* h = SqlExt::handleOf(ADOC1());
     return h && sqlite3_get_autocommit(h) == 0;
 }
 

@@ -1,29 +1,68 @@
 #include "money.h"
 
-qint64 roundDivHalfAway(qint64 num, qint64 den) {
-    if (den < 0) {
-        num = -num;
-        den = -den;
-    }
-    const __int128 n = num;
-    const __int128 q = n / den;
-    const __int128 r = n % den;
-    __int128 result = q;
-    if (2 * (r < 0 ? -r : r) >= den) result += (n < 0 ? -1 : 1);
-    return static_cast<qint64>(result);
+#include <limits>
+
+namespace {
+constexpr qint64 Max = std::numeric_limits<qint64>::max();
+constexpr qint64 Min = std::numeric_limits<qint64>::min();
+
+bool fits(__int128 v) {
+    return v >= Min && v <= Max;
 }
 
-Money Money::mulDiv(qint64 num, qint64 den) const {
-    const __int128 n = static_cast<__int128>(m_units) * num;
-    __int128 d = den;
-    __int128 nn = n;
+// n/d rounded to the nearest integer, halves away from zero; d > 0.
+__int128 roundDiv(__int128 n, __int128 d) {
+    __int128 q = n / d;
+    const __int128 r = n % d;
+    if (2 * (r < 0 ? -r : r) >= d) q += (n < 0 ? -1 : 1);
+    return q;
+}
+} // namespace
+
+qint64 roundDivHalfAway(qint64 num, qint64 den) {
+    __int128 n = num, d = den;
     if (d < 0) {
-        nn = -nn;
+        n = -n;
         d = -d;
     }
-    __int128 q = nn / d;
-    const __int128 r = nn % d;
-    if (2 * (r < 0 ? -r : r) >= d) q += (nn < 0 ? -1 : 1);
+    return static_cast<qint64>(roundDiv(n, d));
+}
+
+Money Money::fromInt(qint64 whole) {
+    qint64 units = 0;
+    if (__builtin_mul_overflow(whole, Scale, &units)) throw MoneyOverflow();
+    return Money(units);
+}
+
+std::optional<Money> Money::plus(Money o) const {
+    qint64 r = 0;
+    if (__builtin_add_overflow(m_units, o.m_units, &r)) return std::nullopt;
+    return Money(r);
+}
+
+std::optional<Money> Money::minus(Money o) const {
+    qint64 r = 0;
+    if (__builtin_sub_overflow(m_units, o.m_units, &r)) return std::nullopt;
+    return Money(r);
+}
+
+std::optional<Money> Money::times(qint64 n) const {
+    qint64 r = 0;
+    if (__builtin_mul_overflow(m_units, n, &r)) return std::nullopt;
+    return Money(r);
+}
+
+std::optional<Money> Money::timesRatio(qint64 num, qint64 den) const {
+    if (den == 0) return std::nullopt;
+    // The product of two 64-bit numbers always fits in 128 bits.
+    __int128 n = static_cast<__int128>(m_units) * num;
+    __int128 d = den;
+    if (d < 0) {
+        n = -n;
+        d = -d;
+    }
+    const __int128 q = roundDiv(n, d);
+    if (!fits(q)) return std::nullopt;
     return Money(static_cast<qint64>(q));
 }
 
@@ -32,7 +71,9 @@ Money Money::rounded(int decimals) const {
     qint64 step = 1;
     for (int i = decimals; i < 4; ++i)
         step *= 10;
-    return Money(roundDivHalfAway(m_units, step) * step);
+    const __int128 r = roundDiv(m_units, step) * step;
+    if (!fits(r)) throw MoneyOverflow();
+    return Money(static_cast<qint64>(r));
 }
 
 bool Money::parse(const QString& textIn, Money* out) {
@@ -45,12 +86,16 @@ bool Money::parse(const QString& textIn, Money* out) {
         negative = text[0] == QLatin1Char('-');
         i = 1;
     }
-    qint64 whole = 0;
+    // Digits are gathered in 128 bits, so a long run of them cannot wrap
+    // before the range test below.
+    constexpr __int128 Limit = static_cast<__int128>(Max) + 1;
+    __int128 whole = 0;
     int wholeDigits = 0;
     for (; i < text.size() && text[i].isDigit(); ++i) {
         if (text[i].unicode() > '9') return false;
         whole = whole * 10 + (text[i].unicode() - '0');
-        if (++wholeDigits > 14) return false;
+        ++wholeDigits;
+        if (whole > Limit) return false;
     }
     qint64 frac = 0;
     int fracDigits = 0;
@@ -74,8 +119,11 @@ bool Money::parse(const QString& textIn, Money* out) {
     if (i != text.size()) return false;
     for (int k = fracDigits; k < 4; ++k)
         frac *= 10;
-    qint64 units = whole * Scale + frac + (roundUp ? 1 : 0);
-    if (out) *out = Money(negative ? -units : units);
+    __int128 units = whole * Scale + frac + (roundUp ? 1 : 0);
+    if (negative) units = -units;
+    // The range is kept symmetric, so every amount can also be negated.
+    if (units > Max || units < -Max) return false;
+    if (out) *out = Money(static_cast<qint64>(units));
     return true;
 }
 
@@ -99,18 +147,33 @@ Money Money::fromDb(const QVariant& v) {
     return Money(v.toLongLong());
 }
 
-QString Money::toText(int decimals) const {
-    const Money r = rounded(decimals);
-    const qint64 a = r.m_units < 0 ? -r.m_units : r.m_units;
-    QString s = QString::number(a / Scale);
-    if (decimals > 0) {
-        qint64 frac = a % Scale;
-        for (int i = decimals; i < 4; ++i)
-            frac /= 10;
-        s += QLatin1Char('.') + QString::number(frac).rightJustified(decimals, QLatin1Char('0'));
-    }
-    if (r.m_units < 0) s.prepend(QLatin1Char('-'));
+QString Money::formatUnits(__int128 units, int decimals) {
+    decimals = qBound(0, decimals, 4);
+    __int128 step = 1;
+    for (int i = decimals; i < 4; ++i)
+        step *= 10;
+    const __int128 r = roundDiv(units, step);
+    unsigned __int128 a =
+        r < 0 ? static_cast<unsigned __int128>(-(r + 1)) + 1 : static_cast<unsigned __int128>(r);
+    unsigned __int128 scale = 1;
+    for (int i = 0; i < decimals; ++i)
+        scale *= 10;
+    const auto digits = [](unsigned __int128 v) {
+        QString s;
+        do {
+            s.prepend(QLatin1Char(char('0' + int(v % 10))));
+            v /= 10;
+        } while (v);
+        return s;
+    };
+    QString s = digits(a / scale);
+    if (decimals > 0) s += QLatin1Char('.') + digits(a % scale).rightJustified(decimals, QLatin1Char('0'));
+    if (r < 0) s.prepend(QLatin1Char('-'));
     return s;
+}
+
+QString Money::toText(int decimals) const {
+    return formatUnits(m_units, decimals);
 }
 
 QString Money::toPlainText() const {

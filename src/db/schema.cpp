@@ -627,6 +627,21 @@ bool isMoneyColumn(const QString& table, const QString& column) {
     return columnType(table, column) == ColType::Money;
 }
 
+bool isCodeColumn(const QString& column) {
+    static const QStringList codes = {
+        QStringLiteral("zcbh"),  QStringLiteral("fzcbh"),     QStringLiteral("szcbh"),
+        QStringLiteral("gbbm"),  QStringLiteral("ggxh"),      QStringLiteral("sggxh"),
+        QStringLiteral("ygbh"),  QStringLiteral("sfzh"),      QStringLiteral("lxdh"),
+        QStringLiteral("sj"),    QStringLiteral("post_id"),   QStringLiteral("tel_id"),
+        QStringLiteral("pyjm"),  QStringLiteral("wpbh"),      QStringLiteral("txm"),
+        QStringLiteral("bh"),    QStringLiteral("gysbh"),     QStringLiteral("yhzh"),
+        QStringLiteral("jc_id"), QStringLiteral("gh_id"),     QStringLiteral("db_id"),
+        QStringLiteral("ql_id"), QStringLiteral("rkdh"),      QStringLiteral("ckdh"),
+        QStringLiteral("fkdh"),  QStringLiteral("tkdh"),      QStringLiteral("pddh"),
+        QStringLiteral("zd"),    QStringLiteral("photo_type")};
+    return codes.contains(column, Qt::CaseInsensitive);
+}
+
 const QStringList& layoutKeys() {
     static const QStringList k = {
         QStringLiteral("zcinfo"), QStringLiteral("zczj"), QStringLiteral("zcwx"),
@@ -674,7 +689,8 @@ void createMain(QSqlDatabase db) {
     for (const char* s : indexes)
         Sql::exec(db, QString::fromLatin1(s));
 
-    // The settings row: valid for the parameter editor's rules.
+    // The settings row: valid for the parameter editor's rules; the texts
+    // not given are '' (none is NULL).
     insertRow(db, QStringLiteral("baseset"),
               {QStringLiteral("softname"), QStringLiteral("gs_name"), QStringLiteral("zcid_first"),
                QStringLiteral("zcid_mid"), QStringLiteral("zcid_last"), QStringLiteral("ZCID_Add"),
@@ -684,6 +700,8 @@ void createMain(QSqlDatabase db) {
               {QStringLiteral("珂渝固定资产管理系统"), QStringLiteral("我的单位"), QStringLiteral("ZC"),
                QStringLiteral("00000"), QString(), 1, 4, 4, 4, 1, QString::fromLatin1(BackPathDefaultMarker),
                QString(), 1, 1000, 185});
+    Sql::exec(db, QStringLiteral(
+                      "UPDATE baseset SET gs_fr='', gs_lxdh='', gs_dz='', gs_lxr='', gs_cz='', gs_bz=''"));
 
     // The built-in administrator holds every right.
     {

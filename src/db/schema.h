@@ -42,6 +42,10 @@ const Table* findTable(const QString& name); // either database, case-insensitiv
 // Type of a column; Text when unknown. Lists use it to format money fields.
 ColType columnType(const QString& table, const QString& column);
 bool isMoneyColumn(const QString& table, const QString& column);
+// Text columns that hold codes and numbers written as text (asset and staff
+// codes, record numbers, telephone, identity-card and postcode numbers,
+// model numbers, initials): lists sort them as stored, not by pinyin.
+bool isCodeColumn(const QString& column);
 
 // The columns of an asset card (`zcinfo` without `id`), shared with `qlzcinfo`.
 const QList<Column>& assetColumns();

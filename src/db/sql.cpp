@@ -1,15 +1,25 @@
 #include "sql.h"
 
+#include "sqlext.h"
+
 #include <QSqlError>
 
 namespace Sql {
+QVariant stored(const QVariant& value) {
+    if (value.typeId() == QMetaType::QString && value.toString().isNull()) return QString(QLatin1String(""));
+    return value;
+}
+
 QSqlQuery exec(QSqlDatabase db, const QString& sql, const QVariantList& params) {
-    if (!db.isOpen() && !db.open()) throw DbError(db.lastError().text());
+    if (!db.isOpen()) {
+        if (!db.open()) throw DbError(db.lastError().text());
+        SqlExt::install(db);
+    }
     QSqlQuery q(db);
     q.setForwardOnly(true);
     if (!q.prepare(sql)) throw DbError(q.lastError().text() + QStringLiteral("\n") + sql);
     for (const QVariant& p : params)
-        q.addBindValue(p);
+        q.addBindValue(stored(p));
     if (!q.exec()) throw DbError(q.lastError().text());
     return q;
 }

@@ -22,7 +22,8 @@ class DbError : public std::runtime_error {
 
 namespace Sql {
 // Prepares, binds and runs a statement. A closed connection is reopened first
-// (maintenance closes the main connection; the next statement reopens it).
+// (maintenance closes the main connection; the next statement reopens it),
+// with the program's SQLite additions (sqlext.h). Values are bound as stored().
 QSqlQuery exec(QSqlDatabase db, const QString& sql, const QVariantList& params = {});
 // First column of the first row, or an invalid QVariant when there is no row.
 QVariant scalar(QSqlDatabase db, const QString& sql, const QVariantList& params = {});
@@ -33,6 +34,10 @@ bool exists(QSqlDatabase db, const QString& sql, const QVariantList& params = {}
 inline int affected(const QSqlQuery& q) {
     return q.numRowsAffected();
 }
+// The value as bound: a null QString becomes the empty text, since no text
+// or date column holds NULL ('' stands for none). Statements prepared by
+// hand bind through this too.
+QVariant stored(const QVariant& value);
 // Quotes an identifier from a fixed list in the code (never user text).
 QString ident(const QString& name);
 } // namespace Sql

@@ -109,11 +109,64 @@ std::optional<Problem> validate(const Field* field, const QString& valueIn) {
             message = QStringLiteral("资产分类修改栏数值里不能出现引号！");
         return Problem{message, controlName(f.control), QStringLiteral("修改失败"), MsgIcon::Warning};
     }
-    // What the card refuses, the batch refuses too.
+    // What the card refuses, the batch refuses too, with the card's words: a
+    // quantity below 1 and a useful life of 0 or below (no minus sign can be
+    // typed into either on the card).
+    if (f.column == QLatin1String("zcsl") && v.toInt() < 1)
+        return Problem{QStringLiteral("资产数量不能小于1！"), controlName(f.control), QStringLiteral("提醒")};
     if (f.column == QLatin1String("yjsynx") && v.toInt() == 0)
         return Problem{QStringLiteral("使用年限不能为0！"), controlName(f.control), QStringLiteral("提醒")};
+    if (f.column == QLatin1String("yjsynx") && v.toInt() < 0)
+        return Problem{QStringLiteral("使用年限不能小于0！"), controlName(f.control), QStringLiteral("提醒")};
     if (f.column == QLatin1String("zjff") && !AssetFilter::depreciationMethods().contains(v))
         return problem(f, QStringLiteral("所填写的折旧方法不存在，请在下拉列表中选取！"), MsgIcon::Warning);
+    return std::nullopt;
+}
+
+std::optional<FieldCheck::Keys> keysOf(const Field& f) {
+    if (f.column == QLatin1String("zcsl") || f.column == QLatin1String("yjsynx"))
+        return FieldCheck::Keys::Digits;
+    if (f.column == QLatin1String("dj") || f.column == QLatin1String("jczl"))
+        return FieldCheck::Keys::DigitsAndPoint;
+    return std::nullopt;
+}
+
+namespace {
+struct Row {
+    qint64 quantity;
+    Money price;
+    Money depreciation;
+};
+
+// The quantity, unit price and accumulated depreciation an asset gets.
+Row newValues(const Field& f, const QString& v, const QSqlQuery& stored) {
+    return {f.column == QLatin1String("zcsl") ? v.toLongLong() : stored.value(0).toLongLong(),
+            f.column == QLatin1String("dj") ? Money::fromText(v) : Money::fromDb(stored.value(1)),
+            Money::fromDb(stored.value(2))};
+}
+
+bool recomputes(const Field& f) {
+    return f.column == QLatin1String("zcsl") || f.column == QLatin1String("dj");
+}
+} // namespace
+
+std::optional<Problem> checkValues(const QStringList& codes, const Field& f, const QString& valueIn) {
+    if (!recomputes(f)) return std::nullopt;
+    const QString v = Text::trim(valueIn);
+    for (const QString& code : codes) {
+        QSqlQuery row =
+            Sql::exec(DM->ADOC1(), QStringLiteral("SELECT zcsl, dj, ljzj FROM zcinfo WHERE zcbh=?"), {code});
+        if (!row.next()) continue;
+        const Row r = newValues(f, v, row);
+        AssetSave::Values values;
+        if (const auto o = AssetSave::computeValues(r.quantity, r.price, r.depreciation, &values);
+            o != AssetSave::Overflow::None) {
+            Problem p = AssetSave::overflowProblem(o);
+            p.message = QStringLiteral("资产〖%1〗的%2").arg(code, p.message);
+            p.control = controlName(f.control);
+            return p;
+        }
+    }
     return std::nullopt;
 }
 
@@ -135,17 +188,20 @@ void apply(const QStringList& codes, const Field& f, const QString& valueIn) {
         [&] {
             QSqlDatabase db = DM->ADOC1();
             for (const QString& code : codes) {
-                if (f.column == QLatin1String("zcsl") || f.column == QLatin1String("dj")) {
+                if (recomputes(f)) {
                     QSqlQuery row = Sql::exec(
                         db, QStringLiteral("SELECT zcsl, dj, ljzj FROM zcinfo WHERE zcbh=?"), {code});
                     if (!row.next()) continue;
-                    const int qty = f.column == QLatin1String("zcsl") ? v.toInt() : row.value(0).toInt();
-                    const Money price =
-                        f.column == QLatin1String("dj") ? Money::fromText(v) : Money::fromDb(row.value(1));
-                    const Money cost = price * qty;
-                    const Money net = cost - Money::fromDb(row.value(2));
+                    const Row r = newValues(f, v, row);
+                    AssetSave::Values values;
+                    // checkValues() refused this before; a row changed since
+                    // rolls everything back instead of storing a wrapped value.
+                    if (const auto o = AssetSave::computeValues(r.quantity, r.price, r.depreciation, &values);
+                        o != AssetSave::Overflow::None)
+                        throw DbError(QStringLiteral("资产〖%1〗的%2")
+                                          .arg(code, AssetSave::overflowProblem(o).message));
                     Sql::exec(db, QStringLiteral("UPDATE zcinfo SET zcsl=?, dj=?, yz=?, jz=? WHERE zcbh=?"),
-                              {qty, price.toDb(), cost.toDb(), net.toDb(), code});
+                              {r.quantity, r.price.toDb(), values.cost.toDb(), values.net.toDb(), code});
                     continue;
                 }
                 QVariant value = v;

@@ -1,6 +1,7 @@
 #pragma once
 // Setting one field of many assets to one value.
 #include "assetsave.h"
+#include "fieldchecks.h"
 
 #include <QStringList>
 
@@ -24,6 +25,17 @@ const Field* fieldByCaption(const QString& caption);
 // The checks before the question, in order; caption "提示" (or "修改失败"
 // for a quote), focus on the visible value control.
 std::optional<AssetSave::Problem> validate(const Field* field, const QString& value);
+
+// The keys the value edit lets through for the field (the card's key filter:
+// digits for quantity and useful life, digits and the point for unit price
+// and residual rate); nothing for any key.
+std::optional<FieldCheck::Keys> keysOf(const Field& field);
+
+// The values each asset would get, checked before the question: a quantity or
+// unit price whose 原值 or 净值 leaves the range of amounts for any asset of
+// codes is refused naming that asset and the value. Throws DbError.
+std::optional<AssetSave::Problem> checkValues(const QStringList& codes, const Field& field,
+                                              const QString& value);
 
 // The confirmation question for n assets.
 QString question(const Field& field, const QString& value, int n);

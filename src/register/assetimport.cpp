@@ -89,12 +89,20 @@ QString AssetImportRules::check(const ImportRow& row) {
     if (empty("保管人员")) return QStringLiteral("行的保管人员栏为空，不能导入！");
     if (!isDate(row, QStringLiteral("购置日期")))
         return QStringLiteral("行的购置日期格式不是日期型，日期格式为“yyyy-mm-dd”！");
-    if (!FieldCheck::isIntText(row.text(QStringLiteral("资产数量"))))
+    // The card refuses a quantity below 1 and a useful life of 0 (or below):
+    // such numbers are wrong numbers here too.
+    const QString quantity = row.text(QStringLiteral("资产数量"));
+    if (!FieldCheck::isIntText(quantity) || quantity.toInt() < 1)
         return QStringLiteral("行的资产数量数据格式不是整数型，不能导入！");
-    if (!FieldCheck::isMoneyText(row.text(QStringLiteral("资产单价"))))
-        return QStringLiteral("行的资产单价数据格式不是货币型，不能导入！");
-    if (!FieldCheck::isIntText(row.text(QStringLiteral("使用年限"))))
+    const QString price = row.text(QStringLiteral("资产单价"));
+    if (!FieldCheck::isMoneyText(price)) return QStringLiteral("行的资产单价数据格式不是货币型，不能导入！");
+    const QString life = row.text(QStringLiteral("使用年限"));
+    if (!FieldCheck::isIntText(life) || life.toInt() < 1)
         return QStringLiteral("行的使用年限数据格式不是整数型，不能导入！");
+    AssetSave::Values values;
+    if (AssetSave::computeValues(quantity.toInt(), Money::fromText(price), Money(), &values) !=
+        AssetSave::Overflow::None)
+        return QStringLiteral("行的原值（资产单价乘资产数量）超出了金额的范围，不能导入！");
     const QString method = row.text(QStringLiteral("折旧方法"));
     if (method.isEmpty()) return QStringLiteral("行的折旧方法栏为空，不能导入！");
     if (!AssetFilter::depreciationMethods().contains(method))
@@ -106,6 +114,10 @@ QString AssetImportRules::check(const ImportRow& row) {
         return QStringLiteral("行的净残值率数据格式不合法，请检查！");
     m_codes.insert(key);
     return {};
+}
+
+QString AssetImportRules::noRowsMessage() const {
+    return QStringLiteral("要导入的EXCEL数据中没有资产数据，本次没有导入任何数据！");
 }
 
 void AssetImportRules::write(QSqlDatabase db, const ImportRow& row) {
@@ -120,6 +132,6 @@ void AssetImportRules::write(QSqlDatabase db, const ImportRow& row) {
         v.insert(column, Workbook::normalizeDate(row.raw(title)).value_or(QString()));
     const QVariantList values = AssetSave::rowValues(v);
     for (int i = 0; i < values.size(); ++i)
-        m_insert.bindValue(i, values[i]);
+        m_insert.bindValue(i, Sql::stored(values[i]));
     if (!m_insert.exec()) throw DbError(m_insert.lastError().text());
 }

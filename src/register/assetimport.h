@@ -12,6 +12,7 @@ class AssetImportRules : public ExcelImportRules {
     QStringList titles() const override;
     void prepare(QSqlDatabase db) override;
     QString check(const ImportRow& row) override;
+    QString noRowsMessage() const override;
     void write(QSqlDatabase db, const ImportRow& row) override;
 
   private:

@@ -95,6 +95,18 @@ std::optional<Problem> validate(const CardValues& v, const std::optional<QString
             return Problem{QStringLiteral("输入的数据已经超过整型数据长度！整型数据长度只有10位。"),
                            QString::fromLatin1(control), QStringLiteral("提示"), MsgIcon::Error};
     }
+    // A minus sign cannot be typed into these two; a pasted one is refused.
+    if (val(v, "zcsl").toInt() < 1)
+        return Problem{QStringLiteral("资产数量不能小于1！"), QStringLiteral("Edtzcsl"),
+                       QStringLiteral("提醒")};
+    if (val(v, "yjsynx").toInt() < 0)
+        return Problem{QStringLiteral("使用年限不能小于0！"), QStringLiteral("Edtsynx"),
+                       QStringLiteral("提醒")};
+    Values values;
+    if (const Overflow o = computeValues(val(v, "zcsl").toInt(), money(v, QStringLiteral("dj")),
+                                         money(v, QStringLiteral("ljzj")), &values);
+        o != Overflow::None)
+        return overflowProblem(o);
     if (batchCount && !FieldCheck::isIntText(*batchCount))
         return Problem{QStringLiteral("输入的批量增加数据已经超过整型数据长度！整型数据长度只有10位。"),
                        QStringLiteral("Edtplzj"), QStringLiteral("提示"), MsgIcon::Error};
@@ -105,10 +117,32 @@ std::optional<Problem> validate(const CardValues& v, const std::optional<QString
     return std::nullopt;
 }
 
+Overflow computeValues(qint64 quantity, Money price, Money depreciation, Values* out) {
+    const std::optional<Money> cost = price.times(quantity);
+    if (!cost) return Overflow::Cost;
+    const std::optional<Money> net = cost->minus(depreciation);
+    if (!net) return Overflow::Net;
+    *out = {*cost, *net};
+    return Overflow::None;
+}
+
+Problem overflowProblem(Overflow which) {
+    if (which == Overflow::Net)
+        return {QStringLiteral("净值（原值减累计折旧）超出了金额的范围，请检查累计折旧！"),
+                QStringLiteral("Edtljzj"), QStringLiteral("提示"), MsgIcon::Warning};
+    return {QStringLiteral("原值（资产单价乘资产数量）超出了金额的范围，请检查资产单价和资产数量！"),
+            QStringLiteral("Edtzcdj"), QStringLiteral("提示"), MsgIcon::Warning};
+}
+
 QVariantList rowValues(const CardValues& v) {
-    const int quantity = val(v, "zcsl").toInt();
-    const Money cost = money(v, QStringLiteral("dj")) * quantity;
-    const Money net = cost - money(v, QStringLiteral("ljzj"));
+    // validate() refused values out of range; should one arrive here all the
+    // same, the write stops (MoneyOverflow) rather than storing a wrapped value.
+    Values values;
+    if (computeValues(val(v, "zcsl").toInt(), money(v, QStringLiteral("dj")),
+                      money(v, QStringLiteral("ljzj")), &values) != Overflow::None)
+        throw MoneyOverflow();
+    const Money cost = values.cost;
+    const Money net = values.net;
     QVariantList row;
     for (const Schema::Column& c : Schema::assetColumns()) {
         const QString text = Text::trim(v.value(c.name));

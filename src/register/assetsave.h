@@ -3,6 +3,7 @@
 // single add, batch add and modify writes. The card gathers the typed texts
 // by column; these functions do not touch widgets.
 #include "core/msg.h"
+#include "db/money.h"
 
 #include <QHash>
 #include <QString>
@@ -27,6 +28,19 @@ struct Problem {
 // The checks before anything is written, in order. batchCount is the text of
 // the batch count when the batch box is ticked, std::nullopt otherwise.
 std::optional<Problem> validate(const CardValues& v, const std::optional<QString>& batchCount);
+
+// 原值 and 净值 of a card: 原值 = quantity x unit price, 净值 = 原值 - 累计折旧.
+struct Values {
+    Money cost;
+    Money net;
+};
+// Which of the two leaves the range of amounts (the product or difference
+// would wrap around), if either.
+enum class Overflow { None, Cost, Net };
+Overflow computeValues(qint64 quantity, Money price, Money depreciation, Values* out);
+// The refusals of a value out of range, naming it; focus on the unit price
+// (原值) or on the accumulated depreciation (净值).
+Problem overflowProblem(Overflow which);
 
 // The row as written: texts trimmed, numbers converted, 原值 = quantity x
 // unit price and 净值 = 原值 - 累计折旧 computed here, optional dates that do

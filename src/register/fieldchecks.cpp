@@ -10,6 +10,8 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
+#include <QScopeGuard>
 #include <QSqlQuery>
 #include <QTimer>
 
@@ -25,31 +27,19 @@ class KeyFilter : public QObject {
   protected:
     bool eventFilter(QObject* watched, QEvent* e) override {
         if (e->type() != QEvent::KeyPress) return QObject::eventFilter(watched, e);
-        auto* k = static_cast<QKeyEvent*>(e);
-        switch (k->key()) {
-        case Qt::Key_Backspace:
-        case Qt::Key_Escape:
-        case Qt::Key_Left:
-        case Qt::Key_Right:
-        case Qt::Key_Home:
-        case Qt::Key_End:
-        case Qt::Key_Delete:
-        case Qt::Key_Tab:
-        case Qt::Key_Backtab:
-            return false;
-        default:
-            break;
-        }
-        if (k->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) return false;
-        const QString t = k->text();
-        if (t.size() == 1 && (t[0].isDigit() && t[0].unicode() <= '9')) return false;
-        if (m_keys == Keys::DigitsAndPoint && t == QLatin1String(".")) return false;
-        return true; // discarded
+        return !keyPasses(static_cast<QKeyEvent*>(e), m_keys);
     }
 
   private:
     Keys m_keys;
 };
+
+// One exit check at a time. While a check runs (its message is up) or a
+// refused edit is taking the focus back, the focus moves that this causes
+// are no exits of the other edits: two refused edits would otherwise hand the
+// focus to each other for ever, a message each time.
+int g_running = 0;
+QPointer<QLineEdit> g_returning;
 
 class ExitCheck : public QObject {
   public:
@@ -58,34 +48,66 @@ class ExitCheck : public QObject {
 
   protected:
     bool eventFilter(QObject* watched, QEvent* e) override {
-        if (e->type() == QEvent::FocusOut && !m_busy) {
-            auto* edit = static_cast<QLineEdit*>(watched);
-            m_busy = true;
-            m_check(edit);
-            m_busy = false;
-        }
+        if (e->type() == QEvent::FocusOut && !exitChecksWait()) m_check(static_cast<QLineEdit*>(watched));
         return QObject::eventFilter(watched, e);
     }
 
   private:
     std::function<bool(QLineEdit*)> m_check;
-    bool m_busy = false;
 };
 
 void refuse(QLineEdit* edit, const QString& message) {
+    g_returning = edit;
     Msg::show(QStringLiteral("提示"), message, MsgIcon::Error);
     // Return the focus once the focus change in progress has finished.
-    QTimer::singleShot(0, edit, [edit] { edit->setFocus(); });
+    QTimer::singleShot(0, edit, [edit] {
+        edit->setFocus();
+        if (g_returning == edit) g_returning = nullptr;
+    });
+}
+
+// Runs a check as the one check of the moment.
+bool running(const std::function<bool()>& check) {
+    ++g_running;
+    const auto done = qScopeGuard([] { --g_running; });
+    return check();
 }
 
 bool checkDecimal(QLineEdit* edit, const QString& message) {
-    if (Text::trim(edit->text()).isEmpty()) edit->setText(QStringLiteral("0"));
-    if (isMoneyText(edit->text())) return true;
-    refuse(edit, message);
-    return false;
+    return running([&] {
+        if (Text::trim(edit->text()).isEmpty()) edit->setText(QStringLiteral("0"));
+        if (isMoneyText(edit->text())) return true;
+        refuse(edit, message);
+        return false;
+    });
 }
 
 } // namespace
+
+bool exitChecksWait() {
+    return g_running > 0 || g_returning;
+}
+
+bool keyPasses(const QKeyEvent* k, Keys keys) {
+    switch (k->key()) {
+    case Qt::Key_Backspace:
+    case Qt::Key_Escape:
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+    case Qt::Key_Home:
+    case Qt::Key_End:
+    case Qt::Key_Delete:
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+        return true;
+    default:
+        break;
+    }
+    if (k->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) return true;
+    const QString t = k->text();
+    if (t.size() == 1 && (t[0].isDigit() && t[0].unicode() <= '9')) return true;
+    return keys == Keys::DigitsAndPoint && t == QLatin1String(".");
+}
 
 void installKeyFilter(QLineEdit* edit, Keys keys) {
     edit->installEventFilter(new KeyFilter(keys, edit));
@@ -109,7 +131,8 @@ bool CheckRateEdit(QLineEdit* edit) {
     return checkDecimal(edit, QStringLiteral("输入的数据不合法！请检查。"));
 }
 
-bool CheckIntEdit(QLineEdit* edit, IntDefault def, const QString& message) {
+namespace {
+bool checkInt(QLineEdit* edit, IntDefault def, const QString& message) {
     const QString t = Text::trim(edit->text());
     switch (def) {
     case IntDefault::One:
@@ -128,6 +151,11 @@ bool CheckIntEdit(QLineEdit* edit, IntDefault def, const QString& message) {
     if (isIntText(edit->text())) return true;
     refuse(edit, message);
     return false;
+}
+} // namespace
+
+bool CheckIntEdit(QLineEdit* edit, IntDefault def, const QString& message) {
+    return running([&] { return checkInt(edit, def, message); });
 }
 
 void attachMoneyCheck(QLineEdit* edit) {

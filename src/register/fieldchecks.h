@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QString>
 
+class QKeyEvent;
 class QLineEdit;
 class QWidget;
 
@@ -14,6 +15,8 @@ enum class Keys { Digits, DigitsAndPoint };
 // Lets through only digits (and the decimal point), Backspace and Esc; other
 // keys are discarded. Paste is not stopped: the exit checks catch it.
 void installKeyFilter(QLineEdit* edit, Keys keys);
+// The filter's test of one key press: true when it passes.
+bool keyPasses(const QKeyEvent* key, Keys keys);
 
 enum class IntDefault {
     One,            // empty or "0" becomes "1"
@@ -30,7 +33,14 @@ bool CheckIntEdit(
     QLineEdit* edit, IntDefault def,
     const QString& message = QStringLiteral("输入的数据已经超过整型数据长度！整型数据长度只有10位。"));
 
-// Runs the check each time the edit loses the focus (and installs the key filter).
+// True while an exit check runs (its message is up) or a refused edit is
+// taking the focus back: exits caused by that are not checked, so two
+// refused edits cannot hand the focus to each other for ever. Forms with exit
+// handlers of their own test it first.
+bool exitChecksWait();
+
+// Runs the check each time the edit loses the focus (and installs the key
+// filter); not while exitChecksWait().
 void attachMoneyCheck(QLineEdit* edit);
 void attachRateCheck(QLineEdit* edit);
 void attachIntCheck(

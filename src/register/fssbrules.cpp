@@ -30,6 +30,9 @@ std::optional<Problem> validate(const Item& item, qint64 storedId) {
         return refuse("附属资产设备的数量不是有效的整数！", "Edtsl", MsgIcon::Warning);
     if (!FieldCheck::isMoneyText(Text::trim(item.price)))
         return refuse("附属资产设备的单价不是有效的金额！", "Edtdj", MsgIcon::Warning);
+    if (!Money::fromText(Text::trim(item.price)).times(Text::trim(item.quantity).toInt()))
+        return refuse("附属资产设备的总金额（单价乘数量）超出了金额的范围，请检查单价和数量！", "Edtdj",
+                      MsgIcon::Warning);
     // The row itself is not its own duplicate (a change of letter case only).
     if (Sql::count(DM->ADOC1(),
                    QStringLiteral("SELECT count(*) FROM zc_fssb WHERE fzcbh=? AND szcbh=? AND id<>?"),
@@ -41,7 +44,8 @@ std::optional<Problem> validate(const Item& item, qint64 storedId) {
 QString totalText(const QString& quantity, const QString& price) {
     const QString q = Text::trim(quantity), p = Text::trim(price);
     if (!FieldCheck::isIntText(q) || !FieldCheck::isMoneyText(p)) return QStringLiteral("0");
-    return (Money::fromText(p) * q.toInt()).toPlainText();
+    const std::optional<Money> total = Money::fromText(p).times(q.toInt());
+    return total ? total->toPlainText() : QString();
 }
 
 qint64 save(const Item& item, qint64 storedId) {

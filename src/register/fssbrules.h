@@ -22,7 +22,8 @@ struct Item {
 // The checks of a save in order; storedId is the modified row (0 when adding).
 std::optional<AssetSave::Problem> validate(const Item& item, qint64 storedId);
 
-// The total of quantity x price (zero when either does not convert).
+// The total of quantity x price (zero when either does not convert, empty
+// when the product leaves the range of amounts).
 QString totalText(const QString& quantity, const QString& price);
 
 // Adds (storedId 0) or modifies a validated item; the total is quantity x

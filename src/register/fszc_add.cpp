@@ -1,14 +1,14 @@
 #include "fszc_add.h"
 
-#include "widgets/listroutines.h"
-#include "core/msg.h"
 #include "basedata/picklist.h"
+#include "core/msg.h"
 #include "db/clock.h"
 #include "db/kvdata.h"
 #include "db/sql.h"
 #include "db/text.h"
 #include "fieldchecks.h"
 #include "widgets/datagrid.h"
+#include "widgets/listroutines.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -172,7 +172,7 @@ void Tfrmfszc_add::resetForNext() {
 
 // Leaving the price or the quantity checks it and recomputes the total.
 bool Tfrmfszc_add::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::FocusOut) {
+    if (event->type() == QEvent::FocusOut && !FieldCheck::exitChecksWait()) {
         auto* e = static_cast<QLineEdit*>(watched);
         const bool valid = e == edit("Edtdj") ? FieldCheck::CheckMoneyEdit(e)
                                               : FieldCheck::CheckIntEdit(e, FieldCheck::IntDefault::One);

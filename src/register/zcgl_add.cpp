@@ -580,7 +580,14 @@ void Tfrmzcgl_add::recomputeCost() {
         const int n = quantity.toInt(&ok);
         Money p;
         if (!ok || !Money::parse(price, &p)) return;
-        Edtyz->setText((p * n).toPlainText());
+        // A product beyond the range of amounts shows nothing; saving names it.
+        const std::optional<Money> cost = p.times(n);
+        if (!cost) {
+            Edtyz->clear();
+            Edtjz->clear();
+            return;
+        }
+        Edtyz->setText(cost->toPlainText());
     }
     recomputeNet();
 }
@@ -594,7 +601,11 @@ void Tfrmzcgl_add::recomputeNet() {
     }
     Money c, d;
     if (!Money::parse(cost, &c) || !Money::parse(depreciation, &d)) return;
-    Edtjz->setText((c - d).toPlainText());
+    const std::optional<Money> net = c.minus(d);
+    if (net)
+        Edtjz->setText(net->toPlainText());
+    else
+        Edtjz->clear();
 }
 
 void Tfrmzcgl_add::refuse(const AssetSave::Problem& problem) {

@@ -1,14 +1,14 @@
 #include "zcgl_batch_editzc.h"
 
-#include "core/checkright.h"
-#include "core/dialogbuttons.h"
-#include "core/modal.h"
-#include "core/msg.h"
 #include "assetfilter.h"
 #include "assetlist.h"
 #include "basedata/choicezcfl.h"
 #include "basedata/pyjm.h"
 #include "basedata/treepicker.h"
+#include "core/checkright.h"
+#include "core/dialogbuttons.h"
+#include "core/modal.h"
+#include "core/msg.h"
 #include "db/kvdata.h"
 #include "db/sql.h"
 #include "db/text.h"
@@ -20,6 +20,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -67,6 +68,7 @@ Tfrmzcgl_batch_editzc::Tfrmzcgl_batch_editzc(const QStringList& codes, DataGrid*
         grid->addWidget(w, 4, 0, 1, 2);
     };
     m_newValue = new QLineEdit(box);
+    m_newValue->installEventFilter(this); // the chosen field's key filter
     place(m_newValue, "EdtNewValue");
     m_category = new QLineEdit(box);
     place(m_category, "EdtZcflValue");
@@ -153,6 +155,12 @@ void Tfrmzcgl_batch_editzc::CmbfieldChange() {
 // The department and custodian boxes complete typed initials when left
 // (not when the focus only moves to their own drop-down).
 bool Tfrmzcgl_batch_editzc::eventFilter(QObject* watched, QEvent* event) {
+    // The value edit takes the keys the card's edit of that field takes.
+    if (watched == m_newValue && event->type() == QEvent::KeyPress) {
+        const AssetBatchEdit::Field* f = field();
+        const std::optional<FieldCheck::Keys> keys = f ? AssetBatchEdit::keysOf(*f) : std::nullopt;
+        if (keys && !FieldCheck::keyPasses(static_cast<QKeyEvent*>(event), *keys)) return true;
+    }
     if (watched == m_list && event->type() == QEvent::FocusOut) {
         const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
         if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason) CmbValueExit();
@@ -182,6 +190,16 @@ void Tfrmzcgl_batch_editzc::BtnSaveClick() {
     if (const auto p = AssetBatchEdit::validate(f, v)) {
         Msg::show(p->caption, p->message, p->icon);
         if (QWidget* w = findChild<QWidget*>(p->control)) w->setFocus();
+        return;
+    }
+    try {
+        if (const auto p = AssetBatchEdit::checkValues(m_codes, *f, v)) {
+            Msg::show(p->caption, p->message, p->icon);
+            if (QWidget* w = findChild<QWidget*>(p->control)) w->setFocus();
+            return;
+        }
+    } catch (const DbError& e) {
+        Msg::exception(e.message());
         return;
     }
     if (!Msg::question(AssetBatchEdit::question(*f, v, m_codes.size()))) return;

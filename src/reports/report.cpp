@@ -176,7 +176,13 @@ class Layout : public ExprContext {
             Money n;
             if (v.isNull() || (v.type() == RptValue::Text && v.toString().isEmpty())) continue;
             ++count;
-            if (v.toNumber(&n)) total += n;
+            if (!v.toNumber(&n)) continue;
+            const std::optional<Money> sum = total.plus(n);
+            if (!sum) { // beyond the range of amounts: printed empty rather than wrapped
+                s.cursor = saved;
+                return RptValue();
+            }
+            total = *sum;
         }
         s.cursor = saved;
         if (kind == Aggregate::Count) return RptValue::number(Money::fromInt(count));

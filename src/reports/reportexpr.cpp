@@ -35,8 +35,11 @@ RptValue RptValue::fromVariant(const QVariant& v) {
     case QMetaType::Int:
     case QMetaType::UInt:
     case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-        return number(Money::fromInt(v.toLongLong()));
+    case QMetaType::ULongLong: {
+        qint64 units = 0; // a whole number beyond the range of amounts stays text
+        if (__builtin_mul_overflow(v.toLongLong(), Money::Scale, &units)) return text(v.toString());
+        return number(Money::fromUnits(units));
+    }
     case QMetaType::Double:
     case QMetaType::Float:
         return number(Money::fromText(QString::number(v.toDouble(), 'f', 4)));
@@ -474,16 +477,23 @@ RptValue arithmetic(Op op, const RptValue& a, const RptValue& b) {
         return RptValue::text(a.toString() + b.toString());
     Money x, y;
     if (!a.toNumber(&x) || !b.toNumber(&y)) return {};
+    // A result beyond the range of amounts is nothing, like a zero divisor.
+    std::optional<Money> r;
     switch (op) {
     case Op::Add:
-        return RptValue::number(x + y);
+        r = x.plus(y);
+        break;
     case Op::Sub:
-        return RptValue::number(x - y);
+        r = x.minus(y);
+        break;
     case Op::Mul:
-        return RptValue::number(x.mulMoney(y));
-    default: // Div: nothing for a zero divisor
-        return y.isZero() ? RptValue() : RptValue::number(x.mulDiv(Money::Scale, y.units()));
+        r = x.timesRatio(y.units(), Money::Scale);
+        break;
+    default: // Div
+        r = x.timesRatio(Money::Scale, y.units());
+        break;
     }
+    return r ? RptValue::number(*r) : RptValue();
 }
 
 RptValue evalCall(const Node& n, const ExprContext& ctx) {

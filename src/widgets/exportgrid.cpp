@@ -107,7 +107,9 @@ void writeHeader(lxw_worksheet* ws, const HeaderLayout& h, const QList<ExportFie
 
 void writeCell(lxw_worksheet* ws, lxw_row_t row, lxw_col_t col, GridFormat format, const QVariant& v,
                const Formats& fmt) {
-    if (v.isNull()) return; // an empty cell
+    // An empty cell: no value and the empty text alike (rows written before
+    // empty values were stored as '' hold NULL).
+    if (v.isNull() || (v.typeId() == QMetaType::QString && v.toString().isEmpty())) return;
     switch (format) {
     case GridFormat::Integer:
         worksheet_write_number(ws, row, col, double(v.toLongLong()), fmt.integer);
@@ -202,11 +204,7 @@ int TDBGridToExcel::ExportGrid(DataGrid* grid) {
     for (const ExportField& f : fields)
         quoted << Sql::ident(f.field);
     const SqlGridModel* m = grid->model();
-    return ExportDataSet(
-        {m->database(),
-         QStringLiteral("SELECT %1 FROM (%2)").arg(quoted.join(QLatin1Char(',')), m->orderedSql()),
-         m->params()},
-        fields);
+    return ExportDataSet({m->database(), m->orderedSql(quoted.join(QLatin1Char(','))), m->params()}, fields);
 }
 
 int TDBGridToExcel::ExportDataSet(const ExportSource& source, const QList<ExportField>& fields) {

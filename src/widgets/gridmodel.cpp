@@ -3,6 +3,7 @@
 #include "db/money.h"
 #include "db/schema.h"
 #include "db/sql.h"
+#include "db/sqlext.h"
 
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -13,17 +14,27 @@ constexpr int MaxBlocks = 64;
 // Blocks at the top of a sorted list are read with OFFSET (a cheap top-N
 // sort); deeper ones by key.
 constexpr int OffsetBlocks = 4;
+
+// A total beyond the 64-bit range arrives as its decimal digits.
+__int128 wideTotal(const QString& digits) {
+    __int128 v = 0;
+    const bool negative = digits.startsWith(QLatin1Char('-'));
+    for (int i = negative ? 1 : 0; i < digits.size(); ++i)
+        v = v * 10 + (digits[i].unicode() - '0');
+    return negative ? -v : v;
+}
 } // namespace
 
 SqlGridModel::SqlGridModel(QObject* parent) : QAbstractTableModel(parent) {}
 
 void SqlGridModel::setQuery(QSqlDatabase db, const QString& sql, const QVariantList& params) {
-    m_db = db;
-    m_sql = sql;
-    m_params = params;
-    m_sortField.clear();
-    m_sortOrder = Qt::AscendingOrder;
-    refresh();
+    reset(true, [&] {
+        m_db = db;
+        m_sql = sql;
+        m_params = params;
+        m_sortField.clear();
+        m_sortOrder = Qt::AscendingOrder;
+    });
 }
 
 void SqlGridModel::setColumns(const QList<GridColumn>& columns) {
@@ -90,8 +101,19 @@ QString SqlGridModel::footerText(const QString& field) const {
     case FooterKind::Count:
         return QString(f.text.isEmpty() ? QStringLiteral("共%1条记录") : f.text)
             .replace(QStringLiteral("%1"), QString::number(m_total));
-    case FooterKind::Sum:
-        return displayText(field, m_sums.value(field.toLower(), 0));
+    case FooterKind::Sum: {
+        const QVariant sum = m_sums.value(field.toLower(), 0);
+        if (sum.typeId() != QMetaType::QString) return displayText(field, sum);
+        const QString digits = sum.toString();
+        switch (format(field)) {
+        case GridFormat::Money:
+            return Money::formatUnits(wideTotal(digits));
+        case GridFormat::Percent:
+            return Money::formatUnits(wideTotal(digits)) + QLatin1Char('%');
+        default:
+            return digits;
+        }
+    }
     }
     return {};
 }
@@ -104,12 +126,13 @@ QStringList SqlGridModel::sumFields() const {
 }
 
 // One statement gives the count and every sum of the whole query, however
-// few rows have been read.
+// few rows have been read. The sums are exact however large (SQLite's own SUM
+// fails past 64 bits, which would leave the list empty).
 void SqlGridModel::readAggregate() {
     const QStringList fields = sumFields();
     QStringList parts{QStringLiteral("COUNT(*)")};
     for (const QString& f : fields)
-        parts << QStringLiteral("COALESCE(SUM(%1),0)").arg(Sql::ident(f));
+        parts << QStringLiteral("%1(%2)").arg(QLatin1String(SqlExt::Sum128), Sql::ident(f));
     QSqlQuery q = Sql::exec(
         m_db, QStringLiteral("SELECT %1 FROM (%2)").arg(parts.join(QLatin1Char(',')), m_sql), m_params);
     m_sums.clear();
@@ -122,21 +145,30 @@ void SqlGridModel::readAggregate() {
     emit footerChanged();
 }
 
+// A sort reads the rows again in the new order; the count and the footer
+// stay what they are. The order changes only once the grid has noted its
+// current row (modelAboutToBeReset), which it reads in the old order.
 void SqlGridModel::setSort(const QString& field, Qt::SortOrder order) {
-    m_sortField = field;
-    m_sortOrder = order;
-    refresh();
+    reset(false, [&] {
+        m_sortField = field;
+        m_sortOrder = order;
+    });
 }
 
 void SqlGridModel::refresh() {
+    reset(true, {});
+}
+
+void SqlGridModel::reset(bool readTotals, const std::function<void()>& change) {
     beginResetModel();
+    if (change) change();
     m_blocks.clear();
     m_blockOrder.clear();
     m_fieldPos.clear();
     m_order.clear();
     m_orderRead = false;
     try {
-        readAggregate();
+        if (readTotals) readAggregate();
     } catch (...) {
         m_total = 0;
         endResetModel();
@@ -145,12 +177,19 @@ void SqlGridModel::refresh() {
     endResetModel();
 }
 
-// A sorted list with a key reads its keys in order once, when a block deep
-// in the list or the row of a key is wanted: the database sorts only keys and
-// the sort field, and each block is then read by its keys, so a deep block
-// costs no more than the first (with OFFSET it would sort whole rows).
+void SqlGridModel::setListOrder(const QString& field, Qt::SortOrder order) {
+    m_listOrder = field;
+    m_listDirection = order;
+}
+
+// A list sorted by anything but its key reads its keys in order once, when a
+// block deep in the list or the row of a key is wanted: the database sorts
+// only keys and the sort terms, and each block is then read by its keys, so a
+// deep block costs no more than the first (with OFFSET it would sort whole
+// rows). A list in its key order needs no such list.
 bool SqlGridModel::readsByKey() const {
-    return !m_sortField.isEmpty() && !m_keyField.isEmpty();
+    if (m_keyField.isEmpty()) return false;
+    return !m_sortField.isEmpty() || listOrderField().compare(m_keyField, Qt::CaseInsensitive) != 0;
 }
 
 void SqlGridModel::readOrder() const {
@@ -169,28 +208,51 @@ void SqlGridModel::refreshTo(const QVariant& key) {
     emit locateRequested(key);
 }
 
-QString SqlGridModel::orderBy() const {
-    if (m_sortField.isEmpty()) return {};
-    QString order = Sql::ident(m_sortField);
-    if (m_sortOrder == Qt::DescendingOrder) order += QStringLiteral(" DESC");
-    if (!m_keyField.isEmpty() && m_keyField.compare(m_sortField, Qt::CaseInsensitive) != 0)
-        order += QStringLiteral(",") + Sql::ident(m_keyField);
-    return QStringLiteral("ORDER BY ") + order;
+bool SqlGridModel::sortsByPinyin(const QString& field) const {
+    if (format(field) != GridFormat::Text) return false;
+    return Schema::columnType(m_table, field) == Schema::ColType::Text && !Schema::isCodeColumn(field);
 }
 
-QString SqlGridModel::orderedSql() const {
-    if (m_sortField.isEmpty()) return m_sql;
-    return QStringLiteral("SELECT * FROM (%1) %2").arg(m_sql, orderBy());
+QString SqlGridModel::sortExpression(const QString& field) const {
+    const QString f = Sql::ident(field);
+    if (sortsByPinyin(field)) return QStringLiteral("%1(%2)").arg(QLatin1String(SqlExt::PinyinKey), f);
+    if (format(field) != GridFormat::Text) return f;
+    // Codes keep the column's own comparison (case-insensitive).
+    if (Schema::columnType(m_table, field) == Schema::ColType::Text)
+        return QStringLiteral("IFNULL(%1,'') COLLATE NOCASE").arg(f);
+    return QStringLiteral("IFNULL(%1,'')").arg(f);
+}
+
+// The title sort, then the list's own order, then the key: every row has one
+// place, the same for every statement that reads the list.
+QString SqlGridModel::orderBy() const {
+    QStringList terms;
+    const auto same = [](const QString& a, const QString& b) {
+        return a.compare(b, Qt::CaseInsensitive) == 0;
+    };
+    const auto desc = [](Qt::SortOrder o) {
+        return o == Qt::DescendingOrder ? QStringLiteral(" DESC") : QString();
+    };
+    if (!m_sortField.isEmpty()) terms << sortExpression(m_sortField) + desc(m_sortOrder);
+    const QString list = listOrderField();
+    if (!list.isEmpty() && !same(list, m_sortField)) terms << Sql::ident(list) + desc(m_listDirection);
+    if (!m_keyField.isEmpty() && !same(m_keyField, list) && !same(m_keyField, m_sortField))
+        terms << Sql::ident(m_keyField);
+    return terms.isEmpty() ? QString() : QStringLiteral("ORDER BY ") + terms.join(QLatin1Char(','));
+}
+
+QString SqlGridModel::orderedSql(const QString& columns) const {
+    return QStringLiteral("SELECT %1 FROM (%2) %3").arg(columns, m_sql, orderBy());
 }
 
 QSqlQuery SqlGridModel::blockQuery(int block) const {
     if (readsByKey() && (m_orderRead || block >= OffsetBlocks)) readOrder();
     if (!m_orderRead)
-        return Sql::exec(
-            m_db,
-            QStringLiteral("SELECT * FROM (%1) LIMIT %2 OFFSET %3")
-                .arg(orderedSql(), QString::number(BlockRows), QString::number(block * BlockRows)),
-            m_params);
+        return Sql::exec(m_db,
+                         orderedSql() +
+                             QStringLiteral(" LIMIT %1 OFFSET %2")
+                                 .arg(QString::number(BlockRows), QString::number(block * BlockRows)),
+                         m_params);
     QVariantList keys = m_order.mid(block * BlockRows, BlockRows).toList();
     if (keys.isEmpty()) keys << QVariant(); // rows deleted meanwhile: none to read
     const QString marks = QStringLiteral("?,").repeated(keys.size()).chopped(1);
@@ -259,7 +321,8 @@ QVariant SqlGridModel::keyAt(int row) const {
 }
 
 QString SqlGridModel::displayText(const QString& field, const QVariant& value) const {
-    if (value.isNull()) return {};
+    // No value and the empty text show alike, whatever the column's format.
+    if (value.isNull() || (value.typeId() == QMetaType::QString && value.toString().isEmpty())) return {};
     switch (format(field)) {
     case GridFormat::Money:
         return Money::fromDb(value).toText();
@@ -282,17 +345,26 @@ int SqlGridModel::rowOfKey(const QVariant& key) const {
     if (m_keyField.isEmpty() || !hasQuery() || !key.isValid()) return -1;
     if (readsByKey()) {
         readOrder();
+        // Whole-number keys (the usual `id`) compare as numbers: far cheaper
+        // than comparing variants over 100,000 rows.
+        bool whole = false;
+        const qint64 k = key.toLongLong(&whole);
+        if (whole && !m_order.isEmpty() && m_order.first().typeId() == QMetaType::LongLong) {
+            for (qsizetype i = 0; i < m_order.size(); ++i)
+                if (m_order[i].toLongLong() == k && m_order[i].typeId() == QMetaType::LongLong) return int(i);
+            return -1;
+        }
         return int(m_order.indexOf(key));
     }
-    // Numbered in the grid's order by the database, which sorts only the key
-    // and the sort field instead of whole rows.
+    // In key order a row's place is the number of rows whose key comes before
+    // it (the key's own index or the table's row order serves the count).
     const QString k = Sql::ident(m_keyField);
-    const QVariant row = Sql::scalar(m_db,
-                                     QStringLiteral("SELECT rn FROM (SELECT %1, ROW_NUMBER() OVER (%2) AS rn "
-                                                    "FROM (%3)) WHERE %1=? LIMIT 1")
-                                         .arg(k, orderBy(), m_sql),
-                                     m_params + QVariantList{key});
-    return row.isValid() ? row.toInt() - 1 : -1;
+    if (!Sql::exists(m_db, QStringLiteral("SELECT 1 FROM (%1) WHERE %2=?").arg(m_sql, k),
+                     m_params + QVariantList{key}))
+        return -1;
+    const QString before = m_listDirection == Qt::DescendingOrder ? QStringLiteral(">") : QStringLiteral("<");
+    return int(Sql::count(m_db, QStringLiteral("SELECT count(*) FROM (%1) WHERE %2%3?").arg(m_sql, k, before),
+                          m_params + QVariantList{key}));
 }
 
 int SqlGridModel::findRow(const QString& field, const QString& text, int from, bool wholeCell) const {
@@ -305,11 +377,10 @@ int SqlGridModel::findRow(const QString& field, const QString& text, int from, b
     QStringList quoted;
     for (const QString& f : fields)
         quoted << Sql::ident(f);
-    QSqlQuery q =
-        Sql::exec(m_db,
-                  QStringLiteral("SELECT %1 FROM (%2) LIMIT -1 OFFSET %3")
-                      .arg(quoted.join(QLatin1Char(',')), orderedSql(), QString::number(qMax(0, from))),
-                  m_params);
+    QSqlQuery q = Sql::exec(m_db,
+                            orderedSql(quoted.join(QLatin1Char(','))) +
+                                QStringLiteral(" LIMIT -1 OFFSET %1").arg(QString::number(qMax(0, from))),
+                            m_params);
     for (int row = qMax(0, from); q.next(); ++row)
         for (int i = 0; i < fields.size(); ++i) {
             const QString shown = displayText(fields[i], q.value(i));

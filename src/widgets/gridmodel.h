@@ -65,6 +65,12 @@ class SqlGridModel : public QAbstractTableModel {
     // the tie-break that keeps a sorted order stable between blocks.
     void setKeyField(const QString& field) { m_keyField = field; }
     QString keyField() const { return m_keyField; }
+    // The list's own order while no title is clicked, and the tie-break of a
+    // title sort: a field of the statement (the key field when none is set).
+    // Rows are shown and a key's row is found in this one order, whatever
+    // order the database would read the statement in (its indexes differ).
+    void setListOrder(const QString& field, Qt::SortOrder order = Qt::AscendingOrder);
+    QString listOrderField() const { return m_listOrder.isEmpty() ? m_keyField : m_listOrder; }
 
     void setColumns(const QList<GridColumn>& columns);
     const QList<GridColumn>& columns() const { return m_columns; }
@@ -81,7 +87,9 @@ class SqlGridModel : public QAbstractTableModel {
     // The footer cell of a field as shown: count, sum or text.
     QString footerText(const QString& field) const;
 
-    // Sort by a field (empty: the query's own order). Throws DbError.
+    // Sort by a field (empty: the list's own order). Text sorts by pinyin,
+    // codes, dates and numbers as stored; ties keep the list's order. Throws
+    // DbError.
     void setSort(const QString& field, Qt::SortOrder order);
     QString sortField() const { return m_sortField; }
     Qt::SortOrder sortOrder() const { return m_sortOrder; }
@@ -93,8 +101,15 @@ class SqlGridModel : public QAbstractTableModel {
     // for dialogs that append to a shared list they hold only as a model.
     void refreshTo(const QVariant& key);
 
-    // The statement that yields the rows in the grid's order (with the sort).
-    QString orderedSql() const;
+    // The statement that yields the rows in the grid's order, selecting
+    // `columns` (a list of quoted names) or every field.
+    QString orderedSql(const QString& columns = QStringLiteral("*")) const;
+    // What a title sort on the field orders by: PINYIN_KEY(field) for names
+    // and other text, IFNULL(field,'') for codes and dates (NULL and '' sort
+    // alike), the field itself for numbers.
+    QString sortExpression(const QString& field) const;
+    // Whether a title sort on the field orders by pinyin.
+    bool sortsByPinyin(const QString& field) const;
     // Formats a stored value of a field for display.
     QString displayText(const QString& field, const QVariant& value) const;
     // Stored value of a field in a row (invalid when out of range).
@@ -118,11 +133,12 @@ class SqlGridModel : public QAbstractTableModel {
 
   private:
     using Row = QVector<QVariant>;
-    QString orderBy() const; // "ORDER BY ..." of the sort, empty without one
+    QString orderBy() const; // "ORDER BY ..." of the sort and the list order
     const Row* rowAt(int row) const;
     QSqlQuery blockQuery(int block) const;
     void loadBlock(int block) const;
     void readAggregate();
+    void reset(bool readTotals, const std::function<void()>& change);
     bool readsByKey() const;
     void readOrder() const;
     QStringList sumFields() const;
@@ -132,6 +148,8 @@ class SqlGridModel : public QAbstractTableModel {
     QVariantList m_params;
     QString m_table;
     QString m_keyField;
+    QString m_listOrder;
+    Qt::SortOrder m_listDirection = Qt::AscendingOrder;
     QString m_sortField;
     Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
     QList<GridColumn> m_columns;
@@ -139,6 +157,7 @@ class SqlGridModel : public QAbstractTableModel {
     QHash<QString, Qt::Alignment> m_alignments;
     QHash<QString, GridFooter> m_footers;
     int m_total = 0;
+    // Totals as SUM128 gives them: integers, or decimal text beyond 64 bits.
     QHash<QString, QVariant> m_sums;
     // Rows read so far, by block; field positions of the result set.
     mutable QHash<int, QVector<Row>> m_blocks;

@@ -1,10 +1,10 @@
 // Departments and custodians: the form's tree and staff list, the department
 // dialog, the custodian dialog with its navigation, and the staff picker.
-#include "core/share.h"
 #include "basedata/bmygzl.h"
 #include "basedata/bmygzl_add.h"
 #include "basedata/bmygzl_addbm.h"
 #include "basedata/trees.h"
+#include "core/share.h"
 #include "db/kvdata.h"
 #include "db/sql.h"
 #include "fixture.h"
@@ -487,6 +487,81 @@ class TestBmygzl : public QObject {
         QCOMPARE(staffValue(t, QStringLiteral("sflz"), number), QStringLiteral("0"));
         QCOMPARE(staffValue(t, QStringLiteral("lzsj"), number), QString());
         QCOMPARE(staffValue(t, QStringLiteral("lysj"), number), QString());
+        // Stored as '', not NULL: a test of "= ''" finds the row.
+        QCOMPARE(Sql::count(t.db(),
+                            QStringLiteral("select count(*) from bgry where ygbh=? and lzsj='' and lysj=''"),
+                            {number}),
+                 1);
+    }
+
+    // The initials are a search key as in the category dialog: a quote in
+    // them is refused by the department and the custodian dialogs.
+    void quoteInInitialsRefused_data() {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("nameBox");
+        QTest::newRow("department") << "BtnAddDept"
+                                    << "Edtbmmc";
+        QTest::newRow("custodian") << "TBtnAdd"
+                                   << "Edtygxm";
+    }
+    void quoteInInitialsRefused() {
+        QFETCH(QString, button);
+        QFETCH(QString, nameBox);
+        TestDb t;
+        seed(t);
+        Tfrmbmygzl f;
+        select(f, QStringLiteral("财务部"));
+        QString focus;
+        ModalRecorder modal([&](QDialog* d) {
+            if (auto* number = d->findChild<QLineEdit*>(QStringLiteral("Edtygbh")))
+                number->setText(QStringLiteral("0009"));
+            setText(d, nameBox, QStringLiteral("一飞"));
+            setText(d, QStringLiteral("Edtpyjm"), QStringLiteral("Y'F"));
+            click(d, QStringLiteral("BtnSave"));
+            focus = d->focusWidget() ? d->focusWidget()->objectName() : QString();
+            return d->result();
+        });
+        const qint64 depts = Sql::count(t.db(), QStringLiteral("select count(*) from bmfl"));
+        click(&f, button);
+        QCOMPARE(t.messages().texts(), QStringList{QStringLiteral("拼音简码中不能出现引号！")});
+        QCOMPARE(focus, QStringLiteral("Edtpyjm"));
+        QCOMPARE(Sql::count(t.db(), QStringLiteral("select count(*) from bmfl")), depts);
+        QCOMPARE(Sql::count(t.db(), QStringLiteral("select count(*) from bgry")), 3);
+        QCOMPARE(Sql::count(t.db(), QStringLiteral("select count(*) from bmfl where pyjm like '%''%'")), 0);
+    }
+
+    // The staff index (by department id) reads the list in another order than
+    // the list shows it: the person saved stays current, and a refresh or a
+    // locate lands on the key's own row.
+    void modifiedPersonStaysCurrent() {
+        TestDb t;
+        seed(t);
+        t.db().transaction();
+        for (int i = 4; i <= 300; ++i)
+            Sql::exec(t.db(),
+                      QStringLiteral("insert into bgry (ygbh, ygxm, bmmc, lbid) values (?, ?, '财务部', ?)"),
+                      {QStringLiteral("%1").arg(i, 4, 10, QLatin1Char('0')), QStringLiteral("员工%1").arg(i),
+                       (i * 7) % 11});
+        t.db().commit();
+        Tfrmbmygzl f;
+        DataGrid* grid = f.grid();
+        grid->setCurrentRow(0);
+        QVERIFY(grid->refresh());
+        QCOMPARE(grid->currentKey().toInt(), 1);
+        for (int id : {2, 150, 300}) {
+            QVERIFY(grid->locate(id));
+            QCOMPARE(grid->currentRow(), id - 1);
+        }
+        QVERIFY(grid->locate(150));
+        ModalRecorder modal([&](QDialog* d) {
+            setText(d, QStringLiteral("Edtygxm"), QStringLiteral("改名"));
+            click(d, QStringLiteral("BtnSave"));
+            return d->result();
+        });
+        click(&f, QStringLiteral("TBtnModify"));
+        QCOMPARE(t.messages().lastText(), QStringLiteral("保管人员资料修改成功！"));
+        QCOMPARE(grid->currentKey().toInt(), 150);
+        QCOMPARE(grid->currentValue(QStringLiteral("ygxm")).toString(), QStringLiteral("改名"));
     }
 
     // Modify mode steps through the list; a save edits the row now current.

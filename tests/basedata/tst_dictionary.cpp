@@ -1,5 +1,4 @@
 // The dictionary form and its dialog, the pickers and FillPickList.
-#include "widgets/exportgrid.h"
 #include "basedata/dict_set.h"
 #include "basedata/dict_set_add.h"
 #include "basedata/dictlist.h"
@@ -7,6 +6,7 @@
 #include "basedata/picklist.h"
 #include "db/sql.h"
 #include "fixture.h"
+#include "widgets/exportgrid.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -333,6 +333,17 @@ class TestDictionary : public QObject {
         for (int i = 0; i < combo.count(); ++i)
             items << combo.itemText(i);
         QCOMPARE(items, QStringList({QStringLiteral("所有"), QStringLiteral("Z"), QStringLiteral("M")}));
+        // A column with an index of its own (operator names) still comes in
+        // the table's order, not the index's.
+        for (const char* name : {"zz", "aa"})
+            Sql::exec(t.db(), QStringLiteral("INSERT INTO operator(czy) VALUES(?)"),
+                      {QString::fromLatin1(name)});
+        QComboBox operators;
+        FillPickList(&operators, QStringLiteral("operator"), QStringLiteral("czy"));
+        QCOMPARE(operators.count(), 3);
+        QCOMPARE(operators.itemText(0), QStringLiteral("系统管理员"));
+        QCOMPARE(operators.itemText(1), QStringLiteral("zz"));
+        QCOMPARE(operators.itemText(2), QStringLiteral("aa"));
     }
 };
 

@@ -67,9 +67,17 @@ class TestTrees : public QObject {
         QTest::newRow("missing parent goes under the root")
             << QStringList{QStringLiteral("1:甲:0"), QStringLiteral("2:乙:77"), QStringLiteral("3:丙:2")}
             << QStringLiteral("部门列表(甲,乙(丙))");
-        QTest::newRow("later parent goes under the root")
-            << QStringList{QStringLiteral("1:甲:2"), QStringLiteral("2:乙:0")}
-            << QStringLiteral("部门列表(甲,乙)");
+        // A rearranged tree saved elsewhere may give a parent a larger id
+        // than its child: the child still stands under it, in id order.
+        QTest::newRow("parent with a larger id holds its child")
+            << QStringList{QStringLiteral("1:甲:2"), QStringLiteral("2:乙:0"), QStringLiteral("3:丙:2"),
+                           QStringLiteral("4:丁:5"), QStringLiteral("5:戊:1")}
+            << QStringLiteral("部门列表(乙(甲(戊(丁)),丙))");
+        // Rows that would stand among their own descendants go under the root.
+        QTest::newRow("parent cycle goes under the root")
+            << QStringList{QStringLiteral("1:甲:2"), QStringLiteral("2:乙:1"), QStringLiteral("3:丙:3"),
+                           QStringLiteral("4:丁:2")}
+            << QStringLiteral("部门列表(甲,乙(丁),丙)");
     }
     void loadTree() {
         QFETCH(QStringList, rows);

@@ -1,8 +1,8 @@
 // The asset category editor, its add/rename dialog and its picker mode.
-#include "core/share.h"
 #include "basedata/trees.h"
 #include "basedata/zclb.h"
 #include "basedata/zclb_add.h"
+#include "core/share.h"
 #include "db/sql.h"
 #include "fixture.h"
 
@@ -273,6 +273,55 @@ class TestZclb : public QObject {
         QCOMPARE(t.messages().lastText(), message);
         QCOMPARE(rows(t), after);
         QCOMPARE(f.selectedName(), message.isEmpty() ? name : QStringLiteral("计算机"));
+    }
+
+    // Names compare without letter case: a change of case only is no
+    // duplicate of the category itself, yet another's name in other letters
+    // is taken.
+    void renameChangingLetterCase() {
+        TestDb t;
+        seed(t);
+        Sql::exec(t.db(), QStringLiteral("UPDATE zcfl SET lb_name='pc' WHERE id=3"));
+        Tfrmzclb f(false);
+        QString typed;
+        ModalRecorder modal([&](QDialog* d) {
+            findWidget<QLineEdit>(d, QStringLiteral("Edtzclb"))->setText(typed);
+            click(d, QStringLiteral("BtnSave"));
+            return d->result();
+        });
+        select(f, QStringLiteral("pc"));
+        typed = QStringLiteral("PC");
+        click(&f, QStringLiteral("BtnEdtlb"));
+        QVERIFY(t.messages().messages.isEmpty());
+        QCOMPARE(Sql::scalar(t.db(), QStringLiteral("SELECT lb_name FROM zcfl WHERE id=3")).toString(),
+                 QStringLiteral("PC"));
+        QCOMPARE(f.selectedName(), QStringLiteral("PC"));
+        select(f, QStringLiteral("打印机"));
+        typed = QStringLiteral("Pc");
+        click(&f, QStringLiteral("BtnEdtlb"));
+        QCOMPARE(t.messages().lastText(), QStringLiteral("所填写的资产分类名称已经存在！请检查。"));
+        QCOMPARE(Sql::scalar(t.db(), QStringLiteral("SELECT lb_name FROM zcfl WHERE id=4")).toString(),
+                 QStringLiteral("打印机"));
+    }
+
+    // A category whose parent has a larger id (as an older save may leave
+    // them) stands under that parent in the editor and is saved under it.
+    void parentWithLargerIdHoldsItsChild() {
+        TestDb t;
+        const QList<std::tuple<int, QString, QString, int>> rows{{1, QStringLiteral("计算机"), "JSJ", 5},
+                                                                 {3, QStringLiteral("打印机"), "DYJ", 0},
+                                                                 {5, QStringLiteral("电子设备"), "DZSB", 0}};
+        for (const auto& [id, name, pyjm, pid] : rows)
+            Sql::exec(t.db(), QStringLiteral("INSERT INTO zcfl(id,lb_name,pyjm,pid) VALUES(?,?,?,?)"),
+                      {id, name, pyjm, pid});
+        Tfrmzclb f(false);
+        QCOMPARE(dump(f), QStringLiteral("资产分类(打印机,电子设备(计算机))"));
+        t.messages().answerYes();
+        click(&f, QStringLiteral("BtnSave"));
+        QCOMPARE(t.messages().lastText(), QStringLiteral("资产分类信息保存成功！"));
+        QCOMPARE(::rows(t),
+                 (QStringList{QStringLiteral("0:资产分类:ZCFL:-1"), QStringLiteral("1:打印机:DYJ:0"),
+                              QStringLiteral("2:电子设备:DZSB:0"), QStringLiteral("3:计算机:JSJ:2")}));
     }
 
     void deleteLeaf_data() {

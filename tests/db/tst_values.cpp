@@ -5,6 +5,8 @@
 
 #include <QTest>
 
+#include <limits>
+
 class TestValues : public QObject {
     Q_OBJECT
   private slots:
@@ -26,6 +28,15 @@ class TestValues : public QObject {
         QTest::newRow("two dots") << "1.2.3" << false << 0LL;
         QTest::newRow("lone sign") << "-" << false << 0LL;
         QTest::newRow("full-width digit") << "１２" << false << 0LL;
+        // The whole range of ten-thousandths in 64 bits, and not a unit more
+        // (the edits check with this same parse).
+        QTest::newRow("largest amount") << "922337203685477.5807" << true << 9223372036854775807LL;
+        QTest::newRow("largest negative") << "-922337203685477.5807" << true << -9223372036854775807LL;
+        QTest::newRow("one unit beyond") << "922337203685477.5808" << false << 0LL;
+        QTest::newRow("rounding beyond") << "922337203685477.58075" << false << 0LL;
+        QTest::newRow("fifteen nines") << "999999999999999" << false << 0LL;
+        QTest::newRow("fourteen nines") << "99999999999999" << true << 999999999999990000LL;
+        QTest::newRow("long run of digits") << QString(40, QLatin1Char('9')) << false << 0LL;
     }
     void moneyParse() {
         QFETCH(QString, text);
@@ -68,6 +79,32 @@ class TestValues : public QObject {
         QCOMPARE(Money::fromText(QStringLiteral("12")).toPlainText(), QStringLiteral("12"));
         QVERIFY(Money::fromDb(QVariant()).isZero());
         QVERIFY(Money::fromInt(1) > Money::fromUnits(9999));
+    }
+
+    // Near the 64-bit limit the checked forms give nothing and the operators
+    // throw: a product or sum never wraps around to a wrong amount.
+    void moneyOverflowIsCaught() {
+        const Money max = Money::fromUnits(std::numeric_limits<qint64>::max());
+        const Money price = Money::fromText(QStringLiteral("99999999999999"));
+        QVERIFY(!price.times(1000).has_value());
+        QVERIFY(!price.times(2147483647).has_value());
+        QCOMPARE(price.times(9)->units(), 8999999999999910000LL);
+        QVERIFY(!max.plus(Money::fromUnits(1)).has_value());
+        QVERIFY(!Money::fromUnits(std::numeric_limits<qint64>::min()).minus(Money::fromUnits(1)).has_value());
+        QCOMPARE(max.minus(max)->units(), 0LL);
+        QVERIFY(!max.timesRatio(3, 2).has_value());
+        QCOMPARE(max.timesRatio(2, 3)->units(), 6148914691236517205LL);
+        QVERIFY(!max.timesRatio(1, 0).has_value());
+        QVERIFY_THROWS_EXCEPTION(MoneyOverflow, price * 1000);
+        QVERIFY_THROWS_EXCEPTION(MoneyOverflow, max + Money::fromUnits(1));
+        QVERIFY_THROWS_EXCEPTION(MoneyOverflow, Money::fromInt(std::numeric_limits<qint64>::max() / 1000));
+        // Totals beyond 64 bits are shown exactly.
+        const __int128 six = static_cast<__int128>(1844674407370940000LL) * 6;
+        QCOMPARE(Money::formatUnits(six), QStringLiteral("1106804644422564.00"));
+        QCOMPARE(Money::formatUnits(-six - 5000), QStringLiteral("-1106804644422564.50"));
+        QCOMPARE(max.toText(), QStringLiteral("922337203685477.58"));
+        QCOMPARE(Money::fromUnits(std::numeric_limits<qint64>::min()).toText(4),
+                 QStringLiteral("-922337203685477.5808"));
     }
 
     void trimOnlyStripsControlAndSpace() {

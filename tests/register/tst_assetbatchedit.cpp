@@ -69,6 +69,19 @@ class TestAssetBatchEdit : public QObject {
                                                << "0"
                                                << "使用年限不能为0！"
                                                << "提醒";
+        // The card turns a quantity below 1 into 1 and takes no minus sign.
+        QTest::newRow("quantity 0 as on the card") << "资产数量"
+                                                   << "0"
+                                                   << "资产数量不能小于1！"
+                                                   << "提醒";
+        QTest::newRow("quantity negative") << "资产数量"
+                                           << "-3"
+                                           << "资产数量不能小于1！"
+                                           << "提醒";
+        QTest::newRow("life negative") << "使用年限"
+                                       << "-3"
+                                       << "使用年限不能小于0！"
+                                       << "提醒";
         QTest::newRow("unknown method as on the card") << "折旧方法"
                                                        << "平均年限"
                                                        << "所填写的折旧方法不存在，请在下拉列表中选取！"
@@ -95,6 +108,33 @@ class TestAssetBatchEdit : public QObject {
               QStringLiteral("3"));
         QCOMPARE(row(t.db(), QStringLiteral("A")), QStringLiteral("3/12.5/37.5/34.5"));
         QCOMPARE(row(t.db(), QStringLiteral("B")), QStringLiteral("3/100/300/250"));
+    }
+
+    // A unit price or quantity whose 原值 would leave the range of amounts
+    // for any selected asset is refused naming that asset, before anything
+    // is written; apply() refuses it too (all or nothing).
+    void valuesOutOfRangeAreRefused() {
+        TestDb t;
+        asset(t.db(), QStringLiteral("A"), 1, "1", "0");
+        asset(t.db(), QStringLiteral("B"), 1000, "1", "0");
+        const Field& price = *fieldByCaption(QStringLiteral("资产单价"));
+        const QString big = QStringLiteral("99999999999999");
+        QVERIFY(!validate(&price, big).has_value());
+        const auto p = checkValues({QStringLiteral("A"), QStringLiteral("B")}, price, big);
+        QVERIFY(p.has_value());
+        QCOMPARE(p->message,
+                 QStringLiteral(
+                     "资产〖B〗的原值（资产单价乘资产数量）超出了金额的范围，请检查资产单价和资产数量！"));
+        QCOMPARE(p->control, QStringLiteral("EdtNewValue"));
+        QVERIFY_THROWS_EXCEPTION(DbError, apply({QStringLiteral("A"), QStringLiteral("B")}, price, big));
+        QCOMPARE(row(t.db(), QStringLiteral("A")), QStringLiteral("1/1/0/0"));
+        QVERIFY(!checkValues({QStringLiteral("A")}, price, big).has_value());
+        const Field& quantity = *fieldByCaption(QStringLiteral("资产数量"));
+        asset(t.db(), QStringLiteral("C"), 1, "99999999999999", "0");
+        QVERIFY(checkValues({QStringLiteral("C")}, quantity, QStringLiteral("1000")).has_value());
+        QVERIFY(!checkValues({QStringLiteral("C")}, quantity, QStringLiteral("9")).has_value());
+        // Other fields recompute nothing and are not checked here.
+        QVERIFY(!checkValues({QStringLiteral("C")}, *fieldByCaption(QStringLiteral("规格型号")), big));
     }
 
     void emptyValuesAndDates() {

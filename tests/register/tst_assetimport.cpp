@@ -91,7 +91,12 @@ class TestAssetImport : public QObject {
                            "2024-01-05|3|台|45005000|135015000|0|135015000|50000|平均年限法|5|备注|"
                            "2024-01-06|admin|0|||"));
         QVERIFY(q.next());
-        QCOMPARE(q.value(0).toString(), QStringLiteral("A2"));
+        QCOMPARE(q.value(0).toString(),
+                 QStringLiteral("A2")); // The dates and texts the workbook does not give are '', not NULL.
+        QCOMPARE(
+            Sql::count(t.db(), QStringLiteral("select count(*) from zcinfo where zdyrq1='' and zdyrq3='' "
+                                              "and zdywb1='' and zdylb1=''")),
+            2);
     }
 
     // Must hold: the 40th row (sheet row 40) has a bad date: the message names
@@ -153,6 +158,19 @@ class TestAssetImport : public QObject {
                                     << QStringLiteral("行的资产单价数据格式不是货币型，不能导入！");
         QTest::newRow("years empty") << bad("使用年限", QString())
                                      << QStringLiteral("行的使用年限数据格式不是整数型，不能导入！");
+        // The card refuses these numbers; the import calls them wrong numbers.
+        QTest::newRow("years 0") << bad("使用年限", 0)
+                                 << QStringLiteral("行的使用年限数据格式不是整数型，不能导入！");
+        QTest::newRow("years negative")
+            << bad("使用年限", -2) << QStringLiteral("行的使用年限数据格式不是整数型，不能导入！");
+        QTest::newRow("quantity 0") << bad("资产数量", 0)
+                                    << QStringLiteral("行的资产数量数据格式不是整数型，不能导入！");
+        QTest::newRow("quantity negative") << bad("资产数量", QStringLiteral("-3"))
+                                           << QStringLiteral("行的资产数量数据格式不是整数型，不能导入！");
+        QTest::newRow("cost out of range")
+            << assetRow(QStringLiteral("C9"), {{QStringLiteral("资产单价"), QStringLiteral("99999999999999")},
+                                               {QStringLiteral("资产数量"), 1000}})
+            << QStringLiteral("行的原值（资产单价乘资产数量）超出了金额的范围，不能导入！");
         QTest::newRow("no method") << bad("折旧方法", QString())
                                    << QStringLiteral("行的折旧方法栏为空，不能导入！");
         QTest::newRow("unknown method")
@@ -178,6 +196,25 @@ class TestAssetImport : public QObject {
         QVERIFY(!o.ok);
         QCOMPARE(o.text, QStringLiteral("要导入的EXCEL数据中，第4") + reason);
         QCOMPARE(assetCount(t.db()), 1);
+    }
+
+    // A sheet with titles and no data, or nothing at all, imports nothing and
+    // says so (not "0 rows imported").
+    void emptySheetSaysNothingWasImported_data() {
+        QTest::addColumn<bool>("titles");
+        QTest::newRow("titles only") << true;
+        QTest::newRow("empty sheet") << false;
+    }
+    void emptySheetSaysNothingWasImported() {
+        QFETCH(bool, titles);
+        TestDb t;
+        const QString file = t.dir() + QStringLiteral("/empty.xlsx");
+        QVERIFY(writeTestXlsx(file, titles ? QList<QVariantList>{titleRow()} : QList<QVariantList>{}));
+        const ImportOutcome o = importFile(file);
+        QCOMPARE(o.text, QStringLiteral("要导入的EXCEL数据中没有资产数据，本次没有导入任何数据！"));
+        QCOMPARE(o.imported, 0);
+        QCOMPARE(o.icon, MsgIcon::Information);
+        QCOMPARE(assetCount(t.db()), 0);
     }
 
     void missingTitleIsNamed() {

@@ -186,6 +186,14 @@ class TestBatchEditForm : public QObject {
                                             << "2.5"
                                             << "批量修改“资产数量”的值不是整数型！"
                                             << "2019-05-06";
+        QTest::newRow("quantity 0") << "资产数量"
+                                    << "0"
+                                    << "资产数量不能小于1！"
+                                    << "2019-05-06";
+        QTest::newRow("quantity -3") << "资产数量"
+                                     << "-3"
+                                     << "资产数量不能小于1！"
+                                     << "2019-05-06";
         QTest::newRow("empty production date") << "出厂日期"
                                                << ""
                                                << "资产批量修改成功！"
@@ -210,6 +218,42 @@ class TestBatchEditForm : public QObject {
             QCOMPARE(t.messages().texts().first(),
                      QStringLiteral("确实要将选中的这 2 条资产的“出厂日期”的值批量修改空值吗？"));
         QCOMPARE(row(t.db(), "A1", "ccrq, ggxh, zcsl"), ccrq + QStringLiteral("//2"));
+    }
+
+    // The value edit takes the keys of the chosen field's edit on the card.
+    void valueEditFiltersKeysOfTheField_data() {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("kept");
+        QTest::newRow("quantity: digits") << "资产数量"
+                                          << "-3.5x"
+                                          << "35";
+        QTest::newRow("life: digits") << "使用年限"
+                                      << "-1"
+                                      << "1";
+        QTest::newRow("price: digits and point") << "资产单价"
+                                                 << "-1.5y"
+                                                 << "1.5";
+        QTest::newRow("rate: digits and point") << "净残值率"
+                                                << "5.0%"
+                                                << "5.0";
+        QTest::newRow("text: anything") << "规格型号"
+                                        << "HP-1020.a"
+                                        << "HP-1020.a";
+    }
+    void valueEditFiltersKeysOfTheField() {
+        QFETCH(QString, field);
+        QFETCH(QString, typed);
+        QFETCH(QString, kept);
+        TestDb t;
+        assets(t.db());
+        DataGrid grid;
+        openList(grid, {0, 1});
+        Tfrmzcgl_batch_editzc form({QStringLiteral("A1"), QStringLiteral("A2")}, &grid);
+        chooseField(&form, field);
+        auto* edit = findWidget<QLineEdit>(&form, "EdtNewValue");
+        QTest::keyClicks(edit, typed);
+        QCOMPARE(edit->text(), kept);
     }
 
     void closingClearsTheSelection() {

@@ -28,6 +28,11 @@ class TestFieldChecks : public QObject {
                                     << "." << true;
         QTest::newRow("letters pasted") << "12a"
                                         << "12a" << true;
+        // The edit takes what Money takes, the whole 64-bit range, no more.
+        QTest::newRow("largest amount") << "922337203685477.5807"
+                                        << "922337203685477.5807" << false;
+        QTest::newRow("beyond the range") << "922337203685477.5808"
+                                          << "922337203685477.5808" << true;
     }
     void moneyExit() {
         QFETCH(QString, typed);

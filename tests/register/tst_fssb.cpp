@@ -226,6 +226,12 @@ class TestFssb : public QObject {
                                              << "音箱"
                                              << "1.2.3"
                                              << "附属资产设备的单价不是有效的金额！";
+        // The total (quantity x price) would wrap past the range of amounts.
+        QTest::newRow("total out of range")
+            << "P3"
+            << "音箱"
+            << "922337203685477"
+            << "附属资产设备的总金额（单价乘数量）超出了金额的范围，请检查单价和数量！";
     }
     void saveRefusals() {
         QFETCH(QString, code);
@@ -240,6 +246,7 @@ class TestFssb : public QObject {
         edit(&dialog, "Edtfszcbh")->setText(code);
         edit(&dialog, "Edtfszcmc")->setText(name);
         edit(&dialog, "Edtdj")->setText(price);
+        edit(&dialog, "Edtsl")->setText(QStringLiteral("2"));
         click(&dialog, "BtnSave");
         QCOMPARE(t.messages().lastText(), message);
         QCOMPARE(Sql::count(t.db(), QStringLiteral("SELECT count(*) FROM zc_fssb")), qint64(3));

@@ -1,7 +1,7 @@
 // The asset card: showing in its three modes, derived values, field checks,
 // saving through the card and the list following at once, stepping.
-#include "core/share.h"
 #include "basedata/bmygzl.h"
+#include "core/share.h"
 #include "db/money.h"
 #include "db/sql.h"
 #include "fixture.h"
@@ -134,6 +134,43 @@ class TestZcglAdd : public QObject {
         QCOMPARE(text(&card, "Edtyz"), QStringLiteral("6"));
         price->clear();
         QCOMPARE(text(&card, "Edtyz"), QStringLiteral("0"));
+        // A product past the range of amounts shows nothing (saving names it)
+        // rather than a wrapped-around value.
+        card.findChild<QLineEdit*>("Edtzcsl")->setText("1000");
+        price->setText("99999999999999");
+        QCOMPARE(text(&card, "Edtyz"), QString());
+        QCOMPARE(text(&card, "Edtjz"), QString());
+        card.findChild<QLineEdit*>("Edtzcsl")->setText("9");
+        QCOMPARE(text(&card, "Edtyz"), QStringLiteral("899999999999991"));
+    }
+
+    // Two refused edits: one Tab gives one message, and the focus goes back to
+    // the edit left; the other edit's check waits instead of taking the focus
+    // in its turn (which handed it back and forth without end).
+    void twoRefusedEditsGiveOneMessage() {
+        TestDb t;
+        Tfrmzcgl_add card(AssetCardMode::Add, nullptr);
+        card.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&card));
+        card.activateWindow();
+        auto* price = card.findChild<QLineEdit*>("Edtzcdj");
+        auto* depreciation = card.findChild<QLineEdit*>("Edtljzj");
+        price->setText("1.2.3");
+        depreciation->setText("4..5");
+        price->setFocus();
+        QTRY_VERIFY(price->hasFocus());
+        t.messages().clear();
+        depreciation->setFocus(Qt::TabFocusReason);
+        for (int i = 0; i < 20; ++i)
+            QTest::qWait(5);
+        QCOMPARE(t.messages().texts(), QStringList{QStringLiteral("输入的不是货币型数据！请检查。")});
+        QVERIFY(price->hasFocus());
+        // Leaving it again gives its message again, once.
+        depreciation->setFocus(Qt::TabFocusReason);
+        for (int i = 0; i < 20; ++i)
+            QTest::qWait(5);
+        QCOMPARE(t.messages().texts().size(), 2);
+        QVERIFY(price->hasFocus());
     }
 
     void exitChecks_data() {
@@ -209,6 +246,23 @@ class TestZcglAdd : public QObject {
                                       << "请填写该资产的保管人员！"
                                       << "提示"
                                       << "Cmbbgry";
+        // 3 x 99999999999999 fits; 1000 x would wrap around past 64 bits.
+        QTest::newRow("cost out of range")
+            << "dj"
+            << "99999999999999"
+            << "原值（资产单价乘资产数量）超出了金额的范围，请检查资产单价和资产数量！"
+            << "提示"
+            << "Edtzcdj";
+        QTest::newRow("pasted negative quantity") << "zcsl"
+                                                  << "-3"
+                                                  << "资产数量不能小于1！"
+                                                  << "提醒"
+                                                  << "Edtzcsl";
+        QTest::newRow("pasted negative life") << "yjsynx"
+                                              << "-3"
+                                              << "使用年限不能小于0！"
+                                              << "提醒"
+                                              << "Edtsynx";
     }
     void saveRefusals() {
         QFETCH(QString, column);
@@ -221,6 +275,7 @@ class TestZcglAdd : public QObject {
         card.show();
         fillValid(card, QStringLiteral("A1"));
         card.setFieldText(column, value);
+        if (column == QLatin1String("dj")) card.setFieldText(QStringLiteral("zcsl"), QStringLiteral("1000"));
         card.BtnSaveClick();
         QCOMPARE(t.messages().lastText(), message);
         QCOMPARE(t.messages().last().caption, caption);
@@ -246,6 +301,11 @@ class TestZcglAdd : public QObject {
         QCOMPARE(grid.footerText("yz"), QStringLiteral("4.50"));
         QCOMPARE(grid.footerText("jz"), QStringLiteral("3.50"));
         QCOMPARE(grid.currentValue("zjff").toString(), QStringLiteral("平均年限法"));
+        // No 出厂日期 and no custom dates: stored as '', not NULL, so a test of
+        // "= ''" finds the row.
+        QCOMPARE(Sql::count(t.db(), QStringLiteral("SELECT count(*) FROM zcinfo WHERE ccrq='' AND zdyrq1='' "
+                                                   "AND zdyrq2='' AND zdyrq3='' AND zdywb1=''")),
+                 1);
         // The card is ready for the next asset.
         QCOMPARE(text(&card, "Edtzcbh"), QString());
         QCOMPARE(text(&card, "Cmbzcmc"), QString());
@@ -383,6 +443,48 @@ class TestZcglAdd : public QObject {
         card.BtnfirstClick();
         QCOMPARE(text(&card, "Edtzcbh"), QStringLiteral("A1"));
         QCOMPARE(grid.currentRow(), 0);
+    }
+
+    // The departments run across the ids, so the department index reads the
+    // register in another order than the list shows it: the asset saved is
+    // still the current one, and a refresh or a locate lands on its key.
+    void modifyKeepsTheAssetCurrent() {
+        TestDb t;
+        static const QStringList depts = {"财务部", "技术部", "办公室", "后勤部", "人事部"};
+        t.db().transaction();
+        for (int id = 1; id <= 300; ++id) {
+            addAsset(t.db(), id, QStringLiteral("ZC%1").arg(id, 5, 10, QLatin1Char('0')),
+                     QStringLiteral("资产%1").arg(id));
+            Sql::exec(t.db(), QStringLiteral("UPDATE zcinfo SET sybm=? WHERE id=?"),
+                      {depts[(id * 7) % depts.size()], id});
+        }
+        t.db().commit();
+        DataGrid grid;
+        setupList(grid);
+        grid.setCurrentRow(0);
+        QCOMPARE(grid.currentValue("zcbh").toString(), QStringLiteral("ZC00001"));
+        QVERIFY(grid.refresh());
+        QCOMPARE(grid.currentValue("zcbh").toString(), QStringLiteral("ZC00001"));
+        for (int id : {1, 175, 300}) {
+            QVERIFY(grid.locate(id));
+            QCOMPARE(grid.currentRow(), id - 1);
+            QCOMPARE(grid.currentKey().toInt(), id);
+        }
+        grid.locate(1);
+        Tfrmzcgl_add card(AssetCardMode::Modify, &grid);
+        card.show();
+        card.setFieldText("zcmc", "改过的");
+        card.BtnSaveClick();
+        QCOMPARE(t.messages().lastText(), QStringLiteral("资产〖改过的〗信息修改成功！"));
+        QCOMPARE(grid.currentKey().toInt(), 1);
+        QCOMPARE(grid.currentValue("zcmc").toString(), QStringLiteral("改过的"));
+        // The same after a sort by department.
+        grid.sortByTitle(grid.model()->columnOf(QStringLiteral("sybm")));
+        QCOMPARE(grid.currentKey().toInt(), 1);
+        card.setFieldText("zcmc", "又改过的");
+        card.BtnSaveClick();
+        QCOMPARE(grid.currentKey().toInt(), 1);
+        QCOMPARE(grid.currentValue("zcmc").toString(), QStringLiteral("又改过的"));
     }
 
     void modifyWithNewCodeMovesRecords() {

@@ -1,14 +1,15 @@
 // The main window: entries and dispatch, first show, status bar, clock, lock
 // screen and change of operator from the menu, help, shut-down.
-#include "core/appinfo.h"
-#include "shell/main.h"
-#include "core/modal.h"
 #include "admin/operators.h"
+#include "core/appinfo.h"
+#include "core/modal.h"
 #include "core/share.h"
 #include "db/clock.h"
 #include "db/kvdata.h"
+#include "db/money.h"
 #include "db/sql.h"
 #include "fixture.h"
+#include "shell/main.h"
 #include "widgets/datagrid.h"
 
 #include <QComboBox>
@@ -287,6 +288,29 @@ class TestMain : public QObject {
         // Show all from the popup.
         w.entry(QStringLiteral("pop_Refresh"))->trigger();
         QCOMPARE(grid->footerText(QStringLiteral("zcmc")), QStringLiteral("3"));
+    }
+
+    // Six assets of 92,233,720,368,547 x 2: their 原值 total passes the
+    // 64-bit range (SQLite's SUM fails there); the start-up still opens the
+    // list, with the exact total in the footer and no error.
+    void startUpWithTotalsBeyondSixtyFourBits() {
+        TestDb t(false);
+        const qint64 cost = Money::fromText(QStringLiteral("92233720368547")).times(2)->units();
+        for (int i = 0; i < 6; ++i)
+            Sql::exec(
+                t.db(),
+                QStringLiteral("INSERT INTO zcinfo(zcbh, zcmc, zcsl, yz, jz) VALUES(?, '服务器', 2, ?, ?)"),
+                {QStringLiteral("A%1").arg(i), cost, cost});
+        ModalRecorder modal([](QDialog* d) { return logInWith(d, QStringLiteral("888")); });
+        TfrmMain w;
+        w.resize(1000, 700);
+        w.show();
+        DataGrid* grid = w.assetGrid();
+        QTRY_COMPARE(grid->footerText(QStringLiteral("zcmc")), QStringLiteral("6"));
+        QCOMPARE(grid->rowCount(), 6);
+        QCOMPARE(grid->footerText(QStringLiteral("yz")), QStringLiteral("1106804644422564.00"));
+        QCOMPARE(grid->footerText(QStringLiteral("jz")), QStringLiteral("1106804644422564.00"));
+        QVERIFY(!t.messages().texts().join(QString()).contains(QStringLiteral("overflow")));
     }
 
     void firstShow() {

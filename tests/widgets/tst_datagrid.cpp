@@ -1,6 +1,8 @@
 // The list grid: lazy rows with whole-query footers, title sort, formats
 // bound to fields, selection, append-and-show, find.
+#include "db/money.h"
 #include "db/sql.h"
+#include "db/sqlext.h"
 #include "fixture.h"
 #include "widgets/datagrid.h"
 
@@ -9,7 +11,10 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSqlQuery>
 #include <QTableView>
+
+#include <algorithm>
 
 namespace {
 // n assets: code "A0001"..., cost value i yuan and 50 fen (ten-thousandths), quantity i.
@@ -20,6 +25,40 @@ void addAssets(QSqlDatabase db, int from, int n) {
                   {QStringLiteral("A%1").arg(i, 4, 10, QLatin1Char('0')), QStringLiteral("资产%1").arg(i),
                    qint64(i) * 10000 + 5000, i});
     db.commit();
+}
+
+// n assets whose every order differs from the id order: names with ties,
+// departments (indexed) and codes that run across the ids, money with ties,
+// dates missing (NULL, as older rows hold them) next to empty ones.
+struct Mixed {
+    qint64 id;
+    QString code, name, dept, date;
+    qint64 cost;
+};
+QList<Mixed> addMixedAssets(QSqlDatabase db, int n) {
+    static const QStringList names = {"张三", "李四", "王五", "阿明", "赵六", "钱七"};
+    static const QStringList depts = {"财务部", "技术部", "办公室", "后勤部", "人事部", "采购部", "研发中心"};
+    QList<Mixed> rows;
+    db.transaction();
+    for (int i = 1; i <= n; ++i) {
+        const Mixed m{i,
+                      QStringLiteral("K%1").arg((i * 37) % n, 4, 10, QLatin1Char('0')),
+                      names[(i * 5) % names.size()],
+                      depts[(i * 3) % depts.size()],
+                      i % 5 == 0   ? QString()
+                      : i % 5 == 1 ? QStringLiteral("")
+                                   : QStringLiteral("2020-01-%1").arg(i % 28 + 1, 2, 10, QLatin1Char('0')),
+                      qint64(i % 4) * 10000};
+        QSqlQuery q(db);
+        q.prepare(QStringLiteral("INSERT INTO zcinfo(id, zcbh, zcmc, sybm, ccrq, yz) VALUES(?,?,?,?,?,?)"));
+        for (const QVariant& v : {QVariant(m.id), QVariant(m.code), QVariant(m.name), QVariant(m.dept),
+                                  m.date.isNull() ? QVariant() : QVariant(m.date), QVariant(m.cost)})
+            q.addBindValue(v); // by hand: a missing date stays NULL, as in rows written before
+        q.exec();
+        rows << m;
+    }
+    db.commit();
+    return rows;
 }
 
 QList<GridColumn> assetColumns() {
@@ -118,6 +157,159 @@ class TestDataGrid : public QObject {
         for (int row : {1299, 1100, 0, 700})
             QCOMPARE(g.value(row, QStringLiteral("zcbh")).toString(),
                      QStringLiteral("A%1").arg(1300 - row, 4, 10, QLatin1Char('0')));
+    }
+
+    // Every list has one order, used for showing rows and for finding the row
+    // of a key: the title sort (if any), then the list's own order, then the
+    // key. The data is such that the database would read the statement in
+    // another order (through the department index).
+    void keyRowIsTheShownRow_data() {
+        QTest::addColumn<QString>("sortField");
+        QTest::addColumn<int>("sortOrder");
+        QTest::addColumn<QString>("listOrder");
+        QTest::addColumn<int>("listDirection");
+        const int asc = Qt::AscendingOrder, desc = Qt::DescendingOrder;
+        QTest::newRow("list order") << QString() << asc << QString() << asc;
+        QTest::newRow("name by pinyin") << QStringLiteral("zcmc") << asc << QString() << asc;
+        QTest::newRow("name by pinyin, descending") << QStringLiteral("zcmc") << desc << QString() << asc;
+        QTest::newRow("department") << QStringLiteral("sybm") << asc << QString() << asc;
+        QTest::newRow("money with ties") << QStringLiteral("yz") << desc << QString() << asc;
+        QTest::newRow("missing and empty dates") << QStringLiteral("ccrq") << asc << QString() << asc;
+        QTest::newRow("newest first") << QString() << asc << QStringLiteral("id") << desc;
+        QTest::newRow("own order not the key") << QString() << asc << QStringLiteral("zcbh") << asc;
+        QTest::newRow("sorted, own order descending")
+            << QStringLiteral("zcmc") << asc << QStringLiteral("id") << desc;
+    }
+    void keyRowIsTheShownRow() {
+        QFETCH(QString, sortField);
+        QFETCH(int, sortOrder);
+        QFETCH(QString, listOrder);
+        QFETCH(int, listDirection);
+        TestDb t;
+        QList<Mixed> rows = addMixedAssets(t.db(), 600);
+        DataGrid g;
+        g.model()->setSchemaTable(QStringLiteral("zcinfo"));
+        g.model()->setKeyField(QStringLiteral("id"));
+        if (!listOrder.isEmpty()) g.model()->setListOrder(listOrder, Qt::SortOrder(listDirection));
+        g.setColumns({{QStringLiteral("zcbh"), QStringLiteral("资产编号"), 100, true},
+                      {QStringLiteral("zcmc"), QStringLiteral("资产名称"), 100, true}});
+        QVERIFY(g.setQuery(t.db(), QStringLiteral("SELECT * FROM zcinfo")));
+        if (!sortField.isEmpty()) g.model()->setSort(sortField, Qt::SortOrder(sortOrder));
+
+        // The order expected, worked out here.
+        const auto sign = [](int c, int order) { return order == Qt::DescendingOrder ? -c : c; };
+        const auto cmp3 = [](auto a, auto b) { return a < b ? -1 : (b < a ? 1 : 0); };
+        std::stable_sort(rows.begin(), rows.end(), [&](const Mixed& a, const Mixed& b) {
+            int c = 0;
+            if (sortField == QLatin1String("zcmc")) c = SqlExt::comparePinyin(a.name, b.name);
+            if (sortField == QLatin1String("sybm")) c = SqlExt::comparePinyin(a.dept, b.dept);
+            if (sortField == QLatin1String("yz")) c = cmp3(a.cost, b.cost);
+            if (sortField == QLatin1String("ccrq")) c = cmp3(a.date, b.date); // NULL and '' alike
+            if ((c = sign(c, sortOrder))) return c < 0;
+            if (listOrder == QLatin1String("zcbh"))
+                c = cmp3(a.code, b.code);
+            else
+                c = sign(cmp3(a.id, b.id), listOrder.isEmpty() ? int(Qt::AscendingOrder) : listDirection);
+            return c < 0;
+        });
+        QList<qint64> expected, shown;
+        for (const Mixed& m : rows)
+            expected << m.id;
+        for (int r = 0; r < g.rowCount(); ++r)
+            shown << g.value(r, QStringLiteral("id")).toLongLong();
+        QCOMPARE(shown, expected);
+
+        for (qint64 key : {qint64(1), qint64(2), qint64(5), qint64(300), qint64(599), qint64(600)}) {
+            QVERIFY(g.locate(key));
+            QCOMPARE(g.currentKey().toLongLong(), key);
+            QCOMPARE(g.currentRow(), int(expected.indexOf(key)));
+            QVERIFY(g.refresh());
+            QCOMPARE(g.currentKey().toLongLong(), key);
+            QCOMPARE(g.currentRow(), int(expected.indexOf(key)));
+        }
+        QVERIFY(!g.locate(601));
+    }
+
+    // The current row is noted in the order it was shown in, also when its
+    // rows are no longer held (scrolled far away): a sort keeps that asset,
+    // not the one standing at its place in the new order.
+    void sortKeepsCurrentRowNotHeldAnyMore() {
+        TestDb t;
+        addAssets(t.db(), 1, SqlGridModel::BlockRows * 66);
+        DataGrid g;
+        configure(g, t.db());
+        g.setCurrentRow(3);
+        for (int block = 1; block <= 65; ++block) // more blocks than are kept
+            QVERIFY(g.value(block * SqlGridModel::BlockRows, QStringLiteral("zcbh")).isValid());
+        g.model()->setSort(QStringLiteral("yz"), Qt::DescendingOrder);
+        QCOMPARE(g.currentValue(QStringLiteral("zcbh")).toString(), QStringLiteral("A0004"));
+        QCOMPARE(g.currentRow(), g.rowCount() - 4);
+    }
+
+    // The order of a title click: names by pinyin, codes as stored.
+    void titleSortOrdersNamesByPinyinAndCodesAsStored_data() {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QStringList>("values");
+        QTest::addColumn<QStringList>("ascending");
+        QTest::newRow("names") << QStringLiteral("zcmc") << QStringList{"张三", "李四", "王五", "阿明"}
+                               << QStringList{"阿明", "李四", "王五", "张三"};
+        QTest::newRow("custodians") << QStringLiteral("bgry") << QStringList{"王五", "张三", "阿明", "李四"}
+                                    << QStringList{"阿明", "李四", "王五", "张三"};
+        // By pinyin A_1 would come first; a code keeps the column's order
+        // (letters without case, punctuation by its code).
+        QTest::newRow("codes") << QStringLiteral("zcbh") << QStringList{"a1", "A_1", "A-1", "张1"}
+                               << QStringList{"A-1", "a1", "A_1", "张1"};
+    }
+    void titleSortOrdersNamesByPinyinAndCodesAsStored() {
+        QFETCH(QString, field);
+        QFETCH(QStringList, values);
+        QFETCH(QStringList, ascending);
+        TestDb t;
+        for (int i = 0; i < values.size(); ++i)
+            Sql::exec(t.db(),
+                      QStringLiteral("INSERT INTO zcinfo(zcbh, %1) VALUES(?, ?)")
+                          .arg(field == QLatin1String("zcbh") ? QStringLiteral("zcmc") : field),
+                      {field == QLatin1String("zcbh") ? values[i] : QStringLiteral("C%1").arg(i), values[i]});
+        DataGrid g;
+        g.model()->setSchemaTable(QStringLiteral("zcinfo"));
+        g.model()->setKeyField(QStringLiteral("id"));
+        g.setColumns({{field, QStringLiteral("列"), 100, true}});
+        QVERIFY(g.setQuery(t.db(), QStringLiteral("SELECT * FROM zcinfo")));
+        const auto shown = [&] {
+            QStringList out;
+            for (int r = 0; r < g.rowCount(); ++r)
+                out << g.value(r, field).toString();
+            return out;
+        };
+        g.sortByTitle(0);
+        QCOMPARE(shown(), ascending);
+        g.sortByTitle(0);
+        std::reverse(ascending.begin(), ascending.end());
+        QCOMPARE(shown(), ascending);
+        QCOMPARE(g.model()->sortsByPinyin(field), field != QLatin1String("zcbh"));
+    }
+
+    // SQLite's SUM fails past 64 bits ("integer overflow"), which left the
+    // list empty; the footer shows the exact total instead.
+    void footerSumPastSixtyFourBits() {
+        TestDb t;
+        const qint64 cost = Money::fromText(QStringLiteral("92233720368547")).times(2)->units();
+        for (int i = 0; i < 6; ++i)
+            Sql::exec(t.db(), QStringLiteral("INSERT INTO zcinfo(zcbh, zcsl, yz) VALUES(?, 2, ?)"),
+                      {QStringLiteral("B%1").arg(i), cost});
+        DataGrid g;
+        configure(g, t.db());
+        QCOMPARE(g.rowCount(), 6);
+        QCOMPARE(g.footerText(QStringLiteral("yz")), QStringLiteral("1106804644422564.00"));
+        QCOMPARE(g.footerText(QStringLiteral("zcsl")), QStringLiteral("12"));
+        QVERIFY(t.messages().messages.isEmpty());
+        // Missing and empty values show alike, also in a money column.
+        Sql::exec(t.db(), QStringLiteral("UPDATE zcinfo SET yz=NULL WHERE zcbh='B0'"));
+        Sql::exec(t.db(), QStringLiteral("UPDATE zcinfo SET yz='' WHERE zcbh='B1'"));
+        QVERIFY(g.refresh());
+        QCOMPARE(g.model()->data(g.model()->index(0, 3)).toString(), QString());
+        QCOMPARE(g.model()->data(g.model()->index(1, 3)).toString(), QString());
+        QCOMPARE(g.footerText(QStringLiteral("yz")), QStringLiteral("737869762948376.00"));
     }
 
     void movedMoneyColumnKeepsFormatAndFooter() {

@@ -1,0 +1,38 @@
+#pragma once
+// What the program adds to SQLite on each of its connections: the pinyin
+// collation of Chinese text, its sort keys, and a column total that cannot
+// overflow. Installed when a connection opens (TDM and Sql::exec do it).
+#include <QByteArray>
+#include <QSqlDatabase>
+#include <QStringView>
+
+struct sqlite3;
+
+namespace SqlExt {
+
+// `x COLLATE PINYIN`: Chinese text in pinyin order, as a Chinese dictionary
+// orders it (ICU's collation of the "zh" locale): digits first, then Han
+// characters by pinyin, then Latin letters; letter case only as the last
+// difference.
+inline constexpr const char* Pinyin = "PINYIN";
+// `PINYIN_KEY(x)`: the sort key of x under that collation, a blob that orders
+// with a plain byte comparison exactly as `x COLLATE PINYIN` orders. NULL
+// gives the key of '' (no value and an empty text sort alike). Sorting a list
+// by keys costs one ICU call per row instead of one per comparison.
+inline constexpr const char* PinyinKey = "PINYIN_KEY";
+// `SUM128(x)`: the exact total of whole numbers (money in ten-thousandths,
+// quantities) summed in 128 bits: an integer while it fits in 64 bits, else
+// its decimal digits as text. 0 over no rows; NULL values count as nothing.
+inline constexpr const char* Sum128 = "SUM128";
+
+// Registers the three on an open connection (again is harmless). Throws
+// DbError when the connection has no SQLite handle or SQLite refuses.
+void install(QSqlDatabase db);
+// The connection's SQLite handle, or nullptr when it is not open.
+sqlite3* handleOf(const QSqlDatabase& db);
+
+// The same comparison and keys for code outside SQL.
+int comparePinyin(QStringView a, QStringView b);
+QByteArray pinyinSortKey(QStringView text);
+
+} // namespace SqlExt

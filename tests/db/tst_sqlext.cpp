@@ -1,0 +1,122 @@
+// What the program adds to SQLite: the pinyin collation and its sort keys,
+// the exact column total, on both connections and after a reopen; and the
+// empty text bound where a value is missing.
+#include "db/kvdata.h"
+#include "db/sql.h"
+#include "db/sqlext.h"
+#include "fixture.h"
+
+#include <QSqlQuery>
+
+namespace {
+QStringList ordered(QSqlDatabase db, const QString& orderBy) {
+    return columnValues(db, QStringLiteral("SELECT v FROM t ORDER BY %1, rowid").arg(orderBy));
+}
+void fill(QSqlDatabase db, const QStringList& values) {
+    Sql::exec(db, QStringLiteral("CREATE TEMP TABLE t(v TEXT)"));
+    for (const QString& v : values)
+        Sql::exec(db, QStringLiteral("INSERT INTO t(v) VALUES(?)"), {v});
+}
+} // namespace
+
+class TestSqlExt : public QObject {
+    Q_OBJECT
+  private slots:
+    void pinyinOrder_data() {
+        QTest::addColumn<QStringList>("values");
+        QTest::addColumn<QStringList>("sorted");
+        QTest::newRow("names") << QStringList{"张三", "李四", "王五", "阿明"}
+                               << QStringList{"阿明", "李四", "王五", "张三"};
+        // Code-point order would give 保险柜, 办公桌, 桌子, 电脑, 阿里服务器.
+        QTest::newRow("asset names") << QStringList{"桌子", "电脑", "办公桌", "阿里服务器", "保险柜"}
+                                     << QStringList{"阿里服务器", "办公桌", "保险柜", "电脑", "桌子"};
+        // The Chinese ordering puts Han characters before Latin letters;
+        // digits come first, letter case is the last difference.
+        QTest::newRow("digits, han, latin, case last")
+            << QStringList{"PC", "张三", "pc", "2号楼"} << QStringList{"2号楼", "张三", "pc", "PC"};
+        QTest::newRow("same start, longer later")
+            << QStringList{"财务部二", "财务部", "财务"} << QStringList{"财务", "财务部", "财务部二"};
+    }
+    void pinyinOrder() {
+        QFETCH(QStringList, values);
+        QFETCH(QStringList, sorted);
+        TestDb t;
+        fill(t.db(), values);
+        // The collation and the sort keys give one order.
+        QCOMPARE(ordered(t.db(), QStringLiteral("v COLLATE PINYIN")), sorted);
+        QCOMPARE(ordered(t.db(), QStringLiteral("PINYIN_KEY(v)")), sorted);
+        QStringList reversed = sorted;
+        std::reverse(reversed.begin(), reversed.end());
+        QCOMPARE(ordered(t.db(), QStringLiteral("PINYIN_KEY(v) DESC")), reversed);
+        for (int i = 1; i < sorted.size(); ++i) {
+            QVERIFY(SqlExt::comparePinyin(sorted[i - 1], sorted[i]) < 0);
+            QVERIFY(SqlExt::pinyinSortKey(sorted[i - 1]) < SqlExt::pinyinSortKey(sorted[i]));
+        }
+    }
+
+    // No value and the empty text have one key: a sort puts them together
+    // (in their tie-break order), before every text.
+    void missingAndEmptyTextSortAlike() {
+        TestDb t;
+        Sql::exec(t.db(), QStringLiteral("CREATE TEMP TABLE t(v TEXT)"));
+        for (const QVariant& v : {QVariant(QStringLiteral("乙")), QVariant(QStringLiteral("")), QVariant(),
+                                  QVariant(QStringLiteral("甲")), QVariant(QStringLiteral(""))})
+            Sql::exec(t.db(), QStringLiteral("INSERT INTO t(v) VALUES(?)"), {v});
+        QCOMPARE(columnValues(t.db(), QStringLiteral("SELECT rowid FROM t ORDER BY PINYIN_KEY(v), rowid")),
+                 (QStringList{"2", "3", "5", "4", "1"}));
+        QCOMPARE(Sql::scalar(t.db(), QStringLiteral("SELECT PINYIN_KEY(NULL) = PINYIN_KEY('')")).toInt(), 1);
+    }
+
+    void sum128IsExact_data() {
+        QTest::addColumn<QVariantList>("values");
+        QTest::addColumn<QString>("total");
+        const qint64 big = 1844674407370940000LL; // 92,233,720,368,547 x 2 in ten-thousandths
+        QTest::newRow("no rows") << QVariantList{} << "0";
+        QTest::newRow("small") << QVariantList{1, 2, QVariant(), 3} << "6";
+        QTest::newRow("past 64 bits") << QVariantList{big, big, big, big, big, big} << "11068046444225640000";
+        QTest::newRow("past 64 bits negative")
+            << QVariantList{-big, -big, -big, -big, -big, -big} << "-11068046444225640000";
+        QTest::newRow("back inside") << QVariantList{std::numeric_limits<qint64>::max(), qint64(1),
+                                                     qint64(-2)}
+                                     << QString::number(std::numeric_limits<qint64>::max() - 1);
+    }
+    void sum128IsExact() {
+        QFETCH(QVariantList, values);
+        QFETCH(QString, total);
+        TestDb t;
+        Sql::exec(t.db(), QStringLiteral("CREATE TEMP TABLE n(v INTEGER)"));
+        for (const QVariant& v : values)
+            Sql::exec(t.db(), QStringLiteral("INSERT INTO n(v) VALUES(?)"), {v});
+        QCOMPARE(Sql::scalar(t.db(), QStringLiteral("SELECT SUM128(v) FROM n")).toString(), total);
+    }
+
+    // Both connections have them, and so does the main one reopened by the
+    // next statement after maintenance closed it.
+    void installedOnEveryConnection() {
+        TestDb t;
+        const QString probe =
+            QStringLiteral("SELECT SUM128(x) || (CASE WHEN '张' COLLATE PINYIN < '李' THEN 'a' ELSE 'b' END) "
+                           "|| (length(PINYIN_KEY('阿')) > 0) FROM (SELECT 1 AS x)");
+        QCOMPARE(Sql::scalar(t.db(), probe).toString(), QStringLiteral("1b1"));
+        t.dm().ConnectTempDb();
+        QCOMPARE(Sql::scalar(t.dm().ADOC2(), probe).toString(), QStringLiteral("1b1"));
+        t.dm().CloseMain();
+        QCOMPARE(Sql::scalar(t.db(), probe).toString(), QStringLiteral("1b1"));
+    }
+
+    // A missing text is bound as '', never NULL ('' stands for no date).
+    void missingTextIsStoredEmpty() {
+        TestDb t;
+        Sql::exec(t.db(), QStringLiteral("INSERT INTO zcinfo(zcbh, ccrq, bz) VALUES(?,?,?)"),
+                  {QStringLiteral("A1"), QString(), QString()});
+        QCOMPARE(Sql::count(t.db(), QStringLiteral("SELECT count(*) FROM zcinfo WHERE ccrq='' AND bz=''")),
+                 1);
+        // A fresh database holds no NULL in its settings row either.
+        QCOMPARE(Sql::count(t.db(), QStringLiteral("SELECT count(*) FROM baseset WHERE zcid_last IS NULL OR "
+                                                   "LastBackDate IS NULL OR gs_fr IS NULL")),
+                 0);
+    }
+};
+
+QTEST_MAIN(TestSqlExt)
+#include "tst_sqlext.moc"
