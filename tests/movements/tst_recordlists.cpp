@@ -351,6 +351,8 @@ class TestRecordLists : public QObject {
         QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
         QApplication::sendEvent(cost, &out);
         QCOMPARE(t.messages().lastText(), QStringLiteral("输入的不是货币型数据！请检查。"));
+        // The refused edit takes the focus back from the event loop; until then other exit checks wait.
+        QCoreApplication::processEvents();
         cost->clear();
         QApplication::sendEvent(cost, &out);
         QCOMPARE(cost->text(), QStringLiteral("0"));
