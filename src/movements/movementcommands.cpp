@@ -1,5 +1,15 @@
 #include "movementcommands.h"
 
+#include "movements/zcpd.h"
+
+namespace {
+// 资产盘点: the stocktaking window, after the right.
+void plugStocktaking(CommandHost& host) {
+    QWidget* window = host.window();
+    host.command(QStringLiteral("Menu_zcgl_zcpd")).run = [window] { OpenForm(new Tfrmzcpd(window)); };
+}
+} // namespace
+
 CommandTable MovementCommands() {
     CommandTable t;
     t.defs = {
@@ -16,6 +26,6 @@ CommandTable MovementCommands() {
         {"Menu_zcgl_zczjgl", "zcgl_zczj"},
         {"Menu_zcgl_zcpd", "zcgl_zcpd"},
     };
-    t.plug = [](CommandHost&) {};
+    t.plug = [](CommandHost& host) { plugStocktaking(host); };
     return t;
 }
