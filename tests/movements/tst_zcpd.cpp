@@ -199,7 +199,6 @@ class TestZcpd : public QObject {
         // The layout 'zcpd' with the list's footers.
         QCOMPARE(form.grid()->visibleColumns().first().caption, QStringLiteral("资产编号"));
         QCOMPARE(form.grid()->footerText(QStringLiteral("zcbh")), QStringLiteral("合计："));
-        form.resize(form.sizeHint());
         checkUsable(&form);
     }
 
@@ -683,6 +682,7 @@ class TestZcpd : public QObject {
         Fixture f;
         Tfrmzcpd_search search;
         QCOMPARE(search.windowTitle(), QStringLiteral("查询"));
+        QVERIFY(search.sizeHint().height() <= 700); // twenty criteria on a 1366 × 768 screen
         const QStringList operators{"", "=", "<>", ">", "<", ">=", "<="};
         for (const char* op : {"Cmbyz_tj", "Cmbzmsl_tj", "Cmbpdsl_tj", "Cmbyksl_tj"}) {
             auto* box = findWidget<QComboBox>(&search, QLatin1String(op));
