@@ -118,7 +118,7 @@ AssetListQuery MainAssetList() {
 Tfrmzcpd::Tfrmzcpd(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("frmzcpd"));
     setWindowTitle(QStringLiteral("资产盘点"));
-    resize(1100, 640);
+    resize(1280, 660); // every column of the design in view on a 1366 × 768 screen
 
     auto* bar = new QToolBar(this);
     bar->setObjectName(QStringLiteral("ToolBar1"));
@@ -164,6 +164,7 @@ Tfrmzcpd::Tfrmzcpd(QWidget* parent) : QDialog(parent) {
     m_code->setMinimumWidth(180);
     m_count = new PanelEdit(QStringLiteral("Edtpdsl"), false, m_panel);
     m_count->setToolTip(QStringLiteral("输入实际盘点数据后，按回车键"));
+    m_count->setMaximumWidth(120);
     // Digits only, typed or pasted.
     m_count->setValidator(
         new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), m_count));
