@@ -22,6 +22,10 @@ static const char* assetSample[] = {"ZC0001",     "台式电脑",   "联想M720"
                                     "平均年限法", "5",          "",           "2024-01-05", "admin"};
 static const int assetWide[] = {1, 4, 6, 20, -1}; /* 资产名称, 详细配置, 生产厂家, 备注 */
 
+static const char* countTitles[] = {"资产编号", "盘点数量", "盘点日期", "盘点人"};
+static const char* countSample[] = {"ZC0001", "1", "2024-01-05", "张三"};
+static const int countWide[] = {0, -1}; /* 资产编号 */
+
 /* One sheet "Sheet1": bold framed titles over one sample row, every column
  * formatted as text so that codes such as 0001 keep their zeros. */
 static int writeTemplate(const char* path, const char** titles, const char** sample, int columns,
@@ -50,5 +54,7 @@ static int writeTemplate(const char* path, const char** titles, const char** sam
 
 int main(void) {
     return writeTemplate("bgry_import.xlsx", staffTitles, staffSample, 12, staffWide) |
-           writeTemplate("zc_import.xlsx", assetTitles, assetSample, 23, assetWide);
+           writeTemplate("zc_import.xlsx", assetTitles, assetSample, 23, assetWide) |
+           writeTemplate("zcpd_simple.xlsx", countTitles, countSample, 2, countWide) |
+           writeTemplate("zcpd_full.xlsx", countTitles, countSample, 4, countWide);
 }

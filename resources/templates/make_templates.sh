@@ -1,5 +1,6 @@
 #!/bin/sh
-# Rebuilds the import template workbooks from make_templates.c.
+# Rebuilds the import template workbooks (staff, assets, stocktaking) from
+# make_templates.c.
 set -e
 cd "$(dirname "$0")"
 tool=$(mktemp)

@@ -87,8 +87,9 @@ class TCriteriaSearchForm : public QDialog {
 
   public slots:
     // Builds the statement and tries it; a failure is shown and the dialog
-    // stays open, so the list keeps the rows it shows.
-    void BtnSearchClick();
+    // stays open, so the list keeps the rows it shows. A list whose statement
+    // is not "select * from {table}" builds its own from condition().
+    virtual void BtnSearchClick();
 
   private:
     QWidget* addInput(const SearchCriterion& c);

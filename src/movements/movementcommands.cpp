@@ -2,6 +2,7 @@
 
 #include "movements/movementdispatch.h"
 #include "movements/zcgl_zczjgl.h"
+#include "movements/zcpd.h"
 #include "widgets/datagrid.h"
 
 #include <QWidget>
@@ -31,6 +32,8 @@ CommandTable MovementCommands() {
             });
         };
         QWidget* window = host.window();
+        // 资产盘点: the stocktaking window, after the right.
+        host.command(QStringLiteral("Menu_zcgl_zcpd")).run = [window] { OpenForm(new Tfrmzcpd(window)); };
         auto* assets = qobject_cast<DataGrid*>(host.frame(QStringLiteral("DBGridEh1")));
         if (!assets) return;
         host.command(QStringLiteral("Menu_zcgl_zcql")).run = [window, assets] {

@@ -1,13 +1,13 @@
 #include "listroutines.h"
 
 #include "core/checkright.h"
-#include "db/clock.h"
-#include "db/sql.h"
-#include "widgets/exportgrid.h"
 #include "core/modal.h"
 #include "core/msg.h"
 #include "core/txn.h"
+#include "db/clock.h"
+#include "db/sql.h"
 #include "widgets/datagrid.h"
+#include "widgets/exportgrid.h"
 #include "widgets/gridprinter.h"
 
 #include <QAbstractButton>
@@ -241,13 +241,17 @@ bool FocusNextOnEnter::eventFilter(QObject* watched, QEvent* event) {
     const auto* plain = qobject_cast<QPlainTextEdit*>(w);
     const auto* rich = qobject_cast<QTextEdit*>(w);
     if ((plain && !plain->isReadOnly()) || (rich && !rich->isReadOnly())) return false;
+    moveOn(w);
+    return true;
+}
+
+void FocusNextOnEnter::moveOn(QWidget* from) {
     // The next control that takes Tab focus in this window, wrapping round.
-    for (QWidget* next = w->nextInFocusChain(); next != w; next = next->nextInFocusChain()) {
-        if (next->window() == w->window() && next->isVisible() && next->isEnabled() &&
+    for (QWidget* next = from->nextInFocusChain(); next != from; next = next->nextInFocusChain()) {
+        if (next->window() == from->window() && next->isVisible() && next->isEnabled() &&
             (next->focusPolicy() & Qt::TabFocus) && !next->focusProxy()) {
             next->setFocus(Qt::TabFocusReason);
             break;
         }
     }
-    return true;
 }

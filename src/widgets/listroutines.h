@@ -47,6 +47,10 @@ class FocusNextOnEnter : public QObject {
     Q_OBJECT
   public:
     static void install(QWidget* form);
+    // Moves the focus from `from` to the next control that Tab would reach in
+    // its window (wrapping round): what Enter does, for forms that handle
+    // Enter in a field themselves after the focus has moved on.
+    static void moveOn(QWidget* from);
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

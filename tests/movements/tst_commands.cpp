@@ -27,7 +27,7 @@ class TestCommands : public QObject {
         QTest::addColumn<bool>("enabled");
         for (const char* e :
              {"Menu_zcgl_zcql", "TBtn_zcql", "pop_Zc_QL", "Menu_zcgl_zcdb", "pop_Zc_DB", "Menu_zcgl_zcwx",
-              "TBtn_zcwx", "pop_Zc_WX", "Menu_zcgl_zcdb_info", "Menu_zcgl_zcwx_info", "Menu_zcgl_zczjgl"})
+              "TBtn_zcwx", "pop_Zc_WX", "Menu_zcgl_zcdb_info", "Menu_zcgl_zcwx_info", "Menu_zcgl_zczjgl", "Menu_zcgl_zcpd"})
             QTest::newRow(e) << QString::fromLatin1(e) << true;
         // Built by the issues that follow.
         for (const char* e : {"Menu_zcgl_hireout", "Menu_zcgl_return", "Menu_zcgl_zcql_info"})

@@ -111,6 +111,12 @@ class TestMain : public QObject {
         QTest::newRow("repair") << "Menu_zcgl_zcwx"
                                 << "资产维修"
                                 << "F12" << true;
+        QTest::newRow("stocktaking") << "Menu_zcgl_zcpd"
+                                     << "资产盘点(&P)"
+                                     << "" << true;
+        QTest::newRow("popup stocktaking") << "pop_Zc_PD"
+                                           << "资产盘点"
+                                           << "" << true;
         QTest::newRow("card four") << "Menu_tjbb_dak_four"
                                    << "档案卡④(含附属资产)"
                                    << "" << false;
