@@ -187,6 +187,8 @@ Tfrmzcpd::Tfrmzcpd(QWidget* parent) : QDialog(parent) {
     m_grid->setObjectName(QStringLiteral("DBGridEh1"));
     m_grid->model()->setSchemaTable(QStringLiteral("zc_pd"));
     m_grid->model()->setKeyField(QStringLiteral("zcbh"));
+    // The count lists its rows in the order they were written (the main list's order at 初始化).
+    m_grid->model()->setListOrder(QStringLiteral("pd_order"));
     m_grid->view()->setSelectionMode(QAbstractItemView::SingleSelection);
     m_grid->view()->setToolTip(QStringLiteral("鼠标右键，可以设置表格属性！"));
     m_grid->view()->setContextMenuPolicy(Qt::ActionsContextMenu);
