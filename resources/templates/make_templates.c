@@ -22,6 +22,12 @@ static const char* assetSample[] = {"ZC0001",     "台式电脑",   "联想M720"
                                     "平均年限法", "5",          "",           "2024-01-05", "admin"};
 static const int assetWide[] = {1, 4, 6, 20, -1}; /* 资产名称, 详细配置, 生产厂家, 备注 */
 
+static const char* itemTitles[] = {"物品编号", "物品名称", "物品分类", "条形码",   "规格型号", "单位",
+                                   "产地",     "预设单价", "库存上限", "库存下限", "备注"};
+static const char* itemSample[] = {"0001", "订书机", "办公文具", "6901234567890", "12号", "个",
+                                   "上海", "15.50",  "100",      "10",            ""};
+static const int itemWide[] = {1, 3, 10, -1}; /* 物品名称, 条形码, 备注 */
+
 /* One sheet "Sheet1": bold framed titles over one sample row, every column
  * formatted as text so that codes such as 0001 keep their zeros. */
 static int writeTemplate(const char* path, const char** titles, const char** sample, int columns,
@@ -50,5 +56,6 @@ static int writeTemplate(const char* path, const char** titles, const char** sam
 
 int main(void) {
     return writeTemplate("bgry_import.xlsx", staffTitles, staffSample, 12, staffWide) |
-           writeTemplate("zc_import.xlsx", assetTitles, assetSample, 23, assetWide);
+           writeTemplate("zc_import.xlsx", assetTitles, assetSample, 23, assetWide) |
+           writeTemplate("dzyhp_import.xlsx", itemTitles, itemSample, 11, itemWide);
 }

@@ -8,6 +8,7 @@ struct Options {
     int departments = 40;
     int staff = 800;
     int categories = 60;
+    int items = 0; // consumable items, with a small tree of item categories
     unsigned seed = 1;
 };
 // Makes the data folder as the program does when it is missing or empty
