@@ -92,6 +92,7 @@ Tfrmdzyhp_kcalert::Tfrmdzyhp_kcalert(QWidget* parent) : QDialog(parent) {
 
     m_grid = new DataGrid(this);
     m_grid->setObjectName(QStringLiteral("DBGridEh1"));
+    m_grid->view()->setAccessibleName(QStringLiteral("库存警戒物品"));
     SqlGridModel* model = m_grid->model();
     model->setSchemaTable(QStringLiteral("dzyhp"));
     model->setKeyField(QStringLiteral("id"));

@@ -91,6 +91,7 @@ Tfrmdzyhp_kctj::Tfrmdzyhp_kctj(QWidget* parent) : QDialog(parent) {
 
     m_grid = new DataGrid(this);
     m_grid->setObjectName(QStringLiteral("DBGridEh1"));
+    m_grid->view()->setAccessibleName(QStringLiteral("物品库存统计"));
     SqlGridModel* model = m_grid->model();
     model->setSchemaTable(QStringLiteral("dzyhp"));
     model->setKeyField(QStringLiteral("id"));

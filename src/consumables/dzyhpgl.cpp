@@ -79,6 +79,7 @@ Tfrmdzyhpgl::Tfrmdzyhpgl(QWidget* parent)
 void Tfrmdzyhpgl::buildGrid() {
     m_grid = new DataGrid(this);
     m_grid->setObjectName(QStringLiteral("DBGridEh1"));
+    m_grid->view()->setAccessibleName(QStringLiteral("低值易耗品资料列表"));
     SqlGridModel* model = m_grid->model();
     model->setSchemaTable(QStringLiteral("dzyhp"));
     model->setKeyField(QStringLiteral("id"));
@@ -129,8 +130,28 @@ QWidget* Tfrmdzyhpgl::buildToolBar() {
 }
 
 void Tfrmdzyhpgl::showItems(const QString& sql, const QVariantList& params) {
-    m_grid->setQuery(DM->ADOC1(), sql, params);
+    m_sql = sql;
+    m_params = params;
+    m_kept.clear();
+    applyQuery();
     m_grid->setCurrentRow(0);
+}
+
+// Items added or changed through the dialog stay on the list, also when the
+// node or search in force would not list them, until the list is read anew.
+void Tfrmdzyhpgl::applyQuery() {
+    if (m_kept.isEmpty()) {
+        m_grid->setQuery(DM->ADOC1(), m_sql, m_params);
+        return;
+    }
+    QVariantList params = m_params;
+    for (qint64 id : std::as_const(m_kept))
+        params << id;
+    m_grid->setQuery(
+        DM->ADOC1(),
+        QStringLiteral("select * from dzyhp where id in (select id from (%1)) or id in (%2) order by id")
+            .arg(m_sql, QStringLiteral("?,").repeated(int(m_kept.size())).chopped(1)),
+        params);
 }
 
 void Tfrmdzyhpgl::TreeView1Change() {
@@ -154,8 +175,23 @@ void Tfrmdzyhpgl::pop_dzyhpflClick() {
     LoadTree(m_tree, BaseTable::ItemCategories);
 }
 
+void Tfrmdzyhpgl::keepSaved(Tfrmdzyhpgl_add* dialog) {
+    connect(dialog, &Tfrmdzyhpgl_add::saved, this, [this](qint64 id) {
+        // A row the list's statement gives anyway keeps the list (and its sort) as it is.
+        try {
+            if (m_kept.contains(id) || (m_grid->refresh() && m_grid->model()->rowOfKey(id) >= 0)) return;
+        } catch (const DbError& e) {
+            Msg::exception(e.message());
+            return;
+        }
+        m_kept.append(id);
+        applyQuery();
+    });
+}
+
 void Tfrmdzyhpgl::TBtnAddClick() {
     Tfrmdzyhpgl_add dialog(true, m_grid, this);
+    keepSaved(&dialog);
     // The selected node, the root "所有分类" included.
     if (!isEmpty() && m_tree->currentItem()) dialog.setCategory(m_tree->currentItem()->text(0));
     Modal::exec(&dialog);
@@ -167,6 +203,7 @@ void Tfrmdzyhpgl::TBtnModifyClick() {
         return;
     }
     Tfrmdzyhpgl_add dialog(false, m_grid, this);
+    keepSaved(&dialog);
     Modal::exec(&dialog);
 }
 

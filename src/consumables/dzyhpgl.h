@@ -7,6 +7,7 @@
 #include <QVariantList>
 
 class DataGrid;
+class Tfrmdzyhpgl_add;
 
 class Tfrmdzyhpgl : public TTreeForm {
     Q_OBJECT
@@ -34,6 +35,11 @@ class Tfrmdzyhpgl : public TTreeForm {
     void buildGrid();
     QWidget* buildToolBar();
     void showItems(const QString& sql, const QVariantList& params = {});
+    void applyQuery();
+    void keepSaved(Tfrmdzyhpgl_add* dialog);
 
     DataGrid* m_grid = nullptr;
+    QString m_sql;         // the list's statement: all items, a category's, a search's
+    QVariantList m_params; // its values
+    QList<qint64> m_kept;  // items added or changed since: listed too, whatever their category
 };

@@ -288,6 +288,7 @@ void Tfrmdzyhpgl_add::BtnSaveClick() {
         refuse(*r);
         return;
     }
+    emit saved(result.id);
     m_list->refreshAndLocate(result.id);
     if (m_addMode) {
         Msg::info(QStringLiteral("低值易耗品资料添加成功！"));

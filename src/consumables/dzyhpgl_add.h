@@ -32,6 +32,10 @@ class Tfrmdzyhpgl_add : public QDialog {
     // Sets the controls from the current row of the items list.
     void ShowRecord();
 
+  signals:
+    // An item was added or changed (before the list is refreshed to show it).
+    void saved(qint64 id);
+
   private:
     QLineEdit* lineEdit(const char* name);
     Items::ItemInput input() const;

@@ -51,16 +51,21 @@ void fillItems(QSqlDatabase db, int items, std::mt19937& rng) {
     auto range = [&rng](int lo, int hi) {
         return lo + static_cast<int>(rng() % static_cast<unsigned>(hi - lo + 1));
     };
-    const QList<QPair<QString, int>> tree = {
-        {QStringLiteral("办公用品"), -1}, {QStringLiteral("文具"), 0},     {QStringLiteral("办公文具"), 0},
-        {QStringLiteral("纸品"), 0},      {QStringLiteral("电脑耗材"), -1}, {QStringLiteral("打印耗材"), 4},
-        {QStringLiteral("清洁用品"), -1}, {QStringLiteral("劳保用品"), -1}};
+    // Name, initials, index of the parent (-1: under the root).
+    const struct {
+        const char* name;
+        const char* pyjm;
+        int parent;
+    } tree[] = {{"办公用品", "BGYP", -1}, {"文具", "WJ", 0},        {"办公文具", "BGWJ", 0},
+                {"纸品", "ZP", 0},        {"电脑耗材", "DNHC", -1}, {"打印耗材", "DYHC", 4},
+                {"清洁用品", "QJYP", -1}, {"劳保用品", "LBYP", -1}};
     qint64 id = Sql::scalar(db, QStringLiteral("SELECT coalesce(max(id),0) FROM dzyhpfl")).toLongLong() + 1;
     QList<qint64> ids;
     QStringList cats;
-    for (const auto& [name, parent] : tree) {
+    for (const auto& c : tree) {
+        const QString name = QString::fromUtf8(c.name);
         Sql::exec(db, QStringLiteral("INSERT INTO dzyhpfl(id,fl_name,pyjm,pid) VALUES(?,?,?,?)"),
-                  {id, name, QString(), parent < 0 ? 0 : ids[parent]});
+                  {id, name, QString::fromLatin1(c.pyjm), c.parent < 0 ? 0 : ids[c.parent]});
         ids << id++;
         cats << name;
     }
@@ -71,8 +76,9 @@ void fillItems(QSqlDatabase db, int items, std::mt19937& rng) {
     const QStringList origins = split("上海 北京 广州 深圳 重庆 宁波");
     const int width = std::max(4, int(QString::number(items).size()));
     QSqlQuery q(db);
-    q.prepare(QStringLiteral("INSERT INTO dzyhp(wpbh,wpmc,pyjm,wpfl,txm,ggxh,dw,cd,ysdj,kcsl,kcsx,kcxx,cbj,bz) "
-                             "VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?,?)"));
+    q.prepare(
+        QStringLiteral("INSERT INTO dzyhp(wpbh,wpmc,pyjm,wpfl,txm,ggxh,dw,cd,ysdj,kcsl,kcsx,kcxx,cbj,bz) "
+                       "VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?,?)"));
     for (int i = 0; i < items; ++i) {
         const Money price = Money::fromUnits(qint64(range(50, 50000)) * 100);
         q.addBindValue(QString::number(i + 1).rightJustified(width, QLatin1Char('0')));

@@ -179,6 +179,45 @@ class TestItemsList : public QObject {
         QVERIFY(listedCodes(f.grid()).contains(QStringLiteral("0100")));
     }
 
+    // Items added or changed through the dialog stay listed under the node
+    // even when their category is another, until the list is read anew.
+    void savedItemsStayListed() {
+        TestDb t;
+        seed();
+        Tfrmdzyhpgl f;
+        select(f, QStringLiteral("文具"));
+        ModalRecorder modal([](QDialog* d) {
+            const auto type = [d](const char* box, const QString& text) {
+                findWidget<QLineEdit>(d, QLatin1String(box))->setText(text);
+            };
+            if (d->windowTitle() == QStringLiteral("新增低值易耗品资料")) {
+                type("Edtwpbh", QStringLiteral("0100"));
+                type("Edtwpmc", QStringLiteral("胶带"));
+                findWidget<QPushButton>(d, QStringLiteral("BtnSave"))->click(); // in 文具
+                type("Edtwpbh", QStringLiteral("0101"));
+                type("Edtwpmc", QStringLiteral("剪刀")); // the category was cleared
+                findWidget<QPushButton>(d, QStringLiteral("BtnSave"))->click();
+            } else {
+                type("Edtwpfl", QStringLiteral("办公用品"));
+                findWidget<QPushButton>(d, QStringLiteral("BtnSave"))->click();
+            }
+            return int(QDialog::Rejected);
+        });
+        click(&f, "TBtnAdd");
+        QCOMPARE(listedCodes(f.grid()),
+                 (QStringList{QStringLiteral("0001"), QStringLiteral("0100"), QStringLiteral("0101")}));
+        QCOMPARE(f.grid()->currentValue(QStringLiteral("wpbh")).toString(), QStringLiteral("0101"));
+        f.grid()->setCurrentRow(0);
+        click(&f, "TBtnModify");
+        QCOMPARE(Sql::scalar(t.db(), QStringLiteral("select wpfl from dzyhp where wpbh='0001'")).toString(),
+                 QStringLiteral("办公用品"));
+        QCOMPARE(listedCodes(f.grid()),
+                 (QStringList{QStringLiteral("0001"), QStringLiteral("0100"), QStringLiteral("0101")}));
+        select(f, QStringLiteral("办公文具"));
+        select(f, QStringLiteral("文具"));
+        QCOMPARE(listedCodes(f.grid()), QStringList{QStringLiteral("0100")});
+    }
+
     // A double click on a row modifies it.
     void doubleClickModifies() {
         TestDb t;
