@@ -22,17 +22,16 @@ inline long rssKiB() {
 // data module `DM` pointed at it while the object lives.
 class BenchDataFolder {
   public:
-    explicit BenchDataFolder(int assets = 0) {
+    explicit BenchDataFolder(int assets = 0) : BenchDataFolder(assetOptions(assets)) {}
+    // Filled by the generator with these options (blank when they ask for nothing).
+    explicit BenchDataFolder(const Generator::Options& o) {
         const QString data = m_dir.path() + QStringLiteral("/data");
         QString error;
         bool ok = true;
-        if (assets > 0) {
-            Generator::Options o;
-            o.assets = assets;
+        if (o.assets > 0 || o.items > 0)
             ok = Generator::fill(data, o, &error);
-        } else {
+        else
             ok = TDM::createDataFolder(data, &error);
-        }
         if (!ok) qFatal("%s", qPrintable(error));
         m_dm = std::make_unique<TDM>(data);
         if (!m_dm->DataModuleCreate(&error)) qFatal("%s", qPrintable(error));
@@ -46,6 +45,11 @@ class BenchDataFolder {
     QString scratchPath() const { return m_dir.path(); }
 
   private:
+    static Generator::Options assetOptions(int assets) {
+        Generator::Options o;
+        o.assets = assets;
+        return o;
+    }
     QTemporaryDir m_dir;
     std::unique_ptr<TDM> m_dm;
 };

@@ -1,8 +1,8 @@
 // kvgdzc-gen: fills a data folder with deterministic sample data (departments,
-// staff, categories, dictionary entries, assets, transfer records) for
-// benchmarks and trials.
+// staff, categories, dictionary entries, assets, transfer records, consumable
+// items) for benchmarks and trials.
 //   kvgdzc-gen --data-dir DIR --assets 100000 [--departments 40] [--staff 800]
-//              [--categories 60] [--transfers 0] [--seed 1]
+//              [--categories 60] [--transfers 0] [--items 0] [--seed 1]
 #include "db/generator.h"
 
 #include <QCommandLineParser>
@@ -28,6 +28,8 @@ int main(int argc, char** argv) {
                  QStringLiteral("60")});
     p.addOption({QStringLiteral("transfers"), QStringLiteral("Number of transfer records."),
                  QStringLiteral("N"), QStringLiteral("0")});
+    p.addOption({QStringLiteral("items"), QStringLiteral("Number of consumable items."), QStringLiteral("N"),
+                 QStringLiteral("0")});
     p.addOption(
         {QStringLiteral("seed"), QStringLiteral("Random seed."), QStringLiteral("S"), QStringLiteral("1")});
     p.process(app);
@@ -42,6 +44,7 @@ int main(int argc, char** argv) {
     o.staff = p.value(QStringLiteral("staff")).toInt();
     o.categories = p.value(QStringLiteral("categories")).toInt();
     o.transfers = p.value(QStringLiteral("transfers")).toInt();
+    o.items = p.value(QStringLiteral("items")).toInt();
     o.seed = p.value(QStringLiteral("seed")).toUInt();
     QElapsedTimer t;
     t.start();

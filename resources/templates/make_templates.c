@@ -25,6 +25,11 @@ static const int assetWide[] = {1, 4, 6, 20, -1}; /* 资产名称, 详细配置,
 static const char* countTitles[] = {"资产编号", "盘点数量", "盘点日期", "盘点人"};
 static const char* countSample[] = {"ZC0001", "1", "2024-01-05", "张三"};
 static const int countWide[] = {0, -1}; /* 资产编号 */
+static const char* itemTitles[] = {"物品编号", "物品名称", "物品分类", "条形码",   "规格型号", "单位",
+                                   "产地",     "预设单价", "库存上限", "库存下限", "备注"};
+static const char* itemSample[] = {"0001", "订书机", "办公文具", "6901234567890", "12号", "个",
+                                   "上海", "15.50",  "100",      "10",            ""};
+static const int itemWide[] = {1, 3, 10, -1}; /* 物品名称, 条形码, 备注 */
 
 /* One sheet "Sheet1": bold framed titles over one sample row, every column
  * formatted as text so that codes such as 0001 keep their zeros. */
@@ -56,5 +61,6 @@ int main(void) {
     return writeTemplate("bgry_import.xlsx", staffTitles, staffSample, 12, staffWide) |
            writeTemplate("zc_import.xlsx", assetTitles, assetSample, 23, assetWide) |
            writeTemplate("zcpd_simple.xlsx", countTitles, countSample, 2, countWide) |
-           writeTemplate("zcpd_full.xlsx", countTitles, countSample, 4, countWide);
+           writeTemplate("zcpd_full.xlsx", countTitles, countSample, 4, countWide) |
+           writeTemplate("dzyhp_import.xlsx", itemTitles, itemSample, 11, itemWide);
 }

@@ -168,6 +168,7 @@ bool ExcelImportDialog::BtnokClick() {
     const bool refused = !outcome.ok && !outcome.exception && !m_refusedHint.isEmpty();
     m_progressLabel->setText(refused ? m_refusedHint : QStringLiteral("导入进度："));
     if (outcome.ok) emit imported(outcome.imported);
+    if (outcome.ok && outcome.imported == 0 && m_quietWhenEmpty) return true;
     outcome.show();
     if (outcome.ok) m_path->clear();
     return outcome.ok;

@@ -41,6 +41,9 @@ class ExcelImportDialog : public QDialog {
     // What the progress label shows after a refused row (by default it goes
     // back to "导入进度：").
     void setRefusedHint(const QString& text) { m_refusedHint = text; }
+    // A sheet without data rows ends the import without a message and keeps
+    // the path (by default it reports 0 rows imported).
+    void setQuietWhenEmpty(bool quiet) { m_quietWhenEmpty = quiet; }
 
   signals:
     // Rows were written: the list that opened the dialog shows them.
@@ -62,4 +65,5 @@ class ExcelImportDialog : public QDialog {
     QProgressBar* m_progress;
     QString m_emptyPathMessage = QStringLiteral("请选择要导入数据的外部EXCEL文件！");
     QString m_refusedHint;
+    bool m_quietWhenEmpty = false;
 };

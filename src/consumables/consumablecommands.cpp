@@ -1,7 +1,16 @@
 #include "consumablecommands.h"
 
+#include "consumables/dzyhp_kcalert.h"
+#include "consumables/dzyhp_kctj.h"
+#include "consumables/dzyhpfl.h"
+#include "consumables/dzyhpgl.h"
+
+#include <QWidget>
+
 CommandTable ConsumableCommands() {
     CommandTable t;
+    // 入库类型 and 出库类型 open the base-data dictionary forms and are in
+    // that subsystem's table.
     t.defs = {
         {"Menu_DzYhp_Wpgl", "dzyhp_wpgl"},
         {"Menu_DzYhp_Yhpfl", "dzyhp_yhpfl"},
@@ -18,6 +27,20 @@ CommandTable ConsumableCommands() {
         {"Menu_DzYhp_GysYfk", "dzyhp_gysyfk"},
         {"Menu_DzYhp_GysYtk", "dzyhp_gysytk"},
     };
-    t.plug = [](CommandHost&) {};
+    // The dispatch checks each row's right, then runs the form. From the
+    // menu the category tree is a plain editor (选择 disabled).
+    t.plug = [](CommandHost& host) {
+        QWidget* window = host.window();
+        host.command(QStringLiteral("Menu_DzYhp_Wpgl")).run = [window] { OpenForm(new Tfrmdzyhpgl(window)); };
+        host.command(QStringLiteral("Menu_DzYhp_Yhpfl")).run = [window] {
+            OpenForm(new Tfrmdzyhpfl(false, window));
+        };
+        host.command(QStringLiteral("Menu_DzYhp_Kctj")).run = [window] {
+            OpenForm(new Tfrmdzyhp_kctj(window));
+        };
+        host.command(QStringLiteral("Menu_DzYhp_KcAlert")).run = [window] {
+            OpenForm(new Tfrmdzyhp_kcalert(window));
+        };
+    };
     return t;
 }

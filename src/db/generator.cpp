@@ -44,6 +44,61 @@ struct Pools {
     QStringList makers = split("联想 华为 惠普 戴尔 佳能 格力 海尔 美的 得力 爱普生");
 };
 
+// Consumable items: a small category tree (four groups, some with
+// sub-categories) and items with stock, limits and prices, codes numbered
+// from 1 and padded to at least four digits.
+void fillItems(QSqlDatabase db, int items, std::mt19937& rng) {
+    auto range = [&rng](int lo, int hi) {
+        return lo + static_cast<int>(rng() % static_cast<unsigned>(hi - lo + 1));
+    };
+    // Name, initials, index of the parent (-1: under the root).
+    const struct {
+        const char* name;
+        const char* pyjm;
+        int parent;
+    } tree[] = {{"办公用品", "BGYP", -1}, {"文具", "WJ", 0},        {"办公文具", "BGWJ", 0},
+                {"纸品", "ZP", 0},        {"电脑耗材", "DNHC", -1}, {"打印耗材", "DYHC", 4},
+                {"清洁用品", "QJYP", -1}, {"劳保用品", "LBYP", -1}};
+    qint64 id = Sql::scalar(db, QStringLiteral("SELECT coalesce(max(id),0) FROM dzyhpfl")).toLongLong() + 1;
+    QList<qint64> ids;
+    QStringList cats;
+    for (const auto& c : tree) {
+        const QString name = QString::fromUtf8(c.name);
+        Sql::exec(db, QStringLiteral("INSERT INTO dzyhpfl(id,fl_name,pyjm,pid) VALUES(?,?,?,?)"),
+                  {id, name, QString::fromLatin1(c.pyjm), c.parent < 0 ? 0 : ids[c.parent]});
+        ids << id++;
+        cats << name;
+    }
+    const QStringList names =
+        split("订书机 签字笔 打印纸 文件夹 笔记本 胶带 墨盒 硒鼓 U盘 鼠标 键盘 电池 纸杯 抽纸 洗手液 垃圾袋 "
+              "拖把 计算器 剪刀 固体胶");
+    const QStringList units = split("个 支 包 盒 本 卷 台 瓶");
+    const QStringList origins = split("上海 北京 广州 深圳 重庆 宁波");
+    const int width = std::max(4, int(QString::number(items).size()));
+    QSqlQuery q(db);
+    q.prepare(
+        QStringLiteral("INSERT INTO dzyhp(wpbh,wpmc,pyjm,wpfl,txm,ggxh,dw,cd,ysdj,kcsl,kcsx,kcxx,cbj,bz) "
+                       "VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?,?)"));
+    for (int i = 0; i < items; ++i) {
+        const Money price = Money::fromUnits(qint64(range(50, 50000)) * 100);
+        q.addBindValue(QString::number(i + 1).rightJustified(width, QLatin1Char('0')));
+        q.addBindValue(names[range(0, int(names.size()) - 1)] + QString::number(range(1, 99)));
+        q.addBindValue(QString());
+        q.addBindValue(cats[range(0, int(cats.size()) - 1)]);
+        q.addBindValue(QStringLiteral("69%1").arg(range(10000000, 99999999)));
+        q.addBindValue(QStringLiteral("%1号").arg(range(1, 20)));
+        q.addBindValue(units[range(0, int(units.size()) - 1)]);
+        q.addBindValue(origins[range(0, int(origins.size()) - 1)]);
+        q.addBindValue(price.toDb());
+        q.addBindValue(range(0, 300));
+        q.addBindValue(range(100, 300));
+        q.addBindValue(range(0, 30));
+        q.addBindValue(price.mulDiv(range(80, 100), 100).toDb());
+        q.addBindValue(QString());
+        if (!q.exec()) throw DbError(q.lastError().text());
+    }
+}
+
 } // namespace
 
 bool fill(const QString& dataDir, const Options& o, QString* error) {
@@ -212,6 +267,7 @@ bool fill(const QString& dataDir, const Options& o, QString* error) {
                 d.addBindValue(QString());
                 if (!d.exec()) throw DbError(d.lastError().text());
             }
+            if (o.items > 0) fillItems(db, o.items, rng);
         },
         error);
     dm.DataModuleDestroy();

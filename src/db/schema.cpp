@@ -665,6 +665,7 @@ void createMain(QSqlDatabase db) {
     const char* indexes[] = {
         "CREATE UNIQUE INDEX ux_operator_czy ON operator(czy)",
         "CREATE UNIQUE INDEX ux_zcinfo_zcbh ON zcinfo(zcbh)",
+        "CREATE UNIQUE INDEX ux_dzyhp_wpbh ON dzyhp(wpbh)",
         "CREATE INDEX ix_zcinfo_zcfl ON zcinfo(zcfl)",
         "CREATE INDEX ix_zcinfo_sybm ON zcinfo(sybm)",
         "CREATE INDEX ix_qlzcinfo_zcbh ON qlzcinfo(zcbh)",

@@ -1,0 +1,172 @@
+// The consumable items on 10,000 generated items: opening the items list
+// (tree, layout, list with its footer, first screen painted), a click on a
+// category node, the stock lists, and the import of a 10,000-row .xlsx.
+//   QT_QPA_PLATFORM=offscreen build/bench/bench_items
+#include "basedata/importfromexcel.h"
+#include "basedata/trees.h"
+#include "consumables/dzyhp_kcalert.h"
+#include "consumables/dzyhp_kctj.h"
+#include "consumables/dzyhpgl.h"
+#include "consumables/itemimport.h"
+#include "core/share.h"
+#include "db/kvdata.h"
+#include "db/sql.h"
+#include "widgets/datagrid.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QTableView>
+#include <QTreeWidget>
+
+#include "benchutil.h"
+
+#include <benchmark/benchmark.h>
+#include <xlsxwriter.h>
+
+namespace {
+constexpr int Items = 10000;
+
+void paint(QWidget& w) {
+    w.show();
+    w.repaint();
+    QApplication::processEvents();
+}
+
+// An item workbook as an organisation would fill it in: every cell text,
+// prices and limits as numbers; codes not yet in the table.
+QString itemWorkbook(const QString& dir) {
+    const QString path = dir + QStringLiteral("/items.xlsx");
+    lxw_workbook* wb = workbook_new(QFile::encodeName(path).constData());
+    lxw_worksheet* ws = workbook_add_worksheet(wb, nullptr);
+    const char* titles[] = {"物品编号", "物品名称", "物品分类", "条形码",   "规格型号", "单位",
+                            "产地",     "预设单价", "库存上限", "库存下限", "备注"};
+    for (int c = 0; c < 11; ++c)
+        worksheet_write_string(ws, 0, c, titles[c], nullptr);
+    const QStringList names{QStringLiteral("订书机"), QStringLiteral("签字笔"), QStringLiteral("打印纸"),
+                            QStringLiteral("文件夹"), QStringLiteral("墨盒")};
+    const QStringList cats{QStringLiteral("文具"), QStringLiteral("纸品"), QStringLiteral("打印耗材")};
+    for (int r = 1; r <= Items; ++r) {
+        const auto text = [&](int c, const QString& s) {
+            worksheet_write_string(ws, r, c, s.toUtf8().constData(), nullptr);
+        };
+        text(0, QStringLiteral("IMP%1").arg(r, 6, 10, QLatin1Char('0')));
+        text(1, names[r % names.size()] + QString::number(r));
+        text(2, cats[r % cats.size()]);
+        text(3, QStringLiteral("69%1").arg(r, 11, 10, QLatin1Char('0')));
+        text(4, QStringLiteral("%1号").arg(r % 20));
+        text(5, QStringLiteral("个"));
+        text(6, QStringLiteral("上海"));
+        worksheet_write_number(ws, r, 7, 0.5 + r % 300, nullptr);
+        worksheet_write_number(ws, r, 8, 100 + r % 50, nullptr);
+        worksheet_write_number(ws, r, 9, r % 10, nullptr);
+        text(10, QStringLiteral("批量导入"));
+    }
+    workbook_close(wb);
+    return path;
+}
+
+struct BenchData {
+    BenchDataFolder folder{[] {
+        Generator::Options o;
+        o.assets = 0;
+        o.items = Items;
+        return o;
+    }()};
+    QString workbook = itemWorkbook(folder.scratchPath());
+};
+
+BenchData& data() {
+    static BenchData d;
+    return d;
+}
+
+void BM_OpenItemsList(benchmark::State& state) {
+    data();
+    for (auto _ : state) {
+        Tfrmdzyhpgl form;
+        form.resize(1280, 700);
+        paint(form);
+        benchmark::DoNotOptimize(form.grid()->footerText(QStringLiteral("kcsl")));
+    }
+    state.counters["rss_MiB"] = double(rssKiB()) / 1024.0;
+}
+BENCHMARK(BM_OpenItemsList)->Unit(benchmark::kMillisecond);
+
+// Alternates between two categories so that every click reads the list.
+void BM_ItemTreeClick(benchmark::State& state) {
+    data();
+    Tfrmdzyhpgl form;
+    form.resize(1280, 700);
+    paint(form);
+    QTreeWidgetItem* nodes[] = {FindTreeNode(form.tree(), QStringLiteral("文具")),
+                                FindTreeNode(form.tree(), QStringLiteral("打印耗材"))};
+    int i = 0;
+    for (auto _ : state) {
+        form.tree()->setCurrentItem(nodes[i++ % 2]);
+        form.grid()->view()->viewport()->repaint();
+        benchmark::DoNotOptimize(form.grid()->rowCount());
+    }
+}
+BENCHMARK(BM_ItemTreeClick)->Unit(benchmark::kMillisecond);
+
+void BM_OpenStockStatistics(benchmark::State& state) {
+    data();
+    for (auto _ : state) {
+        Tfrmdzyhp_kctj form;
+        form.resize(1280, 700);
+        paint(form);
+        benchmark::DoNotOptimize(form.grid()->footerText(QStringLiteral("kccb")));
+    }
+}
+BENCHMARK(BM_OpenStockStatistics)->Unit(benchmark::kMillisecond);
+
+void BM_OpenStockAlerts(benchmark::State& state) {
+    data();
+    for (auto _ : state) {
+        Tfrmdzyhp_kcalert form;
+        form.resize(1280, 700);
+        paint(form);
+        benchmark::DoNotOptimize(form.grid()->rowCount());
+    }
+}
+BENCHMARK(BM_OpenStockAlerts)->Unit(benchmark::kMillisecond);
+
+// Reading, checking every row (against the 10,000 codes in the table) and
+// writing the 10,000 rows in one transaction.
+void BM_ImportItemWorkbook(benchmark::State& state) {
+    data();
+    for (auto _ : state) {
+        state.PauseTiming();
+        Sql::exec(DM->ADOC1(), QStringLiteral("delete from dzyhp where wpbh like 'IMP%'"));
+        state.ResumeTiming();
+        ItemImportRules rules;
+        const ImportOutcome o = ImportFromExcel(data().workbook, rules);
+        if (!o.ok) state.SkipWithError(qPrintable(o.text));
+    }
+    state.SetItemsProcessed(state.iterations() * Items);
+    state.counters["rss_MiB"] = double(rssKiB()) / 1024.0;
+}
+BENCHMARK(BM_ImportItemWorkbook)->Unit(benchmark::kMillisecond);
+
+void BM_ReadItemWorkbook(benchmark::State& state) {
+    data();
+    for (auto _ : state) {
+        WorkbookTable table;
+        QString error;
+        if (!Workbook::read(data().workbook, &table, &error)) state.SkipWithError(qPrintable(error));
+        benchmark::DoNotOptimize(table.rows.size());
+    }
+}
+BENCHMARK(BM_ReadItemWorkbook)->Unit(benchmark::kMillisecond);
+} // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM",
+            qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
+    QApplication app(argc, argv);
+    Session().CurrentCzy = QStringLiteral("系统管理员");
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
