@@ -44,8 +44,12 @@ class PrintFromTemplate {
     // A data source, made when the data are bound (after the checks).
     PrintFromTemplate& source(const QString& name, SourceFactory make);
 
-    // Runs the command: true when the preview was shown.
+    // Runs the command: true when the preview was shown. A database error in
+    // a step or while binding shows the application's error message.
     bool run();
+    // The default cursor again (for a step that refuses after the busy
+    // cursor and shows its message without it).
+    void releaseCursor();
 
     // report/<name>.rmf in the data folder.
     static QString templatePath(const QString& templateName);
