@@ -1,14 +1,14 @@
 // The main window: entries and dispatch, first show, status bar, clock, lock
 // screen and change of operator from the menu, help, shut-down.
-#include "admin/operators.h"
 #include "core/appinfo.h"
+#include "shell/main.h"
 #include "core/modal.h"
+#include "admin/operators.h"
 #include "core/share.h"
 #include "db/clock.h"
 #include "db/kvdata.h"
 #include "db/sql.h"
 #include "fixture.h"
-#include "shell/main.h"
 #include "widgets/datagrid.h"
 
 #include <QComboBox>
