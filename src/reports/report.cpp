@@ -507,6 +507,15 @@ bool Report::hasObject(const QString& name) const {
     return m_tmpl->findObject(name) != nullptr;
 }
 
+QStringList Report::fieldsRead(const QString& source) const {
+    QStringList out;
+    for (const ReportTemplate::FieldUse& use : m_tmpl->fieldUses())
+        if (use.source.compare(source, Qt::CaseInsensitive) == 0 &&
+            !out.contains(use.field, Qt::CaseInsensitive))
+            out << use.field;
+    return out;
+}
+
 void Report::setText(const QString& name, const QString& text) {
     if (ReportObject* o = m_tmpl->findObject(name)) {
         o->text = text;
