@@ -1,6 +1,31 @@
 #include "reportcommands.h"
 
+#include "reports/assetprints.h"
 #include "reports/bgryprint.h"
+#include "reports/reportrestore.h"
+#include "widgets/datagrid.h"
+#include "widgets/listroutines.h"
+
+namespace {
+// The asset prints read the asset list and the attached-equipment list that
+// the register installed in the window's frames; each run its own checks
+// and right, in their own order.
+void plugAssetPrints(CommandHost& host) {
+    auto* assets = qobject_cast<DataGrid*>(host.frame(QStringLiteral("DBGridEh1")));
+    auto* equipment = qobject_cast<DataGrid*>(host.frame(QStringLiteral("DBGridEh_Fssb")));
+    for (const QString& entry : AssetPrints::entries())
+        host.plugSelfChecked(entry, [entry, assets, equipment] {
+            AssetPrints::run(entry, std::make_shared<AssetReportData>(assets, equipment));
+        });
+    // The list printout runs its emptiness test and right itself.
+    if (equipment)
+        host.plugSelfChecked(QStringLiteral("TBtn_PrintFszc"), [equipment] {
+            PrintGridList(equipment, listTexts(QStringLiteral("TfrmMain.DBGridEh_Fssb")));
+        });
+    // The label designers (AssetPrints::design) are plugged once the report
+    // designer exists; until then their entries stay disabled.
+}
+} // namespace
 
 CommandTable ReportCommands() {
     CommandTable t;
@@ -31,6 +56,11 @@ CommandTable ReportCommands() {
         {"pop_designer_bqk_2", "zcgl_fssb_designer_barcode2"},
         {"pop_designer_bqk_3", "zcgl_fssb_designer_barcode3"},
     };
-    t.plug = [](CommandHost&) { InstallStaffListPrinting(); };
+    t.plug = [](CommandHost& host) {
+        InstallStaffListPrinting();
+        plugAssetPrints(host);
+        // The right is tested by the dispatch before the form opens.
+        host.command(QStringLiteral("Menu_tjbb_bbhf")).run = [] { OpenForm(new Tfrmreportrestore); };
+    };
     return t;
 }

@@ -572,6 +572,19 @@ RptValue Expr::eval(const ExprContext& ctx) const {
     return ::eval(*m_root, ctx);
 }
 
+namespace {
+void collect(const Node& n, std::vector<FieldRef>* out) {
+    if (n.op == Op::Field) out->push_back({n.source, n.name});
+    if (n.sub) n.sub->collectFields(out);
+    for (const NodePtr& a : n.args)
+        collect(*a, out);
+}
+} // namespace
+
+void Expr::collectFields(std::vector<FieldRef>* out) const {
+    collect(*m_root, out);
+}
+
 // ---------------------------------------------------------------- memo text
 
 bool CompiledText::compile(const QString& text, QString* error) {
@@ -617,6 +630,11 @@ void CompiledText::setLiteral(const QString& text) {
     m_parts.clear();
     m_totalPages = false;
     if (!text.isEmpty()) m_parts.push_back({text, nullptr});
+}
+
+void CompiledText::collectFields(std::vector<FieldRef>* out) const {
+    for (const Part& p : m_parts)
+        if (p.expr) p.expr->collectFields(out);
 }
 
 QString CompiledText::eval(const ExprContext& ctx, const QString& format) const {

@@ -45,6 +45,13 @@ class RptValue {
 QString formatValue(const RptValue& value, const QString& format);
 
 enum class ExprVar { Page, TotalPages, Date, Time, Line };
+
+// A field an expression reads: its source qualifier ("" for the band's
+// source) and its name, as written.
+struct FieldRef {
+    QString source;
+    QString name;
+};
 enum class Aggregate { Sum, Count, Avg };
 
 class Expr;
@@ -69,6 +76,8 @@ class Expr {
     static std::shared_ptr<const Expr> parse(const QString& text, QString* error);
     RptValue eval(const ExprContext& ctx) const;
     bool usesTotalPages() const { return m_totalPages; }
+    // Every field the expression reads, aggregate arguments included.
+    void collectFields(std::vector<FieldRef>* out) const;
 
   private:
     std::unique_ptr<Node> m_root;
@@ -85,6 +94,8 @@ class CompiledText {
     QString eval(const ExprContext& ctx, const QString& format) const;
     bool usesTotalPages() const { return m_totalPages; }
     bool isConstant() const { return m_parts.size() <= 1 && (m_parts.empty() || !m_parts.front().expr); }
+    // Every field the text's expressions read.
+    void collectFields(std::vector<FieldRef>* out) const;
 
   private:
     struct Part {

@@ -119,7 +119,7 @@ class TestMain : public QObject {
                                            << "" << true;
         QTest::newRow("card four") << "Menu_tjbb_dak_four"
                                    << "档案卡④(含附属资产)"
-                                   << "" << false;
+                                   << "" << true;
         QTest::newRow("refunds") << "Menu_DzYhp_GysYtk"
                                  << "供应商应退款(&T)"
                                  << "" << false;
@@ -143,7 +143,7 @@ class TestMain : public QObject {
                                     << "F9" << false;
         QTest::newRow("popup print") << "pop_Print_Currentzc_Two"
                                      << "当前固定资产详细报表②"
-                                     << "" << false;
+                                     << "" << true;
         QTest::newRow("tree popup") << "pop_save_left_width"
                                     << "保存左侧导航栏的宽度"
                                     << "" << true;
@@ -152,7 +152,10 @@ class TestMain : public QObject {
                                    << "" << true;
         QTest::newRow("equipment label") << "pop_fszc_bq_3"
                                          << "条码标签卡③"
-                                         << "" << false;
+                                         << "" << true;
+        QTest::newRow("equipment designer") << "pop_designer_bqk_1"
+                                            << "设计条码标签卡报表①"
+                                            << "" << false;
         QTest::newRow("depreciation") << "Menu_zcgl_zczjgl"
                                       << "资产计提折旧(&Z)"
                                       << "" << true;
