@@ -153,6 +153,8 @@ QHash<QString, Catalogue> buildCatalogues() {
     const QStringList sums = words({"zcsl", "yz", "byzj", "ljzj", "jz", "cz"});
     c.insert(QStringLiteral("zczj_zcfl_hz"), {{{ds1, QStringList{QStringLiteral("zcfl")} + sums}}, {name}});
     c.insert(QStringLiteral("zczj_sybm_hz"), {{{ds1, QStringList{QStringLiteral("sybm")} + sums}}, {name}});
+    // The blank count sheet lists every registered asset.
+    c.insert(QStringLiteral("gdzcpdinfo"), {{{ds1, asset}}, {QStringLiteral("Meo_gsname")}});
     // The staff list prints the columns of its grid.
     c.insert(QStringLiteral("bgry"), {{{ds1, words({"ygbh", "ygxm", "xb", "bmmc", "lysj", "sfzh", "lxdh",
                                                     "sj", "lxdz", "sflz", "lzsj", "bz"})}},

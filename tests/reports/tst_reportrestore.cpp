@@ -156,8 +156,8 @@ class TestReportRestore : public QObject {
             << QStringList{ask2, ok2} << "提示" << MsgIcon::Information << QStringList{"fszcsb_barcode1"};
         QTest::newRow("templates not shipped yet")
             << 1 << QStringList{"Chk_zcglbb_3", "Chk_zcglbb_1"} << "" << true
-            << QStringList{"确实要将上面选择的资产管理报表恢复到初始值吗？", missingFile("zcql")}
-            << "报表文件丢失" << MsgIcon::Warning << QStringList();
+            << QStringList{"确实要将上面选择的资产管理报表恢复到初始值吗？", missingFile("zcjc")}
+            << "报表文件丢失" << MsgIcon::Warning << QStringList{"zcql"};
     }
     void restore() {
         QFETCH(int, page);
