@@ -34,6 +34,8 @@ class PrintFromTemplate {
     PrintFromTemplate& checkRight(const QString& rightColumn);
     // The busy cursor from here until the preview closes.
     PrintFromTemplate& busyCursor();
+    // Gives the default cursor back early (a check about to show a refusal).
+    void releaseCursor();
 
     // Meo_Name = prefix + the organisation's name (baseset.gs_name).
     PrintFromTemplate& fillName(const QString& prefix = {});
@@ -72,5 +74,6 @@ class PrintFromTemplate {
 };
 
 // The design command of a template: the file test and the designer right,
-// then the designer (not available yet: a message says so).
+// then the designer on the file (see templatedesigner.h). True when the
+// designer was shown.
 bool DesignTemplate(const QString& templateName, const QString& rightColumn);

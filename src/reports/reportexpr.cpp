@@ -547,7 +547,21 @@ RptValue eval(const Node& n, const ExprContext& ctx) {
     }
 }
 
+void collect(const Node& n, QList<ExprField>* out) {
+    if (n.op == Op::Field) {
+        const ExprField f{n.source, n.name};
+        if (!out->contains(f)) out->append(f);
+    }
+    if (n.sub) n.sub->collectFields(out);
+    for (const auto& a : n.args)
+        collect(*a, out);
+}
+
 } // namespace
+
+void Expr::collectFields(QList<ExprField>* out) const {
+    collect(*m_root, out);
+}
 
 std::shared_ptr<const Expr> Expr::parse(const QString& text, QString* error) {
     Parser p(text);
@@ -607,6 +621,13 @@ void CompiledText::setLiteral(const QString& text) {
     m_parts.clear();
     m_totalPages = false;
     if (!text.isEmpty()) m_parts.push_back({text, nullptr});
+}
+
+QList<ExprField> CompiledText::fields() const {
+    QList<ExprField> out;
+    for (const Part& p : m_parts)
+        if (p.expr) p.expr->collectFields(&out);
+    return out;
 }
 
 QString CompiledText::eval(const ExprContext& ctx, const QString& format) const {

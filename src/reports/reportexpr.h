@@ -9,6 +9,7 @@
 // decimal with four places (Money), never binary floating point.
 #include "db/money.h"
 
+#include <QList>
 #include <QString>
 #include <QVariant>
 
@@ -49,6 +50,13 @@ enum class Aggregate { Sum, Count, Avg };
 
 class Expr;
 
+// A field an expression reads: `name`, or `source.name` with its source.
+struct ExprField {
+    QString source;
+    QString name;
+    bool operator==(const ExprField&) const = default;
+};
+
 // What an expression can see while it is evaluated.
 class ExprContext {
   public:
@@ -69,6 +77,8 @@ class Expr {
     static std::shared_ptr<const Expr> parse(const QString& text, QString* error);
     RptValue eval(const ExprContext& ctx) const;
     bool usesTotalPages() const { return m_totalPages; }
+    // Appends the fields it reads (aggregates' arguments included), each once.
+    void collectFields(QList<ExprField>* out) const;
 
   private:
     std::unique_ptr<Node> m_root;
@@ -83,6 +93,8 @@ class CompiledText {
     // A literal text: no expressions.
     void setLiteral(const QString& text);
     QString eval(const ExprContext& ctx, const QString& format) const;
+    // The fields its expressions read, in order, each once.
+    QList<ExprField> fields() const;
     bool usesTotalPages() const { return m_totalPages; }
     bool isConstant() const { return m_parts.size() <= 1 && (m_parts.empty() || !m_parts.front().expr); }
 

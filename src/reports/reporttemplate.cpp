@@ -125,6 +125,7 @@ class TemplateReader {
         b.name = attr("name");
         b.height = number("height", 0);
         b.source = attr("source");
+        b.conditionText = attr("condition");
         b.condition = expression("condition");
         if (b.type == BandType::GroupHeader && !b.condition && !m_xml.hasError())
             m_xml.raiseError(QStringLiteral("分组头缺少 condition"));
@@ -244,6 +245,10 @@ const ReportObject* ReportTemplate::findObject(const QString& name) const {
     return const_cast<ReportTemplate*>(this)->findObject(name);
 }
 
-QString reportFontFamily(const QString& family) { return cjkFontFamily(family); }
+QString reportFontFamily(const QString& family) {
+    return cjkFontFamily(family);
+}
 
-void installReportFontSubstitutions() { installCjkFontSubstitutions(); }
+void installReportFontSubstitutions() {
+    installCjkFontSubstitutions();
+}
