@@ -1,6 +1,9 @@
 #include "reportcommands.h"
 
 #include "reports/bgryprint.h"
+#include "reports/printtemplate.h"
+#include "reports/zcfz_print_select.h"
+#include "reports/zcsltjfx.h"
 
 CommandTable ReportCommands() {
     CommandTable t;
@@ -31,6 +34,23 @@ CommandTable ReportCommands() {
         {"pop_designer_bqk_2", "zcgl_fssb_designer_barcode2"},
         {"pop_designer_bqk_3", "zcgl_fssb_designer_barcode3"},
     };
-    t.plug = [](CommandHost&) { InstallStaffListPrinting(); };
+    t.plug = [](CommandHost& host) {
+        InstallStaffListPrinting();
+        host.command("Menu_tjbb_zcslfx").run = [] { OpenForm(new Tfrmzcsltjfx); };
+        host.command("Menu_tjbb_fzbb").run = [] { OpenForm(new Tfrmzcfz_print_select); };
+        // The designers test the template file before their right.
+        const struct {
+            const char* id;
+            const char* templateName;
+            const char* right;
+        } designers[] = {{"pop_designer_bqk_wtm", "fszcsb_bqwtm", "zcgl_fssb_designer_wtmbqk"},
+                         {"pop_designer_bqk_1", "fszcsb_barcode1", "zcgl_fssb_designer_barcode1"},
+                         {"pop_designer_bqk_2", "fszcsb_barcode2", "zcgl_fssb_designer_barcode2"},
+                         {"pop_designer_bqk_3", "fszcsb_barcode3", "zcgl_fssb_designer_barcode3"}};
+        for (const auto& d : designers)
+            host.plugSelfChecked(QLatin1String(d.id),
+                                 [name = QString::fromLatin1(d.templateName),
+                                  right = QString::fromLatin1(d.right)] { DesignTemplate(name, right); });
+    };
     return t;
 }
