@@ -244,36 +244,19 @@ QString DesignDocument::fieldSource(int band) const {
 QStringList DesignDocument::warnings(const TemplateCatalogue& catalogue) const {
     QStringList out;
     if (!catalogue.sources.isEmpty()) {
-        QStringList seen;
-        for (int i = 0; i < int(m_tmpl.bands.size()); ++i) {
-            const ReportBand& b = m_tmpl.bands[i];
-            QList<ExprField> fields;
-            if (b.condition) b.condition->collectFields(&fields);
-            for (const ReportObject& o : b.objects)
-                if (!o.literal && (o.kind == ObjectKind::Memo || o.kind == ObjectKind::Barcode))
-                    for (const ExprField& f : o.compiled.fields())
-                        if (!fields.contains(f)) fields << f;
-            const QString bandSource = fieldSourceOf(m_tmpl, i);
-            for (const ExprField& f : fields) {
-                const QString source = f.source.isEmpty() ? bandSource : f.source;
-                if (catalogue.hasField(source, f.name)) continue;
-                const QString shown = f.source.isEmpty() ? f.name : f.source + QLatin1Char('.') + f.name;
-                const QString line =
-                    catalogue.source(source)
-                        ? QStringLiteral("字段“%1”不在数据源“%2”中")
-                              .arg(shown, catalogue.source(source)->name)
-                        : QStringLiteral("字段“%1”的数据源“%2”不由程序提供").arg(shown, source);
-                if (!seen.contains(line, Qt::CaseInsensitive)) {
-                    seen << line;
-                    out << line;
-                }
-            }
+        for (const ReportTemplate::FieldUse& use : m_tmpl.fieldUses()) {
+            if (catalogue.hasField(use.source, use.field)) continue;
+            const CatalogueSource* source = catalogue.source(use.source);
+            const QString shown = use.field;
+            const QString line =
+                source ? QStringLiteral("字段“%1”不在数据源“%2”中").arg(shown, source->name)
+                       : QStringLiteral("字段“%1”的数据源“%2”不由程序提供").arg(shown, use.source);
+            if (!out.contains(line, Qt::CaseInsensitive)) out << line;
         }
     }
     QMap<QString, QStringList> names; // lower-case name -> names as written
-    for (const ReportBand& b : m_tmpl.bands)
-        for (const ReportObject& o : b.objects)
-            if (!o.name.isEmpty()) names[o.name.toLower()] << o.name;
+    for (const QString& name : m_tmpl.objectNames())
+        names[name.toLower()] << name;
     for (const QStringList& same : std::as_const(names))
         if (same.size() > 1)
             out << QStringLiteral("对象名“%1”重复（%2个对象）").arg(same.front()).arg(same.size());

@@ -39,10 +39,6 @@ PrintFromTemplate& PrintFromTemplate::busyCursor() {
     });
 }
 
-void PrintFromTemplate::releaseCursor() {
-    if (m_cursor) m_cursor->release();
-}
-
 PrintFromTemplate& PrintFromTemplate::fillName(const QString& prefix) {
     m_fillName = true;
     m_prefix = prefix;
@@ -108,13 +104,17 @@ bool PrintFromTemplate::run() {
     return shown;
 }
 
+void PrintFromTemplate::releaseCursor() {
+    if (m_cursor) m_cursor->release();
+}
+
 bool PrintFromTemplate::execute() {
-    for (const auto& step : m_steps)
-        if (!step()) return false;
-    if (!m_fileChecked && !templateExists(m_name)) return false;
-    Report report;
-    if (!loadTemplate(&report, m_name, m_cursor.get())) return false;
     try {
+        for (const auto& step : m_steps)
+            if (!step()) return false;
+        if (!m_fileChecked && !templateExists(m_name)) return false;
+        Report report;
+        if (!loadTemplate(&report, m_name, m_cursor.get())) return false;
         if (m_fillName && report.hasObject(QStringLiteral("Meo_Name"))) {
             const QString name =
                 Sql::scalar(DM->ADOC1(), QStringLiteral("select gs_name from baseset")).toString();
@@ -128,7 +128,7 @@ bool PrintFromTemplate::execute() {
         ReportPreview preview(&report, report.prepare());
         Modal::exec(&preview);
     } catch (const DbError& e) {
-        if (m_cursor) m_cursor->release();
+        releaseCursor();
         Msg::exception(e.message());
         return false;
     }

@@ -34,9 +34,6 @@ class PrintFromTemplate {
     PrintFromTemplate& checkRight(const QString& rightColumn);
     // The busy cursor from here until the preview closes.
     PrintFromTemplate& busyCursor();
-    // Gives the default cursor back early (a check about to show a refusal).
-    void releaseCursor();
-
     // Meo_Name = prefix + the organisation's name (baseset.gs_name).
     PrintFromTemplate& fillName(const QString& prefix = {});
     // Meo_lbx1 ... Meo_rqx3 = the captions of the fifteen custom fields (zdsz).
@@ -46,8 +43,12 @@ class PrintFromTemplate {
     // A data source, made when the data are bound (after the checks).
     PrintFromTemplate& source(const QString& name, SourceFactory make);
 
-    // Runs the command: true when the preview was shown.
+    // Runs the command: true when the preview was shown. A database error in
+    // a step or while binding shows the application's error message.
     bool run();
+    // The default cursor again (for a step that refuses after the busy
+    // cursor and shows its message without it).
+    void releaseCursor();
 
     // report/<name>.rmf in the data folder.
     static QString templatePath(const QString& templateName);

@@ -1,9 +1,34 @@
 #include "reportcommands.h"
 
+#include "reports/assetprints.h"
 #include "reports/bgryprint.h"
-#include "reports/printtemplate.h"
+#include "reports/reportrestore.h"
 #include "reports/zcfz_print_select.h"
 #include "reports/zcsltjfx.h"
+#include "widgets/datagrid.h"
+#include "widgets/listroutines.h"
+
+namespace {
+// The asset prints read the asset list and the attached-equipment list that
+// the register installed in the window's frames; each run its own checks
+// and right, in their own order.
+void plugAssetPrints(CommandHost& host) {
+    auto* assets = qobject_cast<DataGrid*>(host.frame(QStringLiteral("DBGridEh1")));
+    auto* equipment = qobject_cast<DataGrid*>(host.frame(QStringLiteral("DBGridEh_Fssb")));
+    for (const QString& entry : AssetPrints::entries())
+        host.plugSelfChecked(entry, [entry, assets, equipment] {
+            AssetPrints::run(entry, std::make_shared<AssetReportData>(assets, equipment));
+        });
+    // The list printout runs its emptiness test and right itself.
+    if (equipment)
+        host.plugSelfChecked(QStringLiteral("TBtn_PrintFszc"), [equipment] {
+            PrintGridList(equipment, listTexts(QStringLiteral("TfrmMain.DBGridEh_Fssb")));
+        });
+    // The label designers test the template file before their right.
+    for (const QString& entry : AssetPrints::designEntries())
+        host.plugSelfChecked(entry, [entry] { AssetPrints::design(entry); });
+}
+} // namespace
 
 CommandTable ReportCommands() {
     CommandTable t;
@@ -36,21 +61,11 @@ CommandTable ReportCommands() {
     };
     t.plug = [](CommandHost& host) {
         InstallStaffListPrinting();
-        host.command("Menu_tjbb_zcslfx").run = [] { OpenForm(new Tfrmzcsltjfx); };
-        host.command("Menu_tjbb_fzbb").run = [] { OpenForm(new Tfrmzcfz_print_select); };
-        // The designers test the template file before their right.
-        const struct {
-            const char* id;
-            const char* templateName;
-            const char* right;
-        } designers[] = {{"pop_designer_bqk_wtm", "fszcsb_bqwtm", "zcgl_fssb_designer_wtmbqk"},
-                         {"pop_designer_bqk_1", "fszcsb_barcode1", "zcgl_fssb_designer_barcode1"},
-                         {"pop_designer_bqk_2", "fszcsb_barcode2", "zcgl_fssb_designer_barcode2"},
-                         {"pop_designer_bqk_3", "fszcsb_barcode3", "zcgl_fssb_designer_barcode3"}};
-        for (const auto& d : designers)
-            host.plugSelfChecked(QLatin1String(d.id),
-                                 [name = QString::fromLatin1(d.templateName),
-                                  right = QString::fromLatin1(d.right)] { DesignTemplate(name, right); });
+        plugAssetPrints(host);
+        // The right is tested by the dispatch before the form opens.
+        host.command(QStringLiteral("Menu_tjbb_bbhf")).run = [] { OpenForm(new Tfrmreportrestore); };
+        host.command(QStringLiteral("Menu_tjbb_zcslfx")).run = [] { OpenForm(new Tfrmzcsltjfx); };
+        host.command(QStringLiteral("Menu_tjbb_fzbb")).run = [] { OpenForm(new Tfrmzcfz_print_select); };
     };
     return t;
 }

@@ -3,6 +3,7 @@
 #include "db/money.h"
 #include "db/schema.h"
 #include "db/sql.h"
+#include "widgets/gridmodel.h"
 
 #include <QAbstractItemModel>
 #include <QSqlRecord>
@@ -58,6 +59,27 @@ int ModelDataSource::fieldIndex(const QString& name) const {
 
 QVariant ModelDataSource::value(int row, int field) const {
     return m_model->index(row, field).data();
+}
+
+GridRowsDataSource::GridRowsDataSource(const SqlGridModel* model, const QString& table) : m_model(model) {
+    if (const Schema::Table* t = Schema::findTable(table))
+        for (const Schema::Column& c : t->columns) {
+            m_fields << c.name;
+            m_money << (c.type == Schema::ColType::Money);
+        }
+}
+
+int GridRowsDataSource::rowCount() const {
+    return m_model ? m_model->rowCount() : 0;
+}
+
+int GridRowsDataSource::fieldIndex(const QString& name) const {
+    return indexOf(m_fields, name);
+}
+
+QVariant GridRowsDataSource::value(int row, int field) const {
+    const QVariant v = m_model->value(row, m_fields[field]);
+    return m_money[field] && !v.isNull() ? QVariant::fromValue(Money::fromDb(v)) : v;
 }
 
 int ListDataSource::fieldIndex(const QString& name) const {

@@ -12,6 +12,7 @@
 #include <memory>
 
 class QAbstractItemModel;
+class SqlGridModel;
 
 class ReportDataSource {
   public:
@@ -53,6 +54,24 @@ class ModelDataSource : public ReportDataSource {
   private:
     const QAbstractItemModel* m_model;
     QStringList m_fields;
+};
+
+// Every row of a list grid's model in the grid's current order (its title
+// sort included), read through the model as the rows are printed, with every
+// column of the table the list shows (not only its visible columns). Money
+// columns come out as amounts. The grid's current row and selection are
+// left alone.
+class GridRowsDataSource : public ReportDataSource {
+  public:
+    GridRowsDataSource(const SqlGridModel* model, const QString& table);
+    int rowCount() const override;
+    int fieldIndex(const QString& name) const override;
+    QVariant value(int row, int field) const override;
+
+  private:
+    const SqlGridModel* m_model;
+    QStringList m_fields;
+    QVector<bool> m_money;
 };
 
 // A fixed set of rows (tests, small lists built by code).

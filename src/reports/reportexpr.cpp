@@ -547,21 +547,7 @@ RptValue eval(const Node& n, const ExprContext& ctx) {
     }
 }
 
-void collect(const Node& n, QList<ExprField>* out) {
-    if (n.op == Op::Field) {
-        const ExprField f{n.source, n.name};
-        if (!out->contains(f)) out->append(f);
-    }
-    if (n.sub) n.sub->collectFields(out);
-    for (const auto& a : n.args)
-        collect(*a, out);
-}
-
 } // namespace
-
-void Expr::collectFields(QList<ExprField>* out) const {
-    collect(*m_root, out);
-}
 
 std::shared_ptr<const Expr> Expr::parse(const QString& text, QString* error) {
     Parser p(text);
@@ -574,6 +560,19 @@ std::shared_ptr<const Expr> Expr::parse(const QString& text, QString* error) {
 
 RptValue Expr::eval(const ExprContext& ctx) const {
     return ::eval(*m_root, ctx);
+}
+
+namespace {
+void collect(const Node& n, std::vector<FieldRef>* out) {
+    if (n.op == Op::Field) out->push_back({n.source, n.name});
+    if (n.sub) n.sub->collectFields(out);
+    for (const NodePtr& a : n.args)
+        collect(*a, out);
+}
+} // namespace
+
+void Expr::collectFields(std::vector<FieldRef>* out) const {
+    collect(*m_root, out);
 }
 
 // ---------------------------------------------------------------- memo text
@@ -623,11 +622,9 @@ void CompiledText::setLiteral(const QString& text) {
     if (!text.isEmpty()) m_parts.push_back({text, nullptr});
 }
 
-QList<ExprField> CompiledText::fields() const {
-    QList<ExprField> out;
+void CompiledText::collectFields(std::vector<FieldRef>* out) const {
     for (const Part& p : m_parts)
-        if (p.expr) p.expr->collectFields(&out);
-    return out;
+        if (p.expr) p.expr->collectFields(out);
 }
 
 QString CompiledText::eval(const ExprContext& ctx, const QString& format) const {

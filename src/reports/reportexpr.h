@@ -9,7 +9,6 @@
 // decimal with four places (Money), never binary floating point.
 #include "db/money.h"
 
-#include <QList>
 #include <QString>
 #include <QVariant>
 
@@ -46,16 +45,16 @@ class RptValue {
 QString formatValue(const RptValue& value, const QString& format);
 
 enum class ExprVar { Page, TotalPages, Date, Time, Line };
+
+// A field an expression reads: its source qualifier ("" for the band's
+// source) and its name, as written.
+struct FieldRef {
+    QString source;
+    QString name;
+};
 enum class Aggregate { Sum, Count, Avg };
 
 class Expr;
-
-// A field an expression reads: `name`, or `source.name` with its source.
-struct ExprField {
-    QString source;
-    QString name;
-    bool operator==(const ExprField&) const = default;
-};
 
 // What an expression can see while it is evaluated.
 class ExprContext {
@@ -77,8 +76,8 @@ class Expr {
     static std::shared_ptr<const Expr> parse(const QString& text, QString* error);
     RptValue eval(const ExprContext& ctx) const;
     bool usesTotalPages() const { return m_totalPages; }
-    // Appends the fields it reads (aggregates' arguments included), each once.
-    void collectFields(QList<ExprField>* out) const;
+    // Every field the expression reads, aggregate arguments included.
+    void collectFields(std::vector<FieldRef>* out) const;
 
   private:
     std::unique_ptr<Node> m_root;
@@ -93,10 +92,10 @@ class CompiledText {
     // A literal text: no expressions.
     void setLiteral(const QString& text);
     QString eval(const ExprContext& ctx, const QString& format) const;
-    // The fields its expressions read, in order, each once.
-    QList<ExprField> fields() const;
     bool usesTotalPages() const { return m_totalPages; }
     bool isConstant() const { return m_parts.size() <= 1 && (m_parts.empty() || !m_parts.front().expr); }
+    // Every field the text's expressions read.
+    void collectFields(std::vector<FieldRef>* out) const;
 
   private:
     struct Part {

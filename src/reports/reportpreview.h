@@ -18,6 +18,8 @@ class ReportPreview : public QDialog {
     ReportPreview(Report* report, PreparedReport prepared, QWidget* parent = nullptr);
 
     const PreparedReport& prepared() const { return m_prepared; }
+    // The report shown, with its template and data sources.
+    const Report* report() const { return m_report; }
     int currentPage() const { return m_page; } // 0-based
     void setPage(int page);
     double zoom() const { return m_zoom; }

@@ -245,6 +245,54 @@ const ReportObject* ReportTemplate::findObject(const QString& name) const {
     return const_cast<ReportTemplate*>(this)->findObject(name);
 }
 
+std::vector<ReportTemplate::FieldUse> ReportTemplate::fieldUses() const {
+    // The data band each band belongs to: headers precede it, footers follow it.
+    std::vector<int> owner(bands.size(), -1);
+    int firstData = -1;
+    for (int i = 0; i < int(bands.size()); ++i) {
+        if (bands[i].type != BandType::Data) continue;
+        if (firstData < 0) firstData = i;
+        owner[i] = i;
+        for (int j = i - 1; j >= 0; --j) {
+            const BandType t = bands[j].type;
+            if (t != BandType::ColumnHeader && t != BandType::GroupHeader) break;
+            owner[j] = i;
+        }
+        for (int j = i + 1; j < int(bands.size()) && bands[j].type == BandType::GroupFooter; ++j)
+            owner[j] = i;
+    }
+    std::vector<FieldUse> out;
+    for (int i = 0; i < int(bands.size()); ++i) {
+        const ReportBand& b = bands[i];
+        QString source = b.source;
+        if (source.isEmpty() && owner[i] >= 0) source = bands[owner[i]].source;
+        if (source.isEmpty() && firstData >= 0) source = bands[firstData].source;
+        std::vector<FieldRef> refs;
+        std::vector<QString> objects;
+        auto take = [&](const QString& object) {
+            while (objects.size() < refs.size())
+                objects.push_back(object);
+        };
+        if (b.condition) b.condition->collectFields(&refs);
+        take(b.name);
+        for (const ReportObject& o : b.objects) {
+            if (!o.literal) o.compiled.collectFields(&refs);
+            take(o.name.isEmpty() ? b.name : o.name);
+        }
+        for (size_t k = 0; k < refs.size(); ++k)
+            out.push_back({refs[k].source.isEmpty() ? source : refs[k].source, refs[k].name, objects[k]});
+    }
+    return out;
+}
+
+QStringList ReportTemplate::objectNames() const {
+    QStringList out;
+    for (const ReportBand& b : bands)
+        for (const ReportObject& o : b.objects)
+            if (!o.name.isEmpty()) out << o.name;
+    return out;
+}
+
 QString reportFontFamily(const QString& family) {
     return cjkFontFamily(family);
 }

@@ -11,6 +11,7 @@
 #include <QMarginsF>
 #include <QRectF>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 #include <vector>
@@ -95,6 +96,19 @@ class ReportTemplate {
     // Objects are looked up by name, case-insensitively, over all bands.
     ReportObject* findObject(const QString& name);
     const ReportObject* findObject(const QString& name) const;
+
+    // Every field the template reads, with the data source it reads it
+    // from as the layout resolves it: the qualifier, else the band's source,
+    // else the source of the data band the band belongs to (its column and
+    // group headers and footers), else the first data band's source.
+    struct FieldUse {
+        QString source;
+        QString field;
+        QString object; // the object's name, or its band's when unnamed
+    };
+    std::vector<FieldUse> fieldUses() const;
+    // Every named object.
+    QStringList objectNames() const;
 
     PageSetup page;
     std::vector<ReportBand> bands;

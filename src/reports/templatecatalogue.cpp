@@ -3,44 +3,33 @@
 #include "db/kvdata.h"
 #include "db/schema.h"
 #include "db/sql.h"
+#include "reports/templateregistry.h"
+
+#include <QHash>
 
 namespace {
 
-const QString DataSet1 = QStringLiteral("RMDBDataSet1");
-
-QList<CatalogueField> fields(std::initializer_list<std::pair<const char*, const char*>> list) {
-    QList<CatalogueField> out;
-    for (const auto& [f, c] : list)
-        out.append({QString::fromLatin1(f), QString::fromUtf8(c)});
-    return out;
-}
-
-QList<CatalogueField> staffFields() {
-    return fields({{"ygbh", "编号"},
-                   {"ygxm", "姓名"},
-                   {"xb", "性别"},
-                   {"bmmc", "工作部门"},
-                   {"lysj", "录用时间"},
-                   {"sfzh", "身份证号"},
-                   {"lxdh", "联系电话"},
-                   {"sj", "手机"},
-                   {"lxdz", "联系地址"},
-                   {"sflz", "是否离职"},
-                   {"lzsj", "离职时间"},
-                   {"bz", "备注"}});
-}
-
-QList<CatalogueField> equipmentFields() {
-    return fields({{"fzcbh", "主资产编号"},
-                   {"szcbh", "附属资产编号"},
-                   {"szcmc", "附属资产名称"},
-                   {"sggxh", "规格型号"},
-                   {"sjldw", "计量单位"},
-                   {"sdj", "单价"},
-                   {"ssl", "数量"},
-                   {"szje", "总金额"},
-                   {"sdjrq", "登记日期"},
-                   {"sbz", "备注"}});
+// Captions of the fields the templates bind: the asset grid's titles (with
+// the custom columns under the names the user gave them), and the titles of
+// the other lists.
+QHash<QString, QString> fieldCaptions() {
+    QHash<QString, QString> c;
+    for (const QString& key : Schema::layoutKeys())
+        for (const Schema::LayoutColumn& col : Schema::layoutColumns(key))
+            if (!c.contains(col.field)) c.insert(col.field, col.caption);
+    const std::pair<const char*, const char*> more[] = {
+        {"ygbh", "编号"},          {"ygxm", "姓名"},          {"xb", "性别"},        {"bmmc", "工作部门"},
+        {"lysj", "录用时间"},      {"sfzh", "身份证号"},      {"lxdh", "联系电话"},  {"sj", "手机"},
+        {"lxdz", "联系地址"},      {"sflz", "是否离职"},      {"lzsj", "离职时间"},  {"fzcbh", "主资产编号"},
+        {"szcbh", "附属资产编号"}, {"szcmc", "附属资产名称"}, {"sggxh", "规格型号"}, {"sjldw", "计量单位"},
+        {"sdj", "单价"},           {"ssl", "数量"},           {"szje", "总金额"},    {"sdjrq", "登记日期"},
+        {"sbz", "备注"},           {"jcbm", "借出部门"},      {"id", "序号"}};
+    for (const auto& [f, caption] : more)
+        if (!c.contains(QLatin1String(f))) c.insert(QLatin1String(f), QString::fromUtf8(caption));
+    QSqlQuery q = Sql::exec(DM->ADOC1(), QStringLiteral("select zd, new_name from zdsz"));
+    while (q.next())
+        if (!q.value(1).toString().isEmpty()) c.insert(q.value(0).toString(), q.value(1).toString());
+    return c;
 }
 
 } // namespace
@@ -65,36 +54,22 @@ const CatalogueSource* TemplateCatalogue::source(const QString& name) const {
     return nullptr;
 }
 
-QList<CatalogueField> assetCatalogueFields() {
-    QList<CatalogueField> out;
-    for (const Schema::LayoutColumn& c : Schema::layoutColumns(QStringLiteral("zcinfo")))
-        out.append({c.field, c.caption});
-    // The custom columns under the captions the user gave them.
-    QSqlQuery q = Sql::exec(DM->ADOC1(), QStringLiteral("select zd, new_name from zdsz"));
-    while (q.next()) {
-        for (CatalogueField& f : out)
-            if (f.field == q.value(0).toString() && !q.value(1).toString().isEmpty())
-                f.caption = q.value(1).toString();
-    }
-    for (const Schema::Column& c : Schema::assetColumns()) {
-        const bool listed =
-            std::any_of(out.begin(), out.end(), [&](const CatalogueField& f) { return f.field == c.name; });
-        if (!listed) out.append({c.name, c.name});
-    }
-    return out;
-}
-
 TemplateCatalogue templateCatalogue(const QString& name) {
     TemplateCatalogue c;
-    if (name == QLatin1String("bgry")) {
-        c.sources = {{DataSet1, staffFields()}};
-        c.filledMemos = {QStringLiteral("Meo_Name"), QStringLiteral("Meo_hj")};
-    } else if (name.startsWith(QLatin1String("zcfz_"))) {
-        c.sources = {{DataSet1, assetCatalogueFields()}};
-        c.filledMemos = {QStringLiteral("Meo_Name")};
-    } else if (name.startsWith(QLatin1String("fszcsb_"))) {
-        c.sources = {{DataSet1, equipmentFields()}};
-        if (name == QLatin1String("fszcsb_barcode3")) c.filledMemos = {QStringLiteral("Meo_Name")};
+    const TemplateRegistry::Catalogue* registered = TemplateRegistry::catalogue(name);
+    if (!registered) return c;
+    QHash<QString, QString> captions;
+    try {
+        captions = fieldCaptions();
+    } catch (const DbError&) {
+        // Without the custom captions the fields still show by name.
     }
+    for (const TemplateRegistry::Source& s : registered->sources) {
+        CatalogueSource source{s.name, {}};
+        for (const QString& f : s.fields)
+            source.fields.append({f, captions.value(f, f)});
+        c.sources.append(source);
+    }
+    c.filledMemos = registered->memos;
     return c;
 }

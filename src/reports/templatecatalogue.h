@@ -29,9 +29,8 @@ struct TemplateCatalogue {
     const CatalogueSource* source(const QString& name) const;
 };
 
-// The catalogue of a template by its name (without ".rmf"). Captions of the
-// custom asset columns come from `zdsz`. An unknown template has none.
+// The catalogue of a template by its name (without ".rmf"), from the
+// template registry, with the fields' captions (those of the custom asset
+// columns from `zdsz`). A template the registry has no catalogue of has
+// none: then no field is reported as unknown.
 TemplateCatalogue templateCatalogue(const QString& templateName);
-
-// Every column of `zcinfo` with its caption, as the grouped reports bind it.
-QList<CatalogueField> assetCatalogueFields();

@@ -6,6 +6,7 @@
 #include "core/share.h"
 #include "reports/groupedreport.h"
 #include "reports/templatedesigner.h"
+#include "reports/templateregistry.h"
 #include "reporttests.h"
 
 #include <QBuffer>
@@ -20,13 +21,14 @@
 
 namespace {
 
-const QStringList shipped = {
-    QStringLiteral(":/reports/bgry.rmf"),           QStringLiteral(":/reports/zcfz_sybm.rmf"),
-    QStringLiteral(":/reports/zcfz_zcfl.rmf"),      QStringLiteral(":/reports/zcfz_cfdd.rmf"),
-    QStringLiteral(":/reports/zcfz_syqk.rmf"),      QStringLiteral(":/reports/zcfz_zjfs.rmf"),
-    QStringLiteral(":/reports/zcfz_zjff.rmf"),      QStringLiteral(":/reports/zcfz_bgry.rmf"),
-    QStringLiteral(":/reports/zcfz_zcmc.rmf"),      QStringLiteral(":/examples/example_group.rmf"),
-    QStringLiteral(":/examples/example_labels.rmf")};
+// Every template the program ships, and the engine's examples.
+QStringList shippedTemplates() {
+    QStringList out;
+    for (const QString& name : TemplateRegistry::shipped())
+        out << TemplateRegistry::resourcePath(name);
+    return out << QStringLiteral(":/examples/example_group.rmf")
+               << QStringLiteral(":/examples/example_labels.rmf");
+}
 
 QByteArray readFile(const QString& path) {
     QFile f(path);
@@ -133,7 +135,7 @@ class TestDesigner : public QObject {
     // template: the same file a second time and the same pages.
     void shippedTemplatesWriteBackUnchanged_data() {
         QTest::addColumn<QString>("resource");
-        for (const QString& r : shipped)
+        for (const QString& r : shippedTemplates())
             QTest::newRow(qPrintable(r)) << r;
     }
     void shippedTemplatesWriteBackUnchanged() {
@@ -379,8 +381,8 @@ class TestDesigner : public QObject {
         const QString text = t.messages().lastText();
         QCOMPARE(t.messages().last().caption, QStringLiteral("提醒"));
         QVERIFY(text.contains(QStringLiteral("字段“nosuch”不在数据源“RMDBDataSet1”中")));
-        QVERIFY(text.contains(QStringLiteral("字段“RMDBDataSet2.yz”不在数据源“RMDBDataSet2”中")));
-        QVERIFY(text.contains(QStringLiteral("字段“RMDBDataSet9.x”的数据源“RMDBDataSet9”不由程序提供")));
+        QVERIFY(text.contains(QStringLiteral("字段“yz”不在数据源“RMDBDataSet2”中")));
+        QVERIFY(text.contains(QStringLiteral("字段“x”的数据源“RMDBDataSet9”不由程序提供")));
         QVERIFY(text.contains(QStringLiteral("对象名“Meo_A”重复（2个对象）")) ||
                 text.contains(QStringLiteral("对象名“meo_a”重复（2个对象）")));
         QVERIFY(!text.contains(QStringLiteral("zcbh”")));

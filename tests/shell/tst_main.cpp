@@ -1,14 +1,14 @@
 // The main window: entries and dispatch, first show, status bar, clock, lock
 // screen and change of operator from the menu, help, shut-down.
-#include "core/appinfo.h"
-#include "shell/main.h"
-#include "core/modal.h"
 #include "admin/operators.h"
+#include "core/appinfo.h"
+#include "core/modal.h"
 #include "core/share.h"
 #include "db/clock.h"
 #include "db/kvdata.h"
 #include "db/sql.h"
 #include "fixture.h"
+#include "shell/main.h"
 #include "widgets/datagrid.h"
 
 #include <QComboBox>
@@ -112,7 +112,7 @@ class TestMain : public QObject {
                                 << "F12" << false;
         QTest::newRow("card four") << "Menu_tjbb_dak_four"
                                    << "档案卡④(含附属资产)"
-                                   << "" << false;
+                                   << "" << true;
         QTest::newRow("refunds") << "Menu_DzYhp_GysYtk"
                                  << "供应商应退款(&T)"
                                  << "" << false;
@@ -136,7 +136,7 @@ class TestMain : public QObject {
                                     << "F9" << false;
         QTest::newRow("popup print") << "pop_Print_Currentzc_Two"
                                      << "当前固定资产详细报表②"
-                                     << "" << false;
+                                     << "" << true;
         QTest::newRow("tree popup") << "pop_save_left_width"
                                     << "保存左侧导航栏的宽度"
                                     << "" << true;
@@ -145,7 +145,16 @@ class TestMain : public QObject {
                                    << "" << true;
         QTest::newRow("equipment label") << "pop_fszc_bq_3"
                                          << "条码标签卡③"
-                                         << "" << false;
+                                         << "" << true;
+        QTest::newRow("equipment designer") << "pop_designer_bqk_1"
+                                            << "设计条码标签卡报表①"
+                                            << "" << true;
+        QTest::newRow("charts") << "Menu_tjbb_zcslfx"
+                                << "资产统计图表分析(&G)"
+                                << "" << true;
+        QTest::newRow("grouped report popup") << "pop_Print_Group"
+                                              << "资产分组统计报表"
+                                              << "" << true;
     }
     void entries() {
         QFETCH(QString, name);

@@ -1,0 +1,253 @@
+// The template registry and the shipped templates: the table of all 46
+// templates, every shipped template checked against its callers (it parses,
+// reads only fields its data sources deliver, carries the memos the program
+// fills), the preparers deliver what the catalogues promise, and laying the
+// templates down in a data folder never overwrites a file.
+#include "db/kvdata.h"
+#include "db/sql.h"
+#include "fixture.h"
+#include "register/assetlist.h"
+#include "register/fssb.h"
+#include "reports/assetprints.h"
+#include "reports/report.h"
+#include "reports/reportpreview.h"
+#include "reports/templateregistry.h"
+#include "widgets/datagrid.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSet>
+#include <QTemporaryDir>
+
+using namespace TemplateRegistry;
+
+namespace {
+QByteArray readFile(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+bool writeFile(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
+}
+
+// The templates this subsystem's prints author.
+const QStringList assetPrintTemplates = {
+    "zcbq_wtm",     "zcbq_barcode1",   "zcbq_barcode2",   "zcbq_barcode3",  "zcdak1",      "zcdak2",
+    "zcdak3",       "zcdak4",          "baseinfo",        "zcdqinfo",       "current_zc1", "current_zc2",
+    "fszcsb_bqwtm", "fszcsb_barcode1", "fszcsb_barcode2", "fszcsb_barcode3"};
+
+const Source* findSource(const Catalogue& c, const QString& name) {
+    for (const Source& s : c.sources)
+        if (s.name.compare(name, Qt::CaseInsensitive) == 0) return &s;
+    return nullptr;
+}
+} // namespace
+
+class TestTemplates : public QObject {
+    Q_OBJECT
+  private slots:
+    void registryHoldsTheFortySixTemplates() {
+        QCOMPARE(all().size(), 46);
+        const int counts[TabCount] = {20, 14, 4, 8};
+        QSet<QString> names, boxes;
+        for (int t = 0; t < TabCount; ++t) {
+            const QList<Entry> tab = ofTab(Tab(t));
+            QCOMPARE(tab.size(), counts[t]);
+            for (const Entry& e : tab) {
+                QVERIFY2(!names.contains(QLatin1String(e.name)), e.name);
+                QVERIFY2(!boxes.contains(QLatin1String(e.box)), e.box);
+                names << QLatin1String(e.name);
+                boxes << QLatin1String(e.box);
+            }
+        }
+        // Order within a tab is the order of processing (first, last, and the page the Part calls 2).
+        QCOMPARE(QLatin1String(ofTab(AssetStatistics).first().box), QLatin1String("Chk_zctjbb_1"));
+        QCOMPARE(QLatin1String(ofTab(AssetStatistics).at(9).name), QLatin1String("zcdqinfo"));
+        QCOMPARE(QLatin1String(ofTab(AssetManagement).last().name), QLatin1String("gdzcpdinfo"));
+        QCOMPARE(QLatin1String(ofTab(AttachedEquipment).first().box), QLatin1String("Chk_fssb_bakwtm"));
+        QCOMPARE(QLatin1String(ofTab(Consumables).first().name), QLatin1String("bgry"));
+        QCOMPARE(QString::fromUtf8(ofTab(AssetStatistics).at(12).caption),
+                 QStringLiteral("固定资产按“使用部门”分组统计报表"));
+        QCOMPARE(QLatin1String(tabTexts(AttachedEquipment).page), QLatin1String("TabSheet4"));
+        QCOMPARE(QString::fromUtf8(tabTexts(Consumables).caption), QStringLiteral("低值易耗品报表"));
+        QVERIFY(find(QStringLiteral("ZCDAK3")));
+        QVERIFY(!find(QStringLiteral("zcdak5")));
+        QCOMPARE(customCaptionMemos().size(), 15);
+        QCOMPARE(customCaptionMemos().first(), QStringLiteral("Meo_lbx1"));
+        QCOMPARE(customCaptionMemos().last(), QStringLiteral("Meo_rqx3"));
+    }
+
+    // A template is shipped exactly when it has a catalogue; the asset prints' sixteen are shipped.
+    void shippedTemplatesHaveCatalogues() {
+        for (const Entry& e : all()) {
+            const QString name = QLatin1String(e.name);
+            QVERIFY2(isShipped(name) == (catalogue(name) != nullptr), e.name);
+        }
+        for (const QString& name : assetPrintTemplates)
+            QVERIFY2(shipped().contains(name), qPrintable(name));
+        QCOMPARE(AssetPrints::preparedTemplates(), assetPrintTemplates);
+    }
+
+    void shippedTemplate_data() {
+        QTest::addColumn<QString>("name");
+        for (const QString& name : shipped())
+            QTest::newRow(qPrintable(name)) << name;
+    }
+    void shippedTemplate() {
+        QFETCH(QString, name);
+        const QByteArray xml = readFile(resourcePath(name));
+        QVERIFY(!xml.isEmpty());
+        ReportTemplate t;
+        QString why;
+        QVERIFY2(ReportTemplate::parse(xml, &t, &why), qPrintable(why));
+        Report loaded;
+        QVERIFY2(loaded.loadData(xml, &why), qPrintable(why)); // band structure too
+        const Catalogue* c = catalogue(name);
+        QVERIFY(c);
+        // Every field it reads is delivered by its data source.
+        for (const ReportTemplate::FieldUse& use : t.fieldUses()) {
+            const Source* s = findSource(*c, use.source);
+            QVERIFY2(s,
+                     qPrintable(QStringLiteral("%1: source “%2” of %3").arg(name, use.source, use.object)));
+            QVERIFY2(
+                s->fields.contains(use.field, Qt::CaseInsensitive),
+                qPrintable(
+                    QStringLiteral("%1: field “%2.%3” of %4").arg(name, use.source, use.field, use.object)));
+        }
+        // Every data band reads a source of the catalogue.
+        for (const ReportBand& b : t.bands)
+            if (b.type == BandType::Data) QVERIFY2(findSource(*c, b.source), qPrintable(b.name));
+        // It carries every memo the program fills, as a memo.
+        for (const QString& memo : c->memos) {
+            const ReportObject* o = t.findObject(memo);
+            QVERIFY2(o && o->kind == ObjectKind::Memo, qPrintable(memo));
+        }
+        // A label that gets no organisation name has no memo of that name to be left as designed.
+        if (!c->memos.contains(QStringLiteral("Meo_Name")))
+            QVERIFY(!t.findObject(QStringLiteral("Meo_Name")));
+    }
+
+    void freshDataFolderGetsEqualCopies() {
+        QTemporaryDir tmp;
+        const QString dir = tmp.filePath(QStringLiteral("data"));
+        QString error;
+        QVERIFY2(TDM::createDataFolder(dir, &error), qPrintable(error));
+        QVERIFY2(layDown(dir, &error), qPrintable(error));
+        for (const QString& name : shipped()) {
+            const QByteArray shippedBytes = readFile(resourcePath(name));
+            const QString working = QDir(dir).filePath(QStringLiteral("report/%1.rmf").arg(name));
+            const QString reserve = QDir(dir).filePath(QStringLiteral("report/BackReport/%1.rmf").arg(name));
+            QCOMPARE(readFile(working), shippedBytes);
+            QCOMPARE(readFile(reserve), shippedBytes);
+            // Private to the user, as the data folder is.
+            const QFileDevice::Permissions p = QFile::permissions(working);
+            QVERIFY(p.testFlags(QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+            QVERIFY(!(p & (QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther |
+                           QFileDevice::WriteOther)));
+        }
+        QVERIFY(QDir(dir).entryList({QStringLiteral("*.new")}, QDir::Files).isEmpty());
+    }
+
+    void layDownNeverOverwrites() {
+        QTemporaryDir tmp;
+        const QString dir = tmp.path();
+        // No folders at all: they are made.
+        QString error;
+        QVERIFY2(layDown(dir, &error), qPrintable(error));
+        const QString working = QDir(dir).filePath(QStringLiteral("report/zcdak1.rmf"));
+        const QString reserve = QDir(dir).filePath(QStringLiteral("report/BackReport/zcdak1.rmf"));
+        QVERIFY(writeFile(working, "<report>changed by the user</report>"));
+        QVERIFY(QFile::remove(reserve));
+        QVERIFY(QFile::remove(QDir(dir).filePath(QStringLiteral("report/baseinfo.rmf"))));
+        QVERIFY(layDown(dir, &error));
+        QCOMPARE(readFile(working), QByteArray("<report>changed by the user</report>"));
+        QCOMPARE(readFile(reserve), readFile(resourcePath(QStringLiteral("zcdak1"))));
+        QCOMPARE(readFile(QDir(dir).filePath(QStringLiteral("report/baseinfo.rmf"))),
+                 readFile(resourcePath(QStringLiteral("baseinfo"))));
+    }
+
+    void layDownReportsAFolderItCannotWrite() {
+        // /proc/self takes no new files, whoever runs the test.
+        if (!QFileInfo(QStringLiteral("/proc/self")).isDir()) QSKIP("no /proc on this system");
+        QString error;
+        QVERIFY(!layDown(QStringLiteral("/proc/self"), &error));
+        QVERIFY(!error.isEmpty());
+    }
+
+    // The fields a template reads, resolved to their sources as the layout does.
+    void fieldUsesFollowTheBands() {
+        ReportTemplate t;
+        QString why;
+        QVERIFY2(ReportTemplate::parse(R"(<report>
+            <band type="title" height="5"><memo name="T" x="0" y="0" w="9" h="5">[a] [RMDBDataSet2.b]</memo></band>
+            <band type="columnHeader" height="5"><memo x="0" y="0" w="9" h="5">[c]</memo></band>
+            <band type="groupHeader" height="5" condition="[g]"><memo name="G" x="0" y="0" w="9" h="5">x</memo></band>
+            <band type="data" name="One" source="RMDBDataSet1" height="5"><memo name="D" x="0" y="0" w="9" h="5">[iif(d &gt; 1, e, 'x')]</memo></band>
+            <band type="groupFooter" height="5"><memo name="F" x="0" y="0" w="9" h="5">[sum(f)]</memo></band>
+            <band type="columnHeader" height="5"><memo name="H2" x="0" y="0" w="9" h="5">[h]</memo></band>
+            <band type="data" name="Two" source="RMDBDataSet3" height="5"><memo name="D2" x="0" y="0" w="9" h="5">[k]</memo></band>
+            <band type="summary" height="5"><memo name="S" x="0" y="0" w="9" h="5">[count()] [m]</memo></band>
+            </report>)",
+                                       &t, &why),
+                 qPrintable(why));
+        QStringList uses;
+        for (const auto& u : t.fieldUses())
+            uses << u.source + QLatin1Char('.') + u.field;
+        QCOMPARE(uses, (QStringList{"RMDBDataSet1.a", "RMDBDataSet2.b", "RMDBDataSet1.c", "RMDBDataSet1.g",
+                                    "RMDBDataSet1.d", "RMDBDataSet1.e", "RMDBDataSet1.f", "RMDBDataSet3.h",
+                                    "RMDBDataSet3.k", "RMDBDataSet1.m"}));
+    }
+
+    // Each preparer binds the sources of its catalogue, and each source
+    // delivers every field the catalogue names (even with no rows).
+    void preparersDeliverTheirCatalogues_data() {
+        QTest::addColumn<QString>("name");
+        for (const QString& name : AssetPrints::preparedTemplates())
+            QTest::newRow(qPrintable(name)) << name;
+    }
+    void preparersDeliverTheirCatalogues() {
+        QFETCH(QString, name);
+        TestDb t;
+        QVERIFY(layDown(DM->dataDir()));
+        Sql::exec(t.db(),
+                  QStringLiteral("insert into zcinfo (zcbh, zcmc, gzrq, yjsynx) values ('ZC1', '电脑', "
+                                 "'2000-01-01', 5)"));
+        Sql::exec(t.db(),
+                  QStringLiteral("insert into zc_fssb (fzcbh, szcbh, szcmc) values ('ZC1', 'S1', '键盘')"));
+        DataGrid assets;
+        AssetList::setup(&assets);
+        QVERIFY(AssetList::showAll(&assets));
+        TFssbGrid equipment;
+        equipment.followAssets(&assets);
+        const Catalogue* c = catalogue(name);
+        QVERIFY(c);
+        QStringList bound, missing;
+        ModalRecorder modal([&](QDialog* d) {
+            auto* p = qobject_cast<ReportPreview*>(d);
+            if (!p) return int(QDialog::Rejected);
+            for (const Source& s : c->sources) {
+                const auto source = p->report()->dataSource(s.name);
+                if (!source) continue;
+                bound << s.name;
+                for (const QString& field : s.fields)
+                    if (source->fieldIndex(field) < 0) missing << s.name + QLatin1Char('.') + field;
+            }
+            return int(QDialog::Rejected);
+        });
+        PrintFromTemplate job(name);
+        AssetPrints::preparer(name)(job, std::make_shared<AssetReportData>(&assets, &equipment));
+        QVERIFY(job.run());
+        QStringList expected;
+        for (const Source& s : c->sources)
+            expected << s.name;
+        QCOMPARE(bound, expected);
+        QCOMPARE(missing, QStringList());
+        QVERIFY(t.messages().texts().isEmpty());
+    }
+};
+
+QTEST_MAIN(TestTemplates)
+#include "tst_templates.moc"
