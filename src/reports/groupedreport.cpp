@@ -5,8 +5,6 @@
 #include "db/sql.h"
 #include "reports/printtemplate.h"
 
-#include <QAbstractItemModel>
-
 namespace GroupedReport {
 
 const QList<Grouping>& groupings() {
@@ -134,11 +132,11 @@ bool print(const Grouping& g, const QString& value) {
         .run();
 }
 
-bool previewWholeRegister(const Grouping& g) {
+bool previewWholeRegister(const Grouping& g, const std::function<bool()>& listHasRows) {
     PrintFromTemplate p(g.templateName());
     return p.busyCursor()
-        .check([&p] {
-            if (DM->AQR_Zcinfo && DM->AQR_Zcinfo->rowCount() > 0) return true;
+        .check([&p, &listHasRows] {
+            if (listHasRows()) return true;
             p.releaseCursor();
             Msg::info(QStringLiteral("表格内没有要预览的资产数据！"));
             return false;

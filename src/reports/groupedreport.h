@@ -11,6 +11,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -45,8 +46,9 @@ std::shared_ptr<ReportDataSource> rows(const Grouping& g, const QString& value, 
 // no-data refusal, Meo_Name and the preview). True when the preview showed.
 bool print(const Grouping& g, const QString& value);
 
-// The preview of the design management: the list test ("表格内没有要预览
-// 的资产数据！"), the template test, then the whole register, no no-data
-// test.
-bool previewWholeRegister(const Grouping& g);
+// The preview of the design management: the busy cursor, the list test
+// ("表格内没有要预览的资产数据！" when `listHasRows` says the main window's
+// asset list is empty), the template test, then the whole register whatever
+// the list shows, with no no-data test.
+bool previewWholeRegister(const Grouping& g, const std::function<bool()>& listHasRows);
 } // namespace GroupedReport

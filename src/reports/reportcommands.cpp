@@ -2,6 +2,7 @@
 
 #include "reports/assetprints.h"
 #include "reports/bgryprint.h"
+#include "reports/reportdesigner.h"
 #include "reports/reportrestore.h"
 #include "reports/zcfz_print_select.h"
 #include "reports/zcsltjfx.h"
@@ -66,6 +67,11 @@ CommandTable ReportCommands() {
         host.command(QStringLiteral("Menu_tjbb_bbhf")).run = [] { OpenForm(new Tfrmreportrestore); };
         host.command(QStringLiteral("Menu_tjbb_zcslfx")).run = [] { OpenForm(new Tfrmzcsltjfx); };
         host.command(QStringLiteral("Menu_tjbb_fzbb")).run = [] { OpenForm(new Tfrmzcfz_print_select); };
+        auto* assets = qobject_cast<DataGrid*>(host.frame(QStringLiteral("DBGridEh1")));
+        auto* equipment = qobject_cast<DataGrid*>(host.frame(QStringLiteral("DBGridEh_Fssb")));
+        host.command(QStringLiteral("Menu_tjbb_zcbdfx")).run = [assets, equipment] {
+            OpenForm(new Tfrmreportdesigner(assets, equipment));
+        };
     };
     return t;
 }
