@@ -254,10 +254,19 @@ bool Tfrmzcsltjfx::FillCharts() {
         }
     }
     m_rows = rows;
+    // The series are filled away from their charts and put back whole: a
+    // chart lays itself out again at every point added to a shown series.
+    QChart* pie = pieChart();
+    QChart* bar = barChart();
+    const QList<QAbstractAxis*> axes = bar->axes();
+    bar->removeSeries(m_bars);
+    pie->removeSeries(m_pie);
     m_bars->clear();
     m_pie->clear();
     const bool money = ChartStats::measure(m_measure).money;
     double max = 0;
+    QList<QBarSet*> sets;
+    QList<QPieSlice*> slices;
     for (int i = 0; i < rows.size(); ++i) {
         const ChartRow& r = rows[i];
         const double value = money ? double(r.sum) / Money::Scale : double(r.sum);
@@ -271,11 +280,18 @@ bool Tfrmzcsltjfx::FillCharts() {
         gradient.setColorAt(1, groupColour(i).darker(120));
         set->setBrush(gradient);
         set->setLabelColor(Qt::black);
-        m_bars->append(set);
-        QPieSlice* slice = m_pie->append(text, value);
+        sets << set;
+        auto* slice = new QPieSlice(text, value);
         slice->setBrush(groupColour(i));
         slice->setLabelVisible(true);
+        slices << slice;
     }
+    m_bars->append(sets);
+    m_pie->append(slices);
+    pie->addSeries(m_pie);
+    bar->addSeries(m_bars);
+    for (QAbstractAxis* axis : axes)
+        m_bars->attachAxis(axis);
     // Values axis "0.#": whole ticks without decimals, others with one.
     if (auto* y = qobject_cast<QValueAxis*>(barChart()->axes(Qt::Vertical).value(0))) {
         y->setRange(0, max > 0 ? max : 1);
