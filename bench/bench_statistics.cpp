@@ -53,11 +53,20 @@ void BM_ChartFill(benchmark::State& state, const char* column, int measure) {
     state.counters["groups"] = double(form.rows().size());
 }
 
-// The report's rows alone: every column of every asset, ordered by 使用部门.
-void BM_GroupedRowsByDepartment(benchmark::State& state) {
+// The report's rows alone, ordered by 使用部门: every column, and the
+// columns the shipped template reads.
+void BM_GroupedRowsByDepartment(benchmark::State& state, bool templateColumns) {
     const Grouping& g = *GroupedReport::byColumn(QStringLiteral("sybm"));
+    QStringList fields;
+    if (templateColumns) {
+        QFile f(QStringLiteral(":/reports/zcfz_sybm.rmf"));
+        Report r;
+        QString error;
+        if (!f.open(QIODevice::ReadOnly) || !r.loadData(f.readAll(), &error)) qFatal("template missing");
+        fields = r.fieldsRead(QStringLiteral("RMDBDataSet1"));
+    }
     for (auto _ : state)
-        benchmark::DoNotOptimize(GroupedReport::rows(g, g.allItem, true)->rowCount());
+        benchmark::DoNotOptimize(GroupedReport::rows(g, g.allItem, true, fields)->rowCount());
     state.SetItemsProcessed(state.iterations() * 100000);
 }
 
@@ -73,7 +82,10 @@ void BM_GroupedReportByDepartment(benchmark::State& state, bool pdf) {
         QString error;
         if (!r.loadData(xml, &error)) qFatal("%s", qPrintable(error));
         r.setText(QStringLiteral("Meo_Name"), QStringLiteral("测试单位"));
-        r.setDataSource(QStringLiteral("RMDBDataSet1"), GroupedReport::rows(g, g.allItem, true));
+        // As the print binds it: the columns the template reads.
+        r.setDataSource(
+            QStringLiteral("RMDBDataSet1"),
+            GroupedReport::rows(g, g.allItem, true, r.fieldsRead(QStringLiteral("RMDBDataSet1"))));
         const PreparedReport p = r.prepare();
         pages = p.pageCount();
         if (pdf && !ReportRender::exportPdf(p, dir.filePath(QStringLiteral("grouped.pdf")), &error))
@@ -91,7 +103,12 @@ BENCHMARK_CAPTURE(BM_ChartFill, category_quantity, "zcfl", 0)->Unit(benchmark::k
 BENCHMARK_CAPTURE(BM_ChartFill, department_cost, "sybm", 1)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_ChartFill, custodian_net, "bgry", 2)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_ChartFill, name_quantity, "zcmc", 0)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_GroupedRowsByDepartment)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK_CAPTURE(BM_GroupedRowsByDepartment, every_column, false)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+BENCHMARK_CAPTURE(BM_GroupedRowsByDepartment, template_columns, true)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 BENCHMARK_CAPTURE(BM_GroupedReportByDepartment, prepare, false)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK_CAPTURE(BM_GroupedReportByDepartment, to_pdf, true)->Unit(benchmark::kMillisecond)->Iterations(2);
 

@@ -4,6 +4,7 @@
 #include "core/msg.h"
 #include "db/clock.h"
 #include "db/kvdata.h"
+#include "db/schema.h"
 #include "db/sql.h"
 #include "reports/reportdata.h"
 #include "widgets/datagrid.h"
@@ -63,14 +64,43 @@ std::shared_ptr<ReportDataSource> AssetReportData::equipmentRows() {
     return cached;
 }
 
+namespace {
+// The columns of zcinfo a template reads, in table order ("id" when it reads
+// none, so the rows still count); only names of the schema reach the statement.
+QString assetColumns(const QStringList& fields) {
+    QStringList columns;
+    if (const Schema::Table* t = Schema::findTable(QStringLiteral("zcinfo")))
+        for (const Schema::Column& c : t->columns)
+            if (fields.contains(c.name, Qt::CaseInsensitive)) columns << Sql::ident(c.name);
+    return columns.isEmpty() ? QStringLiteral("id") : columns.join(QLatin1Char(','));
+}
+} // namespace
+
 std::shared_ptr<ReportDataSource> AssetReportData::register_() {
     return query(QStringLiteral("register"), QStringLiteral("select * from zcinfo order by id"), {},
+                 {QStringLiteral("zcinfo")});
+}
+
+std::shared_ptr<ReportDataSource> AssetReportData::register_(const QStringList& fields) {
+    return query(QStringLiteral("register"),
+                 QStringLiteral("select %1 from zcinfo order by id").arg(assetColumns(fields)), {},
                  {QStringLiteral("zcinfo")});
 }
 
 std::shared_ptr<ReportDataSource> AssetReportData::expiredAssets() {
     return query(QStringLiteral("expired"), AssetPrints::expiredSql(),
                  AssetPrints::expiredValues(Clock::today()), {QStringLiteral("zcinfo")});
+}
+
+std::shared_ptr<ReportDataSource> AssetReportData::expiredAssets(const QStringList& fields) {
+    return query(QStringLiteral("expired"), AssetPrints::expiredSql(assetColumns(fields)),
+                 AssetPrints::expiredValues(Clock::today()), {QStringLiteral("zcinfo")});
+}
+
+int AssetReportData::expiredCount() {
+    return Sql::scalar(DM->ADOC1(), AssetPrints::expiredSql(QStringLiteral("count(*)")),
+                       AssetPrints::expiredValues(Clock::today()))
+        .toInt();
 }
 
 std::shared_ptr<ReportDataSource> AssetReportData::currentAsset() {
@@ -137,11 +167,16 @@ int AssetReportData::relatedCount() {
 
 namespace AssetPrints {
 
-QString expiredSql() {
-    return QStringLiteral("select * from zcinfo where gzrq<>'' and yjsynx is not null and "
+QString expiredSql(const QString& columns) {
+    return QStringLiteral("select %1 from zcinfo where gzrq<>'' and yjsynx is not null and "
                           "(cast(substr(gzrq,1,4) as integer)+yjsynx<? or "
                           "(cast(substr(gzrq,1,4) as integer)+yjsynx=? and substr(gzrq,6,5)<?)) "
-                          "order by id");
+                          "order by id")
+        .arg(columns);
+}
+
+QString expiredSql() {
+    return expiredSql(QStringLiteral("*"));
 }
 
 QVariantList expiredValues(const QDate& today) {
@@ -192,17 +227,19 @@ void cardWithEquipmentAndCaptions(PrintFromTemplate& job, const Data& d) {
     cardWithEquipment(job, d);
 }
 
+// The tables read only the columns their template shows; the count line
+// counts the rows bound (sources are made before the memos are filled).
 void baseInfo(PrintFromTemplate& job, const Data& d) {
     job.fillName(Compiled)
         .memo(QStringLiteral("Meo_hj"), [d] { return totalLine(d->register_()->rowCount()); })
-        .source(DataSet1, [d] { return d->register_(); });
+        .source(DataSet1, [d](const QStringList& fields) { return d->register_(fields); });
 }
 
 void dueDate(PrintFromTemplate& job, const Data& d) {
     job.fillName(Compiled)
         .memo(QStringLiteral("Meo_jzrq"), [] { return dueDateLine(Clock::today()); })
         .memo(QStringLiteral("Meo_hj"), [d] { return totalLine(d->expiredAssets()->rowCount()); })
-        .source(DataSet1, [d] { return d->expiredAssets(); });
+        .source(DataSet1, [d](const QStringList& fields) { return d->expiredAssets(fields); });
 }
 
 void detail(PrintFromTemplate& job, const Data& d) {
@@ -365,7 +402,7 @@ bool run(const QString& entry, const Data& d) {
         break;
     case Kind::DueDate:
         job.checkTemplate().checkRight(right).busyCursor().check([&job, d] {
-            if (d->expiredAssets()->rowCount() > 0) return true;
+            if (d->expiredCount() > 0) return true;
             job.releaseCursor();
             Msg::info(QStringLiteral("没有到期资产，不能打印！"), QStringLiteral("提醒"));
             return false;

@@ -48,10 +48,15 @@ class AssetReportData {
     std::shared_ptr<ReportDataSource> assetRows();
     // Every row of the attached-equipment list (all columns of zc_fssb).
     std::shared_ptr<ReportDataSource> equipmentRows();
-    // The whole register, whatever the list shows.
+    // The whole register, whatever the list shows. Given the fields a
+    // template reads, only those columns are read (the first call decides).
     std::shared_ptr<ReportDataSource> register_();
-    // The assets whose useful life ended before today (Clock).
+    std::shared_ptr<ReportDataSource> register_(const QStringList& fields);
+    // The assets whose useful life ended before today (Clock), likewise.
     std::shared_ptr<ReportDataSource> expiredAssets();
+    std::shared_ptr<ReportDataSource> expiredAssets(const QStringList& fields);
+    // Their number, counted by the database (a test before any template is loaded).
+    int expiredCount();
     // The current asset's row and its attached equipment.
     std::shared_ptr<ReportDataSource> currentAsset();
     std::shared_ptr<ReportDataSource> currentEquipment();
@@ -93,6 +98,8 @@ QStringList preparedTemplates();
 // a purchase date or a life are never listed.
 QString expiredSql();
 QVariantList expiredValues(const QDate& today);
+// The same statement reading only these columns of zcinfo.
+QString expiredSql(const QString& columns);
 
 // Memo texts.
 QString totalLine(int rows);             // "合    计：  共有记录数：" + n + "条"

@@ -2,6 +2,7 @@
 
 #include "core/msg.h"
 #include "db/kvdata.h"
+#include "db/schema.h"
 #include "db/sql.h"
 #include "reports/printtemplate.h"
 
@@ -96,39 +97,56 @@ QStringList values(const Grouping& g) {
     return out;
 }
 
-std::shared_ptr<ReportDataSource> rows(const Grouping& g, const QString& value, bool all) {
+namespace {
+// The columns of zcinfo among the fields a template reads, in table order
+// (every column without a list); only names of the schema reach the
+// statement, so a field the table lacks prints empty.
+QString columnList(const QStringList& fields) {
+    if (fields.isEmpty()) return QStringLiteral("*");
+    QStringList columns;
+    if (const Schema::Table* t = Schema::findTable(QStringLiteral("zcinfo")))
+        for (const Schema::Column& c : t->columns)
+            if (fields.contains(c.name, Qt::CaseInsensitive)) columns << Sql::ident(c.name);
+    return columns.isEmpty() ? QStringLiteral("id") : columns.join(QLatin1Char(','));
+}
+
+QString condition(const Grouping& g, bool all) {
+    return all ? QString() : QStringLiteral(" where %1=?").arg(Sql::ident(g.column));
+}
+} // namespace
+
+std::shared_ptr<ReportDataSource> rows(const Grouping& g, const QString& value, bool all,
+                                       const QStringList& fields) {
     // Text columns compare without regard to case; the binary order after it
     // keeps each spelling's rows together, so each forms its own group.
     const QString col = Sql::ident(g.column);
-    const QString order = QStringLiteral(" order by %1, %1 collate binary, id").arg(col);
-    if (all)
-        return std::make_shared<QueryDataSource>(DM->ADOC1(), QStringLiteral("select * from zcinfo") + order,
-                                                 QVariantList(), QStringList{QStringLiteral("zcinfo")});
-    return std::make_shared<QueryDataSource>(
-        DM->ADOC1(), QStringLiteral("select * from zcinfo where %1=?").arg(col) + order, QVariantList{value},
-        QStringList{QStringLiteral("zcinfo")});
+    const QString sql = QStringLiteral("select %1 from zcinfo%2 order by %3, %3 collate binary, id")
+                            .arg(columnList(fields), condition(g, all), col);
+    return std::make_shared<QueryDataSource>(DM->ADOC1(), sql, all ? QVariantList() : QVariantList{value},
+                                             QStringList{QStringLiteral("zcinfo")});
+}
+
+bool hasRows(const Grouping& g, const QString& value, bool all) {
+    return Sql::scalar(DM->ADOC1(),
+                       QStringLiteral("select exists (select 1 from zcinfo%1)").arg(condition(g, all)),
+                       all ? QVariantList() : QVariantList{value})
+        .toBool();
 }
 
 bool print(const Grouping& g, const QString& value) {
-    std::shared_ptr<ReportDataSource> data;
+    const bool all = value == g.allItem;
     PrintFromTemplate p(g.templateName());
     return p.checkTemplate()
         .busyCursor()
         .check([&] {
-            try {
-                data = rows(g, value, value == g.allItem);
-            } catch (const DbError& e) {
-                p.releaseCursor();
-                Msg::exception(e.message());
-                return false;
-            }
-            if (data->rowCount() > 0) return true;
+            if (hasRows(g, value, all)) return true;
             p.releaseCursor();
             Msg::info(QStringLiteral("没有符合该条件的资产数据！不能打印。"), QStringLiteral("提醒"));
             return false;
         })
         .fillName()
-        .source(QStringLiteral("RMDBDataSet1"), [&] { return data; })
+        .source(QStringLiteral("RMDBDataSet1"),
+                [&](const QStringList& fields) { return rows(g, value, all, fields); })
         .run();
 }
 
@@ -143,7 +161,8 @@ bool previewWholeRegister(const Grouping& g, const std::function<bool()>& listHa
         })
         .checkTemplate()
         .fillName()
-        .source(QStringLiteral("RMDBDataSet1"), [&g] { return rows(g, QString(), true); })
+        .source(QStringLiteral("RMDBDataSet1"),
+                [&g](const QStringList& fields) { return rows(g, QString(), true, fields); })
         .run();
 }
 

@@ -39,8 +39,13 @@ QStringList values(const Grouping& g);
 
 // The rows of the report: every asset ordered by the column (all), or those
 // holding the value. Equal values that differ in letter case stay together
-// and each keeps its own group. Throws DbError.
-std::shared_ptr<ReportDataSource> rows(const Grouping& g, const QString& value, bool all);
+// and each keeps its own group. With `fields` (those the template reads)
+// only those columns of `zcinfo` are read; without, every column. Throws
+// DbError.
+std::shared_ptr<ReportDataSource> rows(const Grouping& g, const QString& value, bool all,
+                                       const QStringList& fields = {});
+// Whether any asset holds the value (any asset at all for `all`). Throws DbError.
+bool hasRows(const Grouping& g, const QString& value, bool all);
 
 // The print of the dialog (its template test, busy cursor, query, the
 // no-data refusal, Meo_Name and the preview). True when the preview showed.

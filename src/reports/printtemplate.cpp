@@ -56,6 +56,10 @@ PrintFromTemplate& PrintFromTemplate::memo(const QString& name, std::function<QS
 }
 
 PrintFromTemplate& PrintFromTemplate::source(const QString& name, SourceFactory make) {
+    return source(name, FieldSourceFactory([make = std::move(make)](const QStringList&) { return make(); }));
+}
+
+PrintFromTemplate& PrintFromTemplate::source(const QString& name, FieldSourceFactory make) {
     m_sources.append({name, std::move(make)});
     return *this;
 }
@@ -115,6 +119,8 @@ bool PrintFromTemplate::execute() {
         if (!m_fileChecked && !templateExists(m_name)) return false;
         Report report;
         if (!loadTemplate(&report, m_name, m_cursor.get())) return false;
+        for (const auto& [name, make] : m_sources)
+            report.setDataSource(name, make(report.fieldsRead(name)));
         if (m_fillName && report.hasObject(QStringLiteral("Meo_Name"))) {
             const QString name =
                 Sql::scalar(DM->ADOC1(), QStringLiteral("select gs_name from baseset")).toString();
@@ -123,8 +129,6 @@ bool PrintFromTemplate::execute() {
         for (const auto& [name, text] : m_memos)
             if (report.hasObject(name)) report.setText(name, text());
         if (m_captions) fillCustomCaptions(&report);
-        for (const auto& [name, make] : m_sources)
-            report.setDataSource(name, make());
         ReportPreview preview(&report, report.prepare());
         Modal::exec(&preview);
     } catch (const DbError& e) {

@@ -23,6 +23,9 @@ class BusyCursor;
 class PrintFromTemplate {
   public:
     using SourceFactory = std::function<std::shared_ptr<ReportDataSource>()>;
+    // Given the fields the loaded template reads from the source, so a query
+    // can read only those columns.
+    using FieldSourceFactory = std::function<std::shared_ptr<ReportDataSource>(const QStringList& fields)>;
 
     explicit PrintFromTemplate(const QString& templateName);
 
@@ -40,8 +43,11 @@ class PrintFromTemplate {
     PrintFromTemplate& fillCustomCaptions();
     // A further memo, its text computed when the memos are filled.
     PrintFromTemplate& memo(const QString& name, std::function<QString()> text);
-    // A data source, made when the data are bound (after the checks).
+    // A data source, made when the data are bound: after the checks and the
+    // loading of the template, before the memos are filled (so a memo may
+    // count the rows of a source its command made).
     PrintFromTemplate& source(const QString& name, SourceFactory make);
+    PrintFromTemplate& source(const QString& name, FieldSourceFactory make);
 
     // Runs the command: true when the preview was shown. A database error in
     // a step or while binding shows the application's error message.
@@ -70,7 +76,7 @@ class PrintFromTemplate {
     QString m_prefix;
     bool m_captions = false;
     QList<QPair<QString, std::function<QString()>>> m_memos;
-    QList<QPair<QString, SourceFactory>> m_sources;
+    QList<QPair<QString, FieldSourceFactory>> m_sources;
     std::shared_ptr<BusyCursor> m_cursor;
 };
 

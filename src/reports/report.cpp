@@ -245,18 +245,19 @@ class Layout : public ExprContext {
 
     // ---- bands
 
-    void placeAtCursor(const ReportBand& b) {
-        const double h = bandHeight(b);
+    void placeAtCursor(const ReportBand& b) { placeAtCursor(b, bandHeight(b)); }
+    void placeAtCursor(const ReportBand& b, double h) {
         place(b, contentLeft(), m_y, h);
         m_y += h;
     }
 
     // A band other than a data row: ends a run of label columns, starts a
-    // new page when it does not fit.
+    // new page when it does not fit. (Its height depends on its row only.)
     void emitBand(const ReportBand& b) {
         finishColumns();
-        if (!fits(bandHeight(b))) newPage();
-        placeAtCursor(b);
+        const double h = bandHeight(b);
+        if (!fits(h)) newPage();
+        placeAtCursor(b, h);
     }
 
     void emitData(const ReportBand& b) {
@@ -311,11 +312,16 @@ class Layout : public ExprContext {
         return h;
     }
 
+    // Measured once per text: the band's height and the placing of its
+    // memos ask for the same row's text.
     double stretchedHeight(const ReportObject& o, const QString& text) const {
+        Measured& m = m_measured[&o];
+        if (m.valid && m.text == text) return m.height;
         const double needed = ReportRender::textHeight(ReportRender::font(o.font, o.font.size),
                                                        ReportRender::textFlags(o) | Qt::TextWordWrap,
                                                        o.rect.width() - 2 * ReportRender::TextInset, text);
-        return qMax(o.rect.height(), needed + 0.6);
+        m = {true, text, qMax(o.rect.height(), needed + 0.6)};
+        return m.height;
     }
 
     QString memoText(const ReportObject& o) const {
@@ -478,6 +484,12 @@ class Layout : public ExprContext {
     bool m_inColumns = false;
     double m_rowTop = 0, m_regionTop = 0, m_regionBottom = 0;
     std::vector<Deferred> m_deferred;
+    struct Measured {
+        bool valid = false;
+        QString text;
+        double height = 0;
+    };
+    mutable QHash<const ReportObject*, Measured> m_measured;
 };
 
 } // namespace
@@ -505,6 +517,15 @@ bool Report::loadData(const QByteArray& xml, QString* error) {
 
 bool Report::hasObject(const QString& name) const {
     return m_tmpl->findObject(name) != nullptr;
+}
+
+QStringList Report::fieldsRead(const QString& source) const {
+    QStringList out;
+    for (const ReportTemplate::FieldUse& use : m_tmpl->fieldUses())
+        if (use.source.compare(source, Qt::CaseInsensitive) == 0 &&
+            !out.contains(use.field, Qt::CaseInsensitive))
+            out << use.field;
+    return out;
 }
 
 void Report::setText(const QString& name, const QString& text) {

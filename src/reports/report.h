@@ -56,6 +56,9 @@ class Report {
     bool loadData(const QByteArray& xml, QString* error);
 
     bool hasObject(const QString& name) const;
+    // The fields the template reads from a data source (by the source's
+    // name, case-insensitive), each once; memos set by the program read none.
+    QStringList fieldsRead(const QString& source) const;
     // Replaces a memo's whole text; the text is printed as is, never read
     // as an expression (it may hold user text with brackets).
     void setText(const QString& name, const QString& text);

@@ -93,7 +93,6 @@ Tfrmreportrestore::Tfrmreportrestore(QWidget* parent) : QDialog(parent) {
         this);
     hint->setObjectName(QStringLiteral("Label1"));
     hint->setStyleSheet(QStringLiteral("color: blue"));
-    hint->setWordWrap(true);
 
     auto button = [this](const char* name, const QString& caption) {
         auto* b = new QPushButton(caption, this);

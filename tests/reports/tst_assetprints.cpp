@@ -207,6 +207,16 @@ class TestAssetPrints : public QObject {
              false},
             {"card 1: empty list", "Menu_tjbb_dak_one", "zcdak1", "tjbb_dak_one", EmptyList | NoRight,
              noCards, tip, info, false},
+            {"barcode 2: empty list", "Menu_tjbb_barcode_two", "zcbq_barcode2", "tjbb_zcbq_barcode2",
+             EmptyList, noBarcodes, tip, info, false},
+            {"barcode 3: empty list", "Menu_tjbb_barcode_three", "zcbq_barcode3", "tjbb_zcbq_barcode3",
+             EmptyList, noBarcodes, tip, info, false},
+            {"card 2: empty list", "Menu_tjbb_dak_two", "zcdak2", "tjbb_dak_two", EmptyList, noCards, tip,
+             info, false},
+            {"card 4: empty list", "Menu_tjbb_dak_four", "zcdak4", "tjbb_dak_four", EmptyList, noCards, tip,
+             info, false},
+            {"detail 2: empty list", "Menu_tjbb_currentzc_two", "current_zc2", "tjbb_currentzc_two",
+             EmptyList, noAssets, tip, info, false},
             {"card 2: right", "Menu_tjbb_dak_two", "zcdak2", "tjbb_dak_two", NoRight, Refused, tip, info,
              false},
             // Cards 3 and 4: list, selection, attached items, template, right.
@@ -440,21 +450,28 @@ class TestAssetPrints : public QObject {
         QCOMPARE(codesShown(s.previews[0]), (QStringList{"ZC1", "ZC3"}));
     }
 
-    // The base-information table prints the whole register, whatever the list shows.
+    // The base-information table prints the whole register, whatever the
+    // list shows, with its column header and page numbers on every page.
     void baseInfoPrintsTheRegister() {
         Scene s;
-        for (const char* c : {"ZC1", "ZC2", "ZC3"})
-            s.addAsset(QLatin1String(c), 100);
+        for (int i = 1; i <= 40; ++i)
+            s.addAsset(QStringLiteral("ZC%1").arg(i), i == 1 ? 0 : 100);
         s.showAll();
         QVERIFY(AssetList::apply(&s.assets, {QStringLiteral("zcbh=?"), {QStringLiteral("ZC2")}}));
         QCOMPARE(s.assets.rowCount(), 1);
         Sql::exec(s.t.db(), QStringLiteral("update baseset set gs_name=?"), {QStringLiteral("甲单位")});
         QVERIFY(s.run(QStringLiteral("Menu_tjbb_zcbaseinfo")));
-        QCOMPARE(codesShown(s.previews.value(0)), (QStringList{"ZC1", "ZC2", "ZC3"}));
-        const QStringList texts = allTexts(s.previews[0]);
-        QVERIFY(texts.contains(QStringLiteral("合    计：  共有记录数：3条")));
-        QVERIFY(texts.contains(QStringLiteral("编制单位：甲单位")));
-        QVERIFY(texts.contains(QStringLiteral("300.00"))); // the sum of 原值
+        const PreparedReport& r = s.previews.value(0);
+        QCOMPARE(codesShown(r).size(), 40);
+        QCOMPARE(codesShown(r).first(), QStringLiteral("ZC1"));
+        QCOMPARE(r.pageCount(), 2);
+        for (int page = 0; page < 2; ++page) {
+            QVERIFY(r.texts(page).contains(QStringLiteral("资产编号")));
+            QVERIFY(r.texts(page).contains(QStringLiteral("第%1页 共2页").arg(page + 1)));
+        }
+        QVERIFY(r.texts(1).contains(QStringLiteral("合    计：  共有记录数：40条")));
+        QVERIFY(r.texts(0).contains(QStringLiteral("编制单位：甲单位")));
+        QVERIFY(r.texts(1).contains(QStringLiteral("3900.00"))); // the sum of 原值
     }
 
     // Card 3 prints the current row (not the first) with its own items.

@@ -202,7 +202,8 @@ class TestTemplates : public QObject {
     }
 
     // Each preparer binds the sources of its catalogue, and each source
-    // delivers every field the catalogue names (even with no rows).
+    // delivers every field the catalogue names (even with no rows): printed
+    // through a template that reads every one of them and fills every memo.
     void preparersDeliverTheirCatalogues_data() {
         QTest::addColumn<QString>("name");
         for (const QString& name : AssetPrints::preparedTemplates())
@@ -224,7 +225,21 @@ class TestTemplates : public QObject {
         equipment.followAssets(&assets);
         const Catalogue* c = catalogue(name);
         QVERIFY(c);
-        QStringList bound, missing;
+        QString xml = QStringLiteral("<report>");
+        for (const Source& s : c->sources)
+            xml +=
+                QStringLiteral(
+                    R"(<band type="data" source="%1" height="5"><memo x="0" y="0" w="9" h="5">[%2]</memo></band>)")
+                    .arg(s.name, s.fields.join(QStringLiteral("] [")));
+        xml += QStringLiteral(R"(<band type="summary" height="5">)");
+        for (const QString& memo : c->memos)
+            xml += QStringLiteral(R"(<memo name="%1" x="0" y="0" w="9" h="5">x</memo>)").arg(memo);
+        xml += QStringLiteral("</band></report>");
+        QFile file(QDir(DM->reportDir()).filePath(name + QStringLiteral(".rmf")));
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(xml.toUtf8());
+        file.close();
+        QStringList bound, missing, filled;
         ModalRecorder modal([&](QDialog* d) {
             auto* p = qobject_cast<ReportPreview*>(d);
             if (!p) return int(QDialog::Rejected);
@@ -235,6 +250,8 @@ class TestTemplates : public QObject {
                 for (const QString& field : s.fields)
                     if (source->fieldIndex(field) < 0) missing << s.name + QLatin1Char('.') + field;
             }
+            for (const QString& memo : c->memos)
+                if (p->prepared().items(0, memo).front()->text != QLatin1String("x")) filled << memo;
             return int(QDialog::Rejected);
         });
         PrintFromTemplate job(name);
@@ -245,6 +262,7 @@ class TestTemplates : public QObject {
             expected << s.name;
         QCOMPARE(bound, expected);
         QCOMPARE(missing, QStringList());
+        QCOMPARE(filled, c->memos);
         QVERIFY(t.messages().texts().isEmpty());
     }
 };
