@@ -15,6 +15,8 @@
 #include <QListWidget>
 #include <QPieSeries>
 #include <QPieSlice>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
@@ -226,6 +228,31 @@ class TestCharts : public QObject {
         showTab(f, 1);
         QVERIFY(!excel->isEnabled());
         QVERIFY(picture->isEnabled());
+    }
+
+    // 打印 on a chart tab prints the chart; on the table tab the grid list.
+    void printChartOrTable() {
+        TestDb t;
+        addAsset({QStringLiteral("ZC1"), QStringLiteral("甲"), QStringLiteral("A")});
+        Tfrmzcsltjfx f;
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath(QStringLiteral("chart.pdf"));
+        ModalRecorder modal([&](QDialog* d) {
+            if (auto* pd = qobject_cast<QPrintDialog*>(d)) {
+                pd->printer()->setOutputFileName(pdf);
+                return int(QDialog::Accepted);
+            }
+            return int(QDialog::Rejected);
+        });
+        showTab(f, 1);
+        findWidget<QPushButton>(&f, QStringLiteral("BtnPrint"))->click();
+        QFile out(pdf);
+        QVERIFY(out.open(QIODevice::ReadOnly));
+        QVERIFY(out.read(5).startsWith("%PDF"));
+        showTab(f, 2);
+        findWidget<QPushButton>(&f, QStringLiteral("BtnPrint"))->click();
+        QCOMPARE(modal.opened, (QStringList{"PrintDialog", "GridPrintPreview"}));
+        QVERIFY(t.messages().texts().isEmpty());
     }
 
     // 保存图片: a bitmap on white, the suffix added when missing.

@@ -11,11 +11,17 @@
 
 #include <QBuffer>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QDoubleSpinBox>
 #include <QFileDialog>
+#include <QGraphicsItem>
+#include <QGraphicsScene>
+#include <QGraphicsView>
 #include <QLineEdit>
 #include <QPainter>
+#include <QScrollArea>
+#include <QSpinBox>
 #include <QTemporaryDir>
 #include <QUndoStack>
 
@@ -481,6 +487,94 @@ class TestDesigner : public QObject {
         QCOMPARE(doc->object(f1).text, QStringLiteral("[zcbh]"));
         QVERIFY(t.messages().lastText().contains(QStringLiteral("方括号不配对")));
         QCOMPARE(undo->count(), steps);
+    }
+
+    // The mouse on the sheet: an object dragged moves in whole millimetres,
+    // its corner grip resizes it, a band's lower edge sets its height.
+    void mouseMovesSnapToMillimetres() {
+        TestDb t;
+        QTemporaryDir tmp;
+        ReportTemplate tmpl = twoBands();
+        ReportObject o;
+        o.name = QStringLiteral("Meo_A");
+        o.rect = QRectF(10, 2, 30, 6);
+        tmpl.bands[1].objects.push_back(o);
+        TemplateDesigner d(QStringLiteral("m"), tmp.filePath(QStringLiteral("m.rmf")), tmpl,
+                           assetCatalogue());
+        d.resize(1200, 800);
+        d.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&d));
+        auto* view = findWidget<QGraphicsView>(&d, QStringLiteral("ViewDesign"));
+        findWidget<QComboBox>(&d, QStringLiteral("CmbZoom"))->setCurrentIndex(2); // 100 %
+        const double px = TemplateDesigner::PxPerMm;
+        // The data band's body starts below the title band and two captions.
+        QGraphicsItem* item = nullptr;
+        for (QGraphicsItem* i : d.scene()->items())
+            if (i->flags() & QGraphicsItem::ItemIsMovable) item = i;
+        QVERIFY(item);
+        const QPointF corner = item->scenePos();
+        auto at = [&](QPointF scene) { return view->mapFromScene(scene); };
+        QWidget* port = view->viewport();
+        // Drag by 5.4 mm right and 1.3 mm down: 5 mm and 1 mm.
+        const QPointF grab = corner + QPointF(10 * px, 3 * px);
+        QTest::mousePress(port, Qt::LeftButton, {}, at(grab));
+        QTest::mouseMove(port, at(grab + QPointF(2 * px, 0.5 * px)));
+        QTest::mouseMove(port, at(grab + QPointF(5.4 * px, 1.3 * px)));
+        QTest::mouseRelease(port, Qt::LeftButton, {}, at(grab + QPointF(5.4 * px, 1.3 * px)));
+        QTRY_COMPARE(d.document()->object({1, 0}).rect, QRectF(15, 3, 30, 6));
+        // The grip of the selected object: 30 x 6 mm becomes 34 x 8 mm.
+        QCOMPARE(d.selectedObjects(), (QList<ObjectRef>{ObjectRef{1, 0}}));
+        const QPointF grip = corner + QPointF(35 * px, 7 * px); // its far corner now
+        QTest::mousePress(port, Qt::LeftButton, {}, at(grip));
+        QTest::mouseMove(port, at(grip + QPointF(4.2 * px, 1.8 * px)));
+        QTest::mouseRelease(port, Qt::LeftButton, {}, at(grip + QPointF(4.2 * px, 1.8 * px)));
+        QTRY_COMPARE(d.document()->object({1, 0}).rect, QRectF(15, 3, 34, 8));
+        // The title band's lower edge, 20 mm down, dragged to 26.6 mm: 27 mm.
+        QGraphicsItem* titleBand = nullptr;
+        for (QGraphicsItem* i : d.scene()->items(Qt::AscendingOrder))
+            if (i->type() == QGraphicsRectItem::Type && i->acceptDrops() && !titleBand) titleBand = i;
+        QVERIFY(titleBand);
+        const QRectF body = titleBand->sceneBoundingRect();
+        const QPointF edge(body.center().x(), body.top() + 20 * px);
+        QTest::mousePress(port, Qt::LeftButton, {}, at(edge));
+        QTest::mouseMove(port, at(edge + QPointF(0, 3 * px)));
+        QTest::mouseMove(port, at(edge + QPointF(0, 6.6 * px)));
+        QTest::mouseRelease(port, Qt::LeftButton, {}, at(edge + QPointF(0, 6.6 * px)));
+        QTRY_COMPARE(d.document()->band(0).height, 27.0);
+        QVERIFY(t.messages().texts().isEmpty());
+    }
+
+    // The property panel edits the selected object and band.
+    void propertyPanel() {
+        TestDb t;
+        QTemporaryDir tmp;
+        TemplateDesigner d(QStringLiteral("p"), tmp.filePath(QStringLiteral("p.rmf")), twoBands(),
+                           assetCatalogue());
+        const ObjectRef r = d.dropField(1, {0, 0}, QStringLiteral("RMDBDataSet1"), QStringLiteral("yz"));
+        auto* panel = findWidget<QScrollArea>(&d, QStringLiteral("PanelProps"));
+        findWidget<QDoubleSpinBox>(panel, QStringLiteral("SpnX"))->setValue(12.5);
+        QCOMPARE(d.document()->object(r).rect.x(), 12.5);
+        findWidget<QCheckBox>(panel, QStringLiteral("ChkBold"))->setChecked(true);
+        findWidget<QCheckBox>(panel, QStringLiteral("ChkFrameBottom"))->setChecked(true);
+        findWidget<QComboBox>(panel, QStringLiteral("CmbAlign"))->setCurrentIndex(2);
+        auto* format = findWidget<QLineEdit>(panel, QStringLiteral("EdtFormat"));
+        format->setText(QStringLiteral("###0.00"));
+        emit format->editingFinished();
+        auto* name = findWidget<QLineEdit>(panel, QStringLiteral("EdtName"));
+        name->setText(QStringLiteral("  Meo_Cost "));
+        emit name->editingFinished();
+        const ReportObject& o = d.document()->object(r);
+        QVERIFY(o.font.bold);
+        QCOMPARE(o.frame, int(Frame::Bottom));
+        QCOMPARE(o.align, Qt::AlignRight | Qt::AlignVCenter);
+        QCOMPARE(o.format, QStringLiteral("###0.00"));
+        QCOMPARE(o.name, QStringLiteral("Meo_Cost"));
+        d.selectBand(1);
+        panel = findWidget<QScrollArea>(&d, QStringLiteral("PanelProps"));
+        findWidget<QSpinBox>(panel, QStringLiteral("SpnColumns"))->setValue(2);
+        QCOMPARE(d.document()->band(1).columns, 2);
+        QCOMPARE(d.document()->undoStack()->count(), 8);
+        QVERIFY(t.messages().texts().isEmpty());
     }
 
     void previewShowsBlankRows() {
