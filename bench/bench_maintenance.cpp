@@ -1,5 +1,5 @@
 // Data maintenance on 100,000 generated assets: backup, the check of a file
-// before a restore, the replacement of the live file, compact and repair of
+// before a restore, the restore through SQLite's copy, compact and repair of
 // both databases, and clearing the asset table.
 //   QT_QPA_PLATFORM=offscreen build/bench/bench_maintenance
 #include "admin/backupdb.h"
@@ -11,6 +11,7 @@
 #include "db/kvdata.h"
 
 #include <QApplication>
+#include <QDate>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
@@ -31,14 +32,32 @@ void BM_Backup(benchmark::State& state) {
 
 void BM_RestoreCheck(benchmark::State& state) {
     for (auto _ : state)
-        if (!DataRestore::isValidBackup(g_backupFile)) state.SkipWithError("backup refused");
+        if (!DataRestore::checkDatabase(g_backupFile).isEmpty()) state.SkipWithError("backup refused");
 }
 
-void BM_ReplaceMain(benchmark::State& state) {
+// The chosen file copied through SQLite (its -wal included) beside the live
+// one, every check run on the copy.
+void BM_RestoreCopyAndCheck(benchmark::State& state) {
     for (auto _ : state) {
-        DM->CloseMain();
+        QString reason;
+        if (!DataRestore::prepareCopy(g_backupFile, &reason)) state.SkipWithError(qPrintable(reason));
+    }
+    DataRestore::discardCopy();
+}
+
+// The whole restore after the question: the checked copy, the safety copy of
+// the live data, the checked copy renamed into place, the database reopened.
+void BM_Restore(benchmark::State& state) {
+    for (auto _ : state) {
         QString error;
-        if (!DataRestore::replaceMainDatabase(g_backupFile, &error)) state.SkipWithError(qPrintable(error));
+        if (!DataRestore::prepareCopy(g_backupFile, &error) ||
+            !BackupDb::copyDatabaseTo(DataRestore::safetyCopyPath(g_backupFile, QDate::currentDate()),
+                                      &error)) {
+            state.SkipWithError(qPrintable(error));
+            continue;
+        }
+        DM->CloseMain();
+        if (!DataRestore::replaceMainDatabase(&error)) state.SkipWithError(qPrintable(error));
         DM->ReopenMain();
     }
 }
@@ -61,7 +80,8 @@ void BM_ClearAssets(benchmark::State& state) {
 
 BENCHMARK(BM_Backup)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_RestoreCheck)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_ReplaceMain)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_RestoreCopyAndCheck)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_Restore)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_CompactBoth)->Unit(benchmark::kMillisecond)->Iterations(3);
 // Destructive: one run, last.
 BENCHMARK(BM_ClearAssets)->Unit(benchmark::kMillisecond)->Iterations(1);

@@ -14,7 +14,8 @@ int main(int argc, char** argv) {
     QCommandLineParser p;
     p.setApplicationDescription(QStringLiteral("Fills a kvgdzc data folder with generated sample data."));
     p.addHelpOption();
-    p.addOption({QStringLiteral("data-dir"), QStringLiteral("Data folder (created when missing)."),
+    p.addOption({QStringLiteral("data-dir"),
+                 QStringLiteral("Data folder (made as the program makes it when missing or empty)."),
                  QStringLiteral("DIR")});
     p.addOption({QStringLiteral("assets"), QStringLiteral("Number of assets."), QStringLiteral("N"),
                  QStringLiteral("1000")});

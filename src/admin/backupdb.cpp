@@ -1,6 +1,7 @@
 #include "backupdb.h"
 
 #include "db/clock.h"
+#include "db/datafolder.h"
 #include "db/kvdata.h"
 #include "db/schema.h"
 #include "db/sql.h"
@@ -40,7 +41,7 @@ bool copyDatabaseTo(const QString& path, QString* error) {
     const QString temp = dir.filePath(QStringLiteral(".%1.part").arg(target.fileName()));
     QFile::remove(temp);
     try {
-        Sql::exec(DM->ADOC1(), QStringLiteral("VACUUM INTO ?"), {temp});
+        vacuumInto(DM->ADOC1(), temp);
     } catch (const DbError& e) {
         QFile::remove(temp);
         if (error) *error = QStringLiteral("备份失败：%1").arg(e.message());
@@ -55,18 +56,32 @@ bool copyDatabaseTo(const QString& path, QString* error) {
                          .arg(QDir::toNativeSeparators(target.absoluteFilePath()));
         return false;
     }
-    QFile::setPermissions(target.absoluteFilePath(), QFile::ReadOwner | QFile::WriteOwner);
+    DataFolder::syncFolder(dir.absolutePath());
     return true;
 }
 
-QString backupTo(const QString& folderIn, QString* error) {
+void vacuumInto(QSqlDatabase db, const QString& path) {
+    {
+        // SQLite creates the file with the process's umask: private from the
+        // first byte, so a copy cut short is never readable by others.
+        PrivateUmask privateFiles;
+        Sql::exec(db, QStringLiteral("VACUUM INTO ?"), {path});
+    }
+    if (!DataFolder::syncFile(path))
+        throw DbError(QStringLiteral("无法写入“%1”。").arg(QDir::toNativeSeparators(path)));
+}
+
+QString backupTo(const QString& folderIn, QString* error, Folder folderChoice) {
     QString folder = folderIn;
     if (!folder.endsWith(QLatin1Char('/'))) folder += QLatin1Char('/');
     const QString file = folder + fileNameFor(Clock::today());
     if (!copyDatabaseTo(file, error)) return {};
     try {
-        Sql::exec(DM->ADOC1(), QStringLiteral("UPDATE baseset SET backpath=?, LastBackDate=?"),
-                  {folder, Clock::nowText()});
+        if (folderChoice == Folder::Remember)
+            Sql::exec(DM->ADOC1(), QStringLiteral("UPDATE baseset SET backpath=?, LastBackDate=?"),
+                      {folder, Clock::nowText()});
+        else
+            Sql::exec(DM->ADOC1(), QStringLiteral("UPDATE baseset SET LastBackDate=?"), {Clock::nowText()});
     } catch (const DbError& e) {
         if (error) *error = e.message();
         return {};

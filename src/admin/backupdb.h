@@ -1,10 +1,12 @@
 #pragma once
 // The one backup routine of the program (backup form and backup on exit):
 // a consistent copy of the live main database written with VACUUM INTO to a
-// temporary file in the target folder, renamed over today's
-// kvgdzc<yyyymmdd>.bak only when it succeeded. `backpath` and `LastBackDate`
-// are stored only after success.
+// temporary file in the target folder (private to the user from its first
+// byte), written to disk and renamed over today's kvgdzc<yyyymmdd>.bak only
+// when it succeeded. `LastBackDate` (and, for the backup form's own choice of
+// folder, `backpath`) is stored only after success.
 #include <QDate>
+#include <QSqlDatabase>
 #include <QString>
 
 namespace BackupDb {
@@ -13,11 +15,19 @@ namespace BackupDb {
 QString defaultFolder();
 // File name for a day: kvgdzc<yyyymmdd>.bak.
 QString fileNameFor(const QDate& day);
-// Writes the backup into folder (created when missing). On success stores
-// `backpath` (the folder, with its trailing '/') and `LastBackDate` and returns
-// the file written; on failure returns an empty string and the reason.
-QString backupTo(const QString& folder, QString* error);
+// Writes the backup into folder (created when missing). On success stamps
+// `LastBackDate` and returns the file written; on failure returns an empty
+// string and the reason. Only the backup form, where the operator chose the
+// folder, asks to remember it in `backpath` (with its trailing '/'): the
+// backup on exit leaves `backpath` alone, so the default keeps following the
+// data folder when that is moved or copied.
+enum class Folder { Keep, Remember };
+QString backupTo(const QString& folder, QString* error, Folder folderChoice = Folder::Keep);
 // Writes a consistent copy of the main database to exactly this path,
 // replacing it only when the copy succeeded. Stores nothing in `baseset`.
 bool copyDatabaseTo(const QString& path, QString* error);
+// The copy itself: VACUUM INTO path (which must not exist) from an open
+// connection, the new file private to the user from the start and written to
+// disk. Throws DbError.
+void vacuumInto(QSqlDatabase db, const QString& path);
 } // namespace BackupDb

@@ -136,7 +136,8 @@ void Tfrmdatabackup::BackBtnClick() {
     m_frame.progress->show();
     QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     QString error;
-    const QString file = BackupDb::backupTo(QDir::fromNativeSeparators(path), &error);
+    const QString file =
+        BackupDb::backupTo(QDir::fromNativeSeparators(path), &error, BackupDb::Folder::Remember);
     busy.release();
     if (file.isEmpty()) {
         m_frame.progress->hide();

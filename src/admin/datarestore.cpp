@@ -1,15 +1,17 @@
 #include "datarestore.h"
 
-#include "core/appexit.h"
 #include "admin/backupdb.h"
-#include "db/clock.h"
-#include "db/kvdata.h"
-#include "db/sql.h"
-#include "db/text.h"
+#include "core/appexit.h"
 #include "core/modal.h"
 #include "core/msg.h"
 #include "core/share.h"
 #include "core/txn.h"
+#include "db/clock.h"
+#include "db/datafolder.h"
+#include "db/kvdata.h"
+#include "db/schema.h"
+#include "db/sql.h"
+#include "db/text.h"
 
 #include <QApplication>
 #include <QDir>
@@ -21,81 +23,146 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QSaveFile>
+#include <QSet>
 #include <QSqlError>
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <sys/stat.h>
+
 namespace DataRestore {
 
 namespace {
-bool checkDatabase(QSqlDatabase db) {
-    if (!db.open()) return false;
-    try {
-        if (Sql::scalar(db, QStringLiteral("PRAGMA integrity_check")).toString() != QLatin1String("ok"))
-            return false;
-        if (Sql::count(db, QStringLiteral("SELECT count(*) FROM baseset")) != 1) return false;
-        Sql::count(db, QStringLiteral("SELECT count(*) FROM operator"));
-    } catch (const DbError&) {
-        return false;
-    }
-    return true;
-}
-} // namespace
-
-bool isValidBackup(const QString& file) {
-    if (!QFileInfo(file).isFile()) return false;
+// A connection of its own on a file, closed and removed when done.
+template <class F> void withConnection(const QString& file, bool readOnly, F body) {
     const QString name = QStringLiteral("kv_restore_check");
-    bool ok = false;
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
         db.setDatabaseName(file);
-        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
-        ok = checkDatabase(db);
+        if (readOnly) db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+        body(db);
         db.close();
     }
     QSqlDatabase::removeDatabase(name);
-    return ok;
+}
+
+QString checkOpen(QSqlDatabase db) {
+    if (!db.open()) return db.lastError().text();
+    try {
+        const QString integrity = Sql::scalar(db, QStringLiteral("PRAGMA integrity_check")).toString();
+        if (integrity != QLatin1String("ok"))
+            return QStringLiteral("数据库文件已损坏：%1").arg(integrity.section(QLatin1Char('\n'), 0, 0));
+        for (const Schema::Table& table : Schema::mainTables()) {
+            QSet<QString> present;
+            QSqlQuery q =
+                Sql::exec(db, QStringLiteral("SELECT name FROM pragma_table_info(?)"), {table.name});
+            while (q.next())
+                present.insert(q.value(0).toString().toLower());
+            if (present.isEmpty()) return QStringLiteral("缺少数据表“%1”。").arg(table.name);
+            for (const Schema::Column& column : table.columns)
+                if (!present.contains(column.name.toLower()))
+                    return QStringLiteral("数据表“%1”缺少字段“%2”。").arg(table.name, column.name);
+        }
+        if (Sql::count(db, QStringLiteral("SELECT count(*) FROM baseset")) != 1)
+            return QStringLiteral("数据表“baseset”应当正好有一行。");
+        if (Sql::count(db, QStringLiteral("SELECT count(*) FROM operator")) == 0)
+            return QStringLiteral("没有任何操作员，恢复后将无法登陆。");
+    } catch (const DbError& e) {
+        return e.message();
+    }
+    return {};
+}
+
+void removeWithJournals(const QString& file) {
+    for (const char* suffix : {"", "-journal", "-wal", "-shm"})
+        QFile::remove(file + QLatin1String(suffix));
+}
+
+// Two names of one file: the same path once links are resolved, or the same
+// file reached through a hard link.
+bool sameFile(const QString& a, const QString& b) {
+    if (DataFolder::canonicalPath(a) == DataFolder::canonicalPath(b)) return true;
+    struct stat sa {
+    }, sb{};
+    return ::stat(QFile::encodeName(a).constData(), &sa) == 0 &&
+           ::stat(QFile::encodeName(b).constData(), &sb) == 0 && sa.st_dev == sb.st_dev &&
+           sa.st_ino == sb.st_ino;
+}
+} // namespace
+
+QString checkDatabase(const QString& file) {
+    if (!QFileInfo(file).isFile())
+        return QStringLiteral("找不到文件“%1”。").arg(QDir::toNativeSeparators(file));
+    QString reason;
+    withConnection(file, true, [&](QSqlDatabase db) { reason = checkOpen(db); });
+    return reason;
+}
+
+QString restoreCopyPath() {
+    return QDir(DM->dataDir()).filePath(QStringLiteral(".kvgdzc.db.restore"));
+}
+
+bool prepareCopy(const QString& chosen, QString* reason) {
+    auto fail = [&](const QString& why) {
+        discardCopy();
+        if (reason) *reason = why;
+        return false;
+    };
+    if (!QFileInfo(chosen).isFile())
+        return fail(QStringLiteral("找不到文件“%1”。").arg(QDir::toNativeSeparators(chosen)));
+    const QString copy = restoreCopyPath();
+    removeWithJournals(copy);
+    // Read-only: the chosen file and its -wal stay as they are.
+    QString why;
+    withConnection(chosen, true, [&](QSqlDatabase db) {
+        if (!db.open()) {
+            why = db.lastError().text();
+            return;
+        }
+        try {
+            BackupDb::vacuumInto(db, copy);
+        } catch (const DbError& e) {
+            why = e.message();
+        }
+    });
+    if (why.isEmpty()) why = checkDatabase(copy);
+    if (!why.isEmpty()) return fail(why);
+    return true;
+}
+
+void discardCopy() {
+    removeWithJournals(restoreCopyPath());
 }
 
 QString safetyCopyPath(const QString& chosen, const QDate& day) {
     const QString base =
         QDir(DM->backupDir()).filePath(QStringLiteral("kvgdzc") + day.toString(QStringLiteral("MMdd")));
     const QString usual = base + QStringLiteral("_bak.bak");
-    if (QFileInfo(chosen).absoluteFilePath() != QFileInfo(usual).absoluteFilePath()) return usual;
+    if (!sameFile(chosen, usual)) return usual;
     return base + QStringLiteral("_bak_1.bak");
 }
 
-bool replaceMainDatabase(const QString& source, QString* error) {
+bool replaceMainDatabase(QString* error) {
     const QString target = DM->mainPath();
+    const QString copy = restoreCopyPath();
     auto fail = [&](const QString& reason) {
         if (error) *error = QStringLiteral("数据恢复失败：%1").arg(reason);
         return false;
     };
-    QFile in(source);
-    if (!in.open(QIODevice::ReadOnly)) return fail(in.errorString());
-    QSaveFile out(target);
-    if (!out.open(QIODevice::WriteOnly)) return fail(out.errorString());
-    while (!in.atEnd()) {
-        const QByteArray chunk = in.read(1 << 20);
-        if (chunk.isEmpty() && in.error() != QFileDevice::NoError) {
-            out.cancelWriting();
-            return fail(in.errorString());
-        }
-        if (out.write(chunk) != chunk.size()) {
-            out.cancelWriting();
-            return fail(out.errorString());
-        }
-    }
-    // commit() writes the copy to disk and renames it over the live file.
-    if (!out.commit()) return fail(out.errorString());
-    QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner);
+    if (!QFileInfo(copy).isFile()) return fail(QStringLiteral("没有经过检查的备份副本。"));
     // A journal of the replaced file must not be replayed into the new one.
     for (const char* suffix : {"-wal", "-shm"}) {
         const QString stale = target + QLatin1String(suffix);
         if (QFileInfo::exists(stale) && !QFile::remove(stale))
             return fail(QStringLiteral("无法删除“%1”。").arg(QDir::toNativeSeparators(stale)));
     }
+    // The copy is on disk already; the rename puts it in place at once.
+    if (std::rename(QFile::encodeName(copy).constData(), QFile::encodeName(target).constData()) != 0)
+        return fail(QString::fromLocal8Bit(std::strerror(errno)));
+    DataFolder::syncFolder(DM->dataDir());
     return true;
 }
 
@@ -131,25 +198,40 @@ void Tfrmdatarestore::BackBtnClick() {
         m_frame.path->setFocus();
         return;
     }
-    // The name rule, then the content: only a sound database of this system
-    // may replace the live one.
-    bool valid = file.contains(QLatin1String("kvgdzc"), Qt::CaseInsensitive);
-    if (valid) {
-        BusyCursor busy;
-        valid = DataRestore::isValidBackup(file);
-    }
-    if (!valid) {
-        Msg::error(QStringLiteral("准备恢复的备份数据文件不合法，不能恢复！"), QStringLiteral("提示"));
-        m_frame.path->setFocus();
+    if (!file.contains(QLatin1String("kvgdzc"), Qt::CaseInsensitive)) {
+        refuse(QString());
         return;
     }
-    if (!Msg::question(QStringLiteral("恢复数据将导致现在的数据文件被覆盖，确认吗？"))) return;
+    // The file is copied through SQLite and the copy checked; that very copy
+    // is what replaces the live data.
+    QString reason;
+    bool ok = false;
+    {
+        BusyCursor busy;
+        ok = DataRestore::prepareCopy(file, &reason);
+    }
+    if (!ok) {
+        refuse(reason);
+        return;
+    }
+    if (!Msg::question(QStringLiteral("恢复数据将导致现在的数据文件被覆盖，确认吗？"))) {
+        DataRestore::discardCopy();
+        return;
+    }
     if (restore(file)) AppExit::terminate();
+}
+
+void Tfrmdatarestore::refuse(const QString& reason) {
+    QString text = QStringLiteral("准备恢复的备份数据文件不合法，不能恢复！");
+    if (!reason.isEmpty()) text += QLatin1Char('\n') + reason;
+    Msg::error(text, QStringLiteral("提示"));
+    m_frame.path->setFocus();
 }
 
 bool Tfrmdatarestore::restore(const QString& file) {
     BusyCursor busy;
     auto failed = [&](const QString& reason) {
+        DataRestore::discardCopy();
         m_frame.progress->hide();
         busy.release();
         Msg::exception(reason);
@@ -169,7 +251,7 @@ bool Tfrmdatarestore::restore(const QString& file) {
     QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     // No events from here on: a statement run meanwhile would reopen the file.
     DM->CloseMain();
-    if (!DataRestore::replaceMainDatabase(file, &error)) {
+    if (!DataRestore::replaceMainDatabase(&error)) {
         // The live file is untouched: carry on with it.
         QString reopenError;
         if (!DM->ReopenMain(&reopenError)) error += QStringLiteral("\n") + reopenError;

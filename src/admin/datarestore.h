@@ -9,18 +9,32 @@
 
 namespace DataRestore {
 
-// True when the file opens as a database, passes its integrity check and
-// holds this system's tables (`baseset` with one row, `operator`).
-bool isValidBackup(const QString& file);
+// Why a database file cannot replace the live one: its integrity check
+// fails, a table or column of the schema is missing (named), `baseset` does
+// not hold exactly one row, or there is no operator to log in. Empty when the
+// file is sound.
+QString checkDatabase(const QString& file);
+
+// The checked copy a restore puts in place, beside the live database.
+QString restoreCopyPath();
+
+// Copies the chosen file through SQLite, so that committed rows still in its
+// -wal come along, into restoreCopyPath() (private to the user from the
+// start) and checks that copy. The chosen file is only read. On failure the
+// copy is removed and the reason returned.
+bool prepareCopy(const QString& chosen, QString* reason);
+// Removes the checked copy (the restore was declined or failed).
+void discardCopy();
 
 // The safety copy made before a restore: backup/kvgdzc<MMdd>_bak.bak in the
-// data folder, or another name when that is the very file being restored.
+// data folder, or another name when that is the very file being restored
+// (compared as the file system knows them, through any symbolic link).
 QString safetyCopyPath(const QString& chosen, const QDate& day);
 
-// Replaces the main database file with a copy of source, atomically (a
-// temporary file renamed over it), and removes its stale -wal and -shm
-// files. The main connection must be closed.
-bool replaceMainDatabase(const QString& source, QString* error);
+// Renames the checked copy over the main database, after removing the live
+// file's -wal and -shm (which must not be replayed into the new file). The
+// main connection must be closed. On failure the live file is untouched.
+bool replaceMainDatabase(QString* error);
 
 } // namespace DataRestore
 
@@ -34,6 +48,7 @@ class Tfrmdatarestore : public QDialog {
 
   private:
     bool restore(const QString& file);
+    void refuse(const QString& reason);
 
     FileFormFrame m_frame;
 };

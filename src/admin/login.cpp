@@ -147,10 +147,11 @@ QString Tfrmlogin::hintText() {
 
 void Tfrmlogin::FormShow() {
     // Dates are always written as "yyyy-MM-dd" by Clock; no locale setting is needed.
-    if (!QDir().mkpath(DM->backupDir())) {
-        Msg::exception(QStringLiteral("无法创建文件夹“%1”。").arg(QDir::toNativeSeparators(DM->backupDir())));
-        return;
-    }
+    // Said once; the log-in goes on, and each backup reports its own failure
+    // when it runs.
+    if (!QDir().mkpath(DM->backupDir()))
+        Msg::exception(QStringLiteral("无法创建备份文件夹“%1”，数据备份将无法进行。")
+                           .arg(QDir::toNativeSeparators(DM->backupDir())));
     try {
         fillOperators();
         Lblhint->setText(hintText());

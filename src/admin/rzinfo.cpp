@@ -1,14 +1,15 @@
 #include "rzinfo.h"
 
+#include "core/icons.h"
+#include "core/msg.h"
+#include "core/share.h"
+#include "core/txn.h"
 #include "db/clock.h"
 #include "db/kvdata.h"
 #include "db/sql.h"
 #include "db/text.h"
-#include "widgets/listroutines.h"
-#include "core/msg.h"
-#include "core/share.h"
-#include "core/txn.h"
 #include "widgets/datagrid.h"
+#include "widgets/listroutines.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -136,12 +137,14 @@ void RzSizeAlert() {
 }
 
 namespace {
-QToolButton* toolButton(QToolBar* bar, const QString& name, const QString& text, const QString& hint) {
+QToolButton* toolButton(QToolBar* bar, const QString& name, const QString& text, const QString& hint,
+                        const QString& icon) {
     auto* b = new QToolButton(bar);
     b->setObjectName(name);
     b->setText(text);
     b->setToolTip(hint);
-    b->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    b->setIcon(actionIcon(icon));
+    b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     bar->addWidget(b);
     return b;
 }
@@ -160,14 +163,15 @@ Tfrmrzinfo::Tfrmrzinfo(QWidget* parent) : QDialog(parent) {
 
     auto* bar = new QToolBar(this);
     auto* deleteAll = toolButton(bar, QStringLiteral("TBtnDeleteAll"), QStringLiteral("清空全部(&C)"),
-                                 QStringLiteral("删除所有的日志信息"));
+                                 QStringLiteral("删除所有的日志信息"), QStringLiteral("clear-all"));
     auto* delete100 = toolButton(bar, QStringLiteral("TBtnDelete100"), QStringLiteral("条件清除(&T)"),
-                                 QStringLiteral("有条件地清除日志数据"));
+                                 QStringLiteral("有条件地清除日志数据"), QStringLiteral("delete"));
     auto* exportBtn = toolButton(bar, QStringLiteral("TBtnExport"), QStringLiteral("导出日志(&E)"),
-                                 QStringLiteral("导出日志信息到EXCEL文件"));
+                                 QStringLiteral("导出日志信息到EXCEL文件"), QStringLiteral("export"));
     auto* printBtn = toolButton(bar, QStringLiteral("TBtnPrint"), QStringLiteral("打印(&P)"),
-                                QStringLiteral("打印表格内的日志信息"));
-    auto* closeBtn = toolButton(bar, QStringLiteral("TBtnClose"), QStringLiteral("关闭(&X)"), QString());
+                                QStringLiteral("打印表格内的日志信息"), QStringLiteral("print"));
+    auto* closeBtn = toolButton(bar, QStringLiteral("TBtnClose"), QStringLiteral("关闭(&X)"), QString(),
+                                QStringLiteral("close"));
 
     auto* popup = new QMenu(this);
     popup->setObjectName(QStringLiteral("PopupMenu1"));
@@ -232,6 +236,7 @@ Tfrmrzinfo::Tfrmrzinfo(QWidget* parent) : QDialog(parent) {
     connect(header, &QHeaderView::sectionClicked, this, &Tfrmrzinfo::DBGridEh1TitleBtnClick);
 
     auto* layout = new QVBoxLayout(this);
+    keepToolBarWhole(bar);
     layout->addWidget(bar);
     layout->addWidget(criteria);
     layout->addWidget(m_grid, 1);

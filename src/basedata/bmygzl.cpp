@@ -1,20 +1,21 @@
 #include "bmygzl.h"
 
-#include "core/checkright.h"
-#include "widgets/exportgrid.h"
-#include "core/modal.h"
-#include "core/msg.h"
-#include "core/share.h"
-#include "core/txn.h"
 #include "basedata/bmygzl_add.h"
 #include "basedata/bmygzl_addbm.h"
 #include "basedata/bmygzl_in_excel.h"
 #include "basedata/bmygzl_search.h"
 #include "basedata/trees.h"
+#include "core/checkright.h"
+#include "core/icons.h"
+#include "core/modal.h"
+#include "core/msg.h"
+#include "core/share.h"
+#include "core/txn.h"
 #include "db/kvdata.h"
 #include "db/sql.h"
 #include "db/text.h"
 #include "widgets/datagrid.h"
+#include "widgets/exportgrid.h"
 
 #include <QAction>
 #include <QGroupBox>
@@ -160,30 +161,34 @@ void Tfrmbmygzl::buildGrid() {
 QWidget* Tfrmbmygzl::buildToolBar() {
     auto* bar = new QToolBar(this);
     bar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    const auto add = [&](const char* name, const QString& text, void (Tfrmbmygzl::*handler)()) {
+    const auto add = [&](const char* name, const QString& text, void (Tfrmbmygzl::*handler)(),
+                         const char* icon) {
         auto* b = new QToolButton(bar);
         b->setObjectName(QLatin1String(name));
         b->setText(text);
+        b->setIcon(actionIcon(QLatin1String(icon)));
+        b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
         bar->addWidget(b);
         connect(b, &QToolButton::clicked, this, handler);
         return b;
     };
-    add("TBtnAdd", QStringLiteral("新增(&N)"), &Tfrmbmygzl::TBtnAddClick);
-    add("TBtnModify", QStringLiteral("修改(&M)"), &Tfrmbmygzl::TBtnModifyClick);
-    add("TBtnDelete", QStringLiteral("删除(&D)"), &Tfrmbmygzl::TBtnDeleteClick);
+    add("TBtnAdd", QStringLiteral("新增(&N)"), &Tfrmbmygzl::TBtnAddClick, "add");
+    add("TBtnModify", QStringLiteral("修改(&M)"), &Tfrmbmygzl::TBtnModifyClick, "modify");
+    add("TBtnDelete", QStringLiteral("删除(&D)"), &Tfrmbmygzl::TBtnDeleteClick, "delete");
     bar->addSeparator();
-    add("TBtnSearch", QStringLiteral("查找(&S)"), &Tfrmbmygzl::TBtnSearchClick);
-    add("TBtnRefresh", QStringLiteral("刷新(&R)"), &Tfrmbmygzl::TBtnRefreshClick);
-    add("TBtnPrint", QStringLiteral("打印(&P)"), &Tfrmbmygzl::TBtnPrintClick);
-    add("TBtnReportDesgin", QStringLiteral("报表设计"), &Tfrmbmygzl::TBtnReportDesginClick)
+    add("TBtnSearch", QStringLiteral("查找(&S)"), &Tfrmbmygzl::TBtnSearchClick, "search");
+    add("TBtnRefresh", QStringLiteral("刷新(&R)"), &Tfrmbmygzl::TBtnRefreshClick, "refresh");
+    add("TBtnPrint", QStringLiteral("打印(&P)"), &Tfrmbmygzl::TBtnPrintClick, "print");
+    add("TBtnReportDesgin", QStringLiteral("报表设计"), &Tfrmbmygzl::TBtnReportDesginClick, "design")
         ->setToolTip(QStringLiteral("点击设计保管人员报表"));
-    add("TBtnExcel", QStringLiteral("导出(&E)"), &Tfrmbmygzl::TBtnExcelClick);
-    add("TBtnInExcel", QStringLiteral("导入(&I)"), &Tfrmbmygzl::TBtnInExcelClick);
+    add("TBtnExcel", QStringLiteral("导出(&E)"), &Tfrmbmygzl::TBtnExcelClick, "export");
+    add("TBtnInExcel", QStringLiteral("导入(&I)"), &Tfrmbmygzl::TBtnInExcelClick, "import");
     bar->addSeparator();
-    m_choice = add("TBtnChoice", QStringLiteral("选择(&C)"), &Tfrmbmygzl::TBtnChoiceClick);
+    m_choice = add("TBtnChoice", QStringLiteral("选择(&C)"), &Tfrmbmygzl::TBtnChoiceClick, "choose");
     m_choice->setToolTip(QStringLiteral("选择保管人员"));
     bar->addSeparator();
-    add("TBtnClose", QStringLiteral("关闭(&X)"), &Tfrmbmygzl::reject);
+    add("TBtnClose", QStringLiteral("关闭(&X)"), &Tfrmbmygzl::reject, "close");
+    keepToolBarWhole(bar);
     return bar;
 }
 

@@ -1,12 +1,12 @@
 #include "bmygzl_add.h"
 
-#include "core/msg.h"
-#include "core/txn.h"
 #include "basedata/choicedept.h"
 #include "basedata/enterfocus.h"
 #include "basedata/paddedcode.h"
 #include "basedata/pyjm.h"
 #include "basedata/workbook.h"
+#include "core/msg.h"
+#include "core/txn.h"
 #include "db/kvdata.h"
 #include "db/sql.h"
 #include "db/text.h"
@@ -15,6 +15,7 @@
 #include <QComboBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -90,12 +91,19 @@ Tfrmbmygzl_add::Tfrmbmygzl_add(bool addMode, DataGrid* list, QWidget* parent)
         row->addWidget(b);
         return row;
     };
+    // A row holding a box and its button gets a label of its own, the box's
+    // buddy, so the box is named after it.
+    const auto label = [this](const QString& text, QWidget* buddy) {
+        auto* l = new QLabel(text, this);
+        l->setBuddy(buddy);
+        return l;
+    };
     auto* form = new QFormLayout;
-    form->addRow(QStringLiteral("编号"), withButton(m_number, next));
+    form->addRow(label(QStringLiteral("编号"), m_number), withButton(m_number, next));
     form->addRow(QStringLiteral("姓    名"), m_name);
     form->addRow(QStringLiteral("拼音简码"), m_initials);
     form->addRow(QStringLiteral("性    别"), m_sex);
-    form->addRow(QStringLiteral("工作部门"), withButton(m_department, pick));
+    form->addRow(label(QStringLiteral("工作部门"), m_department), withButton(m_department, pick));
     form->addRow(QStringLiteral("联系电话"), m_phone);
     form->addRow(QStringLiteral("手    机"), m_mobile);
     form->addRow(QStringLiteral("身份证号"), m_idCard);

@@ -1,8 +1,8 @@
 #include "criteriasearch.h"
 
+#include "basedata/picklist.h"
 #include "core/msg.h"
 #include "core/txn.h"
-#include "basedata/picklist.h"
 #include "db/clock.h"
 #include "db/kvdata.h"
 #include "db/money.h"
@@ -24,8 +24,19 @@
 #include <QVBoxLayout>
 
 namespace {
+// More criteria than this on one page go in two columns.
+constexpr int MaxRowsPerColumn = 14;
+
 const QStringList Operators{QString(),           QStringLiteral("="),  QStringLiteral(">"),
                             QStringLiteral("<"), QStringLiteral(">="), QStringLiteral("<=")};
+
+// A criterion's column as it stands in the statement: "column" or
+// "table"."column".
+QString columnRef(const QString& column) {
+    const qsizetype dot = column.indexOf(QLatin1Char('.'));
+    if (dot < 0) return Sql::ident(column);
+    return Sql::ident(column.left(dot)) + QLatin1Char('.') + Sql::ident(column.mid(dot + 1));
+}
 
 QString inputText(const QWidget* w) {
     if (auto* e = qobject_cast<const QLineEdit*>(w)) return Text::trim(e->text());
@@ -36,7 +47,13 @@ QString inputText(const QWidget* w) {
 // A typed number as bound: money columns in their stored ten-thousandths,
 // others as the number; a text that is no number is bound as typed (it then
 // matches nothing).
-QVariant numberValue(const QString& table, const QString& column, const QString& text) {
+QVariant numberValue(const QString& listTable, const QString& columnIn, const QString& text) {
+    QString table = listTable;
+    QString column = columnIn;
+    if (const qsizetype dot = columnIn.indexOf(QLatin1Char('.')); dot >= 0) {
+        table = columnIn.left(dot);
+        column = columnIn.mid(dot + 1);
+    }
     if (Schema::isMoneyColumn(table, column)) {
         Money m;
         return Money::parse(text, &m) ? QVariant(m.units()) : QVariant(text);
@@ -72,6 +89,12 @@ TCriteriaSearchForm::TCriteriaSearchForm(const CriteriaSearchConfig& config, QWi
     // Criteria with a page go on the tabs of a page control, in order.
     QTabWidget* pages = nullptr;
     QHash<QString, QGridLayout*> pageGrids;
+    // A page (or the form without pages) with many criteria lays them out in
+    // two columns, the first filled top to bottom, so it fits a laptop
+    // screen; creation order, and so the tab order, stays that of the list.
+    QHash<QString, int> perPage, placed;
+    for (const SearchCriterion& c : config.criteria)
+        ++perPage[c.page];
     for (const SearchCriterion& c : config.criteria) {
         QWidget* input = addInput(c);
         m_inputs.append(input);
@@ -89,10 +112,17 @@ TCriteriaSearchForm::TCriteriaSearchForm(const CriteriaSearchConfig& config, QWi
                 pageGrids.insert(c.page, target);
             }
         }
-        addRow(target, c, input);
+        const int count = perPage.value(c.page);
+        const int rows = count > MaxRowsPerColumn ? (count + 1) / 2 : count;
+        const int index = placed[c.page]++;
+        addRow(target, c, input, index % rows, index / rows * 3);
     }
     for (QGridLayout* g : std::as_const(pageGrids))
         g->setRowStretch(g->rowCount(), 1);
+    QList<QGridLayout*> grids = pageGrids.values();
+    grids << grid;
+    for (QGridLayout* g : std::as_const(grids))
+        if (g->columnCount() > 3) g->setColumnMinimumWidth(2, 16);
 
     auto* modeLabel = new QLabel(QStringLiteral("查询方式"), this);
     m_fuzzy = new QRadioButton(QStringLiteral("模糊查询"), this);
@@ -127,10 +157,10 @@ TCriteriaSearchForm::TCriteriaSearchForm(const CriteriaSearchConfig& config, QWi
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
-void TCriteriaSearchForm::addRow(QGridLayout* grid, const SearchCriterion& c, QWidget* input) {
-    const int row = grid->rowCount();
+void TCriteriaSearchForm::addRow(QGridLayout* grid, const SearchCriterion& c, QWidget* input, int row,
+                                 int column) {
     if (c.kind == SearchCriterion::Kind::Flag) {
-        grid->addWidget(input, row, 0, 1, 2);
+        grid->addWidget(input, row, column, 1, 2);
         return;
     }
     if (c.kind == SearchCriterion::Kind::DateRange) {
@@ -140,21 +170,21 @@ void TCriteriaSearchForm::addRow(QGridLayout* grid, const SearchCriterion& c, QW
         to->setBuddy(findChild<QDateEdit*>(c.toName));
         range->addWidget(to);
         range->addWidget(findChild<QDateEdit*>(c.toName));
-        grid->addWidget(input, row, 0);
-        grid->addLayout(range, row, 1);
+        grid->addWidget(input, row, column);
+        grid->addLayout(range, row, column + 1);
         return;
     }
     auto* label = new QLabel(c.label, this);
     label->setObjectName(c.labelName);
     label->setBuddy(input);
-    grid->addWidget(label, row, 0);
+    grid->addWidget(label, row, column);
     if (c.kind == SearchCriterion::Kind::Number) {
         auto* number = new QHBoxLayout;
         number->addWidget(input);
         number->addWidget(findChild<QLineEdit*>(c.toName));
-        grid->addLayout(number, row, 1);
+        grid->addLayout(number, row, column + 1);
     } else {
-        grid->addWidget(input, row, 1);
+        grid->addWidget(input, row, column + 1);
     }
 }
 
@@ -168,7 +198,8 @@ QWidget* TCriteriaSearchForm::addInput(const SearchCriterion& c) {
         auto* value = new QLineEdit(c.valueText, this);
         value->setObjectName(c.toName);
         value->setAccessibleName(c.label);
-        return comboBox(c.fromName, Operators, false, this);
+        return comboBox(c.fromName, c.operators.isEmpty() ? Operators : QStringList{QString()} + c.operators,
+                        false, this);
     }
     case K::DateRange: {
         // "From" starts at the first day of this year (or the configured
@@ -176,8 +207,8 @@ QWidget* TCriteriaSearchForm::addInput(const SearchCriterion& c) {
         const QDate today = Clock::today();
         const QDate from =
             m_layout.rangeDaysBack ? today.addDays(-*m_layout.rangeDaysBack) : QDate(today.year(), 1, 1);
-        dateEdit(c.fromName, from, this);
-        dateEdit(c.toName, today, this);
+        dateEdit(c.fromName, from, this)->setAccessibleName(c.label + QStringLiteral(" 起"));
+        dateEdit(c.toName, today, this)->setAccessibleName(c.label + QStringLiteral(" 至"));
         auto* box = new QCheckBox(c.label, this);
         box->setObjectName(c.name);
         return box;
@@ -217,7 +248,7 @@ QString TCriteriaSearchForm::condition(QVariantList* params) const {
     for (int i = 0; i < m_config.criteria.size(); ++i) {
         const SearchCriterion& c = m_config.criteria[i];
         const QWidget* input = m_inputs[i];
-        const QString column = Sql::ident(c.column);
+        const QString column = columnRef(c.column);
         switch (c.kind) {
         case K::Text:
         case K::Choice: {
@@ -262,11 +293,26 @@ QString TCriteriaSearchForm::condition(QVariantList* params) const {
 }
 
 void TCriteriaSearchForm::BtnSearchClick() {
+    // An operator chosen without a value stops the search at that value.
+    for (const SearchCriterion& c : m_config.criteria) {
+        if (c.kind != SearchCriterion::Kind::Number || c.emptyMessage.isEmpty()) continue;
+        auto* value = findChild<QLineEdit*>(c.toName);
+        if (findChild<QComboBox*>(c.fromName)->currentText().isEmpty() || !inputText(value).isEmpty())
+            continue;
+        Msg::info(c.emptyMessage);
+        value->setFocus();
+        return;
+    }
     BusyCursor busy;
     QVariantList params;
     const QString where = condition(&params);
-    QString sql = QStringLiteral("select * from ") + Sql::ident(m_config.table);
-    if (!where.isEmpty()) sql += QStringLiteral(" where ") + where;
+    QString sql;
+    if (m_config.statement) {
+        sql = m_config.statement(where);
+    } else {
+        sql = QStringLiteral("select * from ") + Sql::ident(m_config.table);
+        if (!where.isEmpty()) sql += QStringLiteral(" where ") + where;
+    }
     try {
         Sql::exec(DM->ADOC1(), sql, params);
     } catch (const DbError& e) {

@@ -11,6 +11,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
+#include <functional>
 #include <optional>
 
 class QCheckBox;
@@ -22,15 +23,16 @@ struct SearchCriterion {
         Text,      // fuzzy: column like %v%; exact: column = v
         Choice,    // drop-down of fixed items, always exact; the empty first item sets nothing
         YesNo,     // drop-down whose items 1.. give fixed conditions (`conditions`)
-        Number,    // operator (=, >, <, >=, <=) and a value; money columns of the
-                   // table compare in their stored ten-thousandths
+        Number,    // operator (=, >, <, >=, <= unless `operators` lists others) and a
+                   // value; money columns compare in their stored ten-thousandths
         DateRange, // check box and two dates: column between from and to
         Flag       // check box: when ticked, conditions[0] with conditionParams
     };
     Kind kind = Kind::Text;
     QString name;                 // objectName of the input (of the check box for a date range)
     QString label;                // caption beside it (the check box's text for a date range)
-    QString column;               // a column of the table, from a fixed list in the code
+    QString column;               // a column of the table, or "table.column" of a statement over
+                                  // several tables; from a fixed list in the code
     QStringList items;            // Choice, YesNo: the items, the first one empty; Text: an
                                   // editable drop-down's fixed items
     QStringList conditions;       // YesNo: the condition of each item after the first
@@ -42,9 +44,11 @@ struct SearchCriterion {
     // DateRange: objectNames of the two date edits; Number: of the operator
     // box and of the value box (`name` is then the operator box's label buddy).
     QString fromName, toName;
-    QString valueText; // Number: the value box's first text
-    QString labelName; // objectName of the caption label, when it is renamed later
-    QString page;      // the page the input is on, when the form has pages
+    QString valueText;     // Number: the value box's first text
+    QStringList operators; // Number: the operators after the empty first item; empty: the usual five
+    QString emptyMessage;  // Number: refuses an operator without a value (focus to the value)
+    QString labelName;     // objectName of the caption label, when it is renamed later
+    QString page;          // the page the input is on, when the form has pages
 };
 
 struct CriteriaSearchConfig {
@@ -52,6 +56,9 @@ struct CriteriaSearchConfig {
     QString caption;
     QString table; // from a fixed list in the code
     QList<SearchCriterion> criteria;
+    // The list's statement with a condition (empty when none); unset, it is
+    // "select * from {table} [where ...]".
+    std::function<QString(const QString& where)> statement = {};
 };
 
 // How a larger search form differs from the small ones.
@@ -85,7 +92,7 @@ class TCriteriaSearchForm : public QDialog {
 
   private:
     QWidget* addInput(const SearchCriterion& c);
-    void addRow(QGridLayout* grid, const SearchCriterion& c, QWidget* input);
+    void addRow(QGridLayout* grid, const SearchCriterion& c, QWidget* input, int row, int column);
     CriteriaSearchConfig m_config;
     CriteriaSearchLayout m_layout;
     QList<QWidget*> m_inputs; // per criterion: the input, or the check box

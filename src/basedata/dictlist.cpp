@@ -1,12 +1,13 @@
 #include "dictlist.h"
 
-#include "widgets/listroutines.h"
+#include "core/icons.h"
 #include "core/modal.h"
 #include "core/msg.h"
 #include "core/txn.h"
 #include "db/sql.h"
 #include "dict_set_add.h"
 #include "listgrid.h"
+#include "widgets/listroutines.h"
 
 #include <QStyle>
 #include <QToolBar>
@@ -23,20 +24,20 @@ DictListPanel::DictListPanel(DictKind kind, bool asPicker, QWidget* parent)
     auto caption = [custom](const char* plain, const char* dict) {
         return custom ? QStringLiteral("  %1  ").arg(QString::fromUtf8(plain)) : QString::fromUtf8(dict);
     };
-    addButton(bar, QStringLiteral("TBtnAdd"), caption("新增", "新增(&N)"), QStyle::SP_FileIcon,
+    addButton(bar, QStringLiteral("TBtnAdd"), caption("新增", "新增(&N)"), "add",
               &DictListPanel::TBtnAddClick);
-    addButton(bar, QStringLiteral("TBtnModify"), caption("修改", "修改(&M)"),
-              QStyle::SP_FileDialogDetailedView, &DictListPanel::TBtnModifyClick);
-    addButton(bar, QStringLiteral("TBtnDelete"), caption("删除", "删除(&D)"), QStyle::SP_TrashIcon,
+    addButton(bar, QStringLiteral("TBtnModify"), caption("修改", "修改(&M)"), "modify",
+              &DictListPanel::TBtnModifyClick);
+    addButton(bar, QStringLiteral("TBtnDelete"), caption("删除", "删除(&D)"), "delete",
               &DictListPanel::TBtnDeleteClick);
-    addButton(bar, QStringLiteral("TBtnExport"), caption("导出", "导出(&E)"), QStyle::SP_DialogSaveButton,
+    addButton(bar, QStringLiteral("TBtnExport"), caption("导出", "导出(&E)"), "export",
               &DictListPanel::TBtnExportClick);
     if (c.picker) {
         QToolButton* choice = addButton(bar, QStringLiteral("TBtnChoice"), QStringLiteral("选择(&C)"),
-                                        QStyle::SP_DialogApplyButton, &DictListPanel::TBtnChoiceClick);
+                                        "choose", &DictListPanel::TBtnChoiceClick);
         choice->setEnabled(m_asPicker);
     }
-    addButton(bar, QStringLiteral("TBtnClose"), caption("关闭", "关闭(&X)"), QStyle::SP_DialogCloseButton,
+    addButton(bar, QStringLiteral("TBtnClose"), caption("关闭", "关闭(&X)"), "close",
               &DictListPanel::closeRequested);
 
     m_grid = new ListGrid(QStringLiteral("id"), {{c.column, c.columnTitle, 250}}, true, this);
@@ -44,6 +45,7 @@ DictListPanel::DictListPanel(DictKind kind, bool asPicker, QWidget* parent)
     m_grid->setToolTip(m_asPicker ? QStringLiteral("单击列表头进行排序！双击选取。") : c.hint);
     connect(m_grid, &ListGrid::rowDoubleClicked, this, &DictListPanel::DBGridDblClick);
 
+    keepToolBarWhole(bar);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(bar);
@@ -51,8 +53,8 @@ DictListPanel::DictListPanel(DictKind kind, bool asPicker, QWidget* parent)
 }
 
 QToolButton* DictListPanel::addButton(QToolBar* bar, const QString& name, const QString& caption,
-                                      QStyle::StandardPixmap icon, Slot slot) {
-    QToolButton* b = addListButton(bar, name + dictConfig(m_kind).nameSuffix, caption, icon);
+                                      const char* icon, Slot slot) {
+    QToolButton* b = addListButton(bar, name + dictConfig(m_kind).nameSuffix, caption, QLatin1String(icon));
     connect(b, &QToolButton::clicked, this, slot);
     return b;
 }

@@ -39,8 +39,8 @@ class DictListPanel : public QWidget {
 
   private:
     using Slot = void (DictListPanel::*)();
-    QToolButton* addButton(QToolBar* bar, const QString& name, const QString& caption,
-                           QStyle::StandardPixmap icon, Slot slot);
+    QToolButton* addButton(QToolBar* bar, const QString& name, const QString& caption, const char* icon,
+                           Slot slot);
     void openDialog(bool modify);
 
     DictKind m_kind;

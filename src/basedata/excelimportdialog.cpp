@@ -14,11 +14,14 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QUrl>
 #include <QVBoxLayout>
 
 namespace {
+int g_progressDialogDelay = 500;
+
 QPushButton* button(const QString& name, const QString& text, QWidget* parent) {
     auto* b = new QPushButton(text, parent);
     b->setObjectName(name);
@@ -77,6 +80,10 @@ ExcelImportDialog::ExcelImportDialog(const ExcelImportConfig& config, RulesFacto
     connect(exit, &QPushButton::clicked, this, &QDialog::reject);
 }
 
+void ExcelImportDialog::setProgressDialogDelay(int ms) {
+    g_progressDialogDelay = ms;
+}
+
 void ExcelImportDialog::BitBtn1Click() {
     QFileDialog dialog(this, QStringLiteral("请选择相应的Excel文件"), QString(),
                        QStringLiteral("Excel(*.xlsx *.xls);;CSV(*.csv)"));
@@ -112,11 +119,11 @@ void ExcelImportDialog::BtnOpenClick() {
     }
 }
 
-void ExcelImportDialog::showProgress(ImportPhase phase, int done, int total) {
+void ExcelImportDialog::showProgress(ImportPhase phase, qint64 done, qint64 total) {
     m_progressLabel->setText(phase == ImportPhase::Checking ? QStringLiteral("检验导入数据的正确性...")
                                                             : QStringLiteral("导入进度："));
-    m_progress->setMaximum(qMax(total, 1));
-    m_progress->setValue(done);
+    m_progress->setMaximum(int(qMax<qint64>(total, 1)));
+    m_progress->setValue(int(done));
     // Repaint now and then so a long import shows its progress.
     if (done == total || done % 200 == 0) m_progress->repaint();
 }
@@ -130,10 +137,32 @@ bool ExcelImportDialog::BtnokClick() {
     ImportOutcome outcome;
     {
         BusyCursor busy;
+        // A long import shows its progress in a window of its own, whose
+        // 取消 stops it with nothing written.
+        QProgressDialog dialog(QStringLiteral("正在读取Excel文件，请稍候..."), QStringLiteral("取消"), 0,
+                               1000, this);
+        dialog.setObjectName(QStringLiteral("ImportProgress"));
+        dialog.setWindowTitle(m_config.caption);
+        dialog.setWindowModality(Qt::WindowModal);
+        dialog.setAutoClose(false);
+        dialog.setAutoReset(false);
+        dialog.setMinimumDuration(g_progressDialogDelay);
+        dialog.setValue(0);
+        ImportPhase shown = ImportPhase::Reading;
         const std::unique_ptr<ExcelImportRules> rules = m_rules();
-        outcome = ImportFromExcel(
-            QDir::fromNativeSeparators(m_path->text()), *rules,
-            [this](ImportPhase phase, int done, int total) { showProgress(phase, done, total); });
+        outcome = ImportFromExcel(QDir::fromNativeSeparators(m_path->text()), *rules,
+                                  [&](ImportPhase phase, qint64 done, qint64 total) {
+                                      if (phase != ImportPhase::Reading) showProgress(phase, done, total);
+                                      if (phase != shown) {
+                                          shown = phase;
+                                          dialog.setLabelText(phase == ImportPhase::Checking
+                                                                  ? QStringLiteral("检验导入数据的正确性...")
+                                                                  : QStringLiteral("导入进度："));
+                                      }
+                                      // Per mille: the dialog repaints only when the value moves.
+                                      dialog.setValue(int(total > 0 ? done * 1000 / total : 0));
+                                      return !dialog.wasCanceled();
+                                  });
     }
     m_progress->setValue(0);
     const bool refused = !outcome.ok && !outcome.exception && !m_refusedHint.isEmpty();

@@ -31,6 +31,10 @@ class ExcelImportDialog : public QDialog {
     // resources when it is missing. Returns an empty text with the error.
     QString templatePath(QString* error) const;
 
+    // How long an import runs before its progress dialog (with 取消) shows;
+    // tests set 0 to show it at once.
+    static void setProgressDialogDelay(int ms);
+
   protected:
     // The message when 确定 finds no path (a general one by default).
     void setEmptyPathMessage(const QString& text) { m_emptyPathMessage = text; }
@@ -49,7 +53,7 @@ class ExcelImportDialog : public QDialog {
     bool BtnokClick();
 
   private:
-    void showProgress(ImportPhase phase, int done, int total);
+    void showProgress(ImportPhase phase, qint64 done, qint64 total);
 
     ExcelImportConfig m_config;
     RulesFactory m_rules;

@@ -20,6 +20,7 @@ QString NocaseKey(const QString& text) {
 }
 
 void ImportOutcome::show() const {
+    if (cancelled) return;
     if (exception)
         Msg::exception(text);
     else
@@ -35,12 +36,26 @@ ImportOutcome failure(const QString& text, bool exception) {
     o.exception = exception;
     return o;
 }
+
+ImportOutcome cancelledImport() {
+    ImportOutcome o;
+    o.cancelled = true;
+    return o;
+}
+
+// Leaves the transaction's body, which then rolls back.
+struct ImportCancelled : std::exception {};
 } // namespace
 
 ImportOutcome ImportFromExcel(const QString& path, ExcelImportRules& rules, const ImportProgress& progress) {
     WorkbookTable table;
     QString error;
-    if (!Workbook::read(path, &table, &error)) return failure(error, true);
+    bool cancelled = false;
+    const Workbook::Progress reading = [&](qint64 done, qint64 total) {
+        return !progress || progress(ImportPhase::Reading, done, total);
+    };
+    if (!Workbook::read(path, &table, &error, reading, &cancelled))
+        return cancelled ? cancelledImport() : failure(error, true);
     const int total = int(table.rows.size());
     // An empty first sheet imports nothing; any other sheet needs every title.
     if (total > 0 || !table.titles.isEmpty()) {
@@ -57,7 +72,7 @@ ImportOutcome ImportFromExcel(const QString& path, ExcelImportRules& rules, cons
                 return failure(
                     QStringLiteral("要导入的EXCEL数据中，第%1%2").arg(table.rows[i].number).arg(reason),
                     false);
-            if (progress) progress(ImportPhase::Checking, i + 1, total);
+            if (progress && !progress(ImportPhase::Checking, i + 1, total)) return cancelledImport();
         }
     } catch (const DbError& e) {
         return failure(e.message(), true);
@@ -66,10 +81,14 @@ ImportOutcome ImportFromExcel(const QString& path, ExcelImportRules& rules, cons
         [&] {
             for (int i = 0; i < total; ++i) {
                 rules.write(db, ImportRow(table, table.rows[i]));
-                if (progress) progress(ImportPhase::Writing, i + 1, total);
+                if (progress && !progress(ImportPhase::Writing, i + 1, total)) {
+                    cancelled = true;
+                    throw ImportCancelled();
+                }
             }
         },
         &error);
+    if (cancelled) return cancelledImport();
     if (!written) return failure(error, true);
     ImportOutcome o;
     o.ok = true;

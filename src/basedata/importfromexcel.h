@@ -51,11 +51,14 @@ class ExcelImportRules {
 };
 
 enum class ImportPhase {
-    Checking, // "检验导入数据的正确性..."
-    Writing   // "导入进度："
+    Reading,  // the workbook, in bytes of its data
+    Checking, // "检验导入数据的正确性...", in rows
+    Writing   // "导入进度：", in rows
 };
-// Called after each row: the phase, rows done and rows in all.
-using ImportProgress = std::function<void(ImportPhase phase, int done, int total)>;
+// Called now and then while reading and after each row: the phase, the work
+// done and the work in all. Returning false cancels the import; nothing is
+// written (rows written so far are rolled back).
+using ImportProgress = std::function<bool(ImportPhase phase, qint64 done, qint64 total)>;
 
 // What the import ended with, as the message to show.
 struct ImportOutcome {
@@ -65,6 +68,7 @@ struct ImportOutcome {
     QString text;
     MsgIcon icon = MsgIcon::None;
     bool exception = false; // shown with Msg::exception (unreadable file, database error)
+    bool cancelled = false; // the user cancelled: nothing was written, nothing to show
     void show() const;
 };
 

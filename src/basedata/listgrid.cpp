@@ -1,5 +1,7 @@
 #include "listgrid.h"
 
+#include "core/icons.h"
+
 #include "db/kvdata.h"
 
 #include <QTableView>
@@ -46,12 +48,11 @@ QString ListGrid::footerText() const {
     return DataGrid::footerText(model()->columns().first().field);
 }
 
-QToolButton* addListButton(QToolBar* bar, const QString& name, const QString& caption,
-                           QStyle::StandardPixmap icon) {
+QToolButton* addListButton(QToolBar* bar, const QString& name, const QString& caption, const QString& icon) {
     auto* b = new QToolButton(bar);
     b->setObjectName(name);
     b->setText(caption);
-    b->setIcon(bar->style()->standardIcon(icon));
+    b->setIcon(actionIcon(icon));
     b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     bar->addWidget(b);
     return b;

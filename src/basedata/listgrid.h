@@ -32,6 +32,6 @@ class ListGrid : public DataGrid {
     void selectKey(const QVariant& key);
 };
 
-// A toolbar button of a list form: caption under a standard icon.
-QToolButton* addListButton(QToolBar* bar, const QString& name, const QString& caption,
-                           QStyle::StandardPixmap icon);
+// A toolbar button of a list form: caption under the action's icon
+// (actionIcon).
+QToolButton* addListButton(QToolBar* bar, const QString& name, const QString& caption, const QString& icon);

@@ -1,17 +1,26 @@
 #pragma once
 // The one workbook reader of every import: the first sheet of an .xlsx
-// (libzip + QXmlStreamReader), a legacy .xls (freexl) or a .csv (UTF-8 with or
-// without BOM, else GBK). The first non-empty row holds the column titles;
+// (libzip + QXmlStreamReader, parts streamed), a legacy .xls (BIFF8 in a
+// compound file, read by our own bounds-checked reader) or a .csv (UTF-8 with
+// or without BOM, else GBK). The first non-empty row holds the column titles;
 // every later non-empty row is one record, kept with its row number in the
 // sheet so messages can name it. Cells come back as text: numbers in their
 // shortest form ("12", "3.5"), date cells as "yyyy-MM-dd" (with " HH:mm:ss"
-// when they carry a time), booleans as "TRUE"/"FALSE". A broken, truncated or
-// hostile file never crashes the reader: it fails with a message naming the
-// file and the reason.
+// when they carry a time), booleans as "TRUE"/"FALSE", errors as the
+// spreadsheet shows them ("#DIV/0!"). A formula cell gives the result stored
+// with it.
+//
+// A broken, truncated or hostile file never crashes the reader: it fails
+// with a message naming the file and the reason. One budget covers the whole
+// workbook (cells kept, characters of text kept), and a cell's text may hold
+// at most MaxCellChars characters, as in the spreadsheet programs themselves:
+// a longer one refuses the file with a message naming its row and column.
 #include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
+
+#include <functional>
 #include <optional>
 
 struct WorkbookRow {
@@ -31,9 +40,25 @@ class WorkbookTable {
 };
 
 namespace Workbook {
+// The longest text of one cell, as spreadsheet programs allow it.
+constexpr int MaxCellChars = 32767;
+// The workbook's budget: cells kept (shared strings count as cells, padding
+// between cells too) and characters of text kept (shared strings and every
+// cell's text).
+constexpr qint64 MaxCells = 3'000'000;
+constexpr qint64 MaxTextChars = 32'000'000;
+// The largest file read at all.
+constexpr qint64 MaxFileBytes = 64LL * 1024 * 1024;
+
+// Called now and then while reading with the work done and the work in all
+// (in bytes of the file's data); returning false cancels the read.
+using Progress = std::function<bool(qint64 done, qint64 total)>;
+
 // Reads the first sheet of the file. Returns false with the message to show
-// ("无法读取文件“…”：" + reason) when the file cannot be read.
-bool read(const QString& path, WorkbookTable* table, QString* error);
+// ("无法读取文件“…”：" + reason) when the file cannot be read; returns false
+// with *cancelled set (and no message) when the progress callback cancelled.
+bool read(const QString& path, WorkbookTable* table, QString* error, const Progress& progress = {},
+          bool* cancelled = nullptr);
 
 // A date typed or stored in a cell, as "yyyy-MM-dd": accepts "2024-1-5",
 // "2024/01/05", "2024.1.5", and the same followed by a time. An empty (or

@@ -1,6 +1,7 @@
 #include "zdsz.h"
 
 #include "core/checkright.h"
+#include "core/icons.h"
 #include "core/modal.h"
 #include "core/msg.h"
 #include "db/sql.h"
@@ -21,14 +22,14 @@ Tfrmzdsz::Tfrmzdsz(QWidget* parent) : QDialog(parent) {
 
     auto* bar = new QToolBar(this);
     bar->setObjectName(QStringLiteral("ToolBar1"));
-    connect(addListButton(bar, QStringLiteral("ModifyBtn"), QStringLiteral("修改(&E)"),
-                          QStyle::SP_FileDialogDetailedView),
-            &QToolButton::clicked, this, &Tfrmzdsz::ModifyBtnClick);
+    connect(
+        addListButton(bar, QStringLiteral("ModifyBtn"), QStringLiteral("修改(&E)"), QStringLiteral("modify")),
+        &QToolButton::clicked, this, &Tfrmzdsz::ModifyBtnClick);
     connect(addListButton(bar, QStringLiteral("MorenBtn"), QStringLiteral(" 恢复默认值 "),
-                          QStyle::SP_BrowserReload),
+                          QStringLiteral("restore-defaults")),
             &QToolButton::clicked, this, &Tfrmzdsz::MorenBtnClick);
     connect(addListButton(bar, QStringLiteral("CancelBtn"), QStringLiteral("  关闭(&X)  "),
-                          QStyle::SP_DialogCloseButton),
+                          QStringLiteral("close")),
             &QToolButton::clicked, this, &QDialog::reject);
 
     auto* box = new QGroupBox(QStringLiteral("自定义字段名称"), this);
@@ -42,6 +43,7 @@ Tfrmzdsz::Tfrmzdsz(QWidget* parent) : QDialog(parent) {
     auto* boxLayout = new QVBoxLayout(box);
     boxLayout->addWidget(m_grid);
 
+    keepToolBarWhole(bar);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(bar);

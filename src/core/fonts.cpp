@@ -1,5 +1,6 @@
 #include "fonts.h"
 
+#include <QApplication>
 #include <QFont>
 #include <QStringList>
 
@@ -25,4 +26,11 @@ void installCjkFontSubstitutions() {
         if (QFont::substitutes(name).isEmpty())
             QFont::insertSubstitutions(name, {QString::fromUtf8(m.family), QStringLiteral("Noto Sans CJK SC")});
     }
+}
+
+void installProgramFont() {
+    installCjkFontSubstitutions();
+    QFont font(QStringLiteral("Noto Sans CJK SC"));
+    font.setPixelSize(12);
+    QApplication::setFont(font);
 }

@@ -7,3 +7,6 @@
 QString cjkFontFamily(const QString& family);
 // Registers the mapping as QFont substitutions (once is enough).
 void installCjkFontSubstitutions();
+// The substitutions and the program's font (Noto Sans CJK at 12 pixels), set
+// on the application before any window is made.
+void installProgramFont();

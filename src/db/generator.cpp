@@ -1,12 +1,13 @@
 #include "generator.h"
 
 #include "clock.h"
+#include "datafolder.h"
 #include "kvdata.h"
 #include "money.h"
 #include "sql.h"
 
 #include <QDir>
-#include <QFileInfo>
+#include <QLockFile>
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -46,7 +47,18 @@ struct Pools {
 } // namespace
 
 bool fill(const QString& dataDir, const Options& o, QString* error) {
-    if (!QFileInfo::exists(dataDir) && !TDM::createDataFolder(dataDir, error)) return false;
+    // The folder is made exactly as the program makes it, and nobody else
+    // may use it while the rows are written.
+    if (!DataFolder::createIfMissing(dataDir, error)) return false;
+    QLockFile lock(DataFolder::lockPath(dataDir));
+    if (!lock.tryLock(0)) {
+        if (error)
+            *error = QStringLiteral("数据文件夹“%1”正由另一个程序使用，或无法锁定。")
+                         .arg(QDir::toNativeSeparators(dataDir));
+        return false;
+    }
+    if (!DataFolder::prepare(dataDir, error) || !DataFolder::layDownReportTemplates(dataDir, error))
+        return false;
     TDM dm(dataDir);
     if (!dm.DataModuleCreate(error)) return false;
     std::mt19937 rng(o.seed);

@@ -10,7 +10,8 @@ struct Options {
     int categories = 60;
     unsigned seed = 1;
 };
-// Creates the data folder when missing, then appends the generated rows in
-// one transaction. Returns false with a message on failure.
+// Makes the data folder as the program does when it is missing or empty
+// (templates included), locks it, then appends the generated rows in one
+// transaction. Returns false with a message on failure.
 bool fill(const QString& dataDir, const Options& options, QString* error);
 } // namespace Generator

@@ -1,5 +1,6 @@
 #include "kvdata.h"
 
+#include "datafolder.h"
 #include "schema.h"
 #include "sql.h"
 
@@ -193,15 +194,5 @@ bool TDM::createBlankDatabase(const QString& path, bool scratch, QString* errorM
 }
 
 bool TDM::createDataFolder(const QString& dir, QString* errorMessage) {
-    QDir d(dir);
-    if (!d.exists() && !QDir().mkpath(dir)) {
-        if (errorMessage) *errorMessage = QStringLiteral("无法创建数据文件夹“%1”。").arg(dir);
-        return false;
-    }
-    QFile::setPermissions(dir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    for (const QString& sub : {QStringLiteral("report/BackReport"), QStringLiteral("backup")})
-        d.mkpath(sub);
-    if (!createBlankDatabase(d.filePath(QString::fromLatin1(MainFile)), false, errorMessage)) return false;
-    if (!createBlankDatabase(d.filePath(QString::fromLatin1(ScratchFile)), true, errorMessage)) return false;
-    return true;
+    return DataFolder::createIfMissing(dir, errorMessage) && DataFolder::prepare(dir, errorMessage);
 }

@@ -53,8 +53,9 @@ class TDM : public QObject {
     QAbstractItemModel* AQR_Zcinfo = nullptr;
     QAbstractItemModel* AQR_Fssb = nullptr;
 
-    // Creates a data folder (mode 0700) with blank databases (0600) and its
-    // sub-folders. Returns false with a message when anything fails.
+    // Makes a data folder where none is (or an empty one): blank databases,
+    // report templates and sub-folders, private to the user (see DataFolder).
+    // Returns false with a message when anything fails.
     static bool createDataFolder(const QString& dir, QString* errorMessage);
     // Creates one blank database file from the schema.
     static bool createBlankDatabase(const QString& path, bool scratch, QString* errorMessage);

@@ -1,5 +1,7 @@
 #include "movementcommands.h"
 
+#include "movements/zcgl_zczjgl.h"
+
 CommandTable MovementCommands() {
     CommandTable t;
     t.defs = {
@@ -16,6 +18,12 @@ CommandTable MovementCommands() {
         {"Menu_zcgl_zczjgl", "zcgl_zczj"},
         {"Menu_zcgl_zcpd", "zcgl_zcpd"},
     };
-    t.plug = [](CommandHost&) {};
+    t.plug = [](CommandHost& host) {
+        host.command(QStringLiteral("Menu_zcgl_zczjgl")).run = [&host] {
+            OpenDepreciation(host.window(), [&host] {
+                if (host.RefreshAssetList) host.RefreshAssetList();
+            });
+        };
+    };
     return t;
 }

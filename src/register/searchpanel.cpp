@@ -42,10 +42,14 @@ TAssetSearchPanel::TAssetSearchPanel(QWidget* parent) : QFrame(parent) {
     fieldLabel->setBuddy(m_field);
     row->addWidget(fieldLabel);
     row->addWidget(m_field);
-    row->addWidget(new QLabel(QStringLiteral("关键字")));
+    auto* valueLabel = new QLabel(QStringLiteral("关键字"));
+    row->addWidget(valueLabel);
 
     m_text = named(new QWidget, "Pel_Edt");
     m_search = named(new QLineEdit, "Edtsearch");
+    // The label stands outside the box's panel, where screen readers do not
+    // look for it: the box carries the name too.
+    valueLabel->setBuddy(m_search);
     m_search->setAccessibleName(QStringLiteral("关键字"));
     (new QHBoxLayout(m_text))->addWidget(m_search);
 
@@ -55,6 +59,10 @@ TAssetSearchPanel::TAssetSearchPanel(QWidget* parent) : QFrame(parent) {
                     QStringLiteral("<=")});
     m_value = named(new QLineEdit(QStringLiteral("0")), "Edttj_value");
     FieldCheck::attachMoneyCheck(m_value);
+    // One label stands before the four value panels; the number's boxes and
+    // the dates name themselves.
+    m_op->setAccessibleName(QStringLiteral("比较方式"));
+    m_value->setAccessibleName(QStringLiteral("数值"));
     auto* nl = new QHBoxLayout(m_number);
     nl->addWidget(m_op);
     nl->addWidget(m_value);
@@ -63,6 +71,8 @@ TAssetSearchPanel::TAssetSearchPanel(QWidget* parent) : QFrame(parent) {
     m_from = dateEdit("DT_Date1");
     m_to = dateEdit("DT_Date2");
     auto* dl = new QHBoxLayout(m_date);
+    m_from->setAccessibleName(QStringLiteral("起始日期"));
+    m_to->setAccessibleName(QStringLiteral("截止日期"));
     dl->addWidget(m_from);
     dl->addWidget(new QLabel(QStringLiteral("到")));
     dl->addWidget(m_to);
@@ -70,6 +80,7 @@ TAssetSearchPanel::TAssetSearchPanel(QWidget* parent) : QFrame(parent) {
     m_method = named(new QWidget, "Pel_zjff");
     m_methods = named(new QComboBox, "Cmbzjff");
     m_methods->addItems(AssetFilter::depreciationMethods());
+    m_methods->setAccessibleName(QStringLiteral("折旧方法"));
     (new QHBoxLayout(m_method))->addWidget(m_methods);
 
     for (QWidget* p : {m_text, m_number, m_date, m_method}) {
@@ -78,7 +89,9 @@ TAssetSearchPanel::TAssetSearchPanel(QWidget* parent) : QFrame(parent) {
     }
 
     m_btnSearch = named(new QPushButton(QStringLiteral("查询(&F)")), "BtnSearch");
-    auto* combined = named(new QPushButton(QStringLiteral("组合查询(&Z)")), "Btnzuhe_search");
+    // Alt+Z belongs to the main window's menu 低值易耗品管理(&Z); the combined
+    // search takes C (查).
+    auto* combined = named(new QPushButton(QStringLiteral("组合查询(&C)")), "Btnzuhe_search");
     auto* import = named(new QPushButton(QStringLiteral("Excel导入(&I)")), "BtnZc_In_Excel");
     import->setToolTip(QStringLiteral("从外部Excel文件中导入资产数据"));
     auto* all = named(new QPushButton(QStringLiteral("显示全部(&A)")), "BtnAll");

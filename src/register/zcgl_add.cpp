@@ -1,10 +1,5 @@
 #include "zcgl_add.h"
 
-#include "core/checkright.h"
-#include "core/modal.h"
-#include "core/msg.h"
-#include "core/share.h"
-#include "core/txn.h"
 #include "assetcommands.h"
 #include "assetfilter.h"
 #include "assetrules.h"
@@ -16,6 +11,12 @@
 #include "basedata/pyjm.h"
 #include "basedata/treepicker.h"
 #include "basedata/zclb.h"
+#include "core/checkright.h"
+#include "core/modal.h"
+#include "core/msg.h"
+#include "core/screenfit.h"
+#include "core/share.h"
+#include "core/txn.h"
 #include "db/clock.h"
 #include "db/kvdata.h"
 #include "db/money.h"
@@ -180,8 +181,7 @@ Tfrmzcgl_add::Tfrmzcgl_add(AssetCardMode mode, DataGrid* assets, QWidget* parent
     : QDialog(parent), m_mode(mode), m_assets(assets) {
     setObjectName(QStringLiteral("Tfrmzcgl_add"));
     setWindowTitle(QStringLiteral("新增资产"));
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowSystemMenuHint |
-                   Qt::WindowCloseButtonHint);
+    setWindowFlags(Qt::Dialog | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     buildControls();
     connectChecks();
     if (m_mode == AssetCardMode::CopyAdd && m_assets && !m_assets->isEmpty() && m_assets->currentRow() >= 0)
@@ -209,6 +209,8 @@ void Tfrmzcgl_add::buildControls() {
             break;
         }
         label->setBuddy(w);
+        // Wide enough for a date and its calendar button.
+        w->setMinimumWidth(fontMetrics().horizontalAdvance(QStringLiteral("0000-00-00")) + 48);
         m_fields.insert(f.column, w);
         auto* cell = new QHBoxLayout;
         cell->addWidget(w, 1);
@@ -258,14 +260,21 @@ void Tfrmzcgl_add::buildControls() {
     Edtbz->setTabChangesFocus(true);
     Edtbz->setFixedHeight(60);
     Cmbdjr = makeCombo(this, QStringLiteral("Cmbdjr"));
+    for (QWidget* w : {static_cast<QWidget*>(DTdjrq), static_cast<QWidget*>(Cmbdjr)})
+        w->setMinimumWidth(fontMetrics().horizontalAdvance(QStringLiteral("0000-00-00")) + 48);
     m_fields.insert(QStringLiteral("djrq"), DTdjrq);
     m_fields.insert(QStringLiteral("bz"), Edtbz);
     m_fields.insert(QStringLiteral("djr"), Cmbdjr);
-    regGrid->addWidget(new QLabel(QStringLiteral("登记日期："), this), 0, 0);
+    const auto buddyLabel = [this](const QString& text, QWidget* buddy) {
+        auto* l = new QLabel(text, this);
+        l->setBuddy(buddy);
+        return l;
+    };
+    regGrid->addWidget(buddyLabel(QStringLiteral("登记日期："), DTdjrq), 0, 0);
     regGrid->addWidget(DTdjrq, 0, 1);
-    regGrid->addWidget(new QLabel(QStringLiteral("登 记 人："), this), 0, 2);
+    regGrid->addWidget(buddyLabel(QStringLiteral("登 记 人："), Cmbdjr), 0, 2);
     regGrid->addWidget(Cmbdjr, 0, 3);
-    regGrid->addWidget(new QLabel(QStringLiteral("备    注："), this), 1, 0);
+    regGrid->addWidget(buddyLabel(QStringLiteral("备    注："), Edtbz), 1, 0);
     regGrid->addWidget(Edtbz, 1, 1, 1, 3);
 
     Edtzcbh = findChild<QLineEdit*>(QStringLiteral("Edtzcbh"));
@@ -306,6 +315,7 @@ void Tfrmzcgl_add::buildControls() {
     Edtplzj = new QLineEdit(this);
     Edtplzj->setObjectName(QStringLiteral("Edtplzj"));
     Edtplzj->setFixedWidth(60);
+    Edtplzj->setAccessibleName(QStringLiteral("批量增加数量"));
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(CheckBox1);
     buttons->addWidget(Edtplzj);
@@ -347,12 +357,24 @@ void Tfrmzcgl_add::buildControls() {
     connect(exit, &QPushButton::clicked, this, &QDialog::reject);
     buttons->addWidget(exit);
 
+    // The asset's own fields on the left, the custom fields and the
+    // registration on the right, so the card fits a laptop screen; on a
+    // smaller one the fields scroll and the button row stays in view.
+    auto* page = new QWidget(this);
+    auto* columns = new QHBoxLayout(page);
+    columns->setContentsMargins(0, 0, 0, 0);
+    auto* right = new QVBoxLayout;
+    right->addWidget(custom);
+    right->addWidget(registration);
+    right->addStretch();
+    columns->addWidget(upper, 0, Qt::AlignTop);
+    columns->addLayout(right);
+    auto* fields = new FitScrollArea(page, this);
+    fields->setObjectName(QStringLiteral("ScrollBox1"));
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(upper);
-    layout->addWidget(custom);
-    layout->addWidget(registration);
+    layout->addWidget(fields);
     layout->addLayout(buttons);
-    layout->setSizeConstraint(QLayout::SetFixedSize);
+    ScreenFit::install(this);
 }
 
 void Tfrmzcgl_add::connectChecks() {

@@ -1,9 +1,10 @@
 #include "zcgl_add_picture.h"
 
-#include "core/modal.h"
-#include "core/msg.h"
 #include "assetcommands.h"
 #include "assetlist.h"
+#include "core/icons.h"
+#include "core/modal.h"
+#include "core/msg.h"
 #include "db/kvdata.h"
 #include "db/sql.h"
 #include "widgets/datagrid.h"
@@ -34,26 +35,25 @@ Tfrmzcgl_add_picture::Tfrmzcgl_add_picture(const QString& code, bool viewOnly, Q
     auto* bar = new QToolBar(this);
     bar->setObjectName(QStringLiteral("ToolBar1"));
     bar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    const auto button = [&](const char* name, const QString& caption, QStyle::StandardPixmap icon,
+    const auto button = [&](const char* name, const QString& caption, const char* icon,
                             void (Tfrmzcgl_add_picture::*slot)()) {
         auto* b = new QToolButton(bar);
         b->setObjectName(QString::fromLatin1(name));
         b->setText(caption);
-        b->setIcon(style()->standardIcon(icon));
+        b->setIcon(actionIcon(QLatin1String(icon)));
         b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
         b->setEnabled(!viewOnly || slot == nullptr);
         if (slot) connect(b, &QToolButton::clicked, this, slot);
         bar->addWidget(b);
         return b;
     };
-    button("TBtnAddPic", QStringLiteral("添加照片(&A)"), QStyle::SP_FileDialogNewFolder,
+    button("TBtnAddPic", QStringLiteral("添加照片(&A)"), "add-picture",
            &Tfrmzcgl_add_picture::TBtnAddPicClick);
-    m_edit = button("TBtnEditPic", QStringLiteral("修改照片(&E)"), QStyle::SP_FileDialogDetailedView,
+    m_edit = button("TBtnEditPic", QStringLiteral("修改照片(&E)"), "modify",
                     &Tfrmzcgl_add_picture::TBtnEditPicClick);
-    button("TBtnDeletePic", QStringLiteral("删除照片(&D)"), QStyle::SP_TrashIcon,
+    button("TBtnDeletePic", QStringLiteral("删除照片(&D)"), "delete",
            &Tfrmzcgl_add_picture::TBtnDeletePicClick);
-    QToolButton* close =
-        button("TBtnClose", QStringLiteral("关闭(&X)"), QStyle::SP_DialogCloseButton, nullptr);
+    QToolButton* close = button("TBtnClose", QStringLiteral("关闭(&X)"), "close", nullptr);
     connect(close, &QToolButton::clicked, this, &QDialog::reject);
     m_stretch = new QCheckBox(QStringLiteral("图片自适应"), bar);
     m_stretch->setObjectName(QStringLiteral("CheckBox1"));
@@ -93,6 +93,7 @@ Tfrmzcgl_add_picture::Tfrmzcgl_add_picture(const QString& code, bool viewOnly, Q
     splitter->addWidget(panel);
     splitter->setStretchFactor(1, 1);
     auto* layout = new QVBoxLayout(this);
+    keepToolBarWhole(bar);
     layout->addWidget(bar);
     layout->addWidget(splitter, 1);
     resize(640, 560);

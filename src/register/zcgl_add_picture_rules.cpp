@@ -25,7 +25,13 @@ std::optional<Picture> readFile(const QString& fileName, QString* error) {
         *error = QStringLiteral("无法读取图片文件“%1”：%2").arg(file.fileName(), file.errorString());
         return std::nullopt;
     }
-    p.data = file.readAll();
+    // Read no more than the limit allows, also when the file grows meanwhile.
+    if (file.size() > MaxFileBytes || (p.data = file.read(MaxFileBytes + 1)).size() > MaxFileBytes) {
+        p.data.clear();
+        *error = QStringLiteral("所选择的图片文件大于%1MB，不能添加！请选择较小的图片。")
+                     .arg(MaxFileBytes / (1024 * 1024));
+        return std::nullopt;
+    }
     if (p.data.isEmpty()) {
         *error = QStringLiteral("所选择的图片文件是空文件（0字节），请重新选择！");
         return std::nullopt;

@@ -21,9 +21,12 @@ struct Picture {
 // .jpeg, "bmp", "png"), or an empty string for any other file.
 QString typeOfFile(const QString& fileName);
 
+// The largest picture file taken; a larger one is refused before it is read.
+constexpr qint64 MaxFileBytes = 10LL * 1024 * 1024;
+
 // Reads a picture file of a known type. A file that cannot be read, is
-// empty or does not decode as its type is refused: std::nullopt and the
-// message in *error.
+// empty, is larger than MaxFileBytes or does not decode as its type is
+// refused: std::nullopt and the message in *error.
 std::optional<Picture> readFile(const QString& fileName, QString* error);
 
 // Decodes stored data by its type; a null image for an unknown type or

@@ -2,6 +2,7 @@
 
 #include "core/modal.h"
 #include "core/msg.h"
+#include "core/screenfit.h"
 #include "reports/reportrender.h"
 
 #include <QComboBox>
@@ -52,6 +53,7 @@ ReportPreview::ReportPreview(Report* report, PreparedReport prepared, QWidget* p
     setWindowTitle(QStringLiteral("打印预览"));
     setWindowFlags(windowFlags() | Qt::WindowMaximizeButtonHint);
     resize(900, 700);
+    ScreenFit::install(this);
 
     auto* top = new QHBoxLayout;
     m_zoomBox = new QComboBox(this);

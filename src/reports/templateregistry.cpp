@@ -1,9 +1,8 @@
 #include "reports/templateregistry.h"
 
+#include "db/datafolder.h"
 #include "db/schema.h"
 
-#include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QHash>
 
@@ -136,6 +135,28 @@ QHash<QString, Catalogue> buildCatalogues() {
     for (const char* n : {"zcfz_sybm", "zcfz_zcfl", "zcfz_cfdd", "zcfz_syqk", "zcfz_zjfs", "zcfz_zjff",
                           "zcfz_bgry", "zcfz_zcmc"})
         c.insert(QLatin1String(n), {{{ds1, asset}}, {name}});
+    // The vouchers of the asset movements: the record with the asset's name,
+    // model and state (transfer), department too (repair), and where it
+    // stood (disposal, from the disposed assets); the batch tables print
+    // their scratch basket.
+    c.insert(QStringLiteral("zcdb"), {{{ds1, columnsOf("zc_db") + words({"zcmc", "ggxh", "syqk"})}}, {name}});
+    c.insert(QStringLiteral("zcwx"),
+             {{{ds1, columnsOf("zc_wx") + words({"zcmc", "ggxh", "sybm", "syqk"})}}, {name}});
+    c.insert(QStringLiteral("zcql"),
+             {{{ds1, columnsOf("zc_ql") + words({"zcmc", "ggxh", "syqk", "sybm", "cfdd", "bgry"})}}, {name}});
+    c.insert(QStringLiteral("zcdb_batch"), {{{ds1, columnsOf("tempzcdb")}}, {name}});
+    c.insert(QStringLiteral("zcql_batch"), {{{ds1, columnsOf("tempzcql")}}, {name}});
+    // The depreciation printouts: each asset's depreciation with its card's
+    // columns, or the sums per category or department.
+    const QStringList depreciation = words({"zcfl", "zcmc", "zjff", "yz", "jczl", "yjsynx", "sybm", "gzrq",
+                                            "zcsl", "zcbh", "cz", "byzj", "ljzj", "jz"});
+    c.insert(QStringLiteral("zczj_ptdy2"),
+             {{{ds1, depreciation + words({"ggxh", "zjfs", "dj", "jldw"})}}, {name}});
+    c.insert(QStringLiteral("zczj_zcfl"), {{{ds1, depreciation}}, {name}});
+    c.insert(QStringLiteral("zczj_sybm"), {{{ds1, depreciation}}, {name}});
+    const QStringList sums = words({"zcsl", "yz", "byzj", "ljzj", "jz", "cz"});
+    c.insert(QStringLiteral("zczj_zcfl_hz"), {{{ds1, QStringList{QStringLiteral("zcfl")} + sums}}, {name}});
+    c.insert(QStringLiteral("zczj_sybm_hz"), {{{ds1, QStringList{QStringLiteral("sybm")} + sums}}, {name}});
     // The staff list prints the columns of its grid.
     c.insert(QStringLiteral("bgry"), {{{ds1, words({"ygbh", "ygxm", "xb", "bmmc", "lysj", "sfzh", "lxdh",
                                                     "sj", "lxdz", "sflz", "lzsj", "bz"})}},
@@ -143,19 +164,6 @@ QHash<QString, Catalogue> buildCatalogues() {
     return c;
 }
 
-// Copied beside the target and renamed into place, so a broken copy never
-// stands as a template; QFile::rename never replaces a file that appeared meanwhile.
-bool copyOne(const QString& from, const QString& to, QString* error) {
-    const QString part = to + QStringLiteral(".new");
-    QFile::remove(part);
-    const bool copied = QFile::copy(from, part) &&
-                        QFile::setPermissions(part, QFile::ReadOwner | QFile::WriteOwner) &&
-                        QFile::rename(part, to);
-    QFile::remove(part);
-    if (copied || QFileInfo::exists(to)) return true;
-    *error = QStringLiteral("无法写入报表文件“%1”").arg(QDir::toNativeSeparators(to));
-    return false;
-}
 } // namespace
 
 const QList<Entry>& all() {
@@ -196,20 +204,10 @@ QStringList shipped() {
 }
 
 bool layDown(const QString& dataDir, QString* error) {
-    QString first;
-    const QDir data(dataDir);
-    for (const QString& folder : {QStringLiteral("report"), QStringLiteral("report/BackReport")}) {
-        if (!data.mkpath(folder) && first.isEmpty())
-            first = QStringLiteral("无法建立报表文件目录“%1”").arg(data.filePath(folder));
-        for (const QString& name : shipped()) {
-            const QString target = data.filePath(folder + QLatin1Char('/') + name + QStringLiteral(".rmf"));
-            if (QFileInfo::exists(target)) continue;
-            QString why;
-            if (!copyOne(resourcePath(name), target, &why) && first.isEmpty()) first = why;
-        }
-    }
-    if (error) *error = first;
-    return first.isEmpty();
+    QString why;
+    const bool ok = DataFolder::layDownReportTemplates(dataDir, &why);
+    if (error) *error = why;
+    return ok;
 }
 
 const Catalogue* catalogue(const QString& name) {

@@ -50,10 +50,10 @@ bool isShipped(const QString& name);
 // The shipped templates' names in table order.
 QStringList shipped();
 
-// Lays the shipped templates down in a data folder: every one missing in
-// report/ or report/BackReport/ is copied there (mode 0600); an existing
-// file is never overwritten. Missing folders are made. False with the first
-// failure (the others are still tried).
+// Lays the shipped templates down in a data folder (the data folder's own
+// routine, DataFolder::layDownReportTemplates): every one missing in report/
+// or report/BackReport/ is written there privately; an existing file is never
+// overwritten; missing folders are made. False with the reason.
 bool layDown(const QString& dataDir, QString* error = nullptr);
 
 // What binds a shipped template to the program.
@@ -65,7 +65,8 @@ struct Catalogue {
     QList<Source> sources;
     QStringList memos; // the memos the program fills (every template carries them)
 };
-// The catalogue of a template; nullptr when it has none (not shipped yet).
+// The catalogue of a template; nullptr when it has none. Every shipped
+// template has one (a template may have one before it ships).
 const Catalogue* catalogue(const QString& name);
 
 // Memo names of the fifteen custom-field captions (Meo_lbx1 ... Meo_rqx3).

@@ -11,6 +11,7 @@
 #include "core/appexit.h"
 #include "core/appinfo.h"
 #include "core/checkright.h"
+#include "core/icons.h"
 #include "core/modal.h"
 #include "core/msg.h"
 #include "core/share.h"
@@ -27,6 +28,7 @@
 
 #include <QAbstractItemModel>
 #include <QAbstractScrollArea>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
 #include <QLabel>
@@ -54,6 +56,26 @@ void addSeparator(QWidget* owner) {
         menu->addSeparator();
     else if (auto* bar = qobject_cast<QToolBar*>(owner))
         bar->addSeparator();
+}
+
+// The icon of each command that has a toolbar button: the menu and popup
+// entries of the same command show it too.
+QString commandIcon(const QString& command) {
+    static const QHash<QString, QString> icons = {
+        {"Menu_system_likai", "lock"},        {"Menu_base_bmygzl", "staff"},
+        {"Menu_base_zclb", "categories"},     {"Menu_zcgl_add", "add"},
+        {"Menu_zcgl_copy", "copy-add"},       {"Menu_zcgl_modify", "modify"},
+        {"Menu_zcgl_chaifen", "split"},       {"Menu_zcgl_delete", "delete"},
+        {"Menu_zcgl_zcql", "dispose"},        {"Menu_zcgl_hireout", "lend"},
+        {"Menu_zcgl_return", "return"},       {"Menu_zcgl_zcwx", "repair"},
+        {"Menu_zcgl_zczjgl", "depreciation"}, {"Menu_data_backup", "backup"},
+        {"Menu_help_shuming", "help"},        {"Menu_system_exit", "exit"},
+        {"Menu_tjbb_toexcel", "export"},      {"BtnZc_In_Excel", "import"},
+        {"pop_Refresh", "refresh"},           {"TBtn_AddFszc", "add"},
+        {"TBtn_EditFszc", "modify"},          {"TBtn_DeleteFszc", "delete"},
+        {"TBtn_ExportFszc", "export"},        {"TBtn_PrintFszc", "print"},
+    };
+    return icons.value(command);
 }
 
 QString operatorPanel(const QString& czy) {
@@ -168,6 +190,7 @@ QAction* TfrmMain::addEntry(QWidget* owner, const char* name, const QString& cap
     a->setObjectName(QLatin1String(name));
     if (key) a->setShortcut(QKeySequence(QLatin1String(key)));
     const QString id = QLatin1String(commandId);
+    if (const QString icon = commandIcon(id); !icon.isEmpty()) a->setIcon(actionIcon(icon));
     Q_ASSERT_X(m_commands.contains(id), "TfrmMain::addEntry", commandId);
     connect(a, &QAction::triggered, this, [this, id] { runCommand(id); });
     owner->addAction(a);
@@ -325,7 +348,8 @@ void TfrmMain::buildToolBar() {
     QToolBar* bar = addToolBar(QStringLiteral("ToolBar1"));
     bar->setObjectName(QStringLiteral("ToolBar1"));
     bar->setMovable(false);
-    bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    bar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    bar->setIconSize(QSize(22, 22));
     bar->setStyleSheet(QStringLiteral("QToolButton { min-width: 55px; min-height: 29px; }"));
     struct Button {
         const char* name;
@@ -364,6 +388,7 @@ void TfrmMain::buildToolBar() {
         }
         addEntry(bar, b.name, QString::fromUtf8(b.caption), b.command)->setToolTip(QString::fromUtf8(b.hint));
     }
+    keepToolBarWhole(bar);
 }
 
 void TfrmMain::buildPopups() {
@@ -493,36 +518,41 @@ void TfrmMain::buildFrames() {
     pageLayout->setContentsMargins(0, 0, 0, 0);
     auto* ToolBar3 = new QToolBar(page);
     ToolBar3->setObjectName(QStringLiteral("ToolBar3"));
-    ToolBar3->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    ToolBar3->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    ToolBar3->setIconSize(QSize(16, 16));
     addEntry(ToolBar3, "TBtn_AddFszc", QStringLiteral(" 新   增  "), "TBtn_AddFszc");
     addEntry(ToolBar3, "TBtn_EditFszc", QStringLiteral(" 修   改  "), "TBtn_EditFszc");
     addEntry(ToolBar3, "TBtn_DeleteFszc", QStringLiteral(" 删   除  "), "TBtn_DeleteFszc");
     addEntry(ToolBar3, "TBtn_ExportFszc", QStringLiteral(" 导   出  "), "TBtn_ExportFszc");
     addEntry(ToolBar3, "TBtn_PrintFszc", QStringLiteral("打印列表  "), "TBtn_PrintFszc");
-    auto addDropDown = [&](const char* button, const QString& caption, const char* menuName) {
+    auto addDropDown = [&](const char* button, const QString& caption, const char* menuName,
+                           const char* icon) {
         auto* menu = new QMenu(this);
         menu->setObjectName(QLatin1String(menuName));
         auto* tb = new QToolButton(ToolBar3);
         tb->setObjectName(QLatin1String(button));
         tb->setText(caption);
+        tb->setIcon(actionIcon(QLatin1String(icon)));
+        tb->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
         tb->setMenu(menu);
         tb->setPopupMode(QToolButton::InstantPopup);
         ToolBar3->addWidget(tb);
         return menu;
     };
-    QMenu* labels = addDropDown("ToolButton2", QStringLiteral("打印标签"), "PopupMenu4");
+    QMenu* labels = addDropDown("ToolButton2", QStringLiteral("打印标签"), "PopupMenu4", "print-labels");
     addEntry(labels, "pop_fszc_bq_wtm", QStringLiteral("标签卡(无条码)"), "pop_fszc_bq_wtm");
     labels->addSeparator();
     addEntry(labels, "pop_fszc_bq_1", QStringLiteral("条码标签卡①"), "pop_fszc_bq_1");
     addEntry(labels, "pop_fszc_bq_2", QStringLiteral("条码标签卡②"), "pop_fszc_bq_2");
     addEntry(labels, "pop_fszc_bq_3", QStringLiteral("条码标签卡③"), "pop_fszc_bq_3");
-    QMenu* designers = addDropDown("ToolButton4", QStringLiteral("报表设计"), "PopupMenu5");
+    QMenu* designers = addDropDown("ToolButton4", QStringLiteral("报表设计"), "PopupMenu5", "design");
     addEntry(designers, "pop_designer_bqk_wtm", QStringLiteral("设计标签卡报表(无条码)"),
              "pop_designer_bqk_wtm");
     designers->addSeparator();
     addEntry(designers, "pop_designer_bqk_1", QStringLiteral("设计条码标签卡报表①"), "pop_designer_bqk_1");
     addEntry(designers, "pop_designer_bqk_2", QStringLiteral("设计条码标签卡报表②"), "pop_designer_bqk_2");
     addEntry(designers, "pop_designer_bqk_3", QStringLiteral("设计条码标签卡报表③"), "pop_designer_bqk_3");
+    keepToolBarWhole(ToolBar3);
     pageLayout->addWidget(ToolBar3);
     auto* DBGridEh_Fssb = new QFrame(page);
     DBGridEh_Fssb->setObjectName(QStringLiteral("DBGridEh_Fssb"));
@@ -678,10 +708,19 @@ void TfrmMain::refreshCaption() {
 }
 
 void TfrmMain::bringToFront() {
-    if (isMinimized()) showNormal();
-    show();
-    raise();
-    activateWindow();
+    // What stands in front of the register comes forward: the lock screen,
+    // the log-in or an open form. The main window is never shown from here:
+    // only the lock screen hides it.
+    QWidget* front = QApplication::activeModalWidget();
+    if (!isHidden()) {
+        // Un-minimised into the state it had, maximised or not.
+        if (isMinimized()) setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+        if (!front) front = this;
+    }
+    if (!front) return;
+    if (front->isMinimized()) front->setWindowState(front->windowState() & ~Qt::WindowMinimized);
+    front->raise();
+    front->activateWindow();
 }
 
 // ---------------------------------------------------------------------------

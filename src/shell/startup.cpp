@@ -1,27 +1,48 @@
 #include "startup.h"
 
-#include "core/appinfo.h"
-#include "db/kvdata.h"
 #include "core/fonts.h"
-#include "shell/main.h"
 #include "core/msg.h"
+#include "db/datafolder.h"
+#include "db/kvdata.h"
+#include "shell/main.h"
 
 #include <QApplication>
 #include <QCryptographicHash>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
-#include <QFont>
 #include <QLibraryInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QLockFile>
 #include <QStandardPaths>
+#include <QSysInfo>
+#include <QTemporaryFile>
+#include <QThread>
 #include <QTranslator>
 
-// Resources of a static library are registered by name, outside any namespace.
-static void initTemplateResources() {
-    Q_INIT_RESOURCE(templates);
+#include <unistd.h>
+
+namespace {
+// What a later start sends the running program.
+constexpr char ShowRequest[] = "show";
+// Room for a socket path (sun_path holds 108 bytes with the terminator).
+constexpr qsizetype MaxSocketPath = 100;
+
+// A folder nobody but this user can put a socket into.
+bool privateFolder(const QString& dir) {
+    const QFileInfo fi(dir);
+    return fi.isDir() && fi.ownerId() == ::getuid() &&
+           !(fi.permissions() & (QFile::WriteGroup | QFile::WriteOther));
 }
+
+void installChineseTexts(QApplication& app) {
+    auto* qtbase = new QTranslator(&app);
+    if (qtbase->load(QStringLiteral("qtbase_zh_CN"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QApplication::installTranslator(qtbase);
+    installProgramFont();
+}
+} // namespace
 
 namespace Startup {
 
@@ -49,38 +70,6 @@ bool parseDataDir(const QStringList& args, QString* dataDir, QString* error) {
     return true;
 }
 
-void layDownReportTemplates(const QString& dataDir) {
-    initTemplateResources();
-    const QDir shipped(QStringLiteral(":/reports"));
-    for (const QString& name : shipped.entryList({QStringLiteral("*.rmf")}, QDir::Files)) {
-        for (const QString& folder : {QStringLiteral("report"), QStringLiteral("report/BackReport")}) {
-            const QString target = QDir(dataDir).filePath(folder + QLatin1Char('/') + name);
-            if (QFileInfo::exists(target)) continue;
-            QFile::copy(shipped.filePath(name), target);
-            QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner);
-        }
-    }
-}
-
-bool prepareDataFolder(const QString& dir, QString* error) {
-    if (QFileInfo::exists(dir)) return true;
-    if (!TDM::createDataFolder(dir, error)) return false;
-    layDownReportTemplates(dir);
-    return true;
-}
-
-namespace {
-void installChineseTexts(QApplication& app) {
-    auto* qtbase = new QTranslator(&app);
-    if (qtbase->load(QStringLiteral("qtbase_zh_CN"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        QApplication::installTranslator(qtbase);
-    installCjkFontSubstitutions();
-    QFont font(QStringLiteral("Noto Sans CJK SC"));
-    font.setPixelSize(12);
-    QApplication::setFont(font);
-}
-} // namespace
-
 int run(int& argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("kvgdzc"));
@@ -91,11 +80,22 @@ int run(int& argc, char** argv) {
         Msg::error(error);
         return 2;
     }
+    // A missing folder appears complete or not at all; the lock inside it
+    // then decides which program uses it.
+    if (!DataFolder::createIfMissing(dataDir, &error)) {
+        Msg::error(error);
+        return 1;
+    }
+    dataDir = DataFolder::canonicalPath(dataDir);
 
     SingleInstance guard(dataDir);
-    if (!guard.CheckSingleInstance()) return 0;
+    if (!guard.CheckSingleInstance()) {
+        if (guard.errorText().isEmpty()) return 0;
+        Msg::error(guard.errorText());
+        return 1;
+    }
 
-    if (!prepareDataFolder(dataDir, &error)) {
+    if (!DataFolder::prepare(dataDir, &error)) {
         Msg::error(error);
         return 1;
     }
@@ -106,6 +106,9 @@ int run(int& argc, char** argv) {
         DM = nullptr;
         return 1;
     }
+    // Templates deleted since the last start, or shipped since the folder was
+    // made, are laid down again.
+    if (!DataFolder::layDownReportTemplates(dataDir, &error)) Msg::warning(error);
 
     int code = 0;
     {
@@ -121,46 +124,117 @@ int run(int& argc, char** argv) {
 
 } // namespace Startup
 
-SingleInstance::SingleInstance(const QString& dataDir, QObject* parent) : QObject(parent) {
-    const QByteArray digest =
-        QCryptographicHash::hash(QDir(dataDir).absolutePath().toUtf8(), QCryptographicHash::Sha1)
-            .toHex()
-            .left(16);
-    m_key = QStringLiteral("kvgdzc-") + QString::fromLatin1(digest);
-}
+SingleInstance::SingleInstance(const QString& dataDir, QObject* parent)
+    : QObject(parent), m_key(DataFolder::canonicalPath(dataDir)) {}
 
 SingleInstance::~SingleInstance() {
+    // Closing removes the socket file; the lock goes with the lock file object.
     if (m_server) m_server->close();
     delete m_lock;
 }
 
-bool SingleInstance::CheckSingleInstance() {
-    QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    if (runtime.isEmpty()) runtime = QDir::tempPath();
-    QDir().mkpath(runtime);
-    m_lock = new QLockFile(QDir(runtime).filePath(m_key + QStringLiteral(".lock")));
-    // A lock left by a crashed program (its process is gone) is taken over.
-    if (!m_lock->tryLock(0)) {
-        QLocalSocket socket;
-        socket.connectToServer(m_key);
-        if (socket.waitForConnected(1000)) {
-            socket.write("show\n");
-            socket.waitForBytesWritten(1000);
-            socket.disconnectFromServer();
-        }
-        delete m_lock;
-        m_lock = nullptr;
-        return false;
+QStringList SingleInstance::socketPaths() const {
+    QStringList paths;
+    const QString inFolder = QDir(m_key).filePath(QString::fromLatin1(DataFolder::SocketFile));
+    if (QFile::encodeName(inFolder).size() <= MaxSocketPath && privateFolder(m_key)) paths << inFolder;
+    // A folder whose path is too long for a socket, or that others may
+    // write into, is reached through the user's runtime folder.
+    const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (!runtime.isEmpty() && privateFolder(runtime)) {
+        const QByteArray digest =
+            QCryptographicHash::hash(m_key.toUtf8(), QCryptographicHash::Sha1).toHex().left(16);
+        paths << QDir(runtime).filePath(QStringLiteral("kvgdzc-%1.sock").arg(QString::fromLatin1(digest)));
     }
-    QLocalServer::removeServer(m_key);
+    return paths;
+}
+
+QString SingleInstance::serverPath() const {
+    return m_server && m_server->isListening() ? m_server->fullServerName() : QString();
+}
+
+bool SingleInstance::CheckSingleInstance() {
+    m_error.clear();
+    m_lock = new QLockFile(DataFolder::lockPath(m_key));
+    // Stale only when its process is gone, however long a program has run.
+    m_lock->setStaleLockTime(0);
+    if (m_lock->tryLock(0)) {
+        listen();
+        return true;
+    }
+    const QString lockPath = DataFolder::lockPath(m_key);
+    QString why;
+    if (m_lock->error() == QLockFile::LockFailedError) {
+        // Held: by a program running here (asked to come forward), by one on
+        // another computer sharing the folder, or by something that is no
+        // lock of ours at all. The holder may still be writing its details.
+        qint64 pid = 0;
+        QString host, app;
+        bool known = false;
+        for (int i = 0; i < 5 && !(known = m_lock->getLockInfo(&pid, &host, &app)); ++i)
+            QThread::msleep(50);
+        if (known && (host.isEmpty() || host == QSysInfo::machineHostName())) {
+            delete m_lock;
+            m_lock = nullptr;
+            askRunningToShow();
+            return false;
+        }
+        why = known ? QStringLiteral("它正由计算机“%1”上的程序使用").arg(host)
+                    : QStringLiteral("“%1”不是本程序的锁文件").arg(QDir::toNativeSeparators(lockPath));
+    } else {
+        // Not another program: say what stands in the way, as the system
+        // reports it for a file made there.
+        QTemporaryFile probe(QDir(m_key).filePath(QStringLiteral(".kvgdzc.probe-XXXXXX")));
+        if (!probe.open())
+            why = probe.errorString();
+        else if (m_lock->error() == QLockFile::PermissionError)
+            why = QStringLiteral("没有写入权限");
+        else
+            why = QStringLiteral("无法写入锁文件（磁盘可能已满）");
+    }
+    delete m_lock;
+    m_lock = nullptr;
+    m_error = QStringLiteral("无法锁定数据文件夹“%1”：%2。").arg(QDir::toNativeSeparators(m_key), why);
+    return false;
+}
+
+void SingleInstance::listen() {
     m_server = new QLocalServer(this);
     m_server->setSocketOptions(QLocalServer::UserAccessOption);
     connect(m_server, &QLocalServer::newConnection, this, [this] {
         while (QLocalSocket* s = m_server->nextPendingConnection()) {
-            connect(s, &QLocalSocket::disconnected, s, &QObject::deleteLater);
-            emit activationRequested();
+            // Only the request itself counts, not any connection.
+            auto read = [this, s] {
+                while (s->canReadLine())
+                    if (s->readLine().trimmed() == ShowRequest) emit activationRequested();
+            };
+            connect(s, &QLocalSocket::readyRead, this, read);
+            connect(s, &QLocalSocket::disconnected, this, [s, read] {
+                read();
+                s->deleteLater();
+            });
+            read();
         }
     });
-    m_server->listen(m_key);
-    return true;
+    // We hold the lock, so a socket file left there belongs to a program
+    // that is gone.
+    for (const QString& path : socketPaths()) {
+        QLocalServer::removeServer(path);
+        if (m_server->listen(path)) return;
+        qWarning("kvgdzc: cannot listen on %s: %s", qPrintable(path), qPrintable(m_server->errorString()));
+    }
+    // Still the only program on the folder; a later start just cannot raise it.
+}
+
+void SingleInstance::askRunningToShow() {
+    for (const QString& path : socketPaths()) {
+        if (!QFileInfo::exists(path)) continue;
+        QLocalSocket socket;
+        socket.connectToServer(path);
+        if (!socket.waitForConnected(1000)) continue;
+        socket.write(QByteArray(ShowRequest) + '\n');
+        socket.waitForBytesWritten(1000);
+        socket.disconnectFromServer();
+        if (socket.state() != QLocalSocket::UnconnectedState) socket.waitForDisconnected(1000);
+        return;
+    }
 }

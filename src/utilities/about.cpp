@@ -95,7 +95,7 @@ Tfrmabout::Tfrmabout(std::function<void()> openHelpPage, QWidget* parent)
              QStringLiteral("运行库：Qt %1，SQLite，ICU %2")
                  .arg(QString::fromLatin1(qVersion()), QStringLiteral(U_ICU_VERSION)));
     addLabel(this, lines, 8, QStringLiteral("身份证地区代码：GB/T 2260，取自 python3-stdnum 的数据。"));
-    addLabel(this, lines, 9, QStringLiteral("农历日期：ICU 的中国农历历法。"));
+    addLabel(this, lines, 9, QStringLiteral("农历日期：1901—2099 年的农历表，由天文历算生成并经独立数据核对。"));
     addLabel(this, lines, 10, QStringLiteral("Copyright © 珂渝固定资产管理系统项目"));
 
     auto* close = new QPushButton(QStringLiteral("关  闭(&X)"), this);

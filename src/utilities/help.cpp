@@ -17,6 +17,7 @@ TfrmHelp::TfrmHelp(QWidget* parent) : QDialog(parent) {
     setWindowTitle(QStringLiteral("使用说明"));
     auto* browser = new QTextBrowser(this);
     browser->setObjectName(QStringLiteral("HelpBrowser"));
+    browser->setAccessibleName(QStringLiteral("使用说明"));
     browser->setOpenExternalLinks(true);
     browser->setSource(QUrl(QStringLiteral("qrc:/help/index.html")));
     auto* close = new QPushButton(QStringLiteral("关闭(&X)"), this);

@@ -15,11 +15,6 @@
 #include <QToolTip>
 #include <QVBoxLayout>
 
-#include <unicode/calendar.h>
-#include <unicode/timezone.h>
-
-#include <memory>
-
 namespace {
 
 // clang-format off
@@ -190,19 +185,6 @@ QString twoDigits(int n) {
     return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0'));
 }
 
-// The Chinese calendar in GMT: fed the date's UTC midnight, its fields are
-// the lunar date of that civil day (ICU places new moons in China's time).
-icu::Calendar& chineseCalendar() {
-    static std::unique_ptr<icu::Calendar> calendar = [] {
-        UErrorCode status = U_ZERO_ERROR;
-        std::unique_ptr<icu::Calendar> c(icu::Calendar::createInstance(
-            icu::TimeZone::getGMT()->clone(), icu::Locale("zh_CN@calendar=chinese"), status));
-        if (U_FAILURE(status) || !c) qFatal("ICU Chinese calendar unavailable: %s", u_errorName(status));
-        return c;
-    }();
-    return *calendar;
-}
-
 const QString Digits = QStringLiteral("〇一二三四五六七八九十");
 
 // Week of the month of the date's weekday: 1 for the first such weekday, and
@@ -217,17 +199,7 @@ bool matchesWeek(const QDate& date, int week) {
 namespace Wnl {
 
 LunarDate lunarDate(const QDate& date) {
-    icu::Calendar& c = chineseCalendar();
-    UErrorCode status = U_ZERO_ERROR;
-    c.setTime(static_cast<UDate>(date.startOfDay(Qt::UTC).toMSecsSinceEpoch()), status);
-    LunarDate lunar;
-    lunar.cycleYear = c.get(UCAL_YEAR, status);
-    lunar.month = c.get(UCAL_MONTH, status) + 1;
-    lunar.day = c.get(UCAL_DATE, status);
-    lunar.leap = c.get(UCAL_IS_LEAP_MONTH, status) != 0;
-    lunar.monthDays = c.getActualMaximum(UCAL_DATE, status);
-    if (U_FAILURE(status)) return LunarDate();
-    return lunar;
+    return Lunar::fromSolar(date);
 }
 
 QString lunarMonthName(const LunarDate& lunar) {
@@ -254,14 +226,16 @@ QString lunarYearName(int cycleYear) {
            QLatin1Char(')');
 }
 
-// Lunar festivals fall only in ordinary months; 除夕 is the day before the
-// first day of the first month, the 29th or 30th of the twelfth.
+// 除夕 is the last day of the lunar year, the day before the first day of
+// the first month (the 29th or 30th of the twelfth); the other lunar
+// festivals fall only in ordinary months.
 static QStringList lunarFestivalNames(const QDate& date, const LunarDate& lunar) {
-    if (lunar.leap) return {};
+    if (!lunar.isValid()) return {};
     const LunarDate next = lunarDate(date.addDays(1));
-    const bool newYearsEve = next.month == 1 && next.day == 1 && !next.leap;
-    return lunarFestivals().value(newYearsEve ? QStringLiteral("0100")
-                                              : twoDigits(lunar.month) + twoDigits(lunar.day));
+    if (next.isValid() && next.month == 1 && next.day == 1 && !next.leap)
+        return lunarFestivals().value(QStringLiteral("0100"));
+    if (lunar.leap) return {};
+    return lunarFestivals().value(twoDigits(lunar.month) + twoDigits(lunar.day));
 }
 
 static QStringList solarAndWeekFestivalNames(const QDate& date) {
@@ -290,18 +264,21 @@ QString cellText(const QDate& date) {
     if (!lunarNames.isEmpty()) return lunarNames.first();
     if (lunar.day == 1) return lunarMonthName(lunar);
     const QStringList others = solarAndWeekFestivalNames(date);
-    return others.isEmpty() ? lunarDayName(lunar.day) : others.first();
+    if (!others.isEmpty()) return others.first();
+    return lunar.isValid() ? lunarDayName(lunar.day) : QString();
 }
 
 QString describe(const QDate& date) {
     static const QString weekdays = QStringLiteral("一二三四五六日");
     const LunarDate lunar = lunarDate(date);
-    QString text = QStringLiteral("%1年%2月%3日 星期%4\n农历%5%6%7")
+    QString text = QStringLiteral("%1年%2月%3日 星期%4")
                        .arg(date.year())
                        .arg(date.month())
                        .arg(date.day())
-                       .arg(weekdays.at(date.dayOfWeek() - 1))
-                       .arg(lunarYearName(lunar.cycleYear), lunarMonthName(lunar), lunarDayName(lunar.day));
+                       .arg(weekdays.at(date.dayOfWeek() - 1));
+    if (lunar.isValid())
+        text += QStringLiteral("\n农历%1%2%3")
+                    .arg(lunarYearName(lunar.cycleYear()), lunarMonthName(lunar), lunarDayName(lunar.day));
     const QStringList names = festivals(date);
     if (!names.isEmpty()) text += QLatin1Char('\n') + names.join(QLatin1Char(' '));
     return text;

@@ -1,6 +1,8 @@
 #pragma once
 // The perpetual calendar of the tools menu: a month of solar dates with their
-// lunar dates (ICU's Chinese calendar) and festivals.
+// lunar dates (the table of lunar.h, 1901–2099) and festivals.
+#include "lunar.h"
+
 #include <QDate>
 #include <QDialog>
 #include <QStringList>
@@ -10,14 +12,9 @@ class QLabel;
 class QSpinBox;
 
 namespace Wnl {
-struct LunarDate {
-    int cycleYear = 0; // 1..60 in the sexagenary cycle, 1 = 甲子
-    int month = 0;     // 1..12
-    int day = 0;       // 1..30
-    bool leap = false; // a leap (intercalary) month
-    int monthDays = 0; // 29 or 30
-};
+using LunarDate = Lunar::Date;
 
+// The lunar date; invalid (no lunar date) outside 1901–2099.
 LunarDate lunarDate(const QDate& date);
 // "正月" … "腊月", "闰" before a leap month.
 QString lunarMonthName(const LunarDate& lunar);
@@ -25,12 +22,15 @@ QString lunarMonthName(const LunarDate& lunar);
 QString lunarDayName(int day);
 // "乙巳年(蛇)".
 QString lunarYearName(int cycleYear);
-// The names of every solar, lunar and week festival on the date.
+// The names of every solar, lunar and week festival on the date (no lunar
+// ones for a date without a lunar date).
 QStringList festivals(const QDate& date);
 // What a day cell shows under the solar day: the first festival, else the
-// lunar month on its first day, else the lunar day.
+// lunar month on its first day, else the lunar day; without a lunar date only
+// a solar or week festival, else nothing.
 QString cellText(const QDate& date);
-// The full description: solar date and weekday, lunar date, festivals.
+// The full description: solar date and weekday, lunar date (where there is
+// one), festivals.
 QString describe(const QDate& date);
 } // namespace Wnl
 

@@ -2,8 +2,11 @@
 
 #include "core/msg.h"
 #include "core/txn.h"
+#include "db/schema.h"
 #include "db/sql.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFormLayout>
@@ -15,8 +18,10 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QShortcut>
+#include <QStyle>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -28,6 +33,9 @@ class GridFooterBar : public QWidget {
   public:
     GridFooterBar(QTableView* view, SqlGridModel* model, QWidget* parent)
         : QWidget(parent), m_view(view), m_model(model) {
+        installFooterAccessibility();
+        setObjectName(QStringLiteral("GridFooter"));
+        setAccessibleName(QStringLiteral("合计行"));
         setFixedHeight(view->verticalHeader()->defaultSectionSize() + 4);
         QHeaderView* h = view->horizontalHeader();
         const auto repaint = [this] { update(); };
@@ -36,18 +44,39 @@ class GridFooterBar : public QWidget {
         connect(view->horizontalScrollBar(), &QScrollBar::valueChanged, this, repaint);
         connect(model, &SqlGridModel::footerChanged, this, repaint);
         connect(model, &QAbstractItemModel::modelReset, this, repaint);
+        // Screen readers hear the new figures.
+        connect(model, &SqlGridModel::footerChanged, this, [this] {
+            if (!QAccessible::isActive()) return;
+            QAccessibleEvent changed(this, QAccessible::VisibleDataChanged);
+            QAccessible::updateAccessibility(&changed);
+        });
+    }
+
+    SqlGridModel* model() const { return m_model; }
+    // The shown columns in grid order (logical indexes).
+    QList<int> shownColumns() const {
+        QList<int> out;
+        const QHeaderView* h = m_view->horizontalHeader();
+        for (int v = 0; v < h->count(); ++v) {
+            const int c = h->logicalIndex(v);
+            if (c >= 0 && c < m_model->columnCount() && !h->isSectionHidden(c)) out << c;
+        }
+        return out;
+    }
+    // The cell under a column, in the bar's coordinates.
+    QRect cellRect(int column) const {
+        QHeaderView* h = m_view->horizontalHeader();
+        // The table's viewport is a sibling's child: map through the grid.
+        const int origin = m_view->viewport()->mapTo(parentWidget(), QPoint(0, 0)).x() - x();
+        return {origin + h->sectionViewportPosition(column), 0, h->sectionSize(column), height()};
     }
 
   protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         p.fillRect(rect(), palette().window());
-        QHeaderView* h = m_view->horizontalHeader();
-        // The table's viewport is a sibling's child: map through the grid.
-        const int origin = m_view->viewport()->mapTo(parentWidget(), QPoint(0, 0)).x() - x();
-        for (int c = 0; c < m_model->columnCount(); ++c) {
-            if (h->isSectionHidden(c)) continue;
-            const QRect cell(origin + h->sectionViewportPosition(c), 0, h->sectionSize(c), height());
+        for (int c : shownColumns()) {
+            const QRect cell = cellRect(c);
             p.setPen(palette().mid().color());
             p.drawRect(cell.adjusted(0, 0, -1, -1));
             p.setPen(palette().windowText().color());
@@ -58,9 +87,111 @@ class GridFooterBar : public QWidget {
     }
 
   private:
+    static void installFooterAccessibility();
     QTableView* m_view;
     SqlGridModel* m_model;
 };
+
+namespace {
+// One footer cell for screen readers: its figure as the name, the column's
+// title as the description.
+class FooterCellAccessible : public QAccessibleInterface {
+  public:
+    FooterCellAccessible(GridFooterBar* bar, int column) : m_bar(bar), m_column(column) {}
+    bool isValid() const override { return m_bar && m_column < m_bar->model()->columnCount(); }
+    QObject* object() const override { return nullptr; }
+    QWindow* window() const override { return m_bar ? m_bar->window()->windowHandle() : nullptr; }
+    QList<QPair<QAccessibleInterface*, QAccessible::Relation>>
+    relations(QAccessible::Relation) const override {
+        return {};
+    }
+    QAccessibleInterface* focusChild() const override { return nullptr; }
+    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+    QAccessibleInterface* parent() const override { return QAccessible::queryAccessibleInterface(m_bar); }
+    QAccessibleInterface* child(int) const override { return nullptr; }
+    int childCount() const override { return 0; }
+    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+    QString text(QAccessible::Text t) const override {
+        if (!isValid()) return {};
+        const GridColumn& column = m_bar->model()->columns()[m_column];
+        switch (t) {
+        case QAccessible::Name:
+        case QAccessible::Value:
+            return m_bar->model()->footerText(column.field);
+        case QAccessible::Description:
+            return column.caption;
+        default:
+            return {};
+        }
+    }
+    void setText(QAccessible::Text, const QString&) override {}
+    QRect rect() const override {
+        if (!isValid()) return {};
+        const QRect cell = m_bar->cellRect(m_column);
+        return {m_bar->mapToGlobal(cell.topLeft()), cell.size()};
+    }
+    QAccessible::Role role() const override { return QAccessible::StaticText; }
+    QAccessible::State state() const override {
+        QAccessible::State s;
+        s.readOnly = true;
+        s.invisible = !isValid() || !m_bar->isVisible() || !m_bar->shownColumns().contains(m_column);
+        return s;
+    }
+
+  private:
+    QPointer<GridFooterBar> m_bar;
+    int m_column;
+};
+
+// The footer row: one child per shown column, in grid order.
+class FooterAccessible : public QAccessibleWidget {
+  public:
+    explicit FooterAccessible(GridFooterBar* bar) : QAccessibleWidget(bar, QAccessible::Footer) {}
+    ~FooterAccessible() override {
+        for (QAccessible::Id id : std::as_const(m_cells))
+            QAccessible::deleteAccessibleInterface(id);
+    }
+    int childCount() const override { return bar()->shownColumns().size(); }
+    QAccessibleInterface* child(int index) const override {
+        const QList<int> shown = bar()->shownColumns();
+        if (index < 0 || index >= shown.size()) return nullptr;
+        const int column = shown[index];
+        auto it = m_cells.find(column);
+        if (it == m_cells.end())
+            it = m_cells.insert(
+                column, QAccessible::registerAccessibleInterface(new FooterCellAccessible(bar(), column)));
+        return QAccessible::accessibleInterface(*it);
+    }
+    int indexOfChild(const QAccessibleInterface* child) const override {
+        for (auto it = m_cells.cbegin(); it != m_cells.cend(); ++it)
+            if (QAccessible::accessibleInterface(it.value()) == child)
+                return bar()->shownColumns().indexOf(it.key());
+        return -1;
+    }
+    QAccessibleInterface* childAt(int x, int y) const override {
+        for (int i = 0; i < childCount(); ++i)
+            if (QAccessibleInterface* c = child(i); c && c->rect().contains(x, y)) return c;
+        return nullptr;
+    }
+
+  private:
+    GridFooterBar* bar() const { return static_cast<GridFooterBar*>(widget()); }
+    mutable QHash<int, QAccessible::Id> m_cells; // logical column -> cell
+};
+
+QAccessibleInterface* footerAccessibleFactory(const QString&, QObject* object) {
+    if (auto* bar = dynamic_cast<GridFooterBar*>(object)) return new FooterAccessible(bar);
+    return nullptr;
+}
+} // namespace
+
+void GridFooterBar::installFooterAccessibility() {
+    static const bool installed = [] {
+        QAccessible::installFactory(footerAccessibleFactory);
+        return true;
+    }();
+    Q_UNUSED(installed);
+}
 
 DataGrid::DataGrid(QWidget* parent)
     : QWidget(parent), m_view(new QTableView(this)), m_model(new SqlGridModel(this)) {
@@ -78,6 +209,11 @@ DataGrid::DataGrid(QWidget* parent)
     h->setSectionsClickable(true);
     h->setSortIndicatorShown(false);
     connect(h, &QHeaderView::sectionClicked, this, &DataGrid::sortByTitle);
+    // A width the user drags is his: it is kept and stored as it is. Hiding
+    // and showing a column are not resizes.
+    connect(h, &QHeaderView::sectionResized, this, [this](int column, int oldSize, int newSize) {
+        if (!m_fitting && oldSize > 0 && newSize > 0) m_userSized.insert(column);
+    });
     connect(m_view, &QTableView::doubleClicked, this,
             [this](const QModelIndex& i) { emit rowDoubleClicked(i.row()); });
     connect(m_view->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
@@ -92,8 +228,10 @@ DataGrid::DataGrid(QWidget* parent)
 
     m_footer = new GridFooterBar(m_view, m_model, this);
     m_footer->setVisible(false);
-    connect(m_model, &SqlGridModel::footerChanged, this,
-            [this] { m_footer->setVisible(m_model->hasFooter()); });
+    connect(m_model, &SqlGridModel::footerChanged, this, [this] {
+        m_footer->setVisible(m_model->hasFooter());
+        fitColumns();
+    });
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -160,13 +298,69 @@ bool DataGrid::locate(const QVariant& key) {
 void DataGrid::setColumns(const QList<GridColumn>& columns) {
     QHeaderView* h = m_view->horizontalHeader();
     m_model->setColumns(columns);
-    // Back to design order: positions come from the column list only.
-    for (int i = 0; i < columns.size(); ++i)
-        if (h->visualIndex(i) != i) h->moveSection(h->visualIndex(i), i);
-    for (int i = 0; i < columns.size(); ++i) {
-        h->resizeSection(i, columns[i].width);
-        m_view->setColumnHidden(i, !columns[i].visible);
+    m_userSized.clear();
+    {
+        const QScopedValueRollback fitting(m_fitting, true);
+        // Back to design order: positions come from the column list only.
+        for (int i = 0; i < columns.size(); ++i)
+            if (h->visualIndex(i) != i) h->moveSection(h->visualIndex(i), i);
+        for (int i = 0; i < columns.size(); ++i) {
+            h->resizeSection(i, columns[i].width);
+            m_view->setColumnHidden(i, !columns[i].visible);
+        }
     }
+    fitColumns();
+}
+
+// The given widths are pixel widths for a smaller font than the one shown
+// here: a column whose dates or amounts would be cut off is widened, without
+// changing the width it keeps for the layout.
+void DataGrid::fitColumns() {
+    const QScopedValueRollback fitting(m_fitting, true);
+    QHeaderView* h = m_view->horizontalHeader();
+    const QList<GridColumn>& given = m_model->columns();
+    for (int i = 0; i < given.size() && i < h->count(); ++i) {
+        if (m_userSized.contains(i)) continue;
+        const int width = qMax(given[i].width, neededWidth(i));
+        if (h->sectionSize(i) != width) h->resizeSection(i, width);
+    }
+}
+
+int DataGrid::neededWidth(int column) const {
+    if (column < 0 || column >= m_model->columns().size()) return 0;
+    const QString field = m_model->columns()[column].field;
+    if (field.isEmpty()) return 0;
+    QString sample;
+    switch (Schema::columnType(m_model->schemaTable(), field)) {
+    case Schema::ColType::Date:
+        sample = QStringLiteral("0000-00-00");
+        break;
+    case Schema::ColType::DateTime:
+        sample = QStringLiteral("0000-00-00 00:00:00");
+        break;
+    default:
+        break;
+    }
+    switch (m_model->format(field)) {
+    case GridFormat::Money:
+        sample = QStringLiteral("00000000.00"); // up to a hundred million
+        break;
+    case GridFormat::Percent:
+        sample = QStringLiteral("000.00%");
+        break;
+    default:
+        break;
+    }
+    int width = 0;
+    if (!sample.isEmpty()) {
+        // The item delegate's text margins on both sides and the grid line.
+        const int margin = m_view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, m_view) + 1;
+        width = m_view->fontMetrics().horizontalAdvance(sample) + 2 * margin + 2;
+    }
+    const QString footer = m_model->footerText(field);
+    // The footer cell's text inset (3 on each side) and its frame.
+    if (!footer.isEmpty()) width = qMax(width, m_footer->fontMetrics().horizontalAdvance(footer) + 8);
+    return width;
 }
 
 QList<GridColumn> DataGrid::columns() const {
@@ -174,7 +368,7 @@ QList<GridColumn> DataGrid::columns() const {
     const QHeaderView* h = m_view->horizontalHeader();
     for (int i = 0; i < out.size(); ++i) {
         out[i].visible = !h->isSectionHidden(i);
-        if (out[i].visible) out[i].width = h->sectionSize(i);
+        if (out[i].visible && m_userSized.contains(i)) out[i].width = h->sectionSize(i);
     }
     return out;
 }

@@ -8,6 +8,7 @@
 
 #include <QDialog>
 #include <QPointer>
+#include <QSet>
 #include <QWidget>
 
 class QCheckBox;
@@ -37,7 +38,10 @@ class DataGrid : public QWidget {
     bool locate(const QVariant& key);
 
     // Columns in design (logical) order with their current widths and
-    // visibility; setting them resets positions to that order.
+    // visibility; setting them resets positions to that order. A column is
+    // shown at least as wide as its data's format and its footer need in
+    // the grid's font (dates, amounts), while columns() keeps reporting the
+    // width it was given until the user resizes it.
     void setColumns(const QList<GridColumn>& columns);
     QList<GridColumn> columns() const;
     // Every column in grid (on-screen) order, and only the visible ones.
@@ -62,6 +66,10 @@ class DataGrid : public QWidget {
 
     QString footerText(const QString& field) const { return m_model->footerText(field); }
 
+    // The width a column needs for its data's format (dates, date-times,
+    // amounts, percentages) and its footer text, in the grid's font.
+    int neededWidth(int column) const;
+
   public slots:
     // Title click: a new column sorts ascending, the same column again
     // alternates; the sort marker follows. The rows are read again in order.
@@ -73,6 +81,7 @@ class DataGrid : public QWidget {
     void currentRowChanged(int row);
 
   private:
+    void fitColumns();
     QVariant keepCurrent() const;
     void restoreCurrent();
     QVariant m_keep;
@@ -81,6 +90,8 @@ class DataGrid : public QWidget {
     QTableView* m_view;
     SqlGridModel* m_model;
     QString m_layoutKey;
+    QSet<int> m_userSized; // columns the user resized since setColumns
+    bool m_fitting = false;
     QPointer<GridFindDialog> m_find;
 };
 

@@ -59,6 +59,7 @@ struct Formats {
         case GridFormat::Integer:
             return integer;
         case GridFormat::Money:
+        case GridFormat::Real:
             return money;
         case GridFormat::Percent:
             return percent;
@@ -113,6 +114,9 @@ void writeCell(lxw_worksheet* ws, lxw_row_t row, lxw_col_t col, GridFormat forma
     case GridFormat::Money:
     case GridFormat::Percent:
         worksheet_write_number(ws, row, col, double(Money::fromDb(v).units()) / Money::Scale, fmt.of(format));
+        return;
+    case GridFormat::Real:
+        worksheet_write_number(ws, row, col, v.toDouble(), fmt.money);
         return;
     default:
         // Always a string, never a formula: a value starting with "=" stays text.

@@ -265,6 +265,10 @@ QString SqlGridModel::displayText(const QString& field, const QVariant& value) c
         return Money::fromDb(value).toText();
     case GridFormat::Percent:
         return Money::fromDb(value).toText() + QLatin1Char('%');
+    case GridFormat::Real: {
+        const QString text = QString::number(value.toDouble(), 'f', 2);
+        return text == QLatin1String("-0.00") ? QStringLiteral("0.00") : text;
+    }
     case GridFormat::Integer:
         return QString::number(value.toLongLong());
     default:

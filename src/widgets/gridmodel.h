@@ -21,6 +21,7 @@ enum class GridFormat {
     Integer, // whole numbers
     Money,   // ten-thousandths shown "###0.00"
     Percent, // ten-thousandths of a percentage shown "###0.00%"
+    Real,    // a computed floating amount (not ten-thousandths) shown "###0.00"
 };
 
 // One design column of a grid, in grid order.
@@ -58,6 +59,7 @@ class SqlGridModel : public QAbstractTableModel {
 
     // The table whose schema types give the Auto formats.
     void setSchemaTable(const QString& table) { m_table = table; }
+    QString schemaTable() const { return m_table; }
     // A field that identifies a row (e.g. `id`): selected keys, locate, and
     // the tie-break that keeps a sorted order stable between blocks.
     void setKeyField(const QString& field) { m_keyField = field; }

@@ -42,16 +42,22 @@ class TestLogin : public QObject {
         QVERIFY(QDir(t.dm().backupDir()).exists());
     }
 
-    void backupFolderThatCannotBeMadeStopsTheShow() {
+    void backupFolderThatCannotBeMadeDoesNotStopTheLogIn() {
         TestDb t(false);
         QDir(t.dm().backupDir()).removeRecursively();
         QFile blocker(t.dm().backupDir());
         QVERIFY(blocker.open(QIODevice::WriteOnly));
         blocker.close();
         Tfrmlogin d;
+        QCOMPARE(t.messages().texts(),
+                 QStringList{QStringLiteral("无法创建备份文件夹“%1”，数据备份将无法进行。")
+                                 .arg(QDir::toNativeSeparators(t.dm().backupDir()))});
+        QCOMPARE(findWidget<QComboBox>(&d, QStringLiteral("UserCmb"))->count(), 1);
+        QVERIFY(!findWidget<QLabel>(&d, QStringLiteral("Lblhint"))->isHidden());
+        type(d, QStringLiteral("系统管理员"), QStringLiteral("888"));
+        sure(d);
+        QVERIFY(d.loginOk());
         QCOMPARE(t.messages().messages.size(), 1);
-        QVERIFY(t.messages().lastText().contains(QStringLiteral("无法创建文件夹")));
-        QCOMPARE(findWidget<QComboBox>(&d, QStringLiteral("UserCmb"))->count(), 0);
     }
 
     void hintHiddenOnceChanged() {

@@ -10,7 +10,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLineEdit>
+
+#include <functional>
+#include <sys/stat.h>
 
 class TestRestore : public QObject {
     Q_OBJECT
@@ -45,6 +49,17 @@ class TestRestore : public QObject {
         QVERIFY2(BackupDb::copyDatabaseTo(file, &error), qPrintable(error));
         addAsset(t.db(), QStringLiteral("A2"));
     }
+    // Runs body on a connection of its own to file.
+    static void withFile(const QString& file, const std::function<void(QSqlDatabase)>& body) {
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("edit"));
+            db.setDatabaseName(file);
+            QVERIFY(db.open());
+            body(db);
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("edit"));
+    }
     static void restoreFrom(Tfrmdatarestore& f, const QString& file) {
         findWidget<QLineEdit>(&f, QStringLiteral("RestorePathEdt"))->setText(file);
         f.BackBtnClick();
@@ -54,50 +69,143 @@ class TestRestore : public QObject {
     void init() { Clock::setFixed(QDateTime(QDate(2026, 12, 12), QTime(10, 0))); }
     void cleanup() { Clock::reset(); }
 
+    // How the file to restore is made: "text" (not a database), "foreign:..."
+    // (an SQLite file of another program made by the statements), "sql:..." (a
+    // copy of ours changed by the statements), "sound" (a good copy); none when
+    // it is missing.
     void refusedFiles_data() {
         QTest::addColumn<QString>("name");
-        QTest::addColumn<QByteArray>("content");
-        QTest::addColumn<QString>("message");
-        QTest::newRow("empty path") << "" << QByteArray() << "选择要恢复的备份数据文件！";
-        QTest::newRow("name without kvgdzc")
-            << "backup.bak" << QByteArray() << "准备恢复的备份数据文件不合法，不能恢复！";
-        QTest::newRow("text file") << "KVGDZC_x.bak" << QByteArray("just some text\n")
-                                   << "准备恢复的备份数据文件不合法，不能恢复！";
-        QTest::newRow("missing file")
-            << "kvgdzc_gone.bak" << QByteArray() << "准备恢复的备份数据文件不合法，不能恢复！";
+        QTest::addColumn<QString>("content");
+        QTest::addColumn<QString>("message"); // "*" after a newline: any reason
+        const QString invalid = QStringLiteral("准备恢复的备份数据文件不合法，不能恢复！");
+        QTest::newRow("empty path") << ""
+                                    << ""
+                                    << "选择要恢复的备份数据文件！";
+        QTest::newRow("name without kvgdzc") << "backup.bak"
+                                             << "sound" << invalid;
+        QTest::newRow("text file") << "KVGDZC_x.bak"
+                                   << "text" << invalid + "\n*";
+        QTest::newRow("missing file") << "kvgdzc_gone.bak"
+                                      << "" << invalid + "\n找不到文件“%1”。";
         QTest::newRow("foreign database")
-            << "kvgdzc_other.bak" << QByteArray("other") << "准备恢复的备份数据文件不合法，不能恢复！";
+            << "kvgdzc_other.bak"
+            << "foreign:CREATE TABLE notes(x)" << invalid + "\n缺少数据表“operator”。";
+        QTest::newRow("foreign file with baseset and operator")
+            << "kvgdzc_small.bak"
+            << "foreign:CREATE TABLE baseset(softname);INSERT INTO baseset VALUES('x');"
+               "CREATE TABLE operator(czy,pass);INSERT INTO operator VALUES('x','y')"
+            << invalid + "\n数据表“operator”缺少字段“id”。";
+        QTest::newRow("a table dropped")
+            << "kvgdzc_small.bak"
+            << "sql:DROP TABLE zcinfo;DROP TABLE rizhi" << invalid + "\n缺少数据表“rizhi”。";
+        QTest::newRow("a column missing") << "kvgdzc_col.bak"
+                                          << "sql:ALTER TABLE rizhi DROP COLUMN out_time"
+                                          << invalid + "\n数据表“rizhi”缺少字段“out_time”。";
+        QTest::newRow("no operator") << "kvgdzc_noop.bak"
+                                     << "sql:DELETE FROM operator"
+                                     << invalid + "\n没有任何操作员，恢复后将无法登陆。";
+        QTest::newRow("two setting rows") << "kvgdzc_two.bak"
+                                          << "sql:INSERT INTO baseset SELECT * FROM baseset"
+                                          << invalid + "\n数据表“baseset”应当正好有一行。";
     }
     void refusedFiles() {
         QFETCH(QString, name);
-        QFETCH(QByteArray, content);
+        QFETCH(QString, content);
         QFETCH(QString, message);
         TestDb t;
         ExitRecorder exits;
         addAsset(t.db(), QStringLiteral("A1"));
-        QString file = name.isEmpty() ? QString() : t.dir() + QLatin1Char('/') + name;
-        if (content == "other") { // an SQLite database that is not one of ours
-            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("other"));
-            db.setDatabaseName(file);
-            db.open();
-            Sql::exec(db, QStringLiteral("CREATE TABLE notes(x)"));
-            db.close();
-            db = QSqlDatabase();
-            QSqlDatabase::removeDatabase(QStringLiteral("other"));
+        const QString file = name.isEmpty() ? QString() : t.dir() + QLatin1Char('/') + name;
+        auto run = [&](QSqlDatabase db) {
+            for (const QString& sql : content.section(QLatin1Char(':'), 1).split(QLatin1Char(';')))
+                Sql::exec(db, sql);
+        };
+        if (content.startsWith(QLatin1String("foreign:"))) {
+            withFile(file, run);
+        } else if (content == QLatin1String("text")) {
+            writeFile(file, "just some text\n");
         } else if (!content.isEmpty()) {
-            writeFile(file, content);
-        } else if (!name.contains(QStringLiteral("gone")) && !name.isEmpty()) {
             QString error;
-            QVERIFY(BackupDb::copyDatabaseTo(file, &error)); // sound content, wrong name
+            QVERIFY(BackupDb::copyDatabaseTo(file, &error)); // sound content
+            if (content.startsWith(QLatin1String("sql:"))) withFile(file, run);
         }
         Tfrmdatarestore f;
         f.show();
         restoreFrom(f, file);
-        QCOMPARE(t.messages().texts(), QStringList{message});
+        QCOMPARE(t.messages().messages.size(), 1);
+        const QString shown = t.messages().lastText();
+        if (message.endsWith(QLatin1String("\n*"))) {
+            QVERIFY2(shown.startsWith(message.chopped(1)) && shown.size() > message.size(),
+                     qPrintable(shown));
+        } else {
+            QCOMPARE(shown, message.contains(QLatin1String("%1")) ? message.arg(file) : message);
+        }
         QCOMPARE(t.messages().last().caption, QStringLiteral("提示"));
         QCOMPARE(liveAssets(t.db()), QStringList{QStringLiteral("A1")});
         QVERIFY(QDir(t.dm().backupDir()).entryList(QDir::Files).isEmpty());
+        QVERIFY(!QFileInfo::exists(DataRestore::restoreCopyPath()));
         QCOMPARE(exits.count, 0);
+    }
+
+    void walCommitsComeAlong() {
+        TestDb t;
+        ExitRecorder exits;
+        const QString file = t.dir() + QStringLiteral("/kvgdzc20261201.bak");
+        addAsset(t.db(), QStringLiteral("A1"));
+        QString error;
+        QVERIFY(BackupDb::copyDatabaseTo(file, &error));
+        // Another program still has the backup open: its last commits sit in
+        // the -wal, not yet in the file itself.
+        const QString writer = QStringLiteral("writer");
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), writer);
+            db.setDatabaseName(file);
+            QVERIFY(db.open());
+            Sql::exec(db, QStringLiteral("PRAGMA journal_mode=WAL"));
+            Sql::exec(db, QStringLiteral("PRAGMA wal_autocheckpoint=0"));
+            addAsset(db, QStringLiteral("W1"));
+            addAsset(db, QStringLiteral("W2"));
+            QVERIFY(QFileInfo(file + QStringLiteral("-wal")).size() > 0);
+            const QByteArray mainBytes = [&] {
+                QFile f(file);
+                f.open(QIODevice::ReadOnly);
+                return f.readAll();
+            }();
+            QVERIFY(!mainBytes.contains("W1"));
+
+            Tfrmdatarestore f;
+            f.show();
+            restoreFrom(f, file);
+            QCOMPARE(exits.count, 1);
+            // The chosen file was only read: its -wal is still there.
+            QVERIFY(QFileInfo(file + QStringLiteral("-wal")).size() > 0);
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(writer);
+        QVERIFY(t.dm().ReopenMain());
+        QCOMPARE(liveAssets(t.db()),
+                 QStringList({QStringLiteral("A1"), QStringLiteral("W1"), QStringLiteral("W2")}));
+    }
+
+    void copyIsPrivateAndDiscardedOnNo() {
+        TestDb t;
+        ExitRecorder exits;
+        const QString file = t.dir() + QStringLiteral("/kvgdzc20261201.bak");
+        backupThenChange(t, file);
+        QString reason;
+        const mode_t old = ::umask(022);
+        QVERIFY2(DataRestore::prepareCopy(file, &reason), qPrintable(reason));
+        QCOMPARE(::umask(old), mode_t(022));
+        QCOMPARE(QFileInfo(DataRestore::restoreCopyPath()).permissions() &
+                     (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther),
+                 QFile::Permissions());
+        Tfrmdatarestore f;
+        f.show();
+        t.messages().answerNo();
+        restoreFrom(f, file);
+        QVERIFY(!QFileInfo::exists(DataRestore::restoreCopyPath()));
+        QCOMPARE(exits.count, 0);
+        QCOMPARE(liveAssets(t.db()).size(), 2);
     }
 
     void restoreBringsBackTheBackupAndKeepsASafetyCopy() {
@@ -144,6 +252,49 @@ class TestRestore : public QObject {
         QCOMPARE(liveAssets(t.db()), QStringList{QStringLiteral("A1")});
     }
 
+    // The program may be started on a symbolic link to its folder, and the
+    // file dialog may reach the folder either way: today's safety copy chosen
+    // for restoring must not be overwritten by the safety copy itself.
+    void safetyCopyChosenThroughASymlinkedFolder_data() {
+        QTest::addColumn<bool>("folderThroughLink");
+        QTest::newRow("folder opened through the link") << true;
+        QTest::newRow("file chosen through the link") << false;
+    }
+    void safetyCopyChosenThroughASymlinkedFolder() {
+        QFETCH(bool, folderThroughLink);
+        TestDb t;
+        ExitRecorder exits;
+        const QString real = t.dm().dataDir();
+        const QString link = t.dir() + QStringLiteral("/link");
+        QVERIFY(QFile::link(real, link));
+        t.dm().CloseMain();
+        TDM viaLink(link);
+        QString error;
+        if (folderThroughLink) {
+            QVERIFY2(viaLink.DataModuleCreate(&error), qPrintable(error));
+            DM = &viaLink;
+        } else {
+            QVERIFY(t.dm().ReopenMain());
+        }
+        const QString chosen =
+            (folderThroughLink ? real : link) + QStringLiteral("/backup/kvgdzc1212_bak.bak");
+        addAsset(DM->ADOC1(), QStringLiteral("A1"));
+        QVERIFY2(BackupDb::copyDatabaseTo(chosen, &error), qPrintable(error));
+        addAsset(DM->ADOC1(), QStringLiteral("A2"));
+        {
+            Tfrmdatarestore f;
+            f.show();
+            restoreFrom(f, chosen);
+        }
+        QCOMPARE(exits.count, 1);
+        DM = &t.dm();
+        QCOMPARE(assetsIn(real + QStringLiteral("/kvgdzc.db")), QStringList{QStringLiteral("A1")});
+        QCOMPARE(assetsIn(chosen), QStringList{QStringLiteral("A1")});
+        QCOMPARE(assetsIn(real + QStringLiteral("/backup/kvgdzc1212_bak_1.bak")),
+                 QStringList({QStringLiteral("A1"), QStringLiteral("A2")}));
+        QVERIFY(t.messages().lastText().endsWith(QStringLiteral("kvgdzc1212_bak_1.bak")));
+    }
+
     void answeringNoChangesNothing() {
         TestDb t;
         ExitRecorder exits;
@@ -158,9 +309,9 @@ class TestRestore : public QObject {
         QVERIFY(QDir(t.dm().backupDir()).entryList(QDir::Files).isEmpty());
     }
 
-    void liveDatabaseCopyIsAValidBackup() {
+    void liveDatabaseIsASoundBackup() {
         TestDb t;
-        QVERIFY(DataRestore::isValidBackup(t.dm().mainPath()));
+        QCOMPARE(DataRestore::checkDatabase(t.dm().mainPath()), QString());
     }
 
     void failedReplaceKeepsTheLiveFile() {
@@ -168,7 +319,8 @@ class TestRestore : public QObject {
         addAsset(t.db(), QStringLiteral("A1"));
         t.dm().CloseMain();
         QString error;
-        QVERIFY(!DataRestore::replaceMainDatabase(t.dir() + QStringLiteral("/kvgdzc_gone.bak"), &error));
+        // No checked copy: nothing to put in place.
+        QVERIFY(!DataRestore::replaceMainDatabase(&error));
         QVERIFY(!error.isEmpty());
         QVERIFY(t.dm().ReopenMain());
         QCOMPARE(liveAssets(t.db()), QStringList{QStringLiteral("A1")});
@@ -178,12 +330,14 @@ class TestRestore : public QObject {
         TestDb t;
         const QString file = t.dir() + QStringLiteral("/kvgdzc20261201.bak");
         backupThenChange(t, file);
+        QString error;
+        QVERIFY2(DataRestore::prepareCopy(file, &error), qPrintable(error));
         t.dm().CloseMain();
         for (const char* suffix : {"-wal", "-shm"})
             writeFile(t.dm().mainPath() + QLatin1String(suffix), QByteArray(64, 'x'));
-        QString error;
-        QVERIFY2(DataRestore::replaceMainDatabase(file, &error), qPrintable(error));
+        QVERIFY2(DataRestore::replaceMainDatabase(&error), qPrintable(error));
         QVERIFY(!QFileInfo::exists(t.dm().mainPath() + QStringLiteral("-wal")));
+        QVERIFY(!QFileInfo::exists(DataRestore::restoreCopyPath()));
         QVERIFY(t.dm().ReopenMain());
         QCOMPARE(liveAssets(t.db()), QStringList{QStringLiteral("A1")});
     }

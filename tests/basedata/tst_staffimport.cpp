@@ -4,15 +4,18 @@
 #include "basedata/bmygzl_in_excel.h"
 #include "basedata/importfromexcel.h"
 #include "basedata/staffimport.h"
+#include "db/kvdata.h"
 #include "db/sql.h"
 #include "fixture.h"
 
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QProgressBar>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QStringEncoder>
+#include <QTimer>
 
 namespace {
 const QVariantList Titles{QStringLiteral("编号"),     QStringLiteral("姓名"),     QStringLiteral("性别"),
@@ -79,8 +82,9 @@ class TestStaffImport : public QObject {
         QVERIFY(writeTestXlsx(file, goodSheet()));
         QList<int> progress;
         StaffImportRules rules;
-        const ImportOutcome o = ImportFromExcel(file, rules, [&](ImportPhase phase, int done, int) {
-            if (phase == ImportPhase::Writing) progress << done;
+        const ImportOutcome o = ImportFromExcel(file, rules, [&](ImportPhase phase, qint64 done, qint64) {
+            if (phase == ImportPhase::Writing) progress << int(done);
+            return true;
         });
         QVERIFY2(o.ok, qPrintable(o.text));
         QCOMPARE(o.text, QStringLiteral("数据导入成功！本次共导入数据 3 条。"));
@@ -283,6 +287,87 @@ class TestStaffImport : public QObject {
         QCOMPARE(importedSignal, 3);
         QVERIFY(path->text().isEmpty());
         QCOMPARE(findWidget<QProgressBar>(&dialog, QStringLiteral("ProgressBar1"))->value(), 0);
+        QCOMPARE(staffCount(t.db()), 3);
+    }
+
+    // The same staff workbook saved as .xls and as .xlsx imports the same,
+    // its formula cells (编号, 录用时间, 联系电话, 备注, 是否离职) included
+    // (data/make_formula_workbooks.py).
+    void legacyWorkbookWithFormulas() {
+        QList<QStringList> imported;
+        for (const char* name : {"data/staff.xlsx", "data/staff.xls"}) {
+            TestDb t;
+            const ImportOutcome o = importFile(QFINDTESTDATA(QString::fromLatin1(name)));
+            QVERIFY2(o.ok, qPrintable(o.text));
+            QCOMPARE(o.text, QStringLiteral("数据导入成功！本次共导入数据 2 条。"));
+            imported << staffRows(t.db());
+        }
+        QCOMPARE(imported[1], imported[0]);
+        QCOMPARE(imported[1],
+                 (QStringList{QStringLiteral("0841|张三|ZS|男|null|财务部|500101199001011234|023-1234|"
+                                             "13800000000|重庆|保修3年|0|2020-01-02|"),
+                              QStringLiteral("0842|李四|LS|女|null|办公室||||||1|2021-03-04|2023-12-31")}));
+    }
+
+    // Cancelling in any phase writes nothing and shows nothing.
+    void cancelWritesNothing_data() {
+        QTest::addColumn<int>("phase");
+        QTest::addColumn<qint64>("at"); // the progress call that cancels, in that phase
+        QTest::newRow("reading") << int(ImportPhase::Reading) << qint64(1);
+        QTest::newRow("checking row 2") << int(ImportPhase::Checking) << qint64(2);
+        QTest::newRow("writing row 2") << int(ImportPhase::Writing) << qint64(2);
+        QTest::newRow("writing the last row") << int(ImportPhase::Writing) << qint64(3);
+    }
+    void cancelWritesNothing() {
+        QFETCH(int, phase);
+        QFETCH(qint64, at);
+        TestDb t;
+        const QString file = t.dir() + QStringLiteral("/staff.xlsx");
+        QVERIFY(writeTestXlsx(file, goodSheet()));
+        StaffImportRules rules;
+        qint64 calls = 0;
+        bool beyondTotal = false;
+        const ImportOutcome o = ImportFromExcel(file, rules, [&](ImportPhase p, qint64 done, qint64 total) {
+            beyondTotal = beyondTotal || done > total;
+            if (int(p) != phase) return true;
+            ++calls;
+            return p == ImportPhase::Reading ? calls < at : done < at;
+        });
+        QVERIFY(!beyondTotal);
+        QVERIFY(o.cancelled);
+        QVERIFY(!o.ok);
+        o.show();
+        QVERIFY(t.messages().messages.isEmpty());
+        QCOMPARE(staffCount(t.db()), 0);
+        QVERIFY(!DM->inTransaction());
+        // The next import runs as usual.
+        QVERIFY(importFile(file).ok);
+        QCOMPARE(staffCount(t.db()), 3);
+    }
+
+    // The dialog's progress window: 取消 stops the import with nothing
+    // written and no message; the path stays for another try.
+    void dialogCancel() {
+        TestDb t;
+        ExcelImportDialog::setProgressDialogDelay(0);
+        Tfrmbmygzl_in_excel dialog;
+        const QString file = t.dir() + QStringLiteral("/staff.xlsx");
+        QVERIFY(writeTestXlsx(file, goodSheet()));
+        findWidget<QLineEdit>(&dialog, QStringLiteral("Edtexcelpath"))->setText(file);
+        QString label;
+        QTimer::singleShot(0, &dialog, [&] {
+            auto* progress = dialog.findChild<QProgressDialog*>(QStringLiteral("ImportProgress"));
+            QVERIFY(progress);
+            label = progress->labelText();
+            progress->cancel();
+        });
+        QVERIFY(!dialog.BtnokClick());
+        ExcelImportDialog::setProgressDialogDelay(500);
+        QVERIFY(!label.isEmpty());
+        QVERIFY(t.messages().messages.isEmpty());
+        QCOMPARE(staffCount(t.db()), 0);
+        QCOMPARE(findWidget<QLineEdit>(&dialog, QStringLiteral("Edtexcelpath"))->text(), file);
+        QVERIFY(dialog.BtnokClick());
         QCOMPARE(staffCount(t.db()), 3);
     }
 

@@ -5,6 +5,7 @@
 #include "fixture.h"
 
 #include <QFile>
+#include <QRandomGenerator>
 #include <QStringEncoder>
 #include <QTemporaryDir>
 
@@ -67,6 +68,41 @@ bool writeSheetPackage(const QString& path, const QByteArray& sheetXml) {
     return writeZip(path, {{QStringLiteral("xl/workbook.xml"), MinimalWorkbookXml},
                            {QStringLiteral("xl/_rels/workbook.xml.rels"), MinimalRels},
                            {QStringLiteral("xl/worksheets/sheet1.xml"), sheetXml}});
+}
+
+QByteArray fileBytes(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// A package whose sheet has the titles a, b in row 1 and, in row 3, the
+// number 1 and the shared string given.
+bool writeSharedStringsPackage(const QString& path, const QByteArray& text) {
+    return writeZip(
+        path,
+        {{QStringLiteral("xl/workbook.xml"), MinimalWorkbookXml},
+         {QStringLiteral("xl/_rels/workbook.xml.rels"),
+          "<Relationships><Relationship Id=\"rId1\" Target=\"worksheets/sheet1.xml\" Type=\"x/worksheet\"/>"
+          "<Relationship Id=\"rId2\" Target=\"strings.xml\" Type=\"x/sharedStrings\"/></Relationships>"},
+         {QStringLiteral("xl/strings.xml"),
+          "<sst><si><t>a</t></si><si><t>b</t></si><si><t>" + text + "</t></si></sst>"},
+         {QStringLiteral("xl/worksheets/sheet1.xml"),
+          "<worksheet><sheetData><row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c><c r=\"B1\" "
+          "t=\"s\"><v>1</v></c>"
+          "</row><row r=\"3\"><c r=\"A3\"><v>1</v></c><c r=\"B3\" t=\"s\"><v>2</v></c></row></sheetData>"
+          "</worksheet>"}});
+}
+
+QString broken() {
+    return QStringLiteral("文件已损坏或不是有效的Excel工作簿。");
+}
+
+// The table as text, for comparing two reads of one workbook.
+QStringList dump(const WorkbookTable& t) {
+    QStringList lines{t.titles.join(QLatin1Char('|'))};
+    for (const WorkbookRow& r : t.rows)
+        lines << QString::number(r.number) + QLatin1Char(':') + r.cells.join(QLatin1Char('|'));
+    return lines;
 }
 } // namespace
 
@@ -232,6 +268,233 @@ class TestWorkbook : public QObject {
         QCOMPARE(error, QStringLiteral("无法读取文件“%1”：%2").arg(path(file), reason));
         QVERIFY(t.titles.isEmpty());
         QVERIFY(t.rows.isEmpty());
+    }
+
+    // Workbooks saved by LibreOffice Calc as .xls and as .xlsx
+    // (data/make_formula_workbooks.py) read the same, formula cells included.
+    void xlsAndXlsxReadTheSame_data() {
+        QTest::addColumn<QString>("name");
+        for (const char* name : {"formulas", "assets", "staff"})
+            QTest::newRow(name) << QString::fromLatin1(name);
+    }
+    void xlsAndXlsxReadTheSame() {
+        QFETCH(QString, name);
+        WorkbookTable xls, xlsx;
+        QString error;
+        QVERIFY2(Workbook::read(QFINDTESTDATA("data/" + name + ".xls"), &xls, &error), qPrintable(error));
+        QVERIFY2(Workbook::read(QFINDTESTDATA("data/" + name + ".xlsx"), &xlsx, &error), qPrintable(error));
+        QVERIFY(!xls.rows.isEmpty());
+        const QStringList a = dump(xls), b = dump(xlsx);
+        for (int i = 0; i < qMin(a.size(), b.size()); ++i)
+            QCOMPARE(a[i].left(300), b[i].left(300)); // a readable difference first
+        QCOMPARE(a, b);
+    }
+
+    // What the cells of the formula workbook hold, whatever record carries them.
+    void formulaResultsOfTheLegacyFormat() {
+        WorkbookTable t;
+        QString error;
+        QVERIFY2(Workbook::read(QFINDTESTDATA("data/formulas.xls"), &t, &error), qPrintable(error));
+        QCOMPARE(t.titles,
+                 (QStringList{QStringLiteral("编号"), QStringLiteral("文字"), QStringLiteral("数字"),
+                              QStringLiteral("日期"), QStringLiteral("布尔"), QStringLiteral("错误"),
+                              QStringLiteral("整数"), QStringLiteral("小数"), QStringLiteral("长文字"),
+                              QStringLiteral("空文字"), QStringLiteral("备注")}));
+        QCOMPARE(t.rows.size(), 4);
+        const auto cell = [&](int row, const char* title) {
+            return WorkbookTable::cell(t.rows[row], t.column(QString::fromUtf8(title)));
+        };
+        // Row 2: a formula of every kind beside a shared string, RK numbers
+        // and a shared string long enough to be continued over records.
+        QCOMPARE(t.rows[0].number, 2);
+        QCOMPARE(cell(0, "编号"), QStringLiteral("0841"));
+        QCOMPARE(cell(0, "文字"), QStringLiteral("张三"));
+        QCOMPARE(cell(0, "数字"), QStringLiteral("3703.68"));
+        QCOMPARE(cell(0, "日期"), QStringLiteral("2020-01-02"));
+        QCOMPARE(cell(0, "布尔"), QStringLiteral("TRUE"));
+        QCOMPARE(cell(0, "错误"), QStringLiteral("#DIV/0!"));
+        QCOMPARE(cell(0, "整数"), QStringLiteral("12"));
+        QCOMPARE(cell(0, "小数"), QStringLiteral("3.25"));
+        QCOMPARE(cell(0, "长文字"),
+                 QString(QString(4500, u'长') + QString(QStringLiteral("文字")).repeated(2000) +
+                         QStringLiteral("尾")));
+        QCOMPARE(cell(0, "空文字"), QString());
+        QCOMPARE(cell(0, "备注"), QStringLiteral("保修3年"));
+        // Row 3: plain cells, and a formula text continued over records.
+        QCOMPARE(cell(1, "编号"), QStringLiteral("0842"));
+        QCOMPARE(cell(1, "文字"), QStringLiteral("李\"四"));
+        QCOMPARE(cell(1, "数字"), QStringLiteral("10000000000"));
+        QCOMPARE(cell(1, "日期"), QStringLiteral("2024-02-29"));
+        QCOMPARE(cell(1, "错误"), QStringLiteral("#N/A"));
+        QCOMPARE(cell(1, "整数"), QStringLiteral("-7"));
+        QCOMPARE(cell(1, "长文字"), QString(9000, u'长') + QStringLiteral("尾"));
+        // Row 5 (row 4 is empty): a date-time, numbers that RK cannot hold.
+        QCOMPARE(t.rows[2].number, 5);
+        QCOMPARE(cell(2, "编号"), QStringLiteral("M720"));
+        QCOMPARE(cell(2, "数字"), QStringLiteral("0.1"));
+        QCOMPARE(cell(2, "日期"), QStringLiteral("2024-02-29 08:30:15"));
+        QCOMPARE(cell(2, "布尔"), QStringLiteral("FALSE"));
+        QCOMPARE(cell(2, "错误"), QStringLiteral("#VALUE!"));
+        QCOMPARE(cell(2, "整数"), QStringLiteral("1048576"));
+        QCOMPARE(cell(2, "小数"), QStringLiteral("-0.01"));
+        QCOMPARE(cell(2, "长文字"), QStringLiteral("张三李\"四"));
+        QCOMPARE(cell(2, "备注"), QStringLiteral("5"));
+        QCOMPARE(t.rows[3].cells,
+                 (QStringList{{}, {}, {}, {}, {}, {}, QStringLiteral("536870912"), QStringLiteral("1.5")}));
+    }
+
+    // Cut short anywhere, a legacy workbook is refused as damaged (or, when
+    // the cut only took sectors the workbook does not use, read whole); with
+    // bytes changed at random it is read or refused, never crashing.
+    void damagedLegacyWorkbooks_data() {
+        QTest::addColumn<QString>("source");
+        QTest::newRow("formulas") << QFINDTESTDATA("data/formulas.xls");
+        QTest::newRow("sample") << QFINDTESTDATA("data/sample.xls");
+        QTest::newRow("assets") << QFINDTESTDATA("data/assets.xls");
+    }
+    void damagedLegacyWorkbooks() {
+        QFETCH(QString, source);
+        const QByteArray whole = fileBytes(source);
+        QVERIFY(!whole.isEmpty());
+        WorkbookTable original, t;
+        QString error;
+        QVERIFY2(Workbook::read(source, &original, &error), qPrintable(error));
+        const QString file = path(QStringLiteral("damaged.xls"));
+        const QString brokenMessage = QStringLiteral("无法读取文件“%1”：%2").arg(file, broken());
+        for (qsizetype size = 0; size < whole.size(); size += 97) {
+            QVERIFY(writeFile(file, whole.left(size)));
+            if (Workbook::read(file, &t, &error))
+                QCOMPARE(dump(t), dump(original));
+            else
+                QCOMPARE(error, brokenMessage);
+        }
+        QRandomGenerator random(20240105);
+        const QString prefix = QStringLiteral("无法读取文件“%1”：").arg(file);
+        int refused = 0;
+        for (int round = 0; round < 300; ++round) {
+            QByteArray mutated = whole;
+            const int changes = 1 + int(random.bounded(8));
+            for (int i = 0; i < changes; ++i) {
+                const qsizetype at = random.bounded(int(mutated.size()));
+                mutated[at] = char(random.bounded(256));
+            }
+            QVERIFY(writeFile(file, mutated));
+            if (!Workbook::read(file, &t, &error)) {
+                ++refused;
+                QVERIFY2(error.startsWith(prefix), qPrintable(error));
+            }
+        }
+        QVERIFY(refused > 0);
+    }
+
+    // Files that are no workbook this reader takes, each with its reason.
+    void otherFormats_data() {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("reason");
+        const QString unsupported =
+            QStringLiteral("不支持该文件格式，请在电子表格软件中另存为 .xlsx 或 .xls 后再导入。");
+        QVERIFY(writeZip(path(QStringLiteral("sheet.ods")),
+                         {{QStringLiteral("mimetype"), "application/vnd.oasis.opendocument.spreadsheet"},
+                          {QStringLiteral("content.xml"), "<office:document-content/>"}}));
+        QVERIFY(
+            writeZip(path(QStringLiteral("binary.xlsb")), {{QStringLiteral("xl/workbook.bin"), "\x83\x01"}}));
+        QVERIFY(writeFile(path(QStringLiteral("page.xls")),
+                          "\xEF\xBB\xBF <html><table><tr><td>1</td></tr></table>"));
+        QTest::newRow("OpenDocument spreadsheet") << QStringLiteral("sheet.ods") << unsupported;
+        QTest::newRow("binary workbook") << QStringLiteral("binary.xlsb") << unsupported;
+        QTest::newRow("web page named .xls") << QStringLiteral("page.xls") << unsupported;
+    }
+    void otherFormats() {
+        QFETCH(QString, file);
+        QFETCH(QString, reason);
+        WorkbookTable t;
+        QString error;
+        QVERIFY(!Workbook::read(path(file), &t, &error));
+        QCOMPARE(error, QStringLiteral("无法读取文件“%1”：%2").arg(path(file), reason));
+    }
+
+    // A cell's text may hold 32,767 characters; one more refuses the file
+    // naming the cell, in every format, shared strings included.
+    void cellTextLimit_data() {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("reason"); // empty: read
+        const QString most(Workbook::MaxCellChars, u'长');
+        const QString over = most + u'长';
+        const QString tooLong = QStringLiteral("第3行B列的单元格文字超过了32767个字符的限度。");
+        QVERIFY(writeSharedStringsPackage(path(QStringLiteral("most.xlsx")), most.toUtf8()));
+        QVERIFY(writeSharedStringsPackage(path(QStringLiteral("over.xlsx")), over.toUtf8()));
+        QVERIFY(writeSheetPackage(path(QStringLiteral("overinline.xlsx")),
+                                  "<worksheet><sheetData><row r=\"3\"><c r=\"A3\"><v>1</v></c><c r=\"B3\" "
+                                  "t=\"inlineStr\"><is><r><t>" +
+                                      most.left(100).toUtf8() + "</t></r><r><t>" + most.mid(100).toUtf8() +
+                                      "长</t></r></is></c></row></sheetData></worksheet>"));
+        QVERIFY(writeFile(path(QStringLiteral("most.csv")), ("a,b\n\n1," + most + "\n").toUtf8()));
+        QVERIFY(writeFile(path(QStringLiteral("over.csv")), ("a,b\n\n1,\"" + over + "\"\n").toUtf8()));
+        // A text far beyond the limit, as a formula's cached text.
+        QVERIFY(writeSheetPackage(path(QStringLiteral("huge.xlsx")),
+                                  "<worksheet><sheetData><row r=\"3\"><c r=\"B3\" t=\"str\"><f>x</f><v>" +
+                                      QByteArray(3 * 1024 * 1024, 'x') +
+                                      "</v></c></row></sheetData></worksheet>"));
+        QTest::newRow("xlsx at the limit") << QStringLiteral("most.xlsx") << QString();
+        QTest::newRow("xlsx shared string over it") << QStringLiteral("over.xlsx") << tooLong;
+        QTest::newRow("xlsx inline string over it") << QStringLiteral("overinline.xlsx") << tooLong;
+        QTest::newRow("xlsx 3 MB formula text") << QStringLiteral("huge.xlsx") << tooLong;
+        QTest::newRow("csv at the limit") << QStringLiteral("most.csv") << QString();
+        QTest::newRow("csv over it") << QStringLiteral("over.csv") << tooLong;
+    }
+    void cellTextLimit() {
+        QFETCH(QString, file);
+        QFETCH(QString, reason);
+        WorkbookTable t;
+        QString error;
+        if (reason.isEmpty()) {
+            QVERIFY2(Workbook::read(path(file), &t, &error), qPrintable(error));
+            QCOMPARE(t.rows.size(), 1);
+            QCOMPARE(t.rows[0].cells[1].size(), Workbook::MaxCellChars);
+        } else {
+            QVERIFY(!Workbook::read(path(file), &t, &error));
+            QCOMPARE(error, QStringLiteral("无法读取文件“%1”：%2").arg(path(file), reason));
+        }
+    }
+
+    // Cells without a reference take the next column, empty ones too, and
+    // stay within the sheet's columns like referenced ones.
+    void cellsWithoutReference() {
+        const QString file = path(QStringLiteral("noref.xlsx"));
+        QVERIFY(writeSheetPackage(file,
+                                  "<worksheet><sheetData><row><c t=\"inlineStr\"><is><t>a</t></is></c><c/>"
+                                  "<c t=\"inlineStr\"><is><t>c</t></is></c></row>"
+                                  "<row><c><v>1</v></c><c/><c><v>3</v></c></row></sheetData></worksheet>"));
+        WorkbookTable t;
+        QString error;
+        QVERIFY2(Workbook::read(file, &t, &error), qPrintable(error));
+        QCOMPARE(t.titles, (QStringList{QStringLiteral("a"), QString(), QStringLiteral("c")}));
+        QCOMPARE(t.rows[0].cells, (QStringList{QStringLiteral("1"), QString(), QStringLiteral("3")}));
+
+        QByteArray wide = "<worksheet><sheetData><row>";
+        for (int i = 0; i <= 16384; ++i)
+            wide += "<c><v>1</v></c>";
+        QVERIFY(writeSheetPackage(file, wide + "</row></sheetData></worksheet>"));
+        QVERIFY(!Workbook::read(file, &t, &error));
+        QCOMPARE(error, QStringLiteral("无法读取文件“%1”：%2").arg(file, broken()));
+    }
+
+    // GBK is decoded without carrying bytes over: a lead byte at the very
+    // end is invalid like any other bad sequence, not quietly dropped.
+    void gbkEndingInALeadByte() {
+        QStringEncoder gbk("GBK");
+        const QByteArray good = gbk(QStringLiteral("编号,姓名\n1,张三\n"));
+        const QString file = path(QStringLiteral("lead.csv"));
+        WorkbookTable t;
+        QString error;
+        QVERIFY(writeFile(file, good));
+        QVERIFY2(Workbook::read(file, &t, &error), qPrintable(error));
+        QCOMPARE(t.rows[0].cells, (QStringList{QStringLiteral("1"), QStringLiteral("张三")}));
+        for (const QByteArray& tail : {QByteArray("2,\xD5"), QByteArray("2,\xD5\n"), QByteArray("\xD5,1")}) {
+            QVERIFY(writeFile(file, good + tail));
+            QVERIFY(!Workbook::read(file, &t, &error));
+            QCOMPARE(error, QStringLiteral("无法读取文件“%1”：文件的编码既不是UTF-8也不是GBK。").arg(file));
+        }
     }
 
     void normalizeDate_data() {

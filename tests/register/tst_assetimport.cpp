@@ -226,6 +226,43 @@ class TestAssetImport : public QObject {
         QVERIFY(path->text().isEmpty());
     }
 
+    // A workbook saved by a spreadsheet program as .xls imports as the same
+    // workbook saved as .xlsx: the results of its formula cells in required
+    // (资产编号), numeric (资产单价 = 资产数量 x 1234.56) and optional columns
+    // (规格型号, 出厂日期, 备注, 登记日期) are kept
+    // (tests/basedata/data/make_formula_workbooks.py).
+    void legacyWorkbookWithFormulas() {
+        QList<QStringList> imported;
+        for (const char* name : {"assets.xlsx", "assets.xls"}) {
+            TestDb t;
+            const ImportOutcome o =
+                importFile(QFINDTESTDATA(QStringLiteral("../basedata/data/") + QLatin1String(name)));
+            QVERIFY2(o.ok, qPrintable(o.text));
+            QCOMPARE(o.text, QStringLiteral("数据导入成功！本次共导入数据 3 条。"));
+            imported << columnValues(
+                t.db(),
+                QStringLiteral(
+                    "select zcbh || '|' || zcmc || '|' || ggxh || '|' || zcfl || '|' || xxpz || '|' || "
+                    "gbbm || '|' || sccj || '|' || ccrq || '|' || zjfs || '|' || sybm || '|' || "
+                    "syqk || '|' || cfdd || '|' || bgry || '|' || gzrq || '|' || zcsl || '|' || "
+                    "jldw || '|' || dj || '|' || yz || '|' || ljzj || '|' || jz || '|' || jczl || "
+                    "'|' || zjff || '|' || yjsynx || '|' || bz || '|' || djrq || '|' || djr "
+                    "from zcinfo order by id"));
+        }
+        QCOMPARE(imported[1], imported[0]);
+        QCOMPARE(
+            imported[1],
+            (QStringList{QStringLiteral("0841|台式电脑|M720|电子设备|i5|GB1|联想|2020-01-02|购置|办公室|在用|"
+                                        "201室|张三|2024-01-05|3|台|37036800|111110400|0|111110400|50000|"
+                                        "平均年限法|5|保修3年|2024-01-06|admin"),
+                         QStringLiteral("A-2|台式电脑|M720|电子设备|i5|GB1|联想|2020-01-02|购置|办公室|在用|"
+                                        "201室|张三|2024-01-05|3|台|37036800|111110400|0|111110400|50000|"
+                                        "平均年限法|5|保修3年|2024-01-06|admin"),
+                         QStringLiteral("A-3|台式电脑|M720|电子设备|i5|GB1|联想|2020-01-02|购置|办公室|在用|"
+                                        "201室|张三|2024-01-05|7|台|86419200|604934400|0|604934400|50000|"
+                                        "平均年限法|5|保修3年|2024-01-06|admin")}));
+    }
+
     // The shipped template has the 23 titles and imports as it is.
     void templateWorkbook() {
         TestDb t;

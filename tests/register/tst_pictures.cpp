@@ -7,6 +7,7 @@
 #include "register/zcgl_add_picture_view.h"
 #include "widgets/datagrid.h"
 
+#include <QBuffer>
 #include <QCheckBox>
 #include <QFile>
 #include <QLineEdit>
@@ -81,6 +82,20 @@ class TestPictures : public QObject {
         QTest::newRow("png named bmp") << "photo.bmp" << QByteArray("PNG") << QByteArray()
                                        << "所选择的文件不是有效的图片文件，请重新选择！"
                                        << "";
+        // A real JPEG padded after its end: decoders ignore the tail, so only
+        // the size decides.
+        QByteArray jpeg;
+        QBuffer buffer(&jpeg);
+        buffer.open(QIODevice::WriteOnly);
+        QImage picture(40, 30, QImage::Format_RGB32);
+        picture.fill(Qt::blue);
+        QVERIFY(picture.save(&buffer, "JPG"));
+        const QByteArray atLimit = jpeg + QByteArray(Pictures::MaxFileBytes - jpeg.size(), '\0');
+        QTest::newRow("exactly 10 MB") << "large.jpg" << QByteArray() << atLimit << ""
+                                       << "jpg";
+        QTest::newRow("one byte over 10 MB") << "huge.jpg" << QByteArray() << atLimit + '\0'
+                                             << "所选择的图片文件大于10MB，不能添加！请选择较小的图片。"
+                                             << "";
     }
     void chosenFiles() {
         QFETCH(QString, name);

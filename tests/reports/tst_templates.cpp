@@ -6,6 +6,7 @@
 #include "db/kvdata.h"
 #include "db/sql.h"
 #include "fixture.h"
+#include "movements/depreciation.h"
 #include "register/assetlist.h"
 #include "register/fssb.h"
 #include "reports/assetprints.h"
@@ -80,15 +81,32 @@ class TestTemplates : public QObject {
         QCOMPARE(customCaptionMemos().last(), QStringLiteral("Meo_rqx3"));
     }
 
-    // A template is shipped exactly when it has a catalogue; the asset prints' sixteen are shipped.
+    // Every shipped template has a catalogue and a place in the table; the
+    // asset prints' sixteen are shipped.
     void shippedTemplatesHaveCatalogues() {
-        for (const Entry& e : all()) {
-            const QString name = QLatin1String(e.name);
-            QVERIFY2(isShipped(name) == (catalogue(name) != nullptr), e.name);
-        }
+        for (const QString& name : shipped())
+            QVERIFY2(catalogue(name), qPrintable(name));
+        const QStringList resources = QDir(QStringLiteral(":/reports")).entryList({QStringLiteral("*.rmf")});
+        QVERIFY(!resources.isEmpty());
+        for (const QString& file : resources)
+            QVERIFY2(find(QFileInfo(file).completeBaseName()), qPrintable(file));
         for (const QString& name : assetPrintTemplates)
             QVERIFY2(shipped().contains(name), qPrintable(name));
         QCOMPARE(AssetPrints::preparedTemplates(), assetPrintTemplates);
+    }
+
+    // The depreciation printouts' statements deliver what their catalogues promise.
+    void depreciationPrintoutsDeliverTheirCatalogues() {
+        TestDb t;
+        using P = Depreciation::Printout;
+        for (P p : {P::Plain2, P::ByCategory, P::ByDepartment, P::CategoryTotals, P::DepartmentTotals}) {
+            const QString name = Depreciation::printoutInfo(p).templateName;
+            const Catalogue* c = catalogue(name);
+            QVERIFY2(c, qPrintable(name));
+            QueryDataSource rows(DM->ADOC1(), Depreciation::printoutSql(p));
+            for (const QString& field : c->sources.value(0).fields)
+                QVERIFY2(rows.fieldIndex(field) >= 0, qPrintable(name + QLatin1Char('.') + field));
+        }
     }
 
     void shippedTemplate_data() {

@@ -155,6 +155,15 @@ class TestMain : public QObject {
         QTest::newRow("grouped report popup") << "pop_Print_Group"
                                               << "资产分组统计报表"
                                               << "" << true;
+        QTest::newRow("depreciation") << "Menu_zcgl_zczjgl"
+                                      << "资产计提折旧(&Z)"
+                                      << "" << true;
+        QTest::newRow("toolbar depreciation") << "TBtn_zcjtzj"
+                                              << "计提折旧"
+                                              << "" << true;
+        QTest::newRow("popup depreciation") << "pop_Zc_ZheJiu"
+                                            << "资产计提折旧"
+                                            << "" << true;
     }
     void entries() {
         QFETCH(QString, name);
@@ -459,6 +468,10 @@ class TestMain : public QObject {
         QTest::newRow("rights") << "Menu_system_czy_quanxian"
                                 << "xtgl_setquanxian"
                                 << "frmsetquanxian";
+        // The depreciation window opens with an empty register too.
+        for (const char* e : {"Menu_zcgl_zczjgl", "TBtn_zcjtzj", "pop_Zc_ZheJiu"})
+            QTest::newRow(e) << QString::fromLatin1(e) << "zcgl_zczj"
+                             << "frmzcgl_zczjgl";
     }
     void adminFormsOpenAfterTheirRight() {
         QFETCH(QString, entry);
@@ -533,6 +546,24 @@ class TestMain : public QObject {
         QCOMPARE(QFile::exists(t.dm().backupDir() + QStringLiteral("/kvgdzc20261213.bak")), backup);
         QCOMPARE(Sql::scalar(t.db(), QStringLiteral("SELECT LastBackDate FROM baseset")).toString(),
                  backup ? QStringLiteral("2026-12-13 17:45:00") : QString());
+        // The default stays the default: it follows the data folder.
+        QCOMPARE(Sql::scalar(t.db(), QStringLiteral("SELECT backpath FROM baseset")).toString(),
+                 QStringLiteral("***"));
+    }
+
+    void exitBackupKeepsTheChosenFolder() {
+        TestDb t;
+        ExitRecorder exits;
+        Clock::setFixed(QDateTime(QDate(2026, 12, 13), QTime(17, 45)));
+        const QString chosen = t.dir() + QStringLiteral("/chosen/");
+        QVERIFY(QDir().mkpath(chosen));
+        Sql::exec(t.db(), QStringLiteral("UPDATE baseset SET back_hint=1, backpath=?"), {chosen});
+        TfrmMain w;
+        showWithoutStartUp(w);
+        w.close();
+        QCOMPARE(exits.count, 1);
+        QVERIFY(QFile::exists(chosen + QStringLiteral("kvgdzc20261213.bak")));
+        QCOMPARE(Sql::scalar(t.db(), QStringLiteral("SELECT backpath FROM baseset")).toString(), chosen);
     }
 
     void twoExitsOneDayKeepTheLaterBackup() {

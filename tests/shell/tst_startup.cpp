@@ -1,15 +1,87 @@
-// Start-up: options and the single-instance guard.
+// Start-up: options, the single-instance guard (in this process and against
+// the program itself started a second time), raising the running program,
+// and first starts cut short at any moment.
+#include "admin/datarestore.h"
+#include "admin/login.h"
+#include "admin/operators.h"
+#include "core/share.h"
+#include "db/datafolder.h"
+#include "db/kvdata.h"
+#include "db/sql.h"
+#include "fixture.h"
+#include "shell/main.h"
 #include "shell/startup.h"
 
+#include <QAction>
+#include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocalSocket>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
+
+namespace {
+// The program built beside the tests.
+QString program() {
+    return QDir::cleanPath(QStringLiteral(QT_TESTCASE_BUILDDIR "/../src/kvgdzc"));
+}
+
+// Starts the program on a data folder, headless, with its own runtime folder.
+void startProgram(QProcess& p, const QString& dataDir, const QString& runtimeDir) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtimeDir);
+    p.setProcessEnvironment(env);
+    p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    p.start(program(), {QStringLiteral("--data-dir"), dataDir});
+}
+
+void stopProgram(QProcess& p) {
+    p.kill();
+    p.waitForFinished(10000);
+}
+
+// Both databases open with their tables and the templates are in place.
+bool complete(const QString& dir) {
+    for (const char* f : {"/report/bgry.rmf", "/report/BackReport/bgry.rmf", "/tempgdzc.db"})
+        if (!QFileInfo::exists(dir + QLatin1String(f))) return false;
+    return DataRestore::checkDatabase(dir + QStringLiteral("/kvgdzc.db")).isEmpty();
+}
+
+// A window shown maximised without its start-up steps, the administrator's
+// log row current.
+void showWithoutStartUp(TfrmMain& w) {
+    LoginLog::makeCurrent(LoginLog::append(Session().CurrentCzy));
+    Session().MainUnlocked = true;
+    w.showMaximized();
+    Session().MainUnlocked = false;
+}
+
+QStringList visibleWindows() {
+    QStringList names;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible()) names << w->objectName();
+    return names;
+}
+} // namespace
 
 class TestStartup : public QObject {
     Q_OBJECT
+    QTemporaryDir m_runtime;
+
   private slots:
+    void initTestCase() {
+        QVERIFY2(QFileInfo(program()).isExecutable(), qPrintable(program()));
+        // A runtime folder of this run's own.
+        QVERIFY(m_runtime.isValid());
+        QFile::setPermissions(m_runtime.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        qputenv("XDG_RUNTIME_DIR", m_runtime.path().toUtf8());
+    }
+
     void dataDirOption() {
         QString dir, error;
         QVERIFY(Startup::parseDataDir({"kvgdzc", "--data-dir", "/tmp/kv-a"}, &dir, &error));
@@ -17,32 +89,24 @@ class TestStartup : public QObject {
         QVERIFY(Startup::parseDataDir({"kvgdzc", "--data-dir=/tmp/kv-b"}, &dir, &error));
         QCOMPARE(dir, QStringLiteral("/tmp/kv-b"));
         QVERIFY(!Startup::parseDataDir({"kvgdzc", "--data-dir"}, &dir, &error));
+        const QByteArray saved = qgetenv("XDG_DATA_HOME");
         qputenv("XDG_DATA_HOME", "/tmp/xdg-home");
         QVERIFY(Startup::parseDataDir({"kvgdzc"}, &dir, &error));
         QCOMPARE(dir, QStringLiteral("/tmp/xdg-home/kvgdzc"));
+        qputenv("XDG_DATA_HOME", saved);
     }
 
-    void newDataFolderGetsTheShippedTemplates() {
-        QTemporaryDir tmp;
-        const QString dir = tmp.path() + QStringLiteral("/data");
-        QString error;
-        QVERIFY2(Startup::prepareDataFolder(dir, &error), qPrintable(error));
-        for (const char* f : {"/report/bgry.rmf", "/report/BackReport/bgry.rmf"})
-            QVERIFY2(QFileInfo::exists(dir + QLatin1String(f)), f);
-        // An existing folder is left as it is: a deleted template stays missing.
-        QFile::remove(dir + QStringLiteral("/report/bgry.rmf"));
-        QVERIFY(Startup::prepareDataFolder(dir, &error));
-        QVERIFY(!QFileInfo::exists(dir + QStringLiteral("/report/bgry.rmf")));
-    }
+    // ---------------------------------------------------------------------
+    // The guard in this process
 
     void secondInstanceRaisesTheFirst() {
-        QTemporaryDir runtime, data;
-        qputenv("XDG_RUNTIME_DIR", runtime.path().toUtf8());
+        QTemporaryDir data;
         SingleInstance first(data.path());
         QVERIFY(first.CheckSingleInstance());
         QSignalSpy spy(&first, &SingleInstance::activationRequested);
         SingleInstance second(data.path());
         QVERIFY(!second.CheckSingleInstance());
+        QCOMPARE(second.errorText(), QString());
         QVERIFY(spy.wait(3000));
         // Another data folder is another program.
         QTemporaryDir other;
@@ -50,21 +114,283 @@ class TestStartup : public QObject {
         QVERIFY(third.CheckSingleInstance());
     }
 
-    void staleLockDoesNotBlock() {
-        QTemporaryDir runtime, data;
-        qputenv("XDG_RUNTIME_DIR", runtime.path().toUtf8());
-        QString key;
-        {
-            SingleInstance probe(data.path());
-            key = probe.key();
+    // Every spelling of the folder meets the one lock inside it, whatever the
+    // runtime folder of the session.
+    void oneLockWhateverTheSpelling() {
+        QTemporaryDir data, runtimeA, runtimeB;
+        const QString link = data.path() + QStringLiteral("-link");
+        QVERIFY(QFile::link(data.path(), link));
+        const QByteArray saved = qgetenv("XDG_RUNTIME_DIR");
+        qputenv("XDG_RUNTIME_DIR", runtimeA.path().toUtf8());
+        SingleInstance first(data.path());
+        QVERIFY(first.CheckSingleInstance());
+        QVERIFY(QFileInfo::exists(data.path() + QStringLiteral("/.kvgdzc.lock")));
+        QSignalSpy spy(&first, &SingleInstance::activationRequested);
+        qputenv("XDG_RUNTIME_DIR", runtimeB.path().toUtf8());
+        for (const QString& spelling :
+             {link, link + QStringLiteral("/"), data.path() + QStringLiteral("/./")}) {
+            SingleInstance again(spelling);
+            QCOMPARE(again.key(), QFileInfo(data.path()).canonicalFilePath());
+            QVERIFY2(!again.CheckSingleInstance(), qPrintable(spelling));
+            QCOMPARE(again.errorText(), QString());
         }
+        QTRY_COMPARE(spy.count(), 3);
+        qputenv("XDG_RUNTIME_DIR", saved);
+        QFile::remove(link);
+    }
+
+    void staleLockIsTakenOver() {
+        QTemporaryDir data;
         // A lock left by a process that no longer runs.
-        QFile lock(runtime.path() + QLatin1Char('/') + key + QStringLiteral(".lock"));
+        QFile lock(data.path() + QStringLiteral("/.kvgdzc.lock"));
         QVERIFY(lock.open(QIODevice::WriteOnly));
-        lock.write("999999\nkvgdzc\n" + QSysInfo::machineHostName().toUtf8() + "\n");
+        lock.write("999999999\nkvgdzc\n" + QSysInfo::machineHostName().toUtf8() + "\n");
         lock.close();
+        QFile socket(data.path() + QStringLiteral("/.kvgdzc.sock"));
+        QVERIFY(socket.open(QIODevice::WriteOnly));
+        socket.close();
         SingleInstance next(data.path());
         QVERIFY(next.CheckSingleInstance());
+        // The socket file it left is replaced by a listening one.
+        QCOMPARE(next.serverPath(), data.path() + QStringLiteral("/.kvgdzc.sock"));
+    }
+
+    void lockThatCannotBeTakenSaysWhy_data() {
+        QTest::addColumn<QString>("obstacle");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("a folder in the lock's place") << "folder"
+                                                      << "不是本程序的锁文件";
+        QTest::newRow("lock of another computer") << "remote"
+                                                  << "它正由计算机“far-away-host”上的程序使用";
+        QTest::newRow("read-only folder") << "read-only"
+                                          << "Permission denied";
+    }
+    void lockThatCannotBeTakenSaysWhy() {
+        QFETCH(QString, obstacle);
+        QFETCH(QString, reason);
+        if (obstacle == QLatin1String("read-only") && ::geteuid() == 0)
+            QSKIP("root writes into read-only folders");
+        QTemporaryDir data;
+        const QString lockPath = data.path() + QStringLiteral("/.kvgdzc.lock");
+        if (obstacle == QLatin1String("folder")) {
+            QVERIFY(QDir().mkpath(lockPath));
+        } else if (obstacle == QLatin1String("remote")) {
+            QFile lock(lockPath);
+            QVERIFY(lock.open(QIODevice::WriteOnly));
+            lock.write("4242\nkvgdzc\nfar-away-host\n");
+        } else {
+            QFile::setPermissions(data.path(), QFile::ReadOwner | QFile::ExeOwner);
+        }
+        SingleInstance guard(data.path());
+        QVERIFY(!guard.CheckSingleInstance());
+        QFile::setPermissions(data.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QVERIFY2(guard.errorText().startsWith(QStringLiteral("无法锁定数据文件夹“%1”：").arg(guard.key())),
+                 qPrintable(guard.errorText()));
+        QVERIFY2(guard.errorText().contains(reason), qPrintable(guard.errorText()));
+    }
+
+    void socketIsPrivateCheckedAndRemoved() {
+        QTemporaryDir data, runtime;
+        const QByteArray saved = qgetenv("XDG_RUNTIME_DIR");
+        qputenv("XDG_RUNTIME_DIR", runtime.path().toUtf8());
+        QFile::setPermissions(runtime.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        const QString inFolder = QFileInfo(data.path()).canonicalFilePath() + QStringLiteral("/.kvgdzc.sock");
+        {
+            SingleInstance guard(data.path());
+            QVERIFY(guard.CheckSingleInstance());
+            QCOMPARE(guard.serverPath(), inFolder);
+            QVERIFY(QFileInfo::exists(inFolder));
+        }
+        QVERIFY(!QFileInfo::exists(inFolder));
+        // A folder others may write into, a path too long for a socket, or a
+        // socket that cannot be opened there (listen() fails): the user's
+        // own runtime folder.
+        const QString shared = data.path() + QStringLiteral("/shared");
+        const QString deep = data.path() + QLatin1Char('/') + QString(60, QLatin1Char('d')) +
+                             QLatin1Char('/') + QString(60, QLatin1Char('e'));
+        QDir().mkpath(shared);
+        QFile::setPermissions(shared, QFile::Permissions(0x7777));
+        QDir().mkpath(deep);
+        const QString blocked = data.path() + QStringLiteral("/blocked");
+        QDir().mkpath(blocked + QStringLiteral("/.kvgdzc.sock/in-the-way"));
+        for (const QString& dir : {shared, deep, blocked}) {
+            SingleInstance guard(dir);
+            QVERIFY(guard.CheckSingleInstance());
+            QVERIFY2(guard.serverPath().startsWith(runtime.path() + QStringLiteral("/kvgdzc-")),
+                     qPrintable(guard.serverPath()));
+            QCOMPARE(QFileInfo::exists(dir + QStringLiteral("/.kvgdzc.sock")), dir == blocked);
+            // A second start still finds it there.
+            QSignalSpy spy(&guard, &SingleInstance::activationRequested);
+            SingleInstance second(dir);
+            QVERIFY(!second.CheckSingleInstance());
+            QVERIFY(spy.wait(3000));
+        }
+        qputenv("XDG_RUNTIME_DIR", saved);
+    }
+
+    void onlyTheRequestRaises() {
+        QTemporaryDir data;
+        SingleInstance guard(data.path());
+        QVERIFY(guard.CheckSingleInstance());
+        QSignalSpy spy(&guard, &SingleInstance::activationRequested);
+        QLocalSocket socket;
+        socket.connectToServer(guard.serverPath());
+        QVERIFY(socket.waitForConnected(3000));
+        socket.write("hello\nshow me\n");
+        socket.flush();
+        QTest::qWait(200);
+        QCOMPARE(spy.count(), 0);
+        socket.write("show\n");
+        socket.flush();
+        QTRY_COMPARE(spy.count(), 1);
+    }
+
+    // ---------------------------------------------------------------------
+    // Raising the running program
+
+    // The program itself, started a second time through a symbolic link to
+    // the folder of this (locked) one: it ends with 0 and this one shows only
+    // its lock screen, nothing of the register behind it.
+    void secondProgramWhileLockedShowsOnlyTheLockScreen() {
+        TestDb t;
+        ExitRecorder exits;
+        QTemporaryDir runtime;
+        const QString link = t.dir() + QStringLiteral("/link");
+        QVERIFY(QFile::link(t.dm().dataDir(), link));
+        SingleInstance guard(t.dm().dataDir());
+        QVERIFY(guard.CheckSingleInstance());
+        QSignalSpy spy(&guard, &SingleInstance::activationRequested);
+        TfrmMain w;
+        connect(&guard, &SingleInstance::activationRequested, &w, &TfrmMain::bringToFront);
+        showWithoutStartUp(w);
+
+        int code = -1;
+        QProcess::ExitStatus status = QProcess::CrashExit;
+        bool raised = false;
+        QStringList shown;
+        bool mainHidden = false;
+        QWidget* active = nullptr;
+        QDialog* lock = nullptr;
+        ModalRecorder modal([&](QDialog* d) {
+            lock = d;
+            d->setWindowModality(Qt::ApplicationModal);
+            d->show();
+            QProcess second;
+            startProgram(second, link, runtime.path());
+            second.waitForFinished(30000);
+            code = second.exitCode();
+            status = second.exitStatus();
+            raised = QTest::qWaitFor([&] { return spy.count() == 1; }, 5000);
+            (void)QTest::qWaitFor([&] { return QApplication::activeWindow() == d; }, 2000);
+            active = QApplication::activeWindow();
+            shown = visibleWindows();
+            mainHidden = w.isHidden();
+            d->hide();
+            return int(QDialog::Rejected);
+        });
+        w.entry(QStringLiteral("Menu_system_likai"))->trigger();
+        QCOMPARE(status, QProcess::NormalExit);
+        QCOMPARE(code, 0);
+        QVERIFY(raised);
+        QVERIFY(mainHidden);
+        QCOMPARE(shown, QStringList{QStringLiteral("frmlikai")});
+        QCOMPARE(active, static_cast<QWidget*>(lock));
+        QCOMPARE(modal.opened, QStringList{QStringLiteral("frmlikai")});
+    }
+
+    void loginDialogIsRaisedNotTheRegister() {
+        TestDb t;
+        TfrmMain w;
+        showWithoutStartUp(w);
+        Tfrmlogin login;
+        login.setWindowModality(Qt::ApplicationModal);
+        login.show();
+        w.activateWindow();
+        w.bringToFront();
+        QTRY_COMPARE(QApplication::activeWindow(), static_cast<QWidget*>(&login));
+        QVERIFY(w.isMaximized());
+    }
+
+    void mainWindowKeepsItsMaximisedState() {
+        TestDb t;
+        TfrmMain w;
+        showWithoutStartUp(w);
+        QVERIFY(w.isMaximized());
+        w.setWindowState(Qt::WindowMinimized | Qt::WindowMaximized);
+        QVERIFY(w.isMinimized());
+        w.bringToFront();
+        QVERIFY(!w.isMinimized());
+        QVERIFY(w.isMaximized());
+        QVERIFY(w.isVisible());
+        QTRY_COMPARE(QApplication::activeWindow(), static_cast<QWidget*>(&w));
+    }
+
+    // ---------------------------------------------------------------------
+    // First start and templates, with the program itself
+
+    // Killed at any moment, a first start leaves no folder or a complete one
+    // (an empty folder given to it: still new, or complete); the next start
+    // then works.
+    void firstStartKilledAtAnyMoment_data() {
+        QTest::addColumn<bool>("emptyFolderGiven");
+        QTest::newRow("missing folder") << false;
+        QTest::newRow("empty folder") << true;
+    }
+    void firstStartKilledAtAnyMoment() {
+        QFETCH(bool, emptyFolderGiven);
+        QTemporaryDir tmp, runtime;
+        int none = 0, whole = 0;
+        // From at once to well after the folder is complete.
+        for (int delay : {0, 30, 60, 90, 120, 150, 180, 220, 260, 300, 350, 400, 500, 650, 800, -1}) {
+            const QString dir = tmp.filePath(QStringLiteral("run%1/data").arg(delay + 1));
+            if (emptyFolderGiven) QDir().mkpath(dir);
+            QProcess p;
+            startProgram(p, dir, runtime.path());
+            if (delay >= 0)
+                QThread::msleep(delay);
+            else // the last run is stopped only once its folder is complete
+                (void)QTest::qWaitFor([&] { return complete(dir); }, 60000);
+            stopProgram(p);
+            const DataFolder::State state = DataFolder::inspect(dir);
+            if (state == DataFolder::State::Missing || state == DataFolder::State::New ||
+                state == DataFolder::State::Interrupted) {
+                QVERIFY2(emptyFolderGiven || state == DataFolder::State::Missing, qPrintable(dir));
+                ++none;
+            } else {
+                QVERIFY2(complete(dir), qPrintable(QStringLiteral("incomplete after %1 ms").arg(delay)));
+                ++whole;
+            }
+            // The next start.
+            QString error;
+            QVERIFY2(DataFolder::createIfMissing(dir, &error) && DataFolder::prepare(dir, &error),
+                     qPrintable(error));
+            QVERIFY(complete(dir));
+            const QStringList left = QDir(QFileInfo(dir).absolutePath())
+                                         .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+            QCOMPARE(left, QStringList{QStringLiteral("data")});
+        }
+        QVERIFY(none > 0);
+        QVERIFY(whole > 0);
+    }
+
+    void templateDeletedIsBackAfterTheNextStart() {
+        QTemporaryDir tmp, runtime;
+        const QString dir = tmp.filePath(QStringLiteral("data"));
+        QString error;
+        QVERIFY(DataFolder::createIfMissing(dir, &error));
+        QVERIFY(QFile::remove(dir + QStringLiteral("/report/bgry.rmf")));
+        QFile own(dir + QStringLiteral("/report/BackReport/bgry.rmf"));
+        QVERIFY(own.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        own.write("designed here");
+        own.close();
+        QProcess p;
+        startProgram(p, dir, runtime.path());
+        const bool back = QTest::qWaitFor(
+            [&] { return QFileInfo::exists(dir + QStringLiteral("/report/bgry.rmf")); }, 60000);
+        stopProgram(p);
+        QVERIFY(back);
+        QVERIFY(own.open(QIODevice::ReadOnly));
+        QCOMPARE(own.readAll(), QByteArray("designed here"));
     }
 };
 

@@ -1,4 +1,5 @@
 // The perpetual calendar: lunar dates, festivals and the month view.
+#include "utilities/lunar.h"
 #include "utilities/wnl.h"
 #include "db/clock.h"
 #include "fixture.h"
@@ -7,6 +8,14 @@
 #include <QLabel>
 #include <QSpinBox>
 #include <QToolButton>
+
+// A lunar date as year, month (negative for a leap month) and day.
+struct LunarYmd {
+    int year;
+    int month;
+    int day;
+};
+Q_DECLARE_METATYPE(LunarYmd)
 
 class TestWnl : public QObject {
     Q_OBJECT
@@ -90,6 +99,187 @@ class TestWnl : public QObject {
         const int days[] = {1, 9, 10, 11, 19, 20, 21, 29, 30};
         for (int i = 0; i < 9; ++i)
             QCOMPARE(Wnl::lunarDayName(days[i]), expected[i]);
+    }
+
+    // Every day of 1901–2099 against the months of lunar-javascript, written
+    // by the table's generator as its independent check.
+    void everyDayMatchesIndependentMonths() {
+        struct Month {
+            const char* first;
+            int year, month, length; // month negative for a leap month
+        };
+        static const Month months[] = {
+#include "lunar_months.inc"
+        };
+        QDate next; // the day after the previous month, to prove the months cover the range
+        for (const Month& m : months) {
+            const QDate first = QDate::fromString(QString::fromLatin1(m.first), Qt::ISODate);
+            QVERIFY2(first.isValid() && (m.length == 29 || m.length == 30), m.first);
+            if (next.isValid())
+                QCOMPARE(first, next);
+            else
+                QVERIFY(first <= Lunar::firstDay());
+            for (int i = 0; i < m.length; ++i) {
+                const QDate d = first.addDays(i);
+                if (d < Lunar::firstDay() || d > Lunar::lastDay()) continue;
+                const Lunar::Date lunar = Lunar::fromSolar(d);
+                const Lunar::Date expected{m.year, qAbs(m.month), i + 1, m.month < 0, m.length};
+                if (!(lunar == expected))
+                    QFAIL(qPrintable(QStringLiteral("%1 converts to %2 %3%4-%5 (%6 days), expected %7 %8 %9")
+                                         .arg(d.toString(Qt::ISODate))
+                                         .arg(lunar.year)
+                                         .arg(lunar.leap ? QStringLiteral("闰") : QString())
+                                         .arg(lunar.month)
+                                         .arg(lunar.day)
+                                         .arg(lunar.monthDays)
+                                         .arg(m.year)
+                                         .arg(m.month)
+                                         .arg(i + 1)));
+            }
+            next = first.addDays(m.length);
+        }
+        QVERIFY(next > Lunar::lastDay());
+    }
+
+    // The months whose new moon or principal term lies within minutes of
+    // midnight, where an approximate astronomy gets the day or the leap month
+    // wrong: the last day of the month before, the first and the last day.
+    void monthsNearMidnightEvents_data() {
+        QTest::addColumn<QDate>("date");
+        QTest::addColumn<LunarYmd>("lunar");
+        struct Month {
+            const char* name;
+            QDate first;
+            int year, month, length;
+            LunarYmd before;
+        };
+        const Month months[] = {
+            {"1917 闰二月 (谷雨 00:17 the day after)", {1917, 3, 23}, 1917, -2, 29, {1917, 2, 29}},
+            {"1922 闰五月 (大暑 00:19 the day after)", {1922, 6, 25}, 1922, -5, 29, {1922, 5, 29}},
+            {"1987 闰六月 (处暑 00:09 the day after)", {1987, 7, 26}, 1987, -6, 29, {1987, 6, 30}},
+            {"1954 正月 (new moon 23:55)", {1954, 2, 3}, 1954, 1, 30, {1953, 12, 29}},
+            {"1955 二月 (new moon 23:54)", {1955, 2, 22}, 1955, 2, 30, {1955, 1, 29}},
+            {"1998 腊月 (new moon 23:46)", {1999, 1, 17}, 1998, 12, 30, {1998, 11, 29}},
+            {"2012 七月 (new moon 23:54)", {2012, 8, 17}, 2012, 7, 30, {2012, 6, 29}},
+            {"2018 十月 (new moon 00:02)", {2018, 11, 8}, 2018, 10, 29, {2018, 9, 30}},
+            {"2027 正月 (new moon 23:56)", {2027, 2, 6}, 2027, 1, 30, {2026, 12, 29}},
+            {"2030 正月 (new moon 00:07)", {2030, 2, 3}, 2030, 1, 29, {2029, 12, 30}},
+            {"2070 二月 (new moon 23:51)", {2070, 3, 12}, 2070, 2, 30, {2070, 1, 29}},
+            {"2057 九月 (new moon at midnight)", {2057, 9, 29}, 2057, 9, 29, {2057, 8, 30}},
+        };
+        for (const Month& m : months) {
+            QTest::addRow("%s, day before", m.name) << m.first.addDays(-1) << m.before;
+            QTest::addRow("%s, first day", m.name) << m.first << LunarYmd{m.year, m.month, 1};
+            QTest::addRow("%s, last day", m.name)
+                << m.first.addDays(m.length - 1) << LunarYmd{m.year, m.month, m.length};
+        }
+    }
+    void monthsNearMidnightEvents() {
+        QFETCH(QDate, date);
+        QFETCH(LunarYmd, lunar);
+        const Wnl::LunarDate d = Wnl::lunarDate(date);
+        QCOMPARE(d.year, lunar.year);
+        QCOMPARE(d.month, qAbs(lunar.month));
+        QCOMPARE(d.leap, lunar.month < 0);
+        QCOMPARE(d.day, lunar.day);
+    }
+
+    void springFestival_data() {
+        QTest::addColumn<QDate>("date");
+        QTest::addColumn<QString>("cycle");
+        QTest::newRow("2027") << QDate(2027, 2, 6) << "丁未年(羊)";
+        QTest::newRow("2030") << QDate(2030, 2, 3) << "庚戌年(狗)";
+        QTest::newRow("1916, reckoned for Beijing's meridian") << QDate(1916, 2, 3) << "丙辰年(龙)";
+        QTest::newRow("first in the range") << QDate(1901, 2, 19) << "辛丑年(牛)";
+        QTest::newRow("last in the range") << QDate(2099, 1, 21) << "己未年(羊)";
+    }
+    void springFestival() {
+        QFETCH(QDate, date);
+        QFETCH(QString, cycle);
+        QCOMPARE(Wnl::cellText(date), QStringLiteral("春节"));
+        QCOMPARE(Wnl::cellText(date.addDays(-1)), QStringLiteral("除夕"));
+        QVERIFY(!Wnl::festivals(date.addDays(-2)).contains(QStringLiteral("除夕")));
+        QVERIFY(!Wnl::festivals(date.addDays(1)).contains(QStringLiteral("春节")));
+        QVERIFY2(Wnl::describe(date).contains(QStringLiteral("农历") + cycle + QStringLiteral("正月初一")),
+                 qPrintable(Wnl::describe(date)));
+    }
+
+    void leapMonthsOfTheYear_data() {
+        QTest::addColumn<int>("year");
+        QTest::addColumn<int>("leapMonth");
+        QTest::newRow("1917") << 1917 << 2;
+        QTest::newRow("1922") << 1922 << 5;
+        QTest::newRow("1987") << 1987 << 6;
+        QTest::newRow("2023") << 2023 << 2;
+        QTest::newRow("2033, after the eleventh month") << 2033 << 11;
+        QTest::newRow("2027, none") << 2027 << 0;
+    }
+    // Walks the lunar year from its first day to the next year's: the leap
+    // month shown on the first of its days is the only one.
+    void leapMonthsOfTheYear() {
+        QFETCH(int, year);
+        QFETCH(int, leapMonth);
+        QStringList leapNames;
+        QDate d = QDate(year, 1, 1);
+        while (Wnl::lunarDate(d).year != year)
+            d = d.addDays(1);
+        for (; Wnl::lunarDate(d).year == year; d = d.addDays(1)) {
+            const Wnl::LunarDate lunar = Wnl::lunarDate(d);
+            if (lunar.leap && lunar.day == 1) leapNames << Wnl::cellText(d);
+        }
+        const QStringList expected =
+            leapMonth ? QStringList{Wnl::lunarMonthName({year, leapMonth, 1, true, 29})} : QStringList{};
+        QCOMPARE(leapNames, expected);
+    }
+
+    // Outside 1901–2099 there is no lunar date: the cell shows a solar
+    // festival or nothing, the description only the solar date.
+    void outOfRangeHasNoLunarDate_data() {
+        QTest::addColumn<QDate>("date");
+        QTest::addColumn<QString>("cell");
+        QTest::newRow("1900-12-31") << QDate(1900, 12, 31) << "";
+        QTest::newRow("1900-12-25, a solar festival") << QDate(1900, 12, 25) << "圣诞节";
+        QTest::newRow("2100-01-01, a solar festival") << QDate(2100, 1, 1) << "新年元旦";
+        QTest::newRow("2100-01-02") << QDate(2100, 1, 2) << "";
+        QTest::newRow("1850-02-13") << QDate(1850, 2, 13) << "";
+    }
+    void outOfRangeHasNoLunarDate() {
+        QFETCH(QDate, date);
+        QFETCH(QString, cell);
+        QVERIFY(!Wnl::lunarDate(date).isValid());
+        QCOMPARE(Wnl::cellText(date), cell);
+        QCOMPARE(Wnl::festivals(date), cell.isEmpty() ? QStringList{} : QStringList{cell});
+        QVERIFY2(!Wnl::describe(date).contains(QStringLiteral("农历")), qPrintable(Wnl::describe(date)));
+        QVERIFY(Wnl::describe(date).startsWith(QStringLiteral("%1年").arg(date.year())));
+    }
+
+    void edgesOfTheRange() {
+        QCOMPARE(Wnl::lunarDate(QDate(1901, 1, 1)), (Wnl::LunarDate{1900, 11, 11, false, 29}));
+        QCOMPARE(Wnl::lunarDate(QDate(2099, 12, 31)), (Wnl::LunarDate{2099, 11, 20, false, 29}));
+        QVERIFY(!Wnl::lunarDate(QDate()).isValid());
+        // The last day has no lunar festival drawn from the day after it.
+        QCOMPARE(Wnl::festivals(QDate(2099, 12, 31)), QStringList{});
+    }
+
+    // The first and the last month the form shows reach outside the range.
+    void monthViewsAtTheEdges() {
+        Clock::setFixed(QDateTime(QDate(2025, 1, 15), QTime(10, 0)));
+        TestDb t;
+        Tfrmwnl form;
+        form.show();
+        auto* calendar = findWidget<TLssCalendar>(&form, "LssCalendar1");
+        calendar->setDate(QDate(1850, 1, 5));
+        QCOMPARE(calendar->date(), QDate(1901, 1, 1));
+        QCOMPARE(calendar->cellDate(0, 0), QDate(1900, 12, 30));
+        QCOMPARE(Wnl::cellText(calendar->cellDate(0, 0)), QString());
+        QCOMPARE(Wnl::cellText(calendar->cellDate(0, 3)), QStringLiteral("十二"));
+        QVERIFY(
+            findWidget<QLabel>(&form, "LabelInfo")->text().contains(QStringLiteral("庚子年(鼠)冬月十一")));
+        calendar->setDate(QDate(2200, 1, 1));
+        QCOMPARE(calendar->date(), QDate(2099, 12, 31));
+        QCOMPARE(calendar->cellDate(5, 6), QDate(2100, 1, 9));
+        QCOMPARE(Wnl::cellText(QDate(2100, 1, 1)), QStringLiteral("新年元旦"));
+        form.grab(); // paints every cell, those without a lunar date too
     }
 
     void leapMonthLength() {

@@ -1,0 +1,247 @@
+#include "datafolder.h"
+
+#include "kvdata.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+// Resources of a static library are registered by name, outside any namespace.
+static void initTemplateResources() {
+    Q_INIT_RESOURCE(templates);
+}
+
+PrivateUmask::PrivateUmask() : m_old(::umask(077)) {}
+
+PrivateUmask::~PrivateUmask() {
+    ::umask(m_old);
+}
+
+namespace DataFolder {
+
+namespace {
+
+QString native(const QString& path) {
+    return QDir::toNativeSeparators(path);
+}
+
+QString systemReason(int error) {
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+bool fail(QString* error, const QString& message) {
+    if (error) *error = message;
+    return false;
+}
+
+bool processAlive(qint64 pid) {
+    return pid > 0 && (::kill(pid_t(pid), 0) == 0 || errno != ESRCH);
+}
+
+// Names of the temporary siblings in which a missing folder is built.
+QString buildPrefix(const QString& name) {
+    return QLatin1Char('.') + name + QStringLiteral(".new-");
+}
+
+// Siblings left by starts that were killed while building (their process is
+// gone) are removed; a build still running elsewhere is left alone.
+void removeAbandonedBuilds(const QString& parent, const QString& name) {
+    const QString prefix = buildPrefix(name);
+    const QDir d(parent);
+    for (const QString& entry :
+         d.entryList({prefix + QLatin1Char('*')}, QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot)) {
+        bool ok = false;
+        const qint64 pid = entry.mid(prefix.size()).toLongLong(&ok);
+        if (ok && (pid == QCoreApplication::applicationPid() || !processAlive(pid)))
+            QDir(d.filePath(entry)).removeRecursively();
+    }
+}
+
+// Everything a new data folder holds, written into an existing empty folder.
+bool build(const QString& dir, QString* error) {
+    PrivateUmask privateFiles;
+    QFile::setPermissions(dir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const QDir d(dir);
+    for (const QString& sub : {QStringLiteral("report/BackReport"), QStringLiteral("backup")})
+        if (!d.mkpath(sub))
+            return fail(error, QStringLiteral("无法创建文件夹“%1”。").arg(native(d.filePath(sub))));
+    if (!TDM::createBlankDatabase(d.filePath(QString::fromLatin1(TDM::MainFile)), false, error)) return false;
+    if (!TDM::createBlankDatabase(d.filePath(QString::fromLatin1(TDM::ScratchFile)), true, error))
+        return false;
+    return layDownReportTemplates(dir, error);
+}
+
+// The database files an interrupted in-place build may have left.
+void removePartialDatabases(const QString& dir) {
+    const QDir d(dir);
+    for (const char* file : {TDM::MainFile, TDM::ScratchFile})
+        for (const char* suffix : {"", "-wal", "-shm", "-journal"})
+            QFile::remove(d.filePath(QString::fromLatin1(file) + QLatin1String(suffix)));
+}
+
+bool isOwnEntry(const QString& name) {
+    return name.startsWith(QLatin1String(LockFile)) || name == QLatin1String(SocketFile);
+}
+
+} // namespace
+
+QString lockPath(const QString& dir) {
+    return QDir(dir).filePath(QString::fromLatin1(LockFile));
+}
+
+QString canonicalPath(const QString& path) {
+    const QString absolute = QDir::cleanPath(QDir(path).absolutePath());
+    const QFileInfo fi(absolute);
+    if (fi.exists()) return fi.canonicalFilePath();
+    QString tail = fi.fileName();
+    QString parent = fi.absolutePath();
+    while (!QFileInfo::exists(parent) && parent != QLatin1String("/")) {
+        tail = QFileInfo(parent).fileName() + QLatin1Char('/') + tail;
+        parent = QFileInfo(parent).absolutePath();
+    }
+    return QDir::cleanPath(QFileInfo(parent).canonicalFilePath() + QLatin1Char('/') + tail);
+}
+
+State inspect(const QString& dir) {
+    const QFileInfo fi(dir);
+    if (!fi.exists()) return fi.isSymLink() ? State::NotAFolder : State::Missing;
+    if (!fi.isDir()) return State::NotAFolder;
+    const QDir top(dir);
+    if (QFileInfo::exists(top.filePath(QString::fromLatin1(BuildMarker)))) return State::Interrupted;
+    QDirIterator it(dir, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        it.next();
+        const QFileInfo entry = it.fileInfo();
+        if (entry.isDir() && !entry.isSymLink()) {
+            // What cannot be looked into may hold anything.
+            if (!entry.isReadable() || !entry.isExecutable()) return State::Existing;
+            continue;
+        }
+        if (QDir(entry.absolutePath()) == top && isOwnEntry(entry.fileName())) continue;
+        return State::Existing;
+    }
+    return State::New;
+}
+
+bool createIfMissing(const QString& dirIn, QString* error) {
+    const QString dir = canonicalPath(dirIn);
+    const QFileInfo fi(dir);
+    if (fi.exists()) return true;
+    if (fi.isSymLink())
+        return fail(error, QStringLiteral("数据文件夹“%1”指向的位置不存在。").arg(native(dirIn)));
+    const QString parent = fi.absolutePath();
+    const QString name = fi.fileName();
+    if (!QDir().mkpath(parent))
+        return fail(error, QStringLiteral("无法创建数据文件夹“%1”：无法创建其上级文件夹。").arg(native(dir)));
+    removeAbandonedBuilds(parent, name);
+    const QString temp =
+        QDir(parent).filePath(buildPrefix(name) + QString::number(QCoreApplication::applicationPid()));
+    {
+        PrivateUmask privateFiles;
+        if (::mkdir(QFile::encodeName(temp).constData(), 0700) != 0)
+            return fail(error,
+                        QStringLiteral("无法创建数据文件夹“%1”：%2").arg(native(dir), systemReason(errno)));
+    }
+    if (!build(temp, error) || !syncFolder(temp)) {
+        QDir(temp).removeRecursively();
+        if (error && error->isEmpty()) *error = QStringLiteral("无法创建数据文件夹“%1”。").arg(native(dir));
+        return false;
+    }
+    // The one step that makes the folder appear, complete.
+    if (std::rename(QFile::encodeName(temp).constData(), QFile::encodeName(dir).constData()) != 0) {
+        const int reason = errno;
+        QDir(temp).removeRecursively();
+        // Another start made the folder meanwhile: that one is used.
+        if (reason == EEXIST || reason == ENOTEMPTY) return true;
+        return fail(error,
+                    QStringLiteral("无法创建数据文件夹“%1”：%2").arg(native(dir), systemReason(reason)));
+    }
+    syncFolder(parent);
+    return true;
+}
+
+bool prepare(const QString& dir, QString* error) {
+    switch (inspect(dir)) {
+    case State::Missing:
+        return createIfMissing(dir, error);
+    case State::NotAFolder:
+        return fail(error, QStringLiteral("“%1”不是文件夹，不能存放数据。").arg(native(dir)));
+    case State::Existing:
+        return true;
+    case State::New:
+    case State::Interrupted:
+        break;
+    }
+    // Built in place: the marker comes first and goes last, so a start cut
+    // short anywhere in between is recognised and built again.
+    const QString marker = QDir(dir).filePath(QString::fromLatin1(BuildMarker));
+    {
+        PrivateUmask privateFiles;
+        QFile m(marker);
+        if (!m.open(QIODevice::WriteOnly))
+            return fail(error,
+                        QStringLiteral("无法在数据文件夹“%1”中写入：%2").arg(native(dir), m.errorString()));
+    }
+    syncFolder(dir);
+    removePartialDatabases(dir);
+    if (!build(dir, error)) return false;
+    syncFolder(dir);
+    if (!QFile::remove(marker)) return fail(error, QStringLiteral("无法删除“%1”。").arg(native(marker)));
+    syncFolder(dir);
+    return true;
+}
+
+bool layDownReportTemplates(const QString& dir, QString* error) {
+    initTemplateResources();
+    PrivateUmask privateFiles;
+    const QDir shipped(QStringLiteral(":/reports"));
+    const QStringList names = shipped.entryList({QStringLiteral("*.rmf")}, QDir::Files);
+    for (const QString& folder : {QStringLiteral("report"), QStringLiteral("report/BackReport")}) {
+        const QString target = QDir(dir).filePath(folder);
+        if (!QDir().mkpath(target))
+            return fail(error, QStringLiteral("无法创建文件夹“%1”。").arg(native(target)));
+        for (const QString& name : names) {
+            const QString file = QDir(target).filePath(name);
+            const QFileInfo existing(file);
+            if (existing.exists() || existing.isSymLink()) continue;
+            QFile in(shipped.filePath(name));
+            // Written under a temporary name and renamed: never half a template.
+            QSaveFile out(file);
+            if (!in.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly) ||
+                out.write(in.readAll()) < 0 || !out.commit())
+                return fail(error,
+                            QStringLiteral("无法写入报表文件“%1”：%2").arg(native(file), out.errorString()));
+        }
+    }
+    return true;
+}
+
+bool syncFile(const QString& path) {
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool ok = ::fsync(fd) == 0;
+    ::close(fd);
+    return ok;
+}
+
+bool syncFolder(const QString& dir) {
+    const int fd = ::open(QFile::encodeName(dir).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool ok = ::fsync(fd) == 0;
+    ::close(fd);
+    return ok;
+}
+
+} // namespace DataFolder

@@ -1,0 +1,321 @@
+// The workbook reader's budget against workbooks built to exhaust memory:
+// small files that unpack to huge texts or millions of cells. Each is read
+// in a child process so its peak memory can be measured on its own; each
+// must be refused with a message naming the file and the limit, and the
+// child's resident memory must grow by less than 300 MB.
+#include "basedata/importfromexcel.h"
+#include "basedata/staffimport.h"
+#include "basedata/workbook.h"
+#include "db/sql.h"
+#include "fixture.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <zip.h>
+
+#include <cstring>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+// A part made of a head, a unit repeated many times and a tail, produced
+// while the package is written so that no part is ever whole in memory.
+struct Generated {
+    QByteArray head, unit, tail;
+    qint64 repeat = 0;
+    qint64 pos = 0;
+    zip_error_t error;
+
+    qint64 size() const { return head.size() + unit.size() * repeat + tail.size(); }
+    qint64 fill(char* out, qint64 len) {
+        qint64 n = 0;
+        while (n < len && pos < size()) {
+            const qint64 body = unit.size() * repeat;
+            const char* from;
+            qint64 avail;
+            if (pos < head.size()) {
+                from = head.constData() + pos;
+                avail = head.size() - pos;
+            } else if (pos < head.size() + body) {
+                const qint64 at = (pos - head.size()) % unit.size();
+                from = unit.constData() + at;
+                avail = qMin(unit.size() - at, head.size() + body - pos);
+            } else {
+                const qint64 at = pos - head.size() - body;
+                from = tail.constData() + at;
+                avail = tail.size() - at;
+            }
+            const qint64 take = qMin(avail, len - n);
+            std::memcpy(out + n, from, size_t(take));
+            n += take;
+            pos += take;
+        }
+        return n;
+    }
+};
+
+zip_int64_t generate(void* state, void* data, zip_uint64_t len, zip_source_cmd_t cmd) {
+    auto* g = static_cast<Generated*>(state);
+    switch (cmd) {
+    case ZIP_SOURCE_OPEN:
+        g->pos = 0;
+        return 0;
+    case ZIP_SOURCE_READ:
+        return g->fill(static_cast<char*>(data), qint64(len));
+    case ZIP_SOURCE_CLOSE:
+        return 0;
+    case ZIP_SOURCE_STAT: {
+        auto* st = static_cast<zip_stat_t*>(data);
+        zip_stat_init(st);
+        st->size = zip_uint64_t(g->size());
+        st->valid |= ZIP_STAT_SIZE;
+        return sizeof(*st);
+    }
+    case ZIP_SOURCE_ERROR:
+        return zip_error_to_data(&g->error, data, len);
+    case ZIP_SOURCE_FREE:
+        zip_error_fini(&g->error);
+        delete g;
+        return 0;
+    case ZIP_SOURCE_SUPPORTS:
+        return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE,
+                                              ZIP_SOURCE_STAT, ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, -1);
+    default:
+        return -1;
+    }
+}
+
+struct Part {
+    QString name;
+    QByteArray head;
+    QByteArray unit = {};
+    qint64 repeat = 0;
+    QByteArray tail = {};
+};
+
+bool writePackage(const QString& path, const QList<Part>& parts) {
+    int err = 0;
+    zip_t* z = zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &err);
+    if (!z) return false;
+    for (const Part& p : parts) {
+        auto* g = new Generated{p.head, p.unit, p.tail, p.repeat, 0, {}};
+        zip_error_init(&g->error);
+        zip_source_t* s = zip_source_function(z, generate, g);
+        if (!s) {
+            delete g;
+            zip_discard(z);
+            return false;
+        }
+        const zip_int64_t index = zip_file_add(z, p.name.toUtf8().constData(), s, ZIP_FL_OVERWRITE);
+        if (index < 0) {
+            zip_source_free(s);
+            zip_discard(z);
+            return false;
+        }
+        zip_set_file_compression(z, zip_uint64_t(index), ZIP_CM_DEFLATE, 9);
+    }
+    return zip_close(z) == 0;
+}
+
+const QByteArray WorkbookXml =
+    "<workbook xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">"
+    "<sheets><sheet name=\"S\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>";
+const QByteArray WorkbookRels =
+    "<Relationships><Relationship Id=\"rId1\" Target=\"worksheets/sheet1.xml\" Type=\"x/worksheet\"/>"
+    "<Relationship Id=\"rId2\" Target=\"sharedStrings.xml\" Type=\"x/sharedStrings\"/></Relationships>";
+
+// A sheet with the titles 编号 and 姓名, then rows 2..rows+1 whose 姓名 is
+// shared string 0.
+QByteArray sheetSharingString(int rows) {
+    QByteArray xml = "<worksheet><sheetData><row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>编号</t></is></c>"
+                     "<c r=\"B1\" t=\"inlineStr\"><is><t>姓名</t></is></c></row>";
+    for (int r = 2; r <= rows + 1; ++r)
+        xml +=
+            QStringLiteral("<row r=\"%1\"><c r=\"A%1\"><v>%1</v></c><c r=\"B%1\" t=\"s\"><v>0</v></c></row>")
+                .arg(r)
+                .toUtf8();
+    return xml + "</sheetData></worksheet>";
+}
+
+// A workbook whose `rows` rows share one string of `chars` ASCII characters,
+// with perhaps a comment of `commentBytes` bytes on the sheet.
+bool writeSharedStringBomb(const QString& path, qint64 chars, int rows, qint64 commentBytes = 0) {
+    QList<Part> parts{{QStringLiteral("xl/workbook.xml"), WorkbookXml},
+                      {QStringLiteral("xl/_rels/workbook.xml.rels"), WorkbookRels},
+                      {QStringLiteral("xl/sharedStrings.xml"), "<sst><si><t>", "x", chars, "</t></si></sst>"},
+                      {QStringLiteral("xl/worksheets/sheet1.xml"), sheetSharingString(rows)}};
+    if (commentBytes > 0) {
+        parts.append(
+            {QStringLiteral("xl/worksheets/_rels/sheet1.xml.rels"),
+             "<Relationships><Relationship Id=\"rId1\" Target=\"../comments1.xml\" "
+             "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/comments\"/>"
+             "</Relationships>"});
+        parts.append({QStringLiteral("xl/comments1.xml"),
+                      "<comments><commentList><comment ref=\"B2\"><text><t>", "y", commentBytes,
+                      "</t></text></comment></commentList></comments>"});
+    }
+    return writePackage(path, parts);
+}
+
+long currentRssKb() {
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly)) return 0;
+    const QList<QByteArray> fields = statm.readAll().split(' ');
+    return fields.size() > 1 ? fields[1].toLong() * (sysconf(_SC_PAGESIZE) / 1024) : 0;
+}
+
+struct ChildRead {
+    bool finished = false; // the child ended normally (no crash)
+    bool ok = false;
+    QString error;
+    long growthKb = 0; // peak resident memory above the resident memory at the start
+};
+
+// Reads the workbook in a child process and reports its outcome and how much
+// its resident memory grew at the peak.
+ChildRead readInChild(const QString& path) {
+    int fds[2];
+    if (pipe(fds) != 0) return {};
+    const pid_t pid = fork();
+    if (pid == 0) {
+        close(fds[0]);
+        const long start = currentRssKb();
+        WorkbookTable table;
+        QString error;
+        const bool ok = Workbook::read(path, &table, &error);
+        rusage usage;
+        getrusage(RUSAGE_SELF, &usage);
+        const QByteArray out = QByteArray::number(ok) + '\n' + QByteArray::number(usage.ru_maxrss - start) +
+                               '\n' + error.toUtf8();
+        qsizetype written = 0;
+        while (written < out.size()) {
+            const ssize_t n = write(fds[1], out.constData() + written, size_t(out.size() - written));
+            if (n <= 0) break;
+            written += n;
+        }
+        _exit(0);
+    }
+    close(fds[1]);
+    QByteArray in;
+    char buffer[4096];
+    ssize_t n;
+    while ((n = read(fds[0], buffer, sizeof buffer)) > 0)
+        in.append(buffer, n);
+    close(fds[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ChildRead result;
+    result.finished = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    const QList<QByteArray> lines = in.split('\n');
+    if (lines.size() < 3) return result;
+    result.ok = lines[0] == "1";
+    result.growthKb = lines[1].toLong();
+    result.error = QString::fromUtf8(in.mid(lines[0].size() + lines[1].size() + 2));
+    return result;
+}
+} // namespace
+
+class TestWorkbookBudget : public QObject {
+    Q_OBJECT
+    QTemporaryDir m_dir;
+
+    QString path(const QString& name) const { return m_dir.filePath(name); }
+
+  private slots:
+    void bombsAreRefused_data() {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("reason");
+        const QString tooLong = QStringLiteral("第2行B列的单元格文字超过了32767个字符的限度。");
+
+        // 500 million characters in one shared string used by 1,000 rows,
+        // beside a 500 MB comment that is never opened.
+        QVERIFY(writeSharedStringBomb(path(QStringLiteral("shared.xlsx")), 500'000'000, 1000, 500'000'000));
+        // 20 rows sharing a 20 MB name.
+        QVERIFY(writeSharedStringBomb(path(QStringLiteral("name.xlsx")), 20'000'000, 20));
+        // 2,000 rows sharing a text of 30,000 characters: each cell is within
+        // its limit, the 60 million characters are not.
+        QVERIFY(writeSharedStringBomb(path(QStringLiteral("text.xlsx")), 30'000, 2000));
+        // 15 million cells in rows of 15.
+        QByteArray row = "<row>";
+        for (int c = 0; c < 15; ++c)
+            row += "<c><v>1</v></c>";
+        row += "</row>";
+        QVERIFY(writePackage(path(QStringLiteral("cells.xlsx")),
+                             {{QStringLiteral("xl/workbook.xml"), WorkbookXml},
+                              {QStringLiteral("xl/_rels/workbook.xml.rels"), WorkbookRels},
+                              {QStringLiteral("xl/worksheets/sheet1.xml"), "<worksheet><sheetData>", row,
+                               1'000'000, "</sheetData></worksheet>"}}));
+        // 500 MB of an XML comment inside the sheet itself.
+        QVERIFY(writePackage(path(QStringLiteral("comment.xlsx")),
+                             {{QStringLiteral("xl/workbook.xml"), WorkbookXml},
+                              {QStringLiteral("xl/_rels/workbook.xml.rels"), WorkbookRels},
+                              {QStringLiteral("xl/worksheets/sheet1.xml"), "<worksheet><sheetData><!--", "<z",
+                               250'000'000, "--></sheetData></worksheet>"}}));
+        // A CSV file beyond the size read at all (sparse: nothing on disk).
+        QFile csv(path(QStringLiteral("big.csv")));
+        QVERIFY(csv.open(QIODevice::WriteOnly) && csv.resize(Workbook::MaxFileBytes + 1));
+        csv.close();
+
+        QTest::newRow("500M-character shared string and a 500 MB comment")
+            << QStringLiteral("shared.xlsx") << tooLong;
+        QTest::newRow("20 MB name shared by 20 rows") << QStringLiteral("name.xlsx") << tooLong;
+        QTest::newRow("60 million characters of text")
+            << QStringLiteral("text.xlsx")
+            << QStringLiteral("文件中单元格文字的总长度超过了32000000个字符的限度。");
+        QTest::newRow("15 million cells")
+            << QStringLiteral("cells.xlsx") << QStringLiteral("文件中的单元格超过了3000000个的限度。");
+        QTest::newRow("500 MB comment in the sheet")
+            << QStringLiteral("comment.xlsx") << QStringLiteral("文件中有一段数据大于2048KB的限度。");
+        QTest::newRow("64 MB CSV") << QStringLiteral("big.csv") << QStringLiteral("文件大于64MB的限度。");
+    }
+    void bombsAreRefused() {
+        QFETCH(QString, file);
+        QFETCH(QString, reason);
+        QVERIFY2(QFileInfo(path(file)).size() < 4 * 1024 * 1024 || file.endsWith(QLatin1String(".csv")),
+                 "the bomb is small on disk");
+        QElapsedTimer timer;
+        timer.start();
+        const ChildRead r = readInChild(path(file));
+        const qint64 ms = timer.elapsed();
+        QVERIFY2(r.finished, "the reader ended normally");
+        QVERIFY(!r.ok);
+        QCOMPARE(r.error, QStringLiteral("无法读取文件“%1”：%2").arg(path(file), reason));
+        qInfo("%s: %lld bytes on disk, refused after %lld ms, peak memory growth %ld MB", qPrintable(file),
+              qint64(QFileInfo(path(file)).size()), ms, r.growthKb / 1024);
+        QVERIFY2(r.growthKb < 300 * 1024, qPrintable(QStringLiteral("%1 MB").arg(r.growthKb / 1024)));
+    }
+
+    // The import names the row whose 姓名 is too long, writes nothing, and
+    // the text columns themselves keep no fixed length: a name at the limit
+    // is stored whole.
+    void importNamesTheRow() {
+        TestDb t;
+        StaffImportRules rules;
+        const QString file = t.dir() + QStringLiteral("/names.xlsx");
+        QVERIFY(writeSharedStringBomb(file, 20'000'000, 20));
+        ImportOutcome o = ImportFromExcel(file, rules);
+        QVERIFY(!o.ok);
+        QCOMPARE(o.text,
+                 QStringLiteral("无法读取文件“%1”：第2行B列的单元格文字超过了32767个字符的限度。").arg(file));
+        QCOMPARE(Sql::count(t.db(), QStringLiteral("select count(*) from bgry")), 0);
+
+        QVariantList titles;
+        for (const QString& title : rules.titles())
+            titles << title;
+        QVariantList row{QStringLiteral("1"), QString(Workbook::MaxCellChars, u'长')};
+        while (row.size() < titles.size() - 1)
+            row << QString();
+        row << QStringLiteral("否");
+        QVERIFY(writeTestXlsx(file, {titles, row}));
+        o = ImportFromExcel(file, rules);
+        QVERIFY2(o.ok, qPrintable(o.text));
+        QCOMPARE(Sql::scalar(t.db(), QStringLiteral("select length(ygxm) from bgry")).toInt(),
+                 Workbook::MaxCellChars);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestWorkbookBudget)
+#include "tst_workbookbudget.moc"

@@ -1,0 +1,231 @@
+// The data folder on disk: what counts as new, building it all or nothing,
+// the report templates, and the generator making its folder the same way.
+#include "db/datafolder.h"
+#include "db/generator.h"
+#include "db/kvdata.h"
+#include "db/sql.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLockFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+void writeFile(const QString& path, const QByteArray& bytes) {
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+QByteArray readFile(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Both databases open with their tables, and the templates are in place.
+void verifyComplete(const QString& dir) {
+    TDM dm(dir);
+    QString error;
+    QVERIFY2(dm.DataModuleCreate(&error), qPrintable(error));
+    QCOMPARE(Sql::count(dm.ADOC1(), QStringLiteral("SELECT count(*) FROM operator")), 1);
+    dm.ConnectTempDb();
+    QCOMPARE(Sql::count(dm.ADOC2(), QStringLiteral("SELECT count(*) FROM tempzcjc")), 0);
+    for (const char* f : {"/report/bgry.rmf", "/report/BackReport/bgry.rmf"})
+        QVERIFY2(QFileInfo::exists(dir + QLatin1String(f)), f);
+    QVERIFY(QFileInfo(dir + QStringLiteral("/backup")).isDir());
+    QVERIFY(!QFileInfo::exists(dir + QLatin1Char('/') + QLatin1String(DataFolder::BuildMarker)));
+    QCOMPARE(QFileInfo(dir).permissions() & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteOther),
+             QFile::Permissions());
+}
+
+// What the folder's parent holds besides the folder itself.
+QStringList siblings(const QString& dir) {
+    QStringList names =
+        QDir(QFileInfo(dir).absolutePath()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    names.removeAll(QFileInfo(dir).fileName());
+    return names;
+}
+} // namespace
+
+class TestDataFolder : public QObject {
+    Q_OBJECT
+  private slots:
+    void stateOfAFolder_data() {
+        QTest::addColumn<QStringList>("files"); // ending in '/': a folder
+        QTest::addColumn<int>("state");
+        const int New = int(DataFolder::State::New), Existing = int(DataFolder::State::Existing);
+        QTest::newRow("empty") << QStringList() << New;
+        QTest::newRow("empty folders only") << QStringList{"report/BackReport/", "backup/"} << New;
+        QTest::newRow("only the lock of a program")
+            << QStringList{".kvgdzc.lock", ".kvgdzc.lock.rmlock"} << New;
+        QTest::newRow("only the main database") << QStringList{"kvgdzc.db"} << Existing;
+        QTest::newRow("a file of the operator") << QStringList{"notes.txt"} << Existing;
+        QTest::newRow("a hidden file") << QStringList{".profile"} << Existing;
+        QTest::newRow("a file deep down") << QStringList{"report/BackReport/my.rmf"} << Existing;
+        QTest::newRow("a lock file further down") << QStringList{"backup/.kvgdzc.lock"} << Existing;
+        QTest::newRow("in-place build cut short")
+            << QStringList{".kvgdzc.new", "kvgdzc.db", "report/"} << int(DataFolder::State::Interrupted);
+    }
+    void stateOfAFolder() {
+        QFETCH(QStringList, files);
+        QFETCH(int, state);
+        QTemporaryDir tmp;
+        for (const QString& f : files) {
+            if (f.endsWith(QLatin1Char('/')))
+                QDir().mkpath(tmp.filePath(f));
+            else
+                writeFile(tmp.filePath(f), "x");
+        }
+        QCOMPARE(int(DataFolder::inspect(tmp.path())), state);
+    }
+
+    void otherStates() {
+        QTemporaryDir tmp;
+        QCOMPARE(DataFolder::inspect(tmp.filePath(QStringLiteral("none"))), DataFolder::State::Missing);
+        writeFile(tmp.filePath(QStringLiteral("file")), "x");
+        QCOMPARE(DataFolder::inspect(tmp.filePath(QStringLiteral("file"))), DataFolder::State::NotAFolder);
+        QString error;
+        QVERIFY(!DataFolder::prepare(tmp.filePath(QStringLiteral("file")), &error));
+        QVERIFY(error.contains(QStringLiteral("不是文件夹")));
+        // A symbolic link inside counts as something of the operator's.
+        const QString linked = tmp.filePath(QStringLiteral("linked"));
+        QDir().mkpath(linked);
+        QVERIFY(QFile::link(tmp.filePath(QStringLiteral("file")), linked + QStringLiteral("/ln")));
+        QCOMPARE(DataFolder::inspect(linked), DataFolder::State::Existing);
+    }
+
+    void emptyFolderStartsAsNew() {
+        QTemporaryDir tmp;
+        QDir().mkpath(tmp.filePath(QStringLiteral("backup")));
+        QString error;
+        QVERIFY2(DataFolder::prepare(tmp.path(), &error), qPrintable(error));
+        verifyComplete(tmp.path());
+        // Once built it is an existing folder: nothing is built over it again.
+        QCOMPARE(DataFolder::inspect(tmp.path()), DataFolder::State::Existing);
+    }
+
+    void folderWithOnlyTheMainDatabaseIsLeftAlone() {
+        QTemporaryDir tmp;
+        writeFile(tmp.filePath(QStringLiteral("kvgdzc.db")), "");
+        QString error;
+        QVERIFY(DataFolder::createIfMissing(tmp.path(), &error));
+        QVERIFY(DataFolder::prepare(tmp.path(), &error));
+        QCOMPARE(QDir(tmp.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList{QStringLiteral("kvgdzc.db")});
+        TDM dm(tmp.path());
+        QVERIFY(!dm.DataModuleCreate(&error));
+        QCOMPARE(error, QStringLiteral("没有找到临时数据库文件“tempgdzc.db”，重新安装软件可能会解决问题。"));
+    }
+
+    void interruptedInPlaceBuildIsBuiltAgain() {
+        QTemporaryDir tmp;
+        writeFile(tmp.filePath(QStringLiteral(".kvgdzc.new")), "");
+        writeFile(tmp.filePath(QStringLiteral("kvgdzc.db")), "half a database");
+        writeFile(tmp.filePath(QStringLiteral("kvgdzc.db-journal")), "its journal");
+        QString error;
+        QVERIFY2(DataFolder::prepare(tmp.path(), &error), qPrintable(error));
+        verifyComplete(tmp.path());
+        QVERIFY(!QFileInfo::exists(tmp.filePath(QStringLiteral("kvgdzc.db-journal"))));
+    }
+
+    void missingFolderAppearsComplete() {
+        QTemporaryDir tmp;
+        const QString dir = tmp.filePath(QStringLiteral("a/b/data"));
+        // Builds abandoned by killed starts are cleared; one whose process
+        // still runs (pid 1) is not touched.
+        const QString parent = tmp.filePath(QStringLiteral("a/b"));
+        writeFile(parent + QStringLiteral("/.data.new-999999999/kvgdzc.db"), "half");
+        QDir().mkpath(parent + QStringLiteral("/.data.new-1"));
+        QString error;
+        QVERIFY2(DataFolder::createIfMissing(dir, &error), qPrintable(error));
+        verifyComplete(dir);
+        QCOMPARE(siblings(dir), QStringList{QStringLiteral(".data.new-1")});
+        // Already there: left as it is.
+        QFile::remove(dir + QStringLiteral("/report/bgry.rmf"));
+        QVERIFY(DataFolder::createIfMissing(dir, &error));
+        QVERIFY(!QFileInfo::exists(dir + QStringLiteral("/report/bgry.rmf")));
+    }
+
+    void folderThatCannotBeMadeNamesIt() {
+        QTemporaryDir tmp;
+        writeFile(tmp.filePath(QStringLiteral("file")), "x");
+        const QString dir = tmp.filePath(QStringLiteral("file/data"));
+        QString error;
+        QVERIFY(!DataFolder::createIfMissing(dir, &error));
+        QVERIFY2(error.contains(dir), qPrintable(error));
+        QVERIFY(!QFileInfo::exists(dir));
+    }
+
+    void symlinkedPathsMeetInOneFolder() {
+        QTemporaryDir tmp;
+        const QString real = tmp.filePath(QStringLiteral("real"));
+        QDir().mkpath(real);
+        const QString link = tmp.filePath(QStringLiteral("link"));
+        QVERIFY(QFile::link(real, link));
+        const QString canonicalReal = QFileInfo(real).canonicalFilePath();
+        QCOMPARE(DataFolder::canonicalPath(link), canonicalReal);
+        QCOMPARE(DataFolder::canonicalPath(link + QStringLiteral("/../link/./")), canonicalReal);
+        // A folder not made yet below a link resolves through the link.
+        QCOMPARE(DataFolder::canonicalPath(link + QStringLiteral("/x/data")),
+                 canonicalReal + QStringLiteral("/x/data"));
+        QString error;
+        QVERIFY(DataFolder::createIfMissing(link + QStringLiteral("/x/data"), &error));
+        QVERIFY(QFileInfo(real + QStringLiteral("/x/data/kvgdzc.db")).isFile());
+        // Made through a link that points nowhere: refused, nothing made.
+        const QString dangling = tmp.filePath(QStringLiteral("dangling"));
+        QVERIFY(QFile::link(tmp.filePath(QStringLiteral("nowhere")), dangling));
+        QVERIFY(!DataFolder::createIfMissing(dangling, &error));
+        QVERIFY(!QFileInfo::exists(tmp.filePath(QStringLiteral("nowhere"))));
+    }
+
+    void templatesComeBackAndOwnOnesStay() {
+        QTemporaryDir tmp;
+        QString error;
+        QVERIFY(DataFolder::prepare(tmp.path(), &error));
+        const QString shipped = readFile(tmp.filePath(QStringLiteral("report/bgry.rmf")));
+        QVERIFY(!shipped.isEmpty());
+        QFile::remove(tmp.filePath(QStringLiteral("report/bgry.rmf")));
+        writeFile(tmp.filePath(QStringLiteral("report/BackReport/bgry.rmf")), "designed by the operator");
+        QVERIFY(DataFolder::layDownReportTemplates(tmp.path(), &error));
+        QCOMPARE(QString(readFile(tmp.filePath(QStringLiteral("report/bgry.rmf")))), shipped);
+        QCOMPARE(readFile(tmp.filePath(QStringLiteral("report/BackReport/bgry.rmf"))),
+                 QByteArray("designed by the operator"));
+        // A report folder removed altogether comes back as well.
+        QDir(tmp.filePath(QStringLiteral("report"))).removeRecursively();
+        QVERIFY(DataFolder::layDownReportTemplates(tmp.path(), &error));
+        QVERIFY(QFileInfo::exists(tmp.filePath(QStringLiteral("report/BackReport/bgry.rmf"))));
+        QCOMPARE(QFileInfo(tmp.filePath(QStringLiteral("report/bgry.rmf"))).permissions() &
+                     (QFile::ReadGroup | QFile::ReadOther),
+                 QFile::Permissions());
+    }
+
+    void generatorMakesItsFolderLikeTheProgram_data() {
+        QTest::addColumn<bool>("existingEmpty");
+        QTest::newRow("missing folder") << false;
+        QTest::newRow("empty folder") << true;
+    }
+    void generatorMakesItsFolderLikeTheProgram() {
+        QFETCH(bool, existingEmpty);
+        QTemporaryDir tmp;
+        const QString dir = tmp.filePath(QStringLiteral("gen"));
+        if (existingEmpty) QDir().mkpath(dir);
+        Generator::Options o;
+        o.assets = 20;
+        o.staff = 10;
+        QString error;
+        QVERIFY2(Generator::fill(dir, o, &error), qPrintable(error));
+        verifyComplete(dir);
+        QCOMPARE(siblings(dir), QStringList());
+        // A folder in use by a program is not written into.
+        QLockFile lock(DataFolder::lockPath(dir));
+        QVERIFY(lock.tryLock(0));
+        QVERIFY(!Generator::fill(dir, o, &error));
+        QVERIFY(error.contains(dir));
+    }
+};
+
+QTEST_MAIN(TestDataFolder)
+#include "tst_datafolder.moc"

@@ -1,0 +1,658 @@
+// The depreciation window: opening, the month edits, computing into the list
+// and `zc_zj`, refusals, the search, saving into the register (also through
+// the main window, whose asset list shows the saved values at once), export,
+// the list printout, the five template printouts and the list's layout.
+#include "basedata/treepicker.h"
+#include "basedata/workbook.h"
+#include "core/share.h"
+#include "db/clock.h"
+#include "db/kvdata.h"
+#include "db/sql.h"
+#include "fixture.h"
+#include "movements/zcgl_zczjgl.h"
+#include "movements/zcgl_zczjgl_search.h"
+#include "reports/reportpreview.h"
+#include "shell/main.h"
+#include "db/datafolder.h"
+#include "widgets/datagrid.h"
+#include "widgets/exportgrid.h"
+#include "widgets/listroutines.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDir>
+#include <QFocusEvent>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSqlQuery>
+#include <QTableView>
+#include <QToolButton>
+#include <QTreeWidget>
+
+namespace {
+const QString SL = QStringLiteral("平均年限法");
+const QString SYD = QStringLiteral("年数总和法");
+const QString DDB = QStringLiteral("双倍余额递减法");
+const QString NotComputed = QStringLiteral("请先进行资产的计提折旧！");
+
+void addAsset(QSqlDatabase db, const QString& code, const QString& method, const char* yz, const char* jczl,
+              int life, const QString& bought, const QString& category = QStringLiteral("电子设备"),
+              const QString& department = QStringLiteral("财务部")) {
+    Sql::exec(
+        db,
+        QStringLiteral("INSERT INTO zcinfo(zcbh, zcmc, zcfl, sybm, zcsl, zjff, yz, jczl, yjsynx, gzrq, ljzj, "
+                       "jz) VALUES(?,?,?,?,1,?,?,?,?,?,0,?)"),
+        {code, QStringLiteral("资产") + code, category, department, method,
+         Money::fromText(QLatin1String(yz)).toDb(), Money::fromText(QLatin1String(jczl)).toDb(), life, bought,
+         Money::fromText(QLatin1String(yz)).toDb()});
+}
+
+// Four cards of the worked examples and one that is not depreciated.
+void addExamples(QSqlDatabase db) {
+    addAsset(db, QStringLiteral("E4"), SYD, "10000", "3", 4, QStringLiteral("2010-06-30"),
+             QStringLiteral("乙类"), QStringLiteral("技术部"));
+    addAsset(db, QStringLiteral("E1"), SL, "12000", "5", 5, QStringLiteral("2009-03-15"));
+    addAsset(db, QStringLiteral("E2"), SYD, "12000", "5", 5, QStringLiteral("2009-03-15"));
+    addAsset(db, QStringLiteral("E3"), DDB, "12000", "5", 5, QStringLiteral("2009-03-15"));
+    addAsset(db, QStringLiteral("N1"), QStringLiteral("不计提折旧"), "500", "5", 5,
+             QStringLiteral("2009-03-15"));
+}
+
+QLineEdit* edit(QWidget* f, const char* name) {
+    return findWidget<QLineEdit>(f, QLatin1String(name));
+}
+
+void leave(QWidget* w) {
+    QFocusEvent out(QEvent::FocusOut);
+    QApplication::sendEvent(w, &out);
+}
+
+void setMonth(Tfrmzcgl_zczjgl& f, const QString& year, const QString& month) {
+    edit(&f, "Edtyear")->setText(year);
+    edit(&f, "Edtmonth")->setText(month);
+}
+
+void click(QWidget* f, const char* name) {
+    findWidget<QToolButton>(f, QLatin1String(name))->click();
+}
+
+QAction* action(QWidget* f, const char* name) {
+    return findWidget<QAction>(f, QLatin1String(name));
+}
+
+int rowOf(DataGrid* g, const QString& code) {
+    for (int r = 0; r < g->rowCount(); ++r)
+        if (g->value(r, QStringLiteral("zcbh")).toString() == code) return r;
+    return -1;
+}
+
+// The text the list shows for a card's field.
+QString shown(DataGrid* g, const QString& code, const QString& field) {
+    const int row = rowOf(g, code);
+    return g->model()->data(g->model()->index(row, g->model()->columnOf(field))).toString();
+}
+
+QStringList codes(DataGrid* g) {
+    QStringList out;
+    for (int r = 0; r < g->rowCount(); ++r)
+        out << g->value(r, QStringLiteral("zcbh")).toString();
+    return out;
+}
+
+QStringList stored(QSqlDatabase db) {
+    QStringList rows;
+    QSqlQuery q = Sql::exec(db, QStringLiteral("SELECT zcbh, byzj, ljzj, jz, cz FROM zc_zj ORDER BY zcbh"));
+    while (q.next()) {
+        QStringList r{q.value(0).toString()};
+        for (int i = 1; i <= 4; ++i)
+            r << (q.value(i).isNull() ? QStringLiteral("NULL") : QString::number(q.value(i).toLongLong()));
+        rows << r.join(QLatin1Char(' '));
+    }
+    return rows;
+}
+
+QString registerAmounts(QSqlDatabase db, const QString& code) {
+    QSqlQuery q = Sql::exec(db, QStringLiteral("SELECT ljzj, jz FROM zcinfo WHERE zcbh=?"), {code});
+    q.next();
+    return Money::fromDb(q.value(0)).toText(4) + QLatin1Char(' ') + Money::fromDb(q.value(1)).toText(4);
+}
+
+void removeRight(const QString& column) {
+    Sql::exec(DM->ADOC1(), QStringLiteral("UPDATE operator SET %1=0 WHERE czy=?").arg(column),
+              {Session().CurrentCzy});
+}
+
+// Drives the search window: each step sets one input; then 查询.
+using SearchSteps = std::function<void(Tfrmzcgl_zczjgl_search*)>;
+int runSearch(QDialog* d, const SearchSteps& steps) {
+    auto* s = qobject_cast<Tfrmzcgl_zczjgl_search*>(d);
+    if (!s) return int(QDialog::Rejected);
+    steps(s);
+    findWidget<QPushButton>(s, QStringLiteral("SearchBtn"))->click();
+    return s->result();
+}
+} // namespace
+
+class TestZczjgl : public QObject {
+    Q_OBJECT
+  private slots:
+    void init() { Clock::setFixed(QDateTime(QDate(2024, 7, 9), QTime(10, 0))); }
+    void cleanup() { Clock::reset(); }
+
+    // Opening: this month in the edits, the stored results emptied, the list
+    // under its layout and empty.
+    void opening() {
+        TestDb t;
+        Sql::exec(t.db(), QStringLiteral("INSERT INTO zc_zj(zcbh, byzj) VALUES('OLD', 1)"));
+        Tfrmzcgl_zczjgl f;
+        f.show();
+        QCOMPARE(f.objectName(), QStringLiteral("frmzcgl_zczjgl"));
+        QCOMPARE(f.windowTitle(), QStringLiteral("固定资产计提折旧情况"));
+        QCOMPARE(edit(&f, "Edtyear")->text(), QStringLiteral("2024"));
+        QCOMPARE(edit(&f, "Edtmonth")->text(), QStringLiteral("7"));
+        QCOMPARE(Sql::count(t.db(), QStringLiteral("SELECT count(*) FROM zc_zj")), qint64(0));
+        QVERIFY(!f.grid()->model()->hasQuery());
+        QStringList captions;
+        for (const GridColumn& c : f.grid()->visibleColumns())
+            captions << c.caption;
+        QCOMPARE(captions.mid(0, 5), (QStringList{QStringLiteral("资产分类"), QStringLiteral("资产编号"),
+                                                  QStringLiteral("资产名称"), QStringLiteral("规格型号"),
+                                                  QStringLiteral("折旧方法")}));
+        QCOMPARE(captions.size(), 17);
+        QCOMPARE(f.grid()->footerText(QStringLiteral("zcfl")), QStringLiteral("合计："));
+        for (const char* name : {"pop_designer_ptdy2", "pop_designer_zcfl", "pop_designer_sybm",
+                                 "pop_designer_zcfl_hz", "pop_designer_sybm_hz"})
+            QVERIFY2(!action(&f, name)->isEnabled(), name);
+        // A title click before any computation does nothing.
+        f.grid()->view()->horizontalHeader()->sectionClicked(1);
+        QVERIFY(t.messages().messages.isEmpty());
+        QVERIFY(!f.grid()->model()->hasQuery());
+    }
+
+    // The edits take digits only, four and two at most; leaving them or
+    // computing puts the current year or month in place of what is out of
+    // range.
+    void monthEdits() {
+        TestDb t;
+        addExamples(t.db());
+        Tfrmzcgl_zczjgl f;
+        f.show();
+        QLineEdit* year = edit(&f, "Edtyear");
+        QLineEdit* month = edit(&f, "Edtmonth");
+        year->clear();
+        QTest::keyClicks(year, QStringLiteral("2a0-1.0 9"));
+        QCOMPARE(year->text(), QStringLiteral("2010"));
+        month->clear();
+        QTest::keyClicks(month, QStringLiteral("x123"));
+        QCOMPARE(month->text(), QStringLiteral("12"));
+        year->setText(QStringLiteral("0"));
+        leave(year);
+        QCOMPARE(year->text(), QStringLiteral("2024"));
+        month->setText(QStringLiteral("13"));
+        leave(month);
+        QCOMPARE(month->text(), QStringLiteral("7"));
+        // Computing checks again without the edits being left.
+        setMonth(f, QStringLiteral("1899"), QStringLiteral("0"));
+        click(&f, "TBtnJszj");
+        QCOMPARE(year->text(), QStringLiteral("2024"));
+        QCOMPARE(month->text(), QStringLiteral("7"));
+        QCOMPARE(f.grid()->value(rowOf(f.grid(), QStringLiteral("E1")), QStringLiteral("yf")).toInt(),
+                 (2024 - 2009) * 12 + 4);
+        setMonth(f, QStringLiteral("2070"), QStringLiteral("03"));
+        click(&f, "TBtnJszj");
+        QCOMPARE(year->text(), QStringLiteral("2070"));
+        QCOMPARE(month->text(), QStringLiteral("03"));
+        QCOMPARE(f.grid()->value(rowOf(f.grid(), QStringLiteral("E1")), QStringLiteral("yf")).toInt(),
+                 (2070 - 2009) * 12);
+        QVERIFY(t.messages().messages.isEmpty());
+    }
+
+    void emptyRegister() {
+        TestDb t;
+        Tfrmzcgl_zczjgl f;
+        f.show();
+        click(&f, "TBtnJszj");
+        QCOMPARE(t.messages().texts(), QStringList{QStringLiteral("没有资产记录，不能进行计提折旧！")});
+        QVERIFY(!f.grid()->model()->hasQuery());
+    }
+
+    // The list shows the unrounded amounts with two decimals, `zc_zj` holds
+    // them rounded to four; the sorting follows the titles.
+    void computing() {
+        TestDb t;
+        addExamples(t.db());
+        Tfrmzcgl_zczjgl f;
+        f.show();
+        setMonth(f, QStringLiteral("2010"), QStringLiteral("7"));
+        click(&f, "TBtnJszj");
+        QVERIFY(t.messages().messages.isEmpty());
+        DataGrid* g = f.grid();
+        QCOMPARE(codes(g), (QStringList{QStringLiteral("E4"), QStringLiteral("E1"), QStringLiteral("E2"),
+                                        QStringLiteral("E3")}));
+        QCOMPARE(shown(g, QStringLiteral("E4"), QStringLiteral("byzj")), QStringLiteral("323.33"));
+        QCOMPARE(shown(g, QStringLiteral("E4"), QStringLiteral("jz")), QStringLiteral("9676.67"));
+        QCOMPARE(shown(g, QStringLiteral("E4"), QStringLiteral("jczl")), QStringLiteral("3.00%"));
+        QCOMPARE(g->footerText(QStringLiteral("zcbh")), QStringLiteral("4"));
+        QCOMPARE(stored(t.db()), (QStringList{QStringLiteral("E1 1900000 30400000 89600000 6000000"),
+                                              QStringLiteral("E2 2533333 48133333 71866667 6000000"),
+                                              QStringLiteral("E3 2400000 57600000 62400000 6000000"),
+                                              QStringLiteral("E4 3233333 3233333 96766667 3000000")}));
+        // Sorting by a title, then the other way; a column without a title
+        // button leaves the order.
+        const int code = g->model()->columnOf(QStringLiteral("zcbh"));
+        g->view()->horizontalHeader()->sectionClicked(code);
+        QCOMPARE(codes(g), (QStringList{QStringLiteral("E1"), QStringLiteral("E2"), QStringLiteral("E3"),
+                                        QStringLiteral("E4")}));
+        g->view()->horizontalHeader()->sectionClicked(code);
+        QCOMPARE(codes(g).first(), QStringLiteral("E4"));
+        g->view()->horizontalHeader()->sectionClicked(g->model()->columnOf(QStringLiteral("jldw")));
+        QCOMPARE(g->model()->sortField(), QStringLiteral("zcbh"));
+        g->view()->horizontalHeader()->sectionClicked(g->model()->columnOf(QStringLiteral("byzj")));
+        QCOMPARE(codes(g).first(), QStringLiteral("E1"));
+        // Closing keeps the stored results; opening again empties them.
+        f.close();
+        QCOMPARE(stored(t.db()).size(), 4);
+        Tfrmzcgl_zczjgl again;
+        again.show();
+        QVERIFY(stored(t.db()).isEmpty());
+    }
+
+    // The footer sums the unrounded amounts: ten times 0.00046667 is shown
+    // 0.00, where the stored amounts (0.0005 each) would give 0.01.
+    void footerSumsUnroundedAmounts() {
+        TestDb t;
+        for (int i = 0; i < 10; ++i)
+            addAsset(t.db(), QStringLiteral("T%1").arg(i), SL, "0.0056", "0", 1,
+                     QStringLiteral("2024-01-10"));
+        Tfrmzcgl_zczjgl f;
+        f.show();
+        click(&f, "TBtnJszj");
+        QCOMPARE(f.grid()->footerText(QStringLiteral("byzj")), QStringLiteral("0.00"));
+        QCOMPARE(Sql::count(t.db(), QStringLiteral("SELECT sum(byzj) FROM zc_zj")), qint64(50));
+    }
+
+    // A card with useful life 0 (or without a purchase date) is named and
+    // nothing is computed: `zc_zj` and the list keep the last results, and
+    // no row without values appears.
+    void refusal() {
+        TestDb t;
+        addExamples(t.db());
+        Tfrmzcgl_zczjgl f;
+        f.show();
+        click(&f, "TBtnJszj");
+        const QStringList before = stored(t.db());
+        addAsset(t.db(), QStringLiteral("L0"), SL, "100", "5", 0, QStringLiteral("2020-01-01"));
+        addAsset(t.db(), QStringLiteral("D0"), DDB, "100", "5", 5, QString());
+        setMonth(f, QStringLiteral("2011"), QStringLiteral("1"));
+        click(&f, "TBtnJszj");
+        QCOMPARE(t.messages().texts(),
+                 QStringList{QStringLiteral("以下资产的使用年限或购置日期不正确，不能计提折旧：\nL0、D0")});
+        QCOMPARE(t.messages().last().icon, MsgIcon::Warning);
+        QCOMPARE(stored(t.db()), before);
+        QCOMPARE(codes(f.grid()).size(), 4);
+        QVERIFY(!stored(t.db()).join(QLatin1Char(' ')).contains(QLatin1String("NULL")));
+        QVERIFY(!QApplication::overrideCursor());
+        // Many codes: the first twenty and the count.
+        for (int i = 0; i < 25; ++i)
+            addAsset(t.db(), QStringLiteral("Z%1").arg(i, 2, 10, QLatin1Char('0')), SYD, "1", "0", 0,
+                     QStringLiteral("2020-01-01"));
+        click(&f, "TBtnJszj");
+        QVERIFY(t.messages().lastText().endsWith(QStringLiteral("Z17……（共27项）")));
+    }
+
+    // 保存数据: the right, then the rows, then the question; the success
+    // message names the month in the edits as they are at saving.
+    void saving() {
+        TestDb t;
+        addExamples(t.db());
+        int refreshed = 0;
+        Tfrmzcgl_zczjgl f([&] { ++refreshed; });
+        f.show();
+        click(&f, "TBtnSave");
+        QCOMPARE(t.messages().lastText(), QStringLiteral("表格里没有要保存的资产计提折旧数据！"));
+        setMonth(f, QStringLiteral("2010"), QStringLiteral("7"));
+        click(&f, "TBtnJszj");
+        removeRight(QStringLiteral("zcgl_zczj_save"));
+        click(&f, "TBtnSave");
+        QCOMPARE(t.messages().lastText(), QStringLiteral("对不起，您没有这个权限！"));
+        Sql::exec(t.db(), QStringLiteral("UPDATE operator SET zcgl_zczj_save=1"));
+        t.messages().answerNo();
+        click(&f, "TBtnSave");
+        QCOMPARE(t.messages().last().text,
+                 QStringLiteral("保存之后，将会覆盖资产原有累计折旧、净值等数据！确定吗？"));
+        QCOMPARE(registerAmounts(t.db(), QStringLiteral("E4")), QStringLiteral("0.0000 10000.0000"));
+        QCOMPARE(refreshed, 0);
+        setMonth(f, QStringLiteral("2030"), QStringLiteral("12"));
+        click(&f, "TBtnSave");
+        QCOMPARE(t.messages().lastText(), QStringLiteral("2030年12月的折旧数据保存成功！"));
+        QCOMPARE(refreshed, 1);
+        QCOMPARE(registerAmounts(t.db(), QStringLiteral("E4")), QStringLiteral("323.3333 9676.6667"));
+        QCOMPARE(registerAmounts(t.db(), QStringLiteral("E3")), QStringLiteral("5760.0000 6240.0000"));
+        QCOMPARE(registerAmounts(t.db(), QStringLiteral("N1")), QStringLiteral("0.0000 500.0000"));
+        QVERIFY(!QApplication::overrideCursor());
+    }
+
+    // After a search by method, 保存数据 changes only the cards found, and the
+    // main window's asset list shows their new values at once.
+    void searchThenSaveThroughTheMainWindow() {
+        TestDb t;
+        addExamples(t.db());
+        TfrmMain w;
+        w.LoadNavTree(); // selects the root, which lists every card
+        DataGrid* assets = w.assetGrid();
+        QCOMPARE(assets->rowCount(), 5);
+        QStringList seen;
+        ModalRecorder modal([&](QDialog* d) {
+            if (d->objectName() == QLatin1String("frmzcgl_zczjgl_search"))
+                return runSearch(d, [](Tfrmzcgl_zczjgl_search* s) {
+                    findWidget<QComboBox>(s, QStringLiteral("Cmbzjff"))
+                        ->setEditText(QStringLiteral("年数总和"));
+                });
+            auto* f = qobject_cast<Tfrmzcgl_zczjgl*>(d);
+            if (!f) return int(QDialog::Rejected);
+            f->show();
+            setMonth(*f, QStringLiteral("2010"), QStringLiteral("12"));
+            click(f, "TBtnJszj");
+            click(f, "TBtnSearch");
+            seen = codes(f->grid());
+            click(f, "TBtnSave");
+            // The main list shows the new values while the window is still open.
+            for (const QString& code : {QStringLiteral("E2"), QStringLiteral("E4"), QStringLiteral("E1")}) {
+                const int row = rowOf(assets, code);
+                seen << code + QLatin1Char(' ') +
+                            assets->model()->displayText(QStringLiteral("ljzj"),
+                                                         assets->value(row, QStringLiteral("ljzj")));
+            }
+            return int(QDialog::Accepted);
+        });
+        w.entry(QStringLiteral("TBtn_zcjtzj"))->trigger();
+        QCOMPARE(modal.opened,
+                 (QStringList{QStringLiteral("frmzcgl_zczjgl"), QStringLiteral("frmzcgl_zczjgl_search")}));
+        QCOMPARE(seen, (QStringList{QStringLiteral("E4"), QStringLiteral("E2"), QStringLiteral("E2 6080.00"),
+                                    QStringLiteral("E4 1940.00"), QStringLiteral("E1 0.00")}));
+        QCOMPARE(registerAmounts(t.db(), QStringLiteral("E3")), QStringLiteral("0.0000 12000.0000"));
+        QCOMPARE(t.messages().lastText(), QStringLiteral("2010年12月的折旧数据保存成功！"));
+    }
+
+    // The search: its conditions on the register and on the stored results,
+    // values bound, the refusal of an operator without a value.
+    void search_data() {
+        QTest::addColumn<QString>("input");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<bool>("exact");
+        QTest::addColumn<QStringList>("found");
+        const QStringList all{QStringLiteral("E4"), QStringLiteral("E1"), QStringLiteral("E2"),
+                              QStringLiteral("E3")};
+        QTest::newRow("nothing set") << ""
+                                     << "" << false << all;
+        QTest::newRow("code, fuzzy") << "Edtzcbh"
+                                     << "e" << false << all;
+        QTest::newRow("code, exact") << "Edtzcbh"
+                                     << "e2" << true << QStringList{QStringLiteral("E2")};
+        QTest::newRow("method, exact") << "Cmbzjff"
+                                       << "年数" << true << QStringList();
+        QTest::newRow("quote is a value") << "Edtggxh"
+                                          << "a'b" << false << QStringList();
+        QTest::newRow("percent is a value") << "Edtzcbh"
+                                            << "%" << false << QStringList();
+        QTest::newRow("department") << "Cmbsybm"
+                                    << "技术部" << false << QStringList{QStringLiteral("E4")};
+        QTest::newRow("this month not 190")
+            << "byzj:<>"
+            << "190" << false
+            << QStringList{QStringLiteral("E4"), QStringLiteral("E2"), QStringLiteral("E3")};
+        QTest::newRow("accumulated above 6000")
+            << "ljzj:>"
+            << "6000" << false << QStringList{QStringLiteral("E2"), QStringLiteral("E3")};
+        QTest::newRow("net value 8060") << "jz:="
+                                        << "8060" << false << QStringList{QStringLiteral("E4")};
+        QTest::newRow("cost value below 12000") << "yz:<"
+                                                << "12000" << false << QStringList{QStringLiteral("E4")};
+        QTest::newRow("life at least 5")
+            << "zjnx:>="
+            << "5" << false << QStringList{QStringLiteral("E1"), QStringLiteral("E2"), QStringLiteral("E3")};
+        QTest::newRow("residual rate 3") << "jczl:="
+                                         << "3" << false << QStringList{QStringLiteral("E4")};
+        QTest::newRow("bought this year") << "Check1"
+                                          << "" << false << QStringList();
+        QTest::newRow("bought 2010") << "Check1"
+                                     << "2010" << false << QStringList{QStringLiteral("E4")};
+    }
+    void search() {
+        QFETCH(QString, input);
+        QFETCH(QString, value);
+        QFETCH(bool, exact);
+        QFETCH(QStringList, found);
+        TestDb t;
+        addExamples(t.db());
+        Tfrmzcgl_zczjgl f;
+        f.show();
+        setMonth(f, QStringLiteral("2010"), QStringLiteral("12"));
+        click(&f, "TBtnJszj");
+        ModalRecorder modal([&](QDialog* d) {
+            return runSearch(d, [&](Tfrmzcgl_zczjgl_search* s) {
+                findWidget<QRadioButton>(s, exact ? QStringLiteral("Opt2") : QStringLiteral("Opt1"))
+                    ->setChecked(true);
+                if (input == QLatin1String("Check1")) {
+                    findWidget<QCheckBox>(s, input)->setChecked(true);
+                    if (!value.isEmpty()) {
+                        findWidget<QDateEdit>(s, QStringLiteral("IN_DTP1"))->setDate(QDate(2010, 1, 1));
+                        findWidget<QDateEdit>(s, QStringLiteral("IN_DTP2"))->setDate(QDate(2010, 12, 31));
+                    }
+                } else if (input.contains(QLatin1Char(':'))) {
+                    const QStringList parts = input.split(QLatin1Char(':'));
+                    findWidget<QComboBox>(s, QStringLiteral("Cmb%1_tj").arg(parts[0]))
+                        ->setCurrentText(parts[1]);
+                    findWidget<QLineEdit>(s, QStringLiteral("Edt") + parts[0])->setText(value);
+                } else if (auto* e = s->findChild<QLineEdit*>(input)) {
+                    e->setText(value);
+                } else if (auto* c = s->findChild<QComboBox*>(input)) {
+                    c->setEditText(value);
+                }
+            });
+        });
+        click(&f, "TBtnSearch");
+        QCOMPARE(modal.opened, QStringList{QStringLiteral("frmzcgl_zczjgl_search")});
+        QVERIFY(t.messages().messages.isEmpty());
+        QCOMPARE(f.listing(), Tfrmzcgl_zczjgl::Listing::Searched);
+        QCOMPARE(codes(f.grid()), found);
+        // The stored amounts show with two decimals; yf and nf are empty.
+        if (found.contains(QStringLiteral("E4"))) {
+            QCOMPARE(shown(f.grid(), QStringLiteral("E4"), QStringLiteral("byzj")), QStringLiteral("323.33"));
+            QVERIFY(f.grid()->value(rowOf(f.grid(), QStringLiteral("E4")), QStringLiteral("yf")).isNull());
+        }
+    }
+
+    void searchRefusals() {
+        TestDb t;
+        addExamples(t.db());
+        Tfrmzcgl_zczjgl f;
+        f.show();
+        {
+            ModalRecorder modal;
+            click(&f, "TBtnSearch");
+            QCOMPARE(t.messages().texts(), QStringList{NotComputed});
+            QVERIFY(modal.opened.isEmpty());
+        }
+        click(&f, "TBtnJszj");
+        t.messages().clear();
+        // An operator without a value: the message, the focus on the value
+        // and the window stays open; the list keeps its rows.
+        QStringList seen;
+        ModalRecorder modal([&](QDialog* d) {
+            auto* s = qobject_cast<Tfrmzcgl_zczjgl_search*>(d);
+            s->show();
+            seen << QStringLiteral("%1 operators")
+                        .arg(findWidget<QComboBox>(s, QStringLiteral("Cmbyz_tj"))->count());
+            findWidget<QComboBox>(s, QStringLiteral("Cmbcz_tj"))->setCurrentText(QStringLiteral(">="));
+            findWidget<QLineEdit>(s, QStringLiteral("Edtcz"))->clear();
+            findWidget<QComboBox>(s, QStringLiteral("Cmbjz_tj"))->setCurrentText(QStringLiteral("<"));
+            findWidget<QLineEdit>(s, QStringLiteral("Edtjz"))->clear();
+            findWidget<QPushButton>(s, QStringLiteral("SearchBtn"))->click();
+            seen << s->focusWidget()->objectName();
+            seen << QString::number(s->result());
+            // The category comes from the picker, never from typing.
+            seen << QLatin1String(
+                findWidget<QLineEdit>(s, QStringLiteral("Edtzcfl"))->isReadOnly() ? "read-only" : "typed");
+            return int(QDialog::Rejected);
+        });
+        click(&f, "TBtnSearch");
+        QCOMPARE(t.messages().texts(), QStringList{QStringLiteral("请输入净值！")});
+        QCOMPARE(seen, (QStringList{QStringLiteral("7 operators"), QStringLiteral("Edtjz"),
+                                    QStringLiteral("0"), QStringLiteral("read-only")}));
+        QCOMPARE(f.listing(), Tfrmzcgl_zczjgl::Listing::Computed);
+        QCOMPARE(codes(f.grid()).size(), 4);
+    }
+
+    // The category picker writes the chosen category; the search then finds
+    // that category's cards.
+    void searchByCategory() {
+        TestDb t;
+        addExamples(t.db());
+        Sql::exec(t.db(), QStringLiteral("INSERT INTO zcfl(id, lb_name, pid) VALUES(5, '乙类', 0)"));
+        Tfrmzcgl_zczjgl f;
+        f.show();
+        click(&f, "TBtnJszj");
+        ModalRecorder modal([&](QDialog* d) {
+            if (auto* picker = qobject_cast<TTreePicker*>(d)) {
+                QTreeWidgetItem* root = picker->tree()->topLevelItem(0);
+                picker->tree()->setCurrentItem(root->child(0));
+                findWidget<QPushButton>(d, QStringLiteral("BtnSelect"))->click();
+                return d->result();
+            }
+            return runSearch(d, [](Tfrmzcgl_zczjgl_search* s) {
+                findWidget<QAction>(s, QStringLiteral("EdtzcflButton"))->trigger();
+                QCOMPARE(findWidget<QLineEdit>(s, QStringLiteral("Edtzcfl"))->text(), QStringLiteral("乙类"));
+            });
+        });
+        click(&f, "TBtnSearch");
+        QCOMPARE(modal.opened,
+                 (QStringList{QStringLiteral("frmzcgl_zczjgl_search"), QStringLiteral("frmchoicezcfl")}));
+        QCOMPARE(codes(f.grid()), QStringList{QStringLiteral("E4")});
+    }
+
+    // Export and the list printout take the list as shown; export writes the
+    // unrounded amounts.
+    void exportAndListPrintout() {
+        TestDb t;
+        addExamples(t.db());
+        Tfrmzcgl_zczjgl f;
+        f.show();
+        ModalRecorder modal([](QDialog*) { return int(QDialog::Rejected); });
+        click(&f, "TBtnExport");
+        action(&f, "pop_print_pt1")->trigger();
+        QCOMPARE(t.messages().texts(), (QStringList{QStringLiteral("没有要导出的资产计提折旧数据！"),
+                                                    QStringLiteral("表格内没有要打印的资产折旧数据！")}));
+        setMonth(f, QStringLiteral("2010"), QStringLiteral("7"));
+        click(&f, "TBtnJszj");
+        const QString file = QDir(t.dir()).filePath(QStringLiteral("zj.xlsx"));
+        TDBGridToExcel::setFileChooser([&](QWidget*) { return file; });
+        ListRoutines::setFileOpener([](const QString&) {});
+        click(&f, "TBtnExport");
+        TDBGridToExcel::setFileChooser({});
+        ListRoutines::setFileOpener({});
+        WorkbookTable table;
+        QString error;
+        QVERIFY2(Workbook::read(file, &table, &error), qPrintable(error));
+        const int byzj = table.column(QStringLiteral("本月折旧"));
+        QCOMPARE(table.rows.size(), 4);
+        QCOMPARE(WorkbookTable::cell(table.rows[0], table.column(QStringLiteral("资产编号"))),
+                 QStringLiteral("E4"));
+        QVERIFY(WorkbookTable::cell(table.rows[0], byzj).startsWith(QLatin1String("323.33333333")));
+        action(&f, "pop_print_pt1")->trigger();
+        QCOMPARE(modal.opened, QStringList{QStringLiteral("GridPrintPreview")});
+    }
+
+    // The five templates ship with their reserve copies; each printout
+    // checks its file, then the stored results, and prints all of them
+    // whatever the list shows.
+    void templatePrintouts() {
+        TestDb t;
+        addExamples(t.db());
+        Tfrmzcgl_zczjgl f;
+        f.show();
+        QList<QStringList> previews;
+        ModalRecorder modal([&](QDialog* d) {
+            if (auto* p = qobject_cast<ReportPreview*>(d)) {
+                QStringList texts;
+                for (int page = 0; page < p->prepared().pages.size(); ++page)
+                    texts += p->prepared().texts(page);
+                previews << texts;
+                return int(QDialog::Rejected);
+            }
+            return runSearch(d, [](Tfrmzcgl_zczjgl_search* s) {
+                findWidget<QLineEdit>(s, QStringLiteral("Edtzcbh"))->setText(QStringLiteral("E4"));
+            });
+        });
+        action(&f, "pop_print_sybm")->trigger();
+        QCOMPARE(t.messages().last().caption, QStringLiteral("报表文件丢失"));
+        QCOMPARE(t.messages().lastText(),
+                 QStringLiteral("找不到报表文件“zczj_sybm.rmf”，重新安装软件可能会解决问题。"));
+        QString layDownError;
+        QVERIFY2(DataFolder::layDownReportTemplates(DM->dataDir(), &layDownError), qPrintable(layDownError));
+        const QStringList names{QStringLiteral("zczj_ptdy2.rmf"), QStringLiteral("zczj_zcfl.rmf"),
+                                QStringLiteral("zczj_sybm.rmf"), QStringLiteral("zczj_zcfl_hz.rmf"),
+                                QStringLiteral("zczj_sybm_hz.rmf")};
+        for (const QString& n : names) {
+            QVERIFY(QFile::exists(QDir(DM->reportDir()).filePath(n)));
+            QVERIFY(QFile::exists(QDir(DM->backReportDir()).filePath(n)));
+        }
+        t.messages().clear();
+        action(&f, "pop_print_zcfl")->trigger();
+        QCOMPARE(t.messages().texts(), QStringList{NotComputed});
+        QVERIFY(previews.isEmpty());
+        t.messages().clear();
+        setMonth(f, QStringLiteral("2010"), QStringLiteral("7"));
+        click(&f, "TBtnJszj");
+        click(&f, "TBtnSearch");
+        QCOMPARE(codes(f.grid()), QStringList{QStringLiteral("E4")});
+        for (const char* name : {"pop_print_pt2", "pop_print_zcfl", "pop_print_sybm", "pop_print_zcflgroup",
+                                 "pop_print_sybmgroup"})
+            action(&f, name)->trigger();
+        QVERIFY(t.messages().messages.isEmpty());
+        QCOMPARE(previews.size(), 5);
+        for (const QStringList& p : previews)
+            QVERIFY(p.contains(QStringLiteral("我的单位")));
+        for (int i = 0; i < 3; ++i)
+            for (const QString& code : {QStringLiteral("E1"), QStringLiteral("E3"), QStringLiteral("E4")})
+                QVERIFY2(previews[i].contains(code), qPrintable(QString::number(i) + code));
+        QVERIFY(previews[0].contains(QStringLiteral("323.33")));
+        QVERIFY(previews[1].contains(QStringLiteral("资产分类：乙类")));
+        // Category totals: 电子设备 holds three cards of 12000.00.
+        QVERIFY(previews[3].contains(QStringLiteral("36000.00")));
+        QVERIFY(previews[3].contains(QStringLiteral("乙类")));
+        QVERIFY(previews[4].contains(QStringLiteral("技术部")));
+    }
+
+    // The column editor and the layout save of the list.
+    void layout() {
+        TestDb t;
+        addExamples(t.db());
+        Tfrmzcgl_zczjgl f;
+        f.show();
+        setMonth(f, QStringLiteral("2010"), QStringLiteral("7"));
+        click(&f, "TBtnJszj");
+        ModalRecorder modal([](QDialog* d) {
+            auto* shown = findWidget<QListWidget>(d, QStringLiteral("ListBox1"));
+            shown->findItems(QStringLiteral("规格型号"), Qt::MatchExactly).first()->setSelected(true);
+            findWidget<QPushButton>(d, QStringLiteral("BitBtn2"))->click();
+            findWidget<QPushButton>(d, QStringLiteral("Btnok"))->click();
+            return d->result();
+        });
+        action(&f, "pop_gridshow")->trigger();
+        QCOMPARE(modal.opened, QStringList{QStringLiteral("Tfrmzczjfieldviewset")});
+        QVERIFY(f.grid()->view()->isColumnHidden(f.grid()->model()->columnOf(QStringLiteral("ggxh"))));
+        QCOMPARE(shown(f.grid(), QStringLiteral("E4"), QStringLiteral("byzj")), QStringLiteral("323.33"));
+        action(&f, "pop_gridsave")->trigger();
+        QCOMPARE(t.messages().lastText(), QStringLiteral("资产折旧情况表格属性保存成功！"));
+    }
+};
+
+QTEST_MAIN(TestZczjgl)
+#include "tst_zczjgl.moc"

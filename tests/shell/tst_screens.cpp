@@ -1,0 +1,500 @@
+// Every window of the program on the most common office laptop screen
+// (1366×768): it shows whole, its toolbars show every button at the
+// window's smallest size, no two of its controls share a mnemonic; the
+// inputs of the custodian dialog, the asset card and the search panel have
+// accessible names.
+#include "admin/databackup.h"
+#include "admin/dataclearall.h"
+#include "admin/datarestore.h"
+#include "admin/likai.h"
+#include "admin/login.h"
+#include "admin/relogin.h"
+#include "admin/rzinfo.h"
+#include "admin/setquanxian.h"
+#include "admin/setquanxian_add.h"
+#include "admin/setquanxian_edit.h"
+#include "admin/systemset.h"
+#include "basedata/bmygzl.h"
+#include "basedata/bmygzl_add.h"
+#include "basedata/bmygzl_addbm.h"
+#include "basedata/bmygzl_in_excel.h"
+#include "basedata/bmygzl_search.h"
+#include "basedata/choicedept.h"
+#include "basedata/choicezcfl.h"
+#include "basedata/dict_set.h"
+#include "basedata/dict_set_add.h"
+#include "basedata/gsxx.h"
+#include "basedata/zclb.h"
+#include "basedata/zclb_add.h"
+#include "basedata/zdsz.h"
+#include "basedata/zdsz_edit.h"
+#include "basedata/zdylbset.h"
+#include "core/fonts.h"
+#include "core/share.h"
+#include "db/money.h"
+#include "db/sql.h"
+#include "fixture.h"
+#include "register/assetlist.h"
+#include "register/fieldviewset.h"
+#include "register/fssb.h"
+#include "register/fszc_add.h"
+#include "register/gridlayout.h"
+#include "register/searchpanel.h"
+#include "register/zc_in_excel.h"
+#include "register/zcgl_add.h"
+#include "register/zcgl_add_picture.h"
+#include "register/zcgl_add_picture_add.h"
+#include "register/zcgl_batch_editzc.h"
+#include "register/zcgl_chaifen.h"
+#include "register/zczhsearch.h"
+#include "reports/report.h"
+#include "reports/reportpreview.h"
+#include "shell/main.h"
+#include "utilities/about.h"
+#include "utilities/help.h"
+#include "utilities/idcardsearch.h"
+#include "utilities/wnl.h"
+#include "utilities/ybqhinfo.h"
+#include "utilities/ybqhinfo_add.h"
+#include "widgets/datagrid.h"
+
+#include <QAbstractButton>
+#include <QAbstractSpinBox>
+#include <QAccessible>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QRegularExpression>
+#include <QScreen>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTextEdit>
+#include <QToolBar>
+#include <QToolButton>
+
+#include <functional>
+#include <memory>
+
+namespace {
+constexpr int ScreenWidth = 1366;
+constexpr int ScreenHeight = 768;
+// What the desktop keeps for itself around a window on such a screen: a task
+// bar or panel, the window's title bar and its borders.
+constexpr int TaskBar = 40;
+constexpr int TitleBar = 32;
+constexpr int Border = 8;
+const QSize Usable(ScreenWidth - 2 * Border, ScreenHeight - TaskBar - TitleBar - Border);
+
+// The data the forms open on: assets, a custodian, a picture-less asset card.
+struct Env {
+    TestDb db;
+    DataGrid assets;
+    std::unique_ptr<Tfrmbmygzl> staff;
+    std::unique_ptr<TFssbGrid> items;
+    std::unique_ptr<Report> report;
+
+    Env() {
+        Sql::exec(db.db(),
+                  QStringLiteral("INSERT INTO bgry(ygbh, ygxm, bmmc) VALUES('001','张三','财务部')"));
+        for (int i = 1; i <= 3; ++i)
+            Sql::exec(
+                db.db(),
+                QStringLiteral("INSERT INTO zcinfo(zcbh, zcmc, zcfl, zcsl, dj, yz, ljzj, jz, gzrq, djrq, "
+                               "sybm, bgry, cfdd) VALUES(?,?,'电子设备',2,?,?,0,?,'2014-04-21',"
+                               "'2014-04-22','财务部','张三','机房')"),
+                {QStringLiteral("A%1").arg(i), QStringLiteral("台式电脑"), Money::fromInt(4999).toDb(),
+                 Money::fromInt(9998).toDb(), Money::fromInt(9998).toDb()});
+        AssetList::setup(&assets);
+        AssetList::showAll(&assets);
+        assets.setCurrentRow(0);
+    }
+    DataGrid* staffList() {
+        if (!staff) staff = std::make_unique<Tfrmbmygzl>();
+        return staff->findChild<DataGrid*>(QStringLiteral("DBGridEh1"));
+    }
+    TFssbGrid* itemList() {
+        if (!items) {
+            items = std::make_unique<TFssbGrid>();
+            items->setAssetCode(QStringLiteral("A1"));
+        }
+        return items.get();
+    }
+    Report* exampleReport() {
+        report = std::make_unique<Report>();
+        QString why;
+        if (!report->load(QStringLiteral(":/reports/example_group.rmf"), &why))
+            qWarning("%s", qPrintable(why));
+        return report.get();
+    }
+};
+
+using Factory = std::function<QWidget*(Env&)>;
+struct FormCase {
+    const char* name;
+    Factory make;
+};
+
+// Every window of the program, each as it opens.
+const QList<FormCase>& forms() {
+    static const QList<FormCase> list = {
+        {"TfrmMain", [](Env&) -> QWidget* { return new TfrmMain; }},
+        {"Tfrmlogin", [](Env&) -> QWidget* { return new Tfrmlogin; }},
+        {"Tfrmrelogin", [](Env&) -> QWidget* { return new Tfrmrelogin; }},
+        {"Tfrmlikai", [](Env&) -> QWidget* { return new Tfrmlikai; }},
+        {"Tfrmsetquanxian_edit",
+         [](Env&) -> QWidget* { return new Tfrmsetquanxian_edit(Session().CurrentCzy); }},
+        {"Tfrmsetquanxian_add", [](Env&) -> QWidget* { return new Tfrmsetquanxian_add; }},
+        {"Tfrmsetquanxian", [](Env&) -> QWidget* { return new Tfrmsetquanxian; }},
+        {"Tfrmrzinfo", [](Env&) -> QWidget* { return new Tfrmrzinfo; }},
+        {"Tfrmsystemset", [](Env&) -> QWidget* { return new Tfrmsystemset; }},
+        {"Tfrmdatabackup", [](Env&) -> QWidget* { return new Tfrmdatabackup; }},
+        {"Tfrmdatarestore", [](Env&) -> QWidget* { return new Tfrmdatarestore; }},
+        {"Tfrmdataclearall", [](Env&) -> QWidget* { return new Tfrmdataclearall; }},
+        {"Tfrmwnl", [](Env&) -> QWidget* { return new Tfrmwnl; }},
+        {"Tfrmybqhinfo", [](Env&) -> QWidget* { return new Tfrmybqhinfo; }},
+        {"Tfrmybqhinfo_add", [](Env&) -> QWidget* { return new Tfrmybqhinfo_add(true); }},
+        {"Tfrmshengfenidsearch", [](Env&) -> QWidget* { return new Tfrmshengfenidsearch; }},
+        {"TfrmHelp", [](Env&) -> QWidget* { return new TfrmHelp; }},
+        {"Tfrmabout", [](Env&) -> QWidget* { return new Tfrmabout; }},
+        {"Tfrmbmygzl", [](Env&) -> QWidget* { return new Tfrmbmygzl; }},
+        {"Tfrmbmygzl picker", [](Env&) -> QWidget* { return new Tfrmbmygzl(true); }},
+        {"Tfrmbmygzl_add add", [](Env& e) -> QWidget* { return new Tfrmbmygzl_add(true, e.staffList()); }},
+        {"Tfrmbmygzl_add modify",
+         [](Env& e) -> QWidget* { return new Tfrmbmygzl_add(false, e.staffList()); }},
+        {"Tfrmbmygzl_addbm", [](Env&) -> QWidget* { return new Tfrmbmygzl_addbm(QStringLiteral("财务部")); }},
+        {"Tfrmbmygzl_search", [](Env&) -> QWidget* { return new Tfrmbmygzl_search; }},
+        {"Tfrmbmygzl_in_excel", [](Env&) -> QWidget* { return new Tfrmbmygzl_in_excel; }},
+        {"Tfrmchoicedept", [](Env&) -> QWidget* { return new Tfrmchoicedept; }},
+        {"Tfrmchoicezcfl", [](Env&) -> QWidget* { return new Tfrmchoicezcfl; }},
+        {"Tfrmzclb", [](Env&) -> QWidget* { return new Tfrmzclb(false); }},
+        {"Tfrmzclb picker", [](Env&) -> QWidget* { return new Tfrmzclb(true); }},
+        {"Tfrmzclb_add", [](Env&) -> QWidget* { return new Tfrmzclb_add(QStringLiteral("电子设备")); }},
+        {"Tfrmzcmc_set", [](Env&) -> QWidget* { return new Tfrmdict_set(DictKind::Zcmc); }},
+        {"Tfrmcfdd_set", [](Env&) -> QWidget* { return new Tfrmdict_set(DictKind::Cfdd); }},
+        {"Tfrmsyqk_set", [](Env&) -> QWidget* { return new Tfrmdict_set(DictKind::Syqk); }},
+        {"Tfrmzjfs_set", [](Env&) -> QWidget* { return new Tfrmdict_set(DictKind::Zjfs); }},
+        {"Tfrmjldw_set", [](Env&) -> QWidget* { return new Tfrmdict_set(DictKind::Jldw); }},
+        {"Tfrmqlfs_set", [](Env&) -> QWidget* { return new Tfrmdict_set(DictKind::Qlfs); }},
+        {"Tfrmrklx_set", [](Env&) -> QWidget* { return new Tfrmdict_set(DictKind::Rklx); }},
+        {"Tfrmcklx_set", [](Env&) -> QWidget* { return new Tfrmdict_set(DictKind::Cklx); }},
+        {"Tfrmcfdd_set picker", [](Env&) -> QWidget* { return new Tfrmdict_set(DictKind::Cfdd, true); }},
+        {"Tfrmcfdd_set_add", [](Env&) -> QWidget* { return new Tfrmdict_set_add(DictKind::Cfdd); }},
+        {"Tfrmzdylb_1_add", [](Env&) -> QWidget* { return new Tfrmdict_set_add(DictKind::Zdy1); }},
+        {"Tfrmzdylbset", [](Env&) -> QWidget* { return new Tfrmzdylbset; }},
+        {"Tfrmzdsz", [](Env&) -> QWidget* { return new Tfrmzdsz; }},
+        {"Tfrmzdsz_edit",
+         [](Env&) -> QWidget* {
+             return new Tfrmzdsz_edit(QStringLiteral("zdylb1"), QStringLiteral("列表项一"),
+                                      QStringLiteral("列表项一"));
+         }},
+        {"Tfrmgsxx", [](Env&) -> QWidget* { return new Tfrmgsxx; }},
+        {"Tfrmzcgl_add add",
+         [](Env& e) -> QWidget* { return new Tfrmzcgl_add(AssetCardMode::Add, &e.assets); }},
+        {"Tfrmzcgl_add copy",
+         [](Env& e) -> QWidget* { return new Tfrmzcgl_add(AssetCardMode::CopyAdd, &e.assets); }},
+        {"Tfrmzcgl_add modify",
+         [](Env& e) -> QWidget* { return new Tfrmzcgl_add(AssetCardMode::Modify, &e.assets); }},
+        {"Tfrmzcgl_add_picture",
+         [](Env&) -> QWidget* { return new Tfrmzcgl_add_picture(QStringLiteral("A1"), false); }},
+        {"Tfrmzcgl_add_picture_add",
+         [](Env&) -> QWidget* { return new Tfrmzcgl_add_picture_add(QStringLiteral("A1"), std::nullopt); }},
+        {"Tfrmfszc_add",
+         [](Env& e) -> QWidget* { return new Tfrmfszc_add(QStringLiteral("A1"), e.itemList(), true); }},
+        {"Tfrmzcgl_chaifen", [](Env& e) -> QWidget* { return new Tfrmzcgl_chaifen(&e.assets); }},
+        {"Tfrmzcgl_batch_editzc",
+         [](Env& e) -> QWidget* {
+             return new Tfrmzcgl_batch_editzc({QStringLiteral("A1"), QStringLiteral("A2")}, &e.assets);
+         }},
+        {"Tfrmfieldviewset",
+         [](Env&) -> QWidget* { return new Tfrmfieldviewset(*gridLayoutKey(QStringLiteral("zcinfo"))); }},
+        {"Tfrmzczhsearch", [](Env&) -> QWidget* { return new Tfrmzczhsearch; }},
+        {"Tfrmzc_in_excel", [](Env&) -> QWidget* { return new Tfrmzc_in_excel; }},
+        {"GridFindDialog", [](Env& e) -> QWidget* { return new GridFindDialog(&e.assets); }},
+        {"ReportPreview",
+         [](Env& e) -> QWidget* {
+             Report* r = e.exampleReport();
+             return new ReportPreview(r, r->prepare());
+         }},
+    };
+    return list;
+}
+
+// Shows a window the way it opens: the main window maximised without its
+// start-up steps, any other at its own size.
+void showAsOpened(QWidget* w) {
+    if (auto* main = qobject_cast<TfrmMain*>(w)) {
+        Session().MainUnlocked = true;
+        main->showMaximized();
+        Session().MainUnlocked = false;
+    } else {
+        w->show();
+    }
+    QCoreApplication::processEvents();
+}
+
+// The smallest size the window can take: its own minimum or its layout's.
+QSize smallestSize(const QWidget* w) {
+    return w->minimumSize().expandedTo(w->minimumSizeHint());
+}
+
+// Mnemonic keys (Alt+letter) of the visible controls of a window, each with
+// the texts that carry it.
+QMap<QString, QStringList> mnemonics(QWidget* window) {
+    QMap<QString, QStringList> keys;
+    const auto note = [&](const QString& text) {
+        const QKeySequence key = QKeySequence::mnemonic(text);
+        if (!key.isEmpty()) keys[key.toString()] << text;
+    };
+    for (QWidget* w : window->findChildren<QWidget*>()) {
+        if (!w->isVisibleTo(window) || w->window() != window) continue;
+        if (auto* b = qobject_cast<QAbstractButton*>(w)) {
+            note(b->text());
+        } else if (auto* l = qobject_cast<QLabel*>(w)) {
+            if (l->buddy()) note(l->text());
+        } else if (auto* g = qobject_cast<QGroupBox*>(w)) {
+            note(g->title());
+        } else if (auto* t = qobject_cast<QTabBar*>(w)) {
+            for (int i = 0; i < t->count(); ++i)
+                note(t->tabText(i));
+        } else if (auto* m = qobject_cast<QMenuBar*>(w)) {
+            for (QAction* a : m->actions())
+                note(a->text());
+        }
+    }
+    return keys;
+}
+
+QString shared(const QMap<QString, QStringList>& keys) {
+    QStringList out;
+    for (auto it = keys.cbegin(); it != keys.cend(); ++it)
+        if (it.value().size() > 1)
+            out << it.key() + QStringLiteral(": ") + it.value().join(QStringLiteral(", "));
+    return out.join(QStringLiteral("; "));
+}
+
+// The inputs of a form: text boxes, lists, date and number boxes, memos and
+// check boxes (the line edit inside an editable list or a date box is part
+// of that control).
+QList<QWidget*> inputs(QWidget* form) {
+    QList<QWidget*> out;
+    for (QWidget* w : form->findChildren<QWidget*>()) {
+        if (w->window() != form->window()) continue;
+        QWidget* parent = w->parentWidget();
+        if (qobject_cast<QComboBox*>(parent) || qobject_cast<QAbstractSpinBox*>(parent)) continue;
+        if (qobject_cast<QLineEdit*>(w) || qobject_cast<QComboBox*>(w) ||
+            qobject_cast<QAbstractSpinBox*>(w) || qobject_cast<QPlainTextEdit*>(w) ||
+            qobject_cast<QTextEdit*>(w) || qobject_cast<QCheckBox*>(w))
+            out << w;
+    }
+    return out;
+}
+
+QString accessibleName(QWidget* w) {
+    QAccessibleInterface* a = QAccessible::queryAccessibleInterface(w);
+    return a ? a->text(QAccessible::Name).trimmed() : QString();
+}
+
+// The input's name is its own: a label that is its buddy, a name set on it,
+// or a check box's text (never the value it holds, as a list's current item
+// would be).
+bool namedOnPurpose(QWidget* input, QWidget* form) {
+    if (!input->accessibleName().trimmed().isEmpty()) return true;
+    if (auto* box = qobject_cast<QCheckBox*>(input)) return !box->text().trimmed().isEmpty();
+    for (QLabel* l : form->findChildren<QLabel*>())
+        if (l->buddy() == input && !l->text().trimmed().isEmpty()) return true;
+    return false;
+}
+
+// Normalised caption of a toolbar button: no mnemonic, no blanks.
+QString plainCaption(QString text) {
+    text.remove(QRegularExpression(QStringLiteral("\\(&.\\)|&|\\s")));
+    return text;
+}
+} // namespace
+
+class TestScreens : public QObject {
+    Q_OBJECT
+
+    static void addFormRows() {
+        QTest::addColumn<int>("index");
+        for (int i = 0; i < forms().size(); ++i)
+            QTest::newRow(forms()[i].name) << i;
+    }
+
+  private slots:
+    void initTestCase() {
+        Q_INIT_RESOURCE(reports);
+        QCOMPARE(QGuiApplication::primaryScreen()->geometry().size(), QSize(ScreenWidth, ScreenHeight));
+    }
+
+    // Shown as it opens, the window and its smallest size fit the screen
+    // less the task bar, title bar and borders; shown, it is no smaller than
+    // its layout needs, so no control is cut off.
+    void windowFitsTheScreen_data() { addFormRows(); }
+    void windowFitsTheScreen() {
+        QFETCH(int, index);
+        Env env;
+        std::unique_ptr<QWidget> w(forms()[index].make(env));
+        showAsOpened(w.get());
+        const QSize smallest = smallestSize(w.get());
+        if (smallest.width() > Usable.width() || smallest.height() > Usable.height())
+            QFAIL(qPrintable(QStringLiteral("smallest size %1×%2 exceeds %3×%4")
+                                 .arg(smallest.width())
+                                 .arg(smallest.height())
+                                 .arg(Usable.width())
+                                 .arg(Usable.height())));
+        if (!w->isMaximized() && (w->width() > Usable.width() || w->height() > Usable.height()))
+            QFAIL(qPrintable(QStringLiteral("opens at %1×%2, exceeding %3×%4")
+                                 .arg(w->width())
+                                 .arg(w->height())
+                                 .arg(Usable.width())
+                                 .arg(Usable.height())));
+        QVERIFY(w->width() >= smallest.width() && w->height() >= smallest.height());
+    }
+
+    // At the window's smallest size every toolbar still shows all its
+    // buttons (none pushed into the overflow menu).
+    void toolbarsShowEveryButton_data() { addFormRows(); }
+    void toolbarsShowEveryButton() {
+        QFETCH(int, index);
+        Env env;
+        std::unique_ptr<QWidget> w(forms()[index].make(env));
+        showAsOpened(w.get());
+        if (!w->isMaximized()) {
+            w->resize(smallestSize(w.get()));
+            QCoreApplication::processEvents();
+        }
+        QStringList hidden;
+        for (QToolBar* bar : w->findChildren<QToolBar*>()) {
+            if (!bar->isVisibleTo(w.get())) continue;
+            for (QAction* a : bar->actions()) {
+                QWidget* button = bar->widgetForAction(a);
+                if (a->isVisible() && !a->isSeparator() && button && !button->isVisible())
+                    hidden << (a->text().isEmpty() ? button->objectName() : a->text());
+            }
+        }
+        QVERIFY2(hidden.isEmpty(), qPrintable(hidden.join(QStringLiteral(", "))));
+    }
+
+    // The same holds for every input of every other window.
+    void everyWindowsInputsNamed_data() { addFormRows(); }
+    void everyWindowsInputsNamed() {
+        QFETCH(int, index);
+        Env env;
+        std::unique_ptr<QWidget> w(forms()[index].make(env));
+        w->show();
+        QStringList unnamed;
+        for (QWidget* input : inputs(w.get()))
+            if (accessibleName(input).isEmpty() || !namedOnPurpose(input, w.get()))
+                unnamed << input->objectName();
+        QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join(QStringLiteral(", "))));
+    }
+
+    // Every toolbar button of every window shows an icon, and buttons of the
+    // same caption show the same icon in every window.
+    void toolbarButtonsHaveIcons() {
+        QHash<QString, qint64> iconOf;
+        QStringList missing, differing;
+        for (const FormCase& form : forms()) {
+            Env env;
+            std::unique_ptr<QWidget> w(form.make(env));
+            for (QToolBar* bar : w->findChildren<QToolBar*>()) {
+                for (QAction* a : bar->actions()) {
+                    auto* button = qobject_cast<QToolButton*>(bar->widgetForAction(a));
+                    if (!button || a->isSeparator()) continue;
+                    const QString where = QLatin1String(form.name) + QLatin1Char('.') + button->text();
+                    if (button->icon().isNull()) {
+                        missing << where;
+                        continue;
+                    }
+                    const QString caption = plainCaption(button->text());
+                    const qint64 key = button->icon().cacheKey();
+                    if (iconOf.contains(caption) && iconOf.value(caption) != key) differing << where;
+                    iconOf.insert(caption, key);
+                }
+            }
+        }
+        QVERIFY2(missing.isEmpty(),
+                 qPrintable(QStringLiteral("no icon: ") + missing.join(QStringLiteral(", "))));
+        QVERIFY2(differing.isEmpty(),
+                 qPrintable(QStringLiteral("another icon: ") + differing.join(QStringLiteral(", "))));
+    }
+
+    // No two visible controls of a window answer the same Alt+letter, on
+    // every page of its tab controls.
+    void noSharedMnemonics_data() { addFormRows(); }
+    void noSharedMnemonics() {
+        QFETCH(int, index);
+        Env env;
+        std::unique_ptr<QWidget> w(forms()[index].make(env));
+        showAsOpened(w.get());
+        QString clash = shared(mnemonics(w.get()));
+        for (QTabWidget* tabs : w->findChildren<QTabWidget*>()) {
+            for (int i = 0; clash.isEmpty() && i < tabs->count(); ++i) {
+                tabs->setCurrentIndex(i);
+                clash = shared(mnemonics(w.get()));
+            }
+        }
+        QVERIFY2(clash.isEmpty(), qPrintable(clash));
+    }
+
+    // Every input has a name for screen readers: its label's text (the label
+    // is its buddy) or a name of its own where no label stands beside it.
+    void inputsHaveAccessibleNames_data() {
+        QTest::addColumn<QString>("form");
+        QTest::newRow("custodian dialog, add") << "bmygzl_add add";
+        QTest::newRow("custodian dialog, modify") << "bmygzl_add modify";
+        QTest::newRow("asset card") << "zcgl_add";
+        QTest::newRow("search panel") << "searchpanel";
+    }
+    void inputsHaveAccessibleNames() {
+        QFETCH(QString, form);
+        Env env;
+        std::unique_ptr<QWidget> w;
+        if (form == QLatin1String("bmygzl_add add"))
+            w.reset(new Tfrmbmygzl_add(true, env.staffList()));
+        else if (form == QLatin1String("bmygzl_add modify"))
+            w.reset(new Tfrmbmygzl_add(false, env.staffList()));
+        else if (form == QLatin1String("zcgl_add"))
+            w.reset(new Tfrmzcgl_add(AssetCardMode::Add, &env.assets));
+        else
+            w.reset(new TAssetSearchPanel);
+        w->show();
+        const QList<QWidget*> all = inputs(w.get());
+        QVERIFY(all.size() > 3);
+        QStringList unnamed;
+        for (QWidget* input : all)
+            if (accessibleName(input).isEmpty() || !namedOnPurpose(input, w.get()))
+                unnamed << input->objectName();
+        QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join(QStringLiteral(", "))));
+    }
+};
+
+// The offscreen platform is given one 1366×768 screen before the
+// application starts; the program's own font is used.
+int main(int argc, char** argv) {
+    QTemporaryDir dir;
+    const QString config = dir.filePath(QStringLiteral("screen.json"));
+    QFile f(config);
+    if (!f.open(QIODevice::WriteOnly)) qFatal("cannot write the screen configuration");
+    f.write(QStringLiteral("{\"screens\": [{\"name\": \"laptop\", \"x\": 0, \"y\": 0, \"width\": %1, "
+                           "\"height\": %2, \"logicalDpi\": 96, \"logicalBaseDpi\": 96, \"dpr\": 1}]}")
+                .arg(ScreenWidth)
+                .arg(ScreenHeight)
+                .toUtf8());
+    f.close();
+    qputenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + config).toLocal8Bit());
+    QApplication app(argc, argv);
+    installProgramFont();
+    TestScreens test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_screens.moc"
