@@ -1,7 +1,9 @@
 #include "reports/templatedesigner.h"
 
+#include "core/icons.h"
 #include "core/modal.h"
 #include "core/msg.h"
+#include "core/screenfit.h"
 #include "core/txn.h"
 #include "reports/printtemplate.h"
 #include "reports/report.h"
@@ -324,7 +326,8 @@ TemplateDesigner::TemplateDesigner(const QString& templateName, const QString& p
       m_doc(new DesignDocument(tmpl, this)) {
     setObjectName(QStringLiteral("TemplateDesigner"));
     setWindowFlags(windowFlags() | Qt::WindowMaximizeButtonHint);
-    resize(1100, 760);
+    resize(1180, 680);
+    ScreenFit::install(this);
 
     m_scene = new QGraphicsScene(this);
     m_view = new QGraphicsView(m_scene, this);
@@ -379,9 +382,11 @@ void TemplateDesigner::refreshTitle() {
 QWidget* TemplateDesigner::buildToolBar() {
     auto* bar = new QToolBar(this);
     bar->setObjectName(QStringLiteral("ToolBar1"));
-    bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    auto action = [&](const char* name, const QString& text, auto slot, const QKeySequence& key = {}) {
-        QAction* a = bar->addAction(text);
+    bar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    bar->setIconSize(QSize(16, 16));
+    auto action = [&](const char* name, const QString& text, const char* icon, auto slot,
+                      const QKeySequence& key = {}) {
+        QAction* a = bar->addAction(actionIcon(QLatin1String(icon)), text);
         a->setObjectName(QLatin1String(name));
         if (!key.isEmpty()) {
             a->setShortcut(key);
@@ -392,15 +397,17 @@ QWidget* TemplateDesigner::buildToolBar() {
         return a;
     };
     action(
-        "BtnSave", QStringLiteral("保存(&S)"), [this] { save(); }, QKeySequence::Save);
-    action("BtnPreview", QStringLiteral("预览(&V)"), [this] { preview(); });
-    action("BtnPageSetup", QStringLiteral("页面设置"), [this] { pageSetup(); });
+        "BtnSave", QStringLiteral("保存(&S)"), "save", [this] { save(); }, QKeySequence::Save);
+    action("BtnPreview", QStringLiteral("预览(&V)"), "preview", [this] { preview(); });
+    action("BtnPageSetup", QStringLiteral("页面设置"), "page-setup", [this] { pageSetup(); });
     bar->addSeparator();
     QAction* undo = m_doc->undoStack()->createUndoAction(this, QStringLiteral("撤销"));
     undo->setObjectName(QStringLiteral("BtnUndo"));
+    undo->setIcon(actionIcon(QStringLiteral("undo")));
     undo->setShortcut(QKeySequence::Undo);
     QAction* redo = m_doc->undoStack()->createRedoAction(this, QStringLiteral("重做"));
     redo->setObjectName(QStringLiteral("BtnRedo"));
+    redo->setIcon(actionIcon(QStringLiteral("redo")));
     redo->setShortcut(QKeySequence::Redo);
     for (QAction* a : {undo, redo}) {
         a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
@@ -408,19 +415,21 @@ QWidget* TemplateDesigner::buildToolBar() {
         addAction(a);
     }
     action(
-        "BtnDelete", QStringLiteral("删除"), [this] { deleteSelection(); }, QKeySequence::Delete);
+        "BtnDelete", QStringLiteral("删除"), "delete", [this] { deleteSelection(); }, QKeySequence::Delete);
     bar->addSeparator();
 
     auto* tools = new QActionGroup(this);
     const struct {
         const char* name;
         const char* text;
+        const char* icon;
         Tool tool;
-    } palette[] = {{"ToolSelect", "选择", Tool::Select},   {"ToolMemo", "文本", Tool::Memo},
-                   {"ToolLine", "线条", Tool::Line},       {"ToolRect", "矩形", Tool::Rect},
-                   {"ToolPicture", "图片", Tool::Picture}, {"ToolBarcode", "条码", Tool::Barcode}};
+    } palette[] = {
+        {"ToolSelect", "指针", "select", Tool::Select},    {"ToolMemo", "文本", "text", Tool::Memo},
+        {"ToolLine", "线条", "line", Tool::Line},          {"ToolRect", "矩形", "rectangle", Tool::Rect},
+        {"ToolPicture", "图片", "picture", Tool::Picture}, {"ToolBarcode", "条码", "barcode", Tool::Barcode}};
     for (const auto& p : palette) {
-        QAction* a = bar->addAction(QString::fromUtf8(p.text));
+        QAction* a = bar->addAction(actionIcon(QLatin1String(p.icon)), QString::fromUtf8(p.text));
         a->setObjectName(QLatin1String(p.name));
         a->setCheckable(true);
         a->setChecked(p.tool == Tool::Select);
@@ -442,6 +451,8 @@ QWidget* TemplateDesigner::buildToolBar() {
     auto* alignButton = new QToolButton(bar);
     alignButton->setObjectName(QStringLiteral("BtnAlign"));
     alignButton->setText(QStringLiteral("对齐"));
+    alignButton->setIcon(actionIcon(QStringLiteral("align")));
+    alignButton->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     alignButton->setPopupMode(QToolButton::InstantPopup);
     auto* alignMenu = new QMenu(alignButton);
     for (const auto& a : aligns) {
@@ -455,6 +466,8 @@ QWidget* TemplateDesigner::buildToolBar() {
     auto* bandButton = new QToolButton(bar);
     bandButton->setObjectName(QStringLiteral("BtnAddBand"));
     bandButton->setText(QStringLiteral("添加区域"));
+    bandButton->setIcon(actionIcon(QStringLiteral("add-band")));
+    bandButton->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     bandButton->setPopupMode(QToolButton::InstantPopup);
     auto* bandMenu = new QMenu(bandButton);
     for (BandType t : {BandType::Title, BandType::PageHeader, BandType::ColumnHeader, BandType::GroupHeader,
@@ -464,7 +477,7 @@ QWidget* TemplateDesigner::buildToolBar() {
     }
     bandButton->setMenu(bandMenu);
     bar->addWidget(bandButton);
-    action("BtnRemoveBand", QStringLiteral("删除区域"), [this] { removeSelectedBand(); });
+    action("BtnRemoveBand", QStringLiteral("删除区域"), "remove-band", [this] { removeSelectedBand(); });
     bar->addSeparator();
 
     auto* zoom = new QComboBox(bar);
@@ -480,7 +493,8 @@ QWidget* TemplateDesigner::buildToolBar() {
     });
     bar->addWidget(zoom);
     bar->addSeparator();
-    action("BtnExit", QStringLiteral("退出(&X)"), [this] { reject(); });
+    action("BtnExit", QStringLiteral("关闭(&X)"), "close", [this] { reject(); });
+    keepToolBarWhole(bar);
     return bar;
 }
 

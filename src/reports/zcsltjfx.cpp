@@ -2,6 +2,7 @@
 
 #include "core/modal.h"
 #include "core/msg.h"
+#include "core/screenfit.h"
 #include "core/txn.h"
 #include "db/kvdata.h"
 #include "db/sql.h"
@@ -61,6 +62,7 @@ Tfrmzcsltjfx::Tfrmzcsltjfx(QWidget* parent) : QDialog(parent) {
     setWindowTitle(QStringLiteral("资产统计图表分析"));
     setWindowFlags(windowFlags() | Qt::WindowMaximizeButtonHint);
     resize(900, 600);
+    ScreenFit::install(this);
 
     m_pages = new QTabWidget(this);
     m_pages->setObjectName(QStringLiteral("PageControl1"));
