@@ -51,6 +51,20 @@ choose actions/go-jump
 clear-all actions/edit-clear
 restore-defaults actions/edit-undo
 add-picture mimetypes/image-x-generic
+save actions/document-save
+preview actions/document-print-preview
+page-setup actions/document-properties
+undo actions/edit-undo
+redo actions/edit-redo
+select actions/edit-select-all
+text mimetypes/text-x-generic
+line actions/format-justify-fill
+rectangle mimetypes/x-office-drawing
+picture mimetypes/image-x-generic
+barcode mimetypes/x-office-address-book
+align actions/format-justify-left
+add-band actions/list-add
+remove-band actions/list-remove
 LIST
 {
   echo '  </qresource>'

@@ -7,6 +7,7 @@
 #include "db/kvdata.h"
 #include "db/sql.h"
 #include "reports/reportpreview.h"
+#include "reports/templatedesigner.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -20,7 +21,11 @@ PrintFromTemplate& PrintFromTemplate::check(std::function<bool()> test) {
 
 PrintFromTemplate& PrintFromTemplate::checkTemplate() {
     m_fileChecked = true;
-    return check([name = m_name] { return templateExists(name); });
+    return check([this] {
+        if (QFileInfo(templatePath(m_name)).isFile()) return true;
+        releaseCursor(); // the refusal comes with the default cursor
+        return templateExists(m_name);
+    });
 }
 
 PrintFromTemplate& PrintFromTemplate::checkRight(const QString& rightColumn) {
@@ -136,6 +141,5 @@ bool PrintFromTemplate::execute() {
 
 bool DesignTemplate(const QString& templateName, const QString& rightColumn) {
     if (!PrintFromTemplate::templateExists(templateName) || !CheckRight(rightColumn)) return false;
-    Msg::info(QStringLiteral("报表设计器将在以后的版本中提供。"));
-    return false;
+    return OpenTemplateDesigner(templateName);
 }

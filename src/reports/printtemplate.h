@@ -37,7 +37,6 @@ class PrintFromTemplate {
     PrintFromTemplate& checkRight(const QString& rightColumn);
     // The busy cursor from here until the preview closes.
     PrintFromTemplate& busyCursor();
-
     // Meo_Name = prefix + the organisation's name (baseset.gs_name).
     PrintFromTemplate& fillName(const QString& prefix = {});
     // Meo_lbx1 ... Meo_rqx3 = the captions of the fifteen custom fields (zdsz).
@@ -82,5 +81,6 @@ class PrintFromTemplate {
 };
 
 // The design command of a template: the file test and the designer right,
-// then the designer (not available yet: a message says so).
+// then the designer on the file (see templatedesigner.h). True when the
+// designer was shown.
 bool DesignTemplate(const QString& templateName, const QString& rightColumn);

@@ -2,7 +2,10 @@
 
 #include "reports/assetprints.h"
 #include "reports/bgryprint.h"
+#include "reports/reportdesigner.h"
 #include "reports/reportrestore.h"
+#include "reports/zcfz_print_select.h"
+#include "reports/zcsltjfx.h"
 #include "widgets/datagrid.h"
 #include "widgets/listroutines.h"
 
@@ -22,8 +25,9 @@ void plugAssetPrints(CommandHost& host) {
         host.plugSelfChecked(QStringLiteral("TBtn_PrintFszc"), [equipment] {
             PrintGridList(equipment, listTexts(QStringLiteral("TfrmMain.DBGridEh_Fssb")));
         });
-    // The label designers (AssetPrints::design) are plugged once the report
-    // designer exists; until then their entries stay disabled.
+    // The label designers test the template file before their right.
+    for (const QString& entry : AssetPrints::designEntries())
+        host.plugSelfChecked(entry, [entry] { AssetPrints::design(entry); });
 }
 } // namespace
 
@@ -61,6 +65,13 @@ CommandTable ReportCommands() {
         plugAssetPrints(host);
         // The right is tested by the dispatch before the form opens.
         host.command(QStringLiteral("Menu_tjbb_bbhf")).run = [] { OpenForm(new Tfrmreportrestore); };
+        host.command(QStringLiteral("Menu_tjbb_zcslfx")).run = [] { OpenForm(new Tfrmzcsltjfx); };
+        host.command(QStringLiteral("Menu_tjbb_fzbb")).run = [] { OpenForm(new Tfrmzcfz_print_select); };
+        auto* assets = qobject_cast<DataGrid*>(host.frame(QStringLiteral("DBGridEh1")));
+        auto* equipment = qobject_cast<DataGrid*>(host.frame(QStringLiteral("DBGridEh_Fssb")));
+        host.command(QStringLiteral("Menu_tjbb_zcbdfx")).run = [assets, equipment] {
+            OpenForm(new Tfrmreportdesigner(assets, equipment));
+        };
     };
     return t;
 }

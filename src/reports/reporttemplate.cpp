@@ -125,6 +125,7 @@ class TemplateReader {
         b.name = attr("name");
         b.height = number("height", 0);
         b.source = attr("source");
+        b.conditionText = attr("condition");
         b.condition = expression("condition");
         if (b.type == BandType::GroupHeader && !b.condition && !m_xml.hasError())
             m_xml.raiseError(QStringLiteral("分组头缺少 condition"));

@@ -60,8 +60,10 @@ struct ReportBand {
     QString name;
     double height = 0; // mm
     QString source;    // data source of a data band; field source of the others
-    // Group header: the expression whose change starts a new group.
+    // Group header: the expression whose change starts a new group, and its
+    // text as written ("[sybm]").
     std::shared_ptr<const Expr> condition;
+    QString conditionText;
     bool printIfEmpty = false; // data band: printed once with empty fields when there are no rows
     bool keepTogether = false; // group header: kept on one page with its first row
     bool stretch = false;      // memos with stretch grow, the band with them
@@ -86,6 +88,10 @@ class ReportTemplate {
   public:
     // Parses a template; false with a reason on any error.
     static bool parse(const QByteArray& xml, ReportTemplate* out, QString* error);
+
+    // The template as a file: what parse() reads back to an equal template
+    // (templatewriter.cpp). Comments of a hand-written file are not kept.
+    QByteArray toXml() const;
 
     // Objects are looked up by name, case-insensitively, over all bands.
     ReportObject* findObject(const QString& name);

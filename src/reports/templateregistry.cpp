@@ -131,6 +131,10 @@ QHash<QString, Catalogue> buildCatalogues() {
     for (const char* n : {"fszcsb_bqwtm", "fszcsb_barcode1", "fszcsb_barcode2"})
         c.insert(QLatin1String(n), {{{ds1, equipment}}, {}});
     c.insert(QStringLiteral("fszcsb_barcode3"), {{{ds1, equipment}}, {name}});
+    // The grouped reports: every asset ordered by the grouping column.
+    for (const char* n : {"zcfz_sybm", "zcfz_zcfl", "zcfz_cfdd", "zcfz_syqk", "zcfz_zjfs", "zcfz_zjff",
+                          "zcfz_bgry", "zcfz_zcmc"})
+        c.insert(QLatin1String(n), {{{ds1, asset}}, {name}});
     // The vouchers of the asset movements: the record with the asset's name,
     // model and state (transfer), department too (repair), and where it
     // stood (disposal, from the disposed assets); the batch tables print

@@ -87,14 +87,14 @@ class TestBmygzl : public QObject {
         QTest::addColumn<QString>("button");
         QTest::addColumn<bool>("withTemplate");
         QTest::addColumn<bool>("designRight");
-        QTest::addColumn<QString>("message"); // empty: the preview opened
+        QTest::addColumn<QString>("message"); // empty: the preview or the designer opened
         const QString missing = QStringLiteral("找不到报表文件“bgry.rmf”，重新安装软件可能会解决问题。");
         QTest::newRow("print, no template") << "TBtnPrint" << false << true << missing;
         QTest::newRow("print") << "TBtnPrint" << true << true << "";
         QTest::newRow("design, no template") << "TBtnReportDesgin" << false << false << missing;
         QTest::newRow("design, no right")
             << "TBtnReportDesgin" << true << false << "对不起，您没有这个权限！";
-        QTest::newRow("design") << "TBtnReportDesgin" << true << true << "报表设计器将在以后的版本中提供。";
+        QTest::newRow("design") << "TBtnReportDesgin" << true << true << "";
     }
     void printAndDesign() {
         QFETCH(QString, button);
@@ -110,8 +110,9 @@ class TestBmygzl : public QObject {
         ModalRecorder modal;
         click(&f, button);
         QCOMPARE(t.messages().texts(), message.isEmpty() ? QStringList() : QStringList{message});
-        QCOMPARE(modal.opened,
-                 message.isEmpty() ? QStringList{QStringLiteral("ReportPreview")} : QStringList());
+        const QString shown = button == QLatin1String("TBtnPrint") ? QStringLiteral("ReportPreview")
+                                                                   : QStringLiteral("TemplateDesigner");
+        QCOMPARE(modal.opened, message.isEmpty() ? QStringList{shown} : QStringList());
     }
 
     // From the menu 选择 is disabled and a double click modifies; as a

@@ -619,14 +619,17 @@ class TestAssetPrints : public QObject {
         QCOMPARE(t.messages().texts(), QStringList());
         QCOMPARE(modal.opened,
                  (QStringList{"ReportPreview", "GridPrintPreview", "ReportPreview", "frmreportrestore"}));
+        // The label designers open the designer on their template.
         for (const char* designer :
              {"pop_designer_bqk_wtm", "pop_designer_bqk_1", "pop_designer_bqk_2", "pop_designer_bqk_3"})
-            QVERIFY(!w.entry(QLatin1String(designer))->isEnabled());
+            QVERIFY(w.entry(QLatin1String(designer))->isEnabled());
+        w.entry(QStringLiteral("pop_designer_bqk_3"))->trigger();
+        QCOMPARE(modal.opened.last(), QStringLiteral("TemplateDesigner"));
         Sql::exec(t.db(), QStringLiteral("update operator set tjbb_bbhf=0 where czy=?"),
                   {Session().CurrentCzy});
         w.entry(QStringLiteral("Menu_tjbb_bbhf"))->trigger();
         QCOMPARE(t.messages().texts(), QStringList{Refused});
-        QCOMPARE(modal.opened.size(), 4);
+        QCOMPARE(modal.opened.size(), 5);
     }
 };
 

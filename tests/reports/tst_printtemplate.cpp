@@ -1,6 +1,6 @@
 // The print convention (checks in the command's order, template file,
-// memos filled from baseset and zdsz, data binding, preview), the design
-// stub, and the preview dialog driven through Modal::exec.
+// memos filled from baseset and zdsz, data binding, preview) and the preview
+// dialog driven through Modal::exec. The design command is in tst_designer.
 #include "core/share.h"
 #include "db/kvdata.h"
 #include "db/sql.h"
@@ -212,17 +212,6 @@ class TestPrintTemplate : public QObject {
         QCOMPARE(t.messages().messages.size(), 1);
         QCOMPARE(t.messages().last().icon, MsgIcon::Error);
         QVERIFY(!QApplication::overrideCursor());
-    }
-
-    void designIsNotAvailableYet() {
-        TestDb t;
-        QVERIFY(!DesignTemplate(QStringLiteral("zcdak1"), QStringLiteral("tjbb_bbsj")));
-        QCOMPARE(t.messages().lastText(),
-                 QStringLiteral("找不到报表文件“zcdak1.rmf”，重新安装软件可能会解决问题。"));
-        writeTemplate(QStringLiteral("zcdak1"), cardTemplate);
-        t.messages().clear();
-        QVERIFY(!DesignTemplate(QStringLiteral("zcdak1"), QStringLiteral("tjbb_bbsj")));
-        QCOMPARE(t.messages().lastText(), QStringLiteral("报表设计器将在以后的版本中提供。"));
     }
 
     void previewNavigatesFindsAndSaves() {

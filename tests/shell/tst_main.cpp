@@ -155,7 +155,13 @@ class TestMain : public QObject {
                                          << "" << true;
         QTest::newRow("equipment designer") << "pop_designer_bqk_1"
                                             << "设计条码标签卡报表①"
-                                            << "" << false;
+                                            << "" << true;
+        QTest::newRow("charts") << "Menu_tjbb_zcslfx"
+                                << "资产统计图表分析(&G)"
+                                << "" << true;
+        QTest::newRow("grouped report popup") << "pop_Print_Group"
+                                              << "资产分组统计报表"
+                                              << "" << true;
         QTest::newRow("depreciation") << "Menu_zcgl_zczjgl"
                                       << "资产计提折旧(&Z)"
                                       << "" << true;

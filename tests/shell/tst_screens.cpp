@@ -48,7 +48,11 @@
 #include "register/zcgl_chaifen.h"
 #include "register/zczhsearch.h"
 #include "reports/report.h"
+#include "reports/reportdesigner.h"
 #include "reports/reportpreview.h"
+#include "reports/templatedesigner.h"
+#include "reports/zcfz_print_select.h"
+#include "reports/zcsltjfx.h"
 #include "shell/main.h"
 #include "utilities/about.h"
 #include "utilities/help.h"
@@ -221,6 +225,20 @@ const QList<FormCase>& forms() {
              Report* r = e.exampleReport();
              return new ReportPreview(r, r->prepare());
          }},
+        {"Tfrmzcfz_print_select", [](Env&) -> QWidget* { return new Tfrmzcfz_print_select; }},
+        {"Tfrmzcsltjfx", [](Env&) -> QWidget* { return new Tfrmzcsltjfx; }},
+        {"Tfrmreportdesigner", [](Env& e) -> QWidget* { return new Tfrmreportdesigner(&e.assets, nullptr); }},
+        {"TemplateDesigner",
+         [](Env&) -> QWidget* {
+             QFile f(QStringLiteral(":/reports/zcfz_sybm.rmf"));
+             ReportTemplate t;
+             QString why;
+             if (!f.open(QIODevice::ReadOnly) || !ReportTemplate::parse(f.readAll(), &t, &why))
+                 qWarning("template: %s", qPrintable(why));
+             return new TemplateDesigner(QStringLiteral("zcfz_sybm"), QDir::temp().filePath("zcfz_sybm.rmf"),
+                                         t, templateCatalogue(QStringLiteral("zcfz_sybm")));
+         }},
+        {"DesignerPageSetup", [](Env&) -> QWidget* { return new DesignerPageSetup(PageSetup()); }},
     };
     return list;
 }
@@ -330,6 +348,7 @@ class TestScreens : public QObject {
   private slots:
     void initTestCase() {
         Q_INIT_RESOURCE(reports);
+        Q_INIT_RESOURCE(templates);
         QCOMPARE(QGuiApplication::primaryScreen()->geometry().size(), QSize(ScreenWidth, ScreenHeight));
     }
 

@@ -1,0 +1,71 @@
+#pragma once
+// 资产统计图表分析: the register divided by one grouping column, as a pie, a
+// bar chart and a table of sums with each group's share of the register.
+// The totals are read once when the form opens.
+#include "reports/chartstats.h"
+
+#include <QDialog>
+
+class DataGrid;
+class QChart;
+class QChartView;
+class QListWidget;
+class QPieSeries;
+class QBarSeries;
+class QPushButton;
+class QRadioButton;
+class QTabWidget;
+
+class Tfrmzcsltjfx : public QDialog {
+    Q_OBJECT
+  public:
+    explicit Tfrmzcsltjfx(QWidget* parent = nullptr);
+
+    // The handlers, as the form's controls call them.
+    void FormShow();
+    void ListBoxClick();
+    void MeasureClick(ChartMeasure m);
+    void PageControl1Change();
+    bool FillCharts();
+    bool CmdExportClick();
+    void BtnPrintClick();
+    void ExcelBtnClick();
+
+    // What the charts show now.
+    const QList<ChartRow>& rows() const { return m_rows; }
+    ChartMeasure currentMeasure() const { return m_measure; }
+    QString currentStatement() const { return m_statement; }
+    const ChartTotals& totals() const { return m_totals; }
+    QChart* pieChart() const;
+    QChart* barChart() const;
+    QPieSeries* pieSeries() const { return m_pie; }
+    QBarSeries* barSeries() const { return m_bars; }
+    DataGrid* grid() const { return m_grid; }
+
+    // The text of a group's value in the legends and labels.
+    QString valueText(qint64 sum) const;
+
+  private:
+    void buildCharts();
+    void refreshTable();
+    QChartView* currentChartView() const;
+
+    QTabWidget* m_pages;
+    QChartView* m_pieView;
+    QChartView* m_barView;
+    QPieSeries* m_pie;
+    QBarSeries* m_bars;
+    DataGrid* m_grid;
+    QListWidget* m_list;
+    QRadioButton* m_measures[3];
+    QPushButton* m_export;
+    QPushButton* m_excel;
+    QPushButton* m_print;
+
+    ChartTotals m_totals;
+    ChartMeasure m_measure = ChartMeasure::Quantity;
+    QString m_column;  // grouping of the current statement
+    QString m_caption; // its caption
+    QString m_statement;
+    QList<ChartRow> m_rows;
+};

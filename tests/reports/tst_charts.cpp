@@ -1,0 +1,282 @@
+// The statistics charts: exact shares (no integer division, a zero total
+// gives 0.00 %), the groupings with their own custom captions, the rows and
+// percentages the charts and the table show, titles that change only after a
+// successful fill, the table tab's footer, and the picture, print and export
+// commands.
+#include "reports/zcsltjfx.h"
+#include "reporttests.h"
+#include "widgets/datagrid.h"
+
+#include <QApplication>
+#include <QBarSeries>
+#include <QBarSet>
+#include <QChart>
+#include <QFileDialog>
+#include <QListWidget>
+#include <QPieSeries>
+#include <QPieSlice>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTemporaryDir>
+
+namespace {
+
+QStringList listItems(Tfrmzcsltjfx& f) {
+    auto* list = findWidget<QListWidget>(&f, QStringLiteral("ListBox"));
+    QStringList out;
+    for (int i = 0; i < list->count(); ++i)
+        out << list->item(i)->text();
+    return out;
+}
+
+void chooseGrouping(Tfrmzcsltjfx& f, int row) {
+    findWidget<QListWidget>(&f, QStringLiteral("ListBox"))->setCurrentRow(row);
+}
+
+void chooseMeasure(Tfrmzcsltjfx& f, const char* name) {
+    findWidget<QRadioButton>(&f, QLatin1String(name))->setChecked(true);
+}
+
+void showTab(Tfrmzcsltjfx& f, int index) {
+    findWidget<QTabWidget>(&f, QStringLiteral("PageControl1"))->setCurrentIndex(index);
+}
+
+// The table tab as shown: "label | sum | share" per row.
+QStringList tableRows(Tfrmzcsltjfx& f) {
+    SqlGridModel* m = f.grid()->model();
+    QStringList out;
+    for (int r = 0; r < m->rowCount(); ++r) {
+        QStringList cells;
+        for (int c = 0; c < m->columnCount(); ++c)
+            cells << m->data(m->index(r, c)).toString();
+        out << cells.join(QStringLiteral(" | "));
+    }
+    return out;
+}
+
+// The chart rows as label and shown share.
+QStringList shownShares(const Tfrmzcsltjfx& f) {
+    QStringList out;
+    for (const ChartRow& r : f.rows())
+        out << r.label + QLatin1Char(' ') + Money::fromUnits(r.share).toText() + QLatin1Char('%');
+    return out;
+}
+
+} // namespace
+
+class TestCharts : public QObject {
+    Q_OBJECT
+  private slots:
+    void shares_data() {
+        QTest::addColumn<qint64>("part");
+        QTest::addColumn<qint64>("total");
+        QTest::addColumn<qint64>("share"); // ten-thousandths of a percent
+        QTest::newRow("two of three") << qint64(2) << qint64(3) << qint64(666700);
+        QTest::newRow("one of three") << qint64(1) << qint64(3) << qint64(333300);
+        QTest::newRow("whole") << qint64(7) << qint64(7) << qint64(1000000);
+        QTest::newRow("zero total") << qint64(5) << qint64(0) << qint64(0);
+        QTest::newRow("nothing of nothing") << qint64(0) << qint64(0) << qint64(0);
+        QTest::newRow("half a hundredth rounds up") << qint64(1) << qint64(20000) << qint64(100);
+        QTest::newRow("just below half stays") << qint64(1) << qint64(20001) << qint64(0);
+        QTest::newRow("near the 64-bit limit")
+            << qint64(4000000000000000000LL) << qint64(5000000000000000000LL) << qint64(800000);
+        QTest::newRow("limit over limit")
+            << std::numeric_limits<qint64>::max() << std::numeric_limits<qint64>::max() << qint64(1000000);
+        QTest::newRow("negative group") << qint64(-1) << qint64(3) << qint64(-333300);
+    }
+    void shares() {
+        QFETCH(qint64, part);
+        QFETCH(qint64, total);
+        QFETCH(qint64, share);
+        QCOMPARE(ChartStats::share(part, total), share);
+    }
+
+    // Two of three assets of quantity 1 in category A: 66.67 % and 33.33 %,
+    // in the charts and in the table; with every 净值 0 the net shares are
+    // 0.00 % without an error.
+    void sharesComeOutRight() {
+        TestDb t;
+        addAsset({QStringLiteral("ZC1"), QStringLiteral("办公室"), QStringLiteral("A"), 1,
+                  Money::fromInt(100), Money()});
+        addAsset({QStringLiteral("ZC2"), QStringLiteral("办公室"), QStringLiteral("A"), 1,
+                  Money::fromInt(100), Money()});
+        addAsset({QStringLiteral("ZC3"), QStringLiteral("仓库"), QStringLiteral("B"), 1, Money::fromInt(100),
+                  Money()});
+        Tfrmzcsltjfx f;
+        QCOMPARE(f.totals().quantity, qint64(3));
+        QCOMPARE(f.pieChart()->title(), QStringLiteral("按资产分类统计资产数量"));
+        QCOMPARE(shownShares(f), (QStringList{"A 66.67%", "B 33.33%"}));
+        QCOMPARE(f.pieSeries()->count(), 2);
+        QCOMPARE(f.pieSeries()->slices()[0]->label(), QStringLiteral("A 2"));
+        QCOMPARE(f.pieSeries()->slices()[0]->value(), 2.0);
+        QCOMPARE(f.barSeries()->count(), 2);
+        QCOMPARE(f.barSeries()->barSets()[1]->label(), QStringLiteral("B 1"));
+        showTab(f, 2);
+        QCOMPARE(tableRows(f), (QStringList{"A | 2 | 66.67%", "B | 1 | 33.33%"}));
+        QCOMPARE(f.grid()->footerText(QStringLiteral("zcfl")), QStringLiteral("记录数合计：2"));
+        QCOMPARE(f.grid()->footerText(QStringLiteral("sumzcsl")), QStringLiteral("3"));
+        chooseMeasure(f, "Rdo_jzzyl");
+        QCOMPARE(f.barChart()->title(), QStringLiteral("按资产分类统计资产净值"));
+        QCOMPARE(shownShares(f), (QStringList{"A 0.00%", "B 0.00%"}));
+        QCOMPARE(tableRows(f), (QStringList{"A | 0.00 | 0.00%", "B | 0.00 | 0.00%"}));
+        chooseMeasure(f, "Rdo_yzzyl");
+        QCOMPARE(tableRows(f), (QStringList{"A | 200.00 | 66.67%", "B | 100.00 | 33.33%"}));
+        QCOMPARE(f.grid()->footerText(QStringLiteral("sumzcyz")), QStringLiteral("300.00"));
+        chooseGrouping(f, 2); // 使用部门
+        QCOMPARE(f.pieChart()->title(), QStringLiteral("按使用部门统计资产原值"));
+        QCOMPARE(shownShares(f).size(), 2);
+        QVERIFY(shownShares(f).contains(QStringLiteral("办公室 66.67%")));
+        QCOMPARE(f.grid()->model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("使用部门"));
+        QVERIFY(t.messages().texts().isEmpty());
+    }
+
+    // Money sums far beyond what a double holds exactly.
+    void largeAmountsAreExact() {
+        TestDb t;
+        addAsset({QStringLiteral("ZC1"), QStringLiteral("甲"), QStringLiteral("A"), 1,
+                  Money::fromUnits(3000000000000000001LL), Money()});
+        addAsset({QStringLiteral("ZC2"), QStringLiteral("乙"), QStringLiteral("B"), 1,
+                  Money::fromUnits(6000000000000000002LL), Money()});
+        Tfrmzcsltjfx f;
+        chooseMeasure(f, "Rdo_yzzyl");
+        QCOMPARE(f.totals().cost.units(), 9000000000000000003LL);
+        QCOMPARE(f.rows().value(0).sum, 3000000000000000001LL);
+        QCOMPARE(shownShares(f), (QStringList{"A 33.33%", "B 66.67%"}));
+        QVERIFY(t.messages().texts().isEmpty());
+    }
+
+    void emptyRegister() {
+        TestDb t;
+        Tfrmzcsltjfx f;
+        QVERIFY(f.rows().isEmpty());
+        QCOMPARE(f.pieSeries()->count(), 0);
+        showTab(f, 2);
+        QCOMPARE(f.grid()->rowCount(), 0);
+        QCOMPARE(f.grid()->footerText(QStringLiteral("zcfl")), QStringLiteral("记录数合计：0"));
+        // Print and export of an empty table: their messages, nothing else.
+        ModalRecorder modal;
+        findWidget<QPushButton>(&f, QStringLiteral("BtnPrint"))->click();
+        findWidget<QPushButton>(&f, QStringLiteral("ExcelBtn"))->click();
+        QCOMPARE(t.messages().texts(),
+                 (QStringList{"没有要打印的资产统计数据！", "没有要导出的资产统计数据！"}));
+        QVERIFY(modal.opened.isEmpty());
+    }
+
+    // Items 9-12: each custom list under its own row's caption, whatever
+    // order the rows are stored in; without those rows, eight items.
+    void customCaptions() {
+        TestDb t;
+        Sql::exec(t.db(), QStringLiteral("delete from zdsz where zd like 'zdylb%'"));
+        for (const char* zd : {"zdylb3", "zdylb1", "zdylb4", "zdylb2"})
+            Sql::exec(t.db(), QStringLiteral("insert into zdsz (zd, old_name, new_name) values (?, ?, ?)"),
+                      {QLatin1String(zd), QString(), QStringLiteral("标题") + QLatin1String(zd).right(1)});
+        addAsset({QStringLiteral("ZC1"), QStringLiteral("甲")});
+        Sql::exec(t.db(), QStringLiteral("update zcinfo set zdylb2=?"), {QStringLiteral("二号值")});
+        {
+            Tfrmzcsltjfx f;
+            QCOMPARE(listItems(f),
+                     (QStringList{"资产分类", "存放地点", "使用部门", "使用情况", "增加方式", "折旧方法",
+                                  "保管人员", "资产名称", "标题1", "标题2", "标题3", "标题4"}));
+            chooseGrouping(f, 9);
+            QCOMPARE(f.pieChart()->title(), QStringLiteral("按标题2统计资产数量"));
+            QCOMPARE(shownShares(f), QStringList{QStringLiteral("二号值 100.00%")});
+        }
+        Sql::exec(t.db(), QStringLiteral("delete from zdsz where zd like 'zdylb%'"));
+        Tfrmzcsltjfx f;
+        QCOMPARE(listItems(f).size(), 8);
+    }
+
+    // A fill that fails keeps the charts and their titles, shows the error
+    // and leaves the form open.
+    void failedFillKeepsTitles() {
+        TestDb t;
+        addAsset({QStringLiteral("ZC1"), QStringLiteral("甲"), QStringLiteral("A")});
+        Tfrmzcsltjfx f;
+        QCOMPARE(shownShares(f), QStringList{QStringLiteral("A 100.00%")});
+        Sql::exec(t.db(), QStringLiteral("alter table zcinfo rename to zcinfo_gone"));
+        chooseGrouping(f, 1); // 存放地点
+        QCOMPARE(t.messages().texts().size(), 1);
+        QCOMPARE(t.messages().last().icon, MsgIcon::Error);
+        QCOMPARE(f.pieChart()->title(), QStringLiteral("按资产分类统计资产数量"));
+        QCOMPARE(shownShares(f), QStringList{QStringLiteral("A 100.00%")});
+        QCOMPARE(f.pieSeries()->count(), 1);
+        QVERIFY(!QApplication::overrideCursor());
+    }
+
+    // A measure chosen on a chart tab does not query the table; entering the
+    // table tab does, with the statement of the moment. The picture and the
+    // Excel buttons follow the tab.
+    void tableFollowsTheTab() {
+        TestDb t;
+        addAsset({QStringLiteral("ZC1"), QStringLiteral("甲"), QStringLiteral("A")});
+        Tfrmzcsltjfx f;
+        auto* excel = findWidget<QPushButton>(&f, QStringLiteral("ExcelBtn"));
+        auto* picture = findWidget<QPushButton>(&f, QStringLiteral("CmdExport"));
+        QVERIFY(!excel->isEnabled());
+        QVERIFY(picture->isEnabled());
+        chooseMeasure(f, "Rdo_yzzyl");
+        QVERIFY(!f.grid()->model()->hasQuery());
+        showTab(f, 2);
+        QVERIFY(excel->isEnabled());
+        QVERIFY(!picture->isEnabled());
+        QCOMPARE(f.grid()->model()->sql(), f.currentStatement());
+        QCOMPARE(f.grid()->model()->headerData(2, Qt::Horizontal).toString(),
+                 QStringLiteral("占资产原值总额百分比(%)"));
+        showTab(f, 1);
+        QVERIFY(!excel->isEnabled());
+        QVERIFY(picture->isEnabled());
+    }
+
+    // 打印 on a chart tab prints the chart; on the table tab the grid list.
+    void printChartOrTable() {
+        TestDb t;
+        addAsset({QStringLiteral("ZC1"), QStringLiteral("甲"), QStringLiteral("A")});
+        Tfrmzcsltjfx f;
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath(QStringLiteral("chart.pdf"));
+        ModalRecorder modal([&](QDialog* d) {
+            if (auto* pd = qobject_cast<QPrintDialog*>(d)) {
+                pd->printer()->setOutputFileName(pdf);
+                return int(QDialog::Accepted);
+            }
+            return int(QDialog::Rejected);
+        });
+        showTab(f, 1);
+        findWidget<QPushButton>(&f, QStringLiteral("BtnPrint"))->click();
+        QFile out(pdf);
+        QVERIFY(out.open(QIODevice::ReadOnly));
+        QVERIFY(out.read(5).startsWith("%PDF"));
+        showTab(f, 2);
+        findWidget<QPushButton>(&f, QStringLiteral("BtnPrint"))->click();
+        QCOMPARE(modal.opened, (QStringList{"PrintDialog", "GridPrintPreview"}));
+        QVERIFY(t.messages().texts().isEmpty());
+    }
+
+    // 保存图片: a bitmap on white, the suffix added when missing.
+    void savePicture() {
+        TestDb t;
+        addAsset({QStringLiteral("ZC1"), QStringLiteral("甲"), QStringLiteral("A")});
+        addAsset({QStringLiteral("ZC2"), QStringLiteral("甲"), QStringLiteral("B")});
+        Tfrmzcsltjfx f;
+        QTemporaryDir dir;
+        ModalRecorder modal([&](QDialog* d) {
+            auto* fd = qobject_cast<QFileDialog*>(d);
+            if (!fd) return int(QDialog::Rejected);
+            fd->selectFile(dir.filePath(QStringLiteral("chart")));
+            return int(QDialog::Accepted);
+        });
+        showTab(f, 1);
+        QVERIFY(f.CmdExportClick());
+        QCOMPARE(modal.opened, QStringList{QStringLiteral("SavePictureDialog1")});
+        QImage saved(dir.filePath(QStringLiteral("chart.bmp")), "BMP");
+        QVERIFY(!saved.isNull());
+        QCOMPARE(saved.pixelColor(1, 1), QColor(Qt::white));
+        QVERIFY(t.messages().texts().isEmpty());
+    }
+};
+
+QTEST_MAIN(TestCharts)
+#include "tst_charts.moc"
