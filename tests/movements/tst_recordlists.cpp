@@ -262,7 +262,7 @@ class TestRecordLists : public QObject {
             << 1 << false << true << "找不到报表文件“zcdb_batch.rmf”，重新安装软件可能会解决问题。";
         QTest::newRow("single, no right") << 0 << true << false << "对不起，您没有这个权限！";
         QTest::newRow("batch, no right") << 1 << true << false << "对不起，您没有这个权限！";
-        QTest::newRow("batch, file and right") << 1 << true << true << "报表设计器将在以后的版本中提供。";
+        QTest::newRow("batch, file and right: the designer opens") << 1 << true << true << "";
     }
     void designerChecksFileThenRight() {
         QFETCH(int, designer);
@@ -275,7 +275,14 @@ class TestRecordLists : public QObject {
             removeRight(designer == 0 ? QStringLiteral("zcgl_zcdb_info_designer_one")
                                       : QStringLiteral("zcgl_zcdb_info_designer_two"));
         Tfrmzcgl_zcdb_info list;
+        ModalRecorder modal([](QDialog*) { return int(QDialog::Rejected); });
         list.design(designer);
+        if (message.isEmpty()) {
+            QCOMPARE(modal.opened, QStringList{QStringLiteral("TemplateDesigner")});
+            QVERIFY(t.messages().texts().isEmpty());
+            return;
+        }
+        QVERIFY(modal.opened.isEmpty());
         QCOMPARE(t.messages().lastText(), message);
         if (!file) QCOMPARE(t.messages().last().caption, QStringLiteral("报表文件丢失"));
     }
