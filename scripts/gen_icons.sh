@@ -51,6 +51,8 @@ choose actions/go-jump
 clear-all actions/edit-clear
 restore-defaults actions/edit-undo
 add-picture mimetypes/image-x-generic
+save actions/document-save
+initialise mimetypes/x-office-document-template
 LIST
 {
   echo '  </qresource>'
