@@ -65,6 +65,7 @@ barcode mimetypes/x-office-address-book
 align actions/format-justify-left
 add-band actions/list-add
 remove-band actions/list-remove
+initialise mimetypes/x-office-document-template
 LIST
 {
   echo '  </qresource>'

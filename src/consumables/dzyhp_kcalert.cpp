@@ -3,6 +3,7 @@
 #include "consumables/iteminfo.h"
 #include "consumables/itemrules.h"
 #include "core/checkright.h"
+#include "core/icons.h"
 #include "core/modal.h"
 #include "core/msg.h"
 #include "core/txn.h"
@@ -67,17 +68,19 @@ Tfrmdzyhp_kcalert::Tfrmdzyhp_kcalert(QWidget* parent) : QDialog(parent) {
 
     auto* bar = new QToolBar(this);
     bar->setObjectName(QStringLiteral("ToolBar1"));
-    bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    const std::tuple<const char*, QString, void (Tfrmdzyhp_kcalert::*)()> actions[] = {
-        {"TBtnModify", QStringLiteral("修改警戒值(&M)"), &Tfrmdzyhp_kcalert::TBtnModifyClick},
-        {"TBtnSearch", QStringLiteral("查找(&S)"), &Tfrmdzyhp_kcalert::TBtnSearchClick},
-        {"TBtnRefresh", QStringLiteral("刷新(&R)"), &Tfrmdzyhp_kcalert::TBtnRefreshClick},
-        {"TBtnExport", QStringLiteral("导出Excel(&E)"), &Tfrmdzyhp_kcalert::TBtnExportClick},
-        {"TBtnPrint", QStringLiteral("打印(&P)"), &Tfrmdzyhp_kcalert::TBtnPrintClick}};
-    for (const auto& [name, caption, slot] : actions) {
+    bar->setIconSize(QSize(20, 20));
+    const std::tuple<const char*, QString, void (Tfrmdzyhp_kcalert::*)(), const char*> actions[] = {
+        {"TBtnModify", QStringLiteral("修改警戒值(&M)"), &Tfrmdzyhp_kcalert::TBtnModifyClick, "modify"},
+        {"TBtnSearch", QStringLiteral("查找(&S)"), &Tfrmdzyhp_kcalert::TBtnSearchClick, "search"},
+        {"TBtnRefresh", QStringLiteral("刷新(&R)"), &Tfrmdzyhp_kcalert::TBtnRefreshClick, "refresh"},
+        {"TBtnExport", QStringLiteral("导出Excel(&E)"), &Tfrmdzyhp_kcalert::TBtnExportClick, "export"},
+        {"TBtnPrint", QStringLiteral("打印(&P)"), &Tfrmdzyhp_kcalert::TBtnPrintClick, "print"}};
+    for (const auto& [name, caption, slot, icon] : actions) {
         auto* b = new QToolButton(bar);
         b->setObjectName(QLatin1String(name));
         b->setText(caption);
+        b->setIcon(actionIcon(QLatin1String(icon)));
+        b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
         bar->addWidget(b);
         connect(b, &QToolButton::clicked, this, slot);
     }
@@ -87,7 +90,10 @@ Tfrmdzyhp_kcalert::Tfrmdzyhp_kcalert(QWidget* parent) : QDialog(parent) {
     auto* close = new QToolButton(bar);
     close->setObjectName(QStringLiteral("TBtnClose"));
     close->setText(QStringLiteral("关闭(&X)"));
+    close->setIcon(actionIcon(QStringLiteral("close")));
+    close->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     bar->addWidget(close);
+    keepToolBarWhole(bar);
     connect(close, &QToolButton::clicked, this, &QDialog::reject);
 
     m_grid = new DataGrid(this);

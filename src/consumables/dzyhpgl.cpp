@@ -7,6 +7,7 @@
 #include "consumables/dzyhpgl_search.h"
 #include "consumables/itemrules.h"
 #include "core/checkright.h"
+#include "core/icons.h"
 #include "core/modal.h"
 #include "core/msg.h"
 #include "core/txn.h"
@@ -107,25 +108,29 @@ void Tfrmdzyhpgl::buildGrid() {
 QWidget* Tfrmdzyhpgl::buildToolBar() {
     auto* bar = new QToolBar(this);
     bar->setObjectName(QStringLiteral("ToolBar1"));
-    bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    const auto add = [&](const char* name, const QString& text, void (Tfrmdzyhpgl::*handler)()) {
+    bar->setIconSize(QSize(20, 20));
+    const auto add = [&](const char* name, const QString& text, void (Tfrmdzyhpgl::*handler)(),
+                         const char* icon) {
         auto* b = new QToolButton(bar);
         b->setObjectName(QLatin1String(name));
         b->setText(text);
+        b->setIcon(actionIcon(QLatin1String(icon)));
+        b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
         bar->addWidget(b);
         connect(b, &QToolButton::clicked, this, handler);
     };
-    add("TBtnAdd", QStringLiteral("新增(&N)"), &Tfrmdzyhpgl::TBtnAddClick);
-    add("TBtnModify", QStringLiteral("修改(&M)"), &Tfrmdzyhpgl::TBtnModifyClick);
-    add("TBtnDelete", QStringLiteral("删除(&D)"), &Tfrmdzyhpgl::TBtnDeleteClick);
+    add("TBtnAdd", QStringLiteral("新增(&N)"), &Tfrmdzyhpgl::TBtnAddClick, "add");
+    add("TBtnModify", QStringLiteral("修改(&M)"), &Tfrmdzyhpgl::TBtnModifyClick, "modify");
+    add("TBtnDelete", QStringLiteral("删除(&D)"), &Tfrmdzyhpgl::TBtnDeleteClick, "delete");
     bar->addSeparator();
-    add("TBtnSearch", QStringLiteral("查找(&S)"), &Tfrmdzyhpgl::TBtnSearchClick);
-    add("TBtnRefresh", QStringLiteral("刷新(&R)"), &Tfrmdzyhpgl::TBtnRefreshClick);
-    add("TBtnPrint", QStringLiteral("打印(&P)"), &Tfrmdzyhpgl::TBtnPrintClick);
-    add("TBtnExcel", QStringLiteral("导出(&E)"), &Tfrmdzyhpgl::TBtnExcelClick);
-    add("TBtnInExcel", QStringLiteral("导入(&I)"), &Tfrmdzyhpgl::TBtnInExcelClick);
+    add("TBtnSearch", QStringLiteral("查找(&S)"), &Tfrmdzyhpgl::TBtnSearchClick, "search");
+    add("TBtnRefresh", QStringLiteral("刷新(&R)"), &Tfrmdzyhpgl::TBtnRefreshClick, "refresh");
+    add("TBtnPrint", QStringLiteral("打印(&P)"), &Tfrmdzyhpgl::TBtnPrintClick, "print");
+    add("TBtnExcel", QStringLiteral("导出(&E)"), &Tfrmdzyhpgl::TBtnExcelClick, "export");
+    add("TBtnInExcel", QStringLiteral("导入(&I)"), &Tfrmdzyhpgl::TBtnInExcelClick, "import");
     bar->addSeparator();
-    add("TBtnClose", QStringLiteral("关闭(&X)"), &Tfrmdzyhpgl::reject);
+    add("TBtnClose", QStringLiteral("关闭(&X)"), &Tfrmdzyhpgl::reject, "close");
+    keepToolBarWhole(bar);
     return bar;
 }
 

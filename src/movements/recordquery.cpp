@@ -2,6 +2,7 @@
 
 #include "basedata/listgrid.h"
 #include "core/checkright.h"
+#include "core/icons.h"
 #include "core/msg.h"
 #include "core/txn.h"
 #include "db/kvdata.h"
@@ -85,6 +86,7 @@ TRecordQueryForm::TRecordQueryForm(const RecordQueryConfig& config, QWidget* par
     connect(
         addListButton(bar, QStringLiteral("TBtnClose"), QStringLiteral("关闭(&X)"), QStringLiteral("close")),
         &QToolButton::clicked, this, &QDialog::reject);
+    keepToolBarWhole(bar);
 
     // The grid: read only, whole rows, title sort, find, one footer row.
     m_grid->setObjectName(QStringLiteral("DBGridEh1"));

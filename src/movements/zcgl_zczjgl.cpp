@@ -2,6 +2,7 @@
 
 #include "core/checkright.h"
 #include "core/commands.h"
+#include "core/icons.h"
 #include "core/modal.h"
 #include "core/msg.h"
 #include "core/txn.h"
@@ -65,12 +66,14 @@ QList<GridColumn> designColumns() {
             {QStringLiteral("jldw"), QStringLiteral("计量单位"), 56}};
 }
 
-QToolButton* toolButton(QToolBar* bar, const char* name, const QString& text, const QString& hint = {}) {
+QToolButton* toolButton(QToolBar* bar, const char* name, const QString& text, const char* icon,
+                        const QString& hint = {}) {
     auto* b = new QToolButton(bar);
     b->setObjectName(QLatin1String(name));
     b->setText(text);
     b->setToolTip(hint);
-    b->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    b->setIcon(actionIcon(QLatin1String(icon)));
+    b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     bar->addWidget(b);
     return b;
 }
@@ -104,15 +107,16 @@ Tfrmzcgl_zczjgl::Tfrmzcgl_zczjgl(std::function<void()> refreshAssets, QWidget* p
 
     auto* bar = new QToolBar(this);
     bar->setObjectName(QStringLiteral("ToolBar1"));
-    auto* compute = toolButton(bar, "TBtnJszj", QStringLiteral("计提折旧(&Z)"));
-    auto* save = toolButton(bar, "TBtnSave", QStringLiteral("保存数据(&S)"),
+    bar->setIconSize(QSize(20, 20));
+    auto* compute = toolButton(bar, "TBtnJszj", QStringLiteral("计提折旧(&Z)"), "depreciation");
+    auto* save = toolButton(bar, "TBtnSave", QStringLiteral("保存数据(&S)"), "save",
                             QStringLiteral("将资产资料中的累计折旧、净值用表格中计算出的折旧数据替换"));
-    auto* search = toolButton(bar, "TBtnSearch", QStringLiteral("查找(&F)"));
-    auto* exportButton = toolButton(bar, "TBtnExport", QStringLiteral("导出(&E)"));
-    auto* print = toolButton(bar, "TBtnPrint", QStringLiteral("打印(&P)"));
-    auto* design =
-        toolButton(bar, "TBtnDesinger", QStringLiteral("报表设计(&G)"), QStringLiteral("点击设计打印报表"));
-    auto* close = toolButton(bar, "TBtnClose", QStringLiteral("关闭(&X)"));
+    auto* search = toolButton(bar, "TBtnSearch", QStringLiteral("查找(&F)"), "search");
+    auto* exportButton = toolButton(bar, "TBtnExport", QStringLiteral("导出(&E)"), "export");
+    auto* print = toolButton(bar, "TBtnPrint", QStringLiteral("打印(&P)"), "print");
+    auto* design = toolButton(bar, "TBtnDesinger", QStringLiteral("报表设计(&G)"), "design",
+                              QStringLiteral("点击设计打印报表"));
+    auto* close = toolButton(bar, "TBtnClose", QStringLiteral("关闭(&X)"), "close");
     connect(compute, &QToolButton::clicked, this, &Tfrmzcgl_zczjgl::TBtnJszjClick);
     connect(save, &QToolButton::clicked, this, &Tfrmzcgl_zczjgl::TBtnSaveClick);
     connect(search, &QToolButton::clicked, this, &Tfrmzcgl_zczjgl::TBtnSearchClick);
@@ -200,6 +204,7 @@ Tfrmzcgl_zczjgl::Tfrmzcgl_zczjgl(std::function<void()> refreshAssets, QWidget* p
     monthRow->addWidget(monthUnit);
     monthPanel->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
     bar->addWidget(monthPanel);
+    keepToolBarWhole(bar);
 
     m_grid = new DataGrid(this);
     m_grid->setObjectName(QStringLiteral("DBGridEh1"));

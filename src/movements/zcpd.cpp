@@ -2,6 +2,7 @@
 
 #include "basedata/picklist.h"
 #include "core/checkright.h"
+#include "core/icons.h"
 #include "core/modal.h"
 #include "core/msg.h"
 #include "core/txn.h"
@@ -82,12 +83,14 @@ class PanelEdit : public QLineEdit {
     int m_length = 0;
 };
 
-QToolButton* toolButton(QToolBar* bar, const QString& name, const QString& text, const QString& hint) {
+QToolButton* toolButton(QToolBar* bar, const QString& name, const QString& text, const QString& hint,
+                        const char* icon) {
     auto* b = new QToolButton(bar);
     b->setObjectName(name);
     b->setText(text);
     b->setToolTip(hint);
-    b->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    b->setIcon(actionIcon(QLatin1String(icon)));
+    b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     bar->addWidget(b);
     return b;
 }
@@ -122,17 +125,23 @@ Tfrmzcpd::Tfrmzcpd(QWidget* parent) : QDialog(parent) {
 
     auto* bar = new QToolBar(this);
     bar->setObjectName(QStringLiteral("ToolBar1"));
+    bar->setIconSize(QSize(20, 20));
     auto* init = toolButton(bar, QStringLiteral("TBtnCsh"), QStringLiteral("初始化(&C)"),
-                            QStringLiteral("初始化盘点数据"));
+                            QStringLiteral("初始化盘点数据"), "initialise");
     m_import = toolButton(bar, QStringLiteral("TBtnDrsj"), QStringLiteral("导入&D)"),
-                          QStringLiteral("从外部导入盘点数据"));
-    auto* search = toolButton(bar, QStringLiteral("TBtnSearch"), QStringLiteral("查找(&F)"), QString());
-    auto* refresh = toolButton(bar, QStringLiteral("TBtnRefresh"), QStringLiteral("刷新(&R)"), QString());
-    auto* exportButton = toolButton(bar, QStringLiteral("TBtnExport"), QStringLiteral("导出(&E)"), QString());
-    auto* print = toolButton(bar, QStringLiteral("TBtnPrint"), QStringLiteral("打印(&P)"), QString());
+                          QStringLiteral("从外部导入盘点数据"), "import");
+    auto* search =
+        toolButton(bar, QStringLiteral("TBtnSearch"), QStringLiteral("查找(&F)"), QString(), "search");
+    auto* refresh =
+        toolButton(bar, QStringLiteral("TBtnRefresh"), QStringLiteral("刷新(&R)"), QString(), "refresh");
+    auto* exportButton =
+        toolButton(bar, QStringLiteral("TBtnExport"), QStringLiteral("导出(&E)"), QString(), "export");
+    auto* print =
+        toolButton(bar, QStringLiteral("TBtnPrint"), QStringLiteral("打印(&P)"), QString(), "print");
     auto* design = toolButton(bar, QStringLiteral("ToolButton1"), QStringLiteral("报表设计"),
-                              QStringLiteral("点击设计打印报表"));
-    auto* close = toolButton(bar, QStringLiteral("TBtnClose"), QStringLiteral("关闭(&X)"), QString());
+                              QStringLiteral("点击设计打印报表"), "design");
+    auto* close =
+        toolButton(bar, QStringLiteral("TBtnClose"), QStringLiteral("关闭(&X)"), QString(), "close");
     auto* printMenu = new QMenu(print);
     printMenu->setObjectName(QStringLiteral("PopupMenu2"));
     QAction* printList = printMenu->addAction(QStringLiteral("打印表格内盘点记录"));
@@ -148,6 +157,7 @@ Tfrmzcpd::Tfrmzcpd(QWidget* parent) : QDialog(parent) {
     m_scanMode->setObjectName(QStringLiteral("Opt2"));
     bar->addWidget(m_importMode);
     bar->addWidget(m_scanMode);
+    keepToolBarWhole(bar);
 
     m_panel = new QWidget(this);
     m_panel->setObjectName(QStringLiteral("Panel2"));

@@ -1,8 +1,8 @@
 // Every window of the program on the most common office laptop screen
 // (1366×768): it shows whole, its toolbars show every button at the
-// window's smallest size, no two of its controls share a mnemonic; the
-// inputs of the custodian dialog, the asset card and the search panel have
-// accessible names.
+// window's smallest size, no two of its controls share a mnemonic, every
+// toolbar button has its action's icon and every input has an accessible
+// name.
 #include "admin/databackup.h"
 #include "admin/dataclearall.h"
 #include "admin/datarestore.h"
@@ -29,11 +29,29 @@
 #include "basedata/zdsz.h"
 #include "basedata/zdsz_edit.h"
 #include "basedata/zdylbset.h"
+#include "consumables/dzyhp_kcalert.h"
+#include "consumables/dzyhp_kctj.h"
+#include "consumables/dzyhpfl.h"
+#include "consumables/dzyhpfl_add.h"
+#include "consumables/dzyhpgl.h"
+#include "consumables/dzyhpgl_add.h"
+#include "consumables/dzyhpgl_in_excel.h"
+#include "consumables/dzyhpgl_search.h"
 #include "core/fonts.h"
 #include "core/share.h"
 #include "db/money.h"
 #include "db/sql.h"
 #include "fixture.h"
+#include "movements/batchforms.h"
+#include "movements/recordlists.h"
+#include "movements/zcgl_zcdb.h"
+#include "movements/zcgl_zcql.h"
+#include "movements/zcgl_zczjgl.h"
+#include "movements/zcgl_zczjgl_search.h"
+#include "movements/zcpd.h"
+#include "movements/zcpd_search.h"
+#include "movements/zcpd_select_indata.h"
+#include "movements/zcwx.h"
 #include "register/assetlist.h"
 #include "register/fieldviewset.h"
 #include "register/fssb.h"
@@ -53,6 +71,7 @@
 #include "reports/templatedesigner.h"
 #include "reports/zcfz_print_select.h"
 #include "reports/zcsltjfx.h"
+#include "reports/reportrestore.h"
 #include "shell/main.h"
 #include "utilities/about.h"
 #include "utilities/help.h"
@@ -95,13 +114,20 @@ constexpr int TitleBar = 32;
 constexpr int Border = 8;
 const QSize Usable(ScreenWidth - 2 * Border, ScreenHeight - TaskBar - TitleBar - Border);
 
-// The data the forms open on: assets, a custodian, a picture-less asset card.
+// The data the forms open on: assets, a custodian, a picture-less asset card,
+// a transfer and a repair record, consumable items (one in stock, one on
+// alert); the lists the dialogs step through are opened when first asked for.
 struct Env {
     TestDb db;
     DataGrid assets;
     std::unique_ptr<Tfrmbmygzl> staff;
     std::unique_ptr<TFssbGrid> items;
     std::unique_ptr<Report> report;
+    std::unique_ptr<Tfrmzcgl_zcdb_info> transfers;
+    std::unique_ptr<Tfrmzcwx_info> repairs;
+    std::unique_ptr<Tfrmdzyhpgl> consumables;
+    std::unique_ptr<Tfrmdzyhp_kctj> stock;
+    std::unique_ptr<Tfrmdzyhp_kcalert> alerts;
 
     Env() {
         Sql::exec(db.db(),
@@ -117,6 +143,22 @@ struct Env {
         AssetList::setup(&assets);
         AssetList::showAll(&assets);
         assets.setCurrentRow(0);
+        Sql::exec(db.db(),
+                  QStringLiteral("INSERT INTO zc_db(db_id, zcbh, dbrq, dcbm, drbm, xcfdd, xbgry, dbr) "
+                                 "VALUES('DB202401150001','A1','2024-01-15','财务部','技术部','机房',"
+                                 "'李四','张三')"));
+        Sql::exec(db.db(),
+                  QStringLiteral("INSERT INTO zc_wx(zcbh, xlrq, xlyy, wxqk, wxfy) "
+                                 "VALUES('A2','2024-02-01','屏幕坏','已修',?)"),
+                  {Money::fromInt(125).toDb()});
+        Sql::exec(db.db(),
+                  QStringLiteral("INSERT INTO dzyhpfl(id, fl_name, pyjm, pid) VALUES(1,'文具','WJ',0)"));
+        Sql::exec(db.db(),
+                  QStringLiteral("INSERT INTO dzyhp(wpbh, wpmc, pyjm, wpfl, txm, ggxh, dw, cd, ysdj, "
+                                 "kcsl, kcsx, kcxx, cbj, bz) VALUES('0001','订书机','DSJ','文具','',"
+                                 "'','个','',0,10,10,2,?,''),('0002','纸','Z','文具','','','包','',"
+                                 "0,5,100,1,?,'')"),
+                  {Money::fromInt(25).toDb(), Money::fromInt(3).toDb()});
     }
     DataGrid* staffList() {
         if (!staff) staff = std::make_unique<Tfrmbmygzl>();
@@ -128,6 +170,31 @@ struct Env {
             items->setAssetCode(QStringLiteral("A1"));
         }
         return items.get();
+    }
+    DataGrid* transferList() {
+        if (!transfers) transfers = std::make_unique<Tfrmzcgl_zcdb_info>();
+        transfers->grid()->setCurrentRow(0);
+        return transfers->grid();
+    }
+    DataGrid* repairList() {
+        if (!repairs) repairs = std::make_unique<Tfrmzcwx_info>();
+        repairs->grid()->setCurrentRow(0);
+        return repairs->grid();
+    }
+    DataGrid* consumableList() {
+        if (!consumables) consumables = std::make_unique<Tfrmdzyhpgl>();
+        consumables->grid()->setCurrentRow(0);
+        return consumables->grid();
+    }
+    DataGrid* stockList() {
+        if (!stock) stock = std::make_unique<Tfrmdzyhp_kctj>();
+        stock->grid()->setCurrentRow(0);
+        return stock->grid();
+    }
+    DataGrid* alertList() {
+        if (!alerts) alerts = std::make_unique<Tfrmdzyhp_kcalert>();
+        alerts->grid()->setCurrentRow(0);
+        return alerts->grid();
     }
     Report* exampleReport() {
         report = std::make_unique<Report>();
@@ -239,6 +306,46 @@ const QList<FormCase>& forms() {
                                          t, templateCatalogue(QStringLiteral("zcfz_sybm")));
          }},
         {"DesignerPageSetup", [](Env&) -> QWidget* { return new DesignerPageSetup(PageSetup()); }},
+        {"Tfrmreportrestore", [](Env&) -> QWidget* { return new Tfrmreportrestore; }},
+        {"Tfrmzcgl_zcdb new",
+         [](Env& e) -> QWidget* { return new Tfrmzcgl_zcdb(MovementMode::New, &e.assets); }},
+        {"Tfrmzcgl_zcdb modify",
+         [](Env& e) -> QWidget* { return new Tfrmzcgl_zcdb(MovementMode::Modify, e.transferList()); }},
+        {"Tfrmzcwx new", [](Env& e) -> QWidget* { return new Tfrmzcwx(MovementMode::New, &e.assets); }},
+        {"Tfrmzcwx modify",
+         [](Env& e) -> QWidget* { return new Tfrmzcwx(MovementMode::Modify, e.repairList()); }},
+        {"Tfrmzcgl_zcql", [](Env& e) -> QWidget* { return new Tfrmzcgl_zcql(&e.assets); }},
+        {"Tfrmzcgl_zcql_batch", [](Env& e) -> QWidget* { return new Tfrmzcgl_zcql_batch(&e.assets); }},
+        {"Tfrmzcgl_zcdb_batch", [](Env& e) -> QWidget* { return new Tfrmzcgl_zcdb_batch(&e.assets); }},
+        {"Tfrmzcgl_zcdb_info", [](Env&) -> QWidget* { return new Tfrmzcgl_zcdb_info; }},
+        {"Tfrmzcwx_info", [](Env&) -> QWidget* { return new Tfrmzcwx_info; }},
+        {"Tfrmzcgl_zczjgl", [](Env&) -> QWidget* { return new Tfrmzcgl_zczjgl; }},
+        {"Tfrmzcgl_zczjgl_search", [](Env&) -> QWidget* { return new Tfrmzcgl_zczjgl_search; }},
+        {"Tfrmzcpd", [](Env&) -> QWidget* { return new Tfrmzcpd; }},
+        {"Tfrmzcpd_search", [](Env&) -> QWidget* { return new Tfrmzcpd_search; }},
+        {"Tfrmzcpd_select_indata",
+         [](Env&) -> QWidget* { return new Tfrmzcpd_select_indata(MainAssetList()); }},
+        {"Tfrmdzyhpgl", [](Env&) -> QWidget* { return new Tfrmdzyhpgl; }},
+        {"Tfrmdzyhpgl_add add",
+         [](Env& e) -> QWidget* { return new Tfrmdzyhpgl_add(true, e.consumableList()); }},
+        {"Tfrmdzyhpgl_add modify",
+         [](Env& e) -> QWidget* { return new Tfrmdzyhpgl_add(false, e.consumableList()); }},
+        {"Tfrmdzyhpfl", [](Env&) -> QWidget* { return new Tfrmdzyhpfl(false); }},
+        {"Tfrmdzyhpfl picker", [](Env&) -> QWidget* { return new Tfrmdzyhpfl(true); }},
+        {"Tfrmdzyhpfl_add add",
+         [](Env&) -> QWidget* { return new Tfrmdzyhpfl_add(QStringLiteral("所有分类")); }},
+        {"Tfrmdzyhpfl_add rename",
+         [](Env&) -> QWidget* {
+             return new Tfrmdzyhpfl_add(QStringLiteral("所有分类"), QStringLiteral("文具"));
+         }},
+        {"Tfrmdzyhpgl_search", [](Env&) -> QWidget* { return new Tfrmdzyhpgl_search; }},
+        {"Tfrmdzyhpgl_in_excel", [](Env&) -> QWidget* { return new Tfrmdzyhpgl_in_excel; }},
+        {"Tfrmdzyhp_kctj", [](Env&) -> QWidget* { return new Tfrmdzyhp_kctj; }},
+        {"Tfrmdzyhp_kctj_cbj", [](Env& e) -> QWidget* { return new Tfrmdzyhp_kctj_cbj(e.stockList()); }},
+        {"Tfrmdzyhp_kcalert", [](Env&) -> QWidget* { return new Tfrmdzyhp_kcalert; }},
+        {"Tfrmdzyhp_kcalert_edit",
+         [](Env& e) -> QWidget* { return new Tfrmdzyhp_kcalert_edit(e.alertList()); }},
+        {"Tfrmdzyhp_kcalert_search", [](Env&) -> QWidget* { return new Tfrmdzyhp_kcalert_search; }},
     };
     return list;
 }
