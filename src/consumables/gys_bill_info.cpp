@@ -2,6 +2,7 @@
 
 #include "basedata/listgrid.h"
 #include "consumables/supplierrules.h"
+#include "core/icons.h"
 #include "core/msg.h"
 #include "core/txn.h"
 #include "db/kvdata.h"
@@ -43,6 +44,7 @@ Tfrmgys_bill_info::Tfrmgys_bill_info(const QString& supplierName, QWidget* paren
     add("TBtnExport2", QStringLiteral("导出Excel(&E)"), "export", &Tfrmgys_bill_info::TBtnExport2Click);
     add("TBtnPrint2", QStringLiteral("打印(&P)"), "print", &Tfrmgys_bill_info::TBtnPrint2Click);
     add("TBtnClose2", QStringLiteral("关闭(&X)"), "close", &Tfrmgys_bill_info::reject);
+    keepToolBarWhole(bar);
 
     m_supplier = new QComboBox(this);
     m_supplier->setObjectName(QStringLiteral("Cmbgys"));

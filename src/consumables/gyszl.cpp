@@ -7,6 +7,7 @@
 #include "consumables/gyszl_search.h"
 #include "consumables/supplierrules.h"
 #include "core/checkright.h"
+#include "core/icons.h"
 #include "core/modal.h"
 #include "core/msg.h"
 #include "core/txn.h"
@@ -55,6 +56,7 @@ Tfrmgyszl::Tfrmgyszl(bool picker, QWidget* parent) : QDialog(parent), m_picker(p
     m_choice = add("TBtnChoice", QStringLiteral("选择(&C)"), "choose", &Tfrmgyszl::TBtnChoiceClick);
     m_choice->setEnabled(picker);
     add("TBtnClose", QStringLiteral("关闭(&X)"), "close", &Tfrmgyszl::reject);
+    keepToolBarWhole(bar);
 
     m_grid = new DataGrid(this);
     m_grid->setObjectName(QStringLiteral("DBGridEh1"));
