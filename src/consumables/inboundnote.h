@@ -39,6 +39,15 @@ struct SaveResult {
     QString error; // the message of a refusal or of the database
 };
 
+// The number for a new note of `date`: the day's next number, moved on
+// while a header or another key's pending lines carry it. Throws DbError
+// (also when the day's numbers are used up).
+QString proposeNumber(const QDate& date, const QString& computerName);
+// The note's pending lines follow a new number (a change of date or
+// number), in one transaction. False with the message on failure.
+bool rekeyPending(const QString& oldNumber, const QString& newNumber, const QString& computerName,
+                  QString* error);
+
 // Refuses a typed supplier that was not resolved to a code, a note without
 // lines, and a partial payment above the total; otherwise saves. A failure
 // at any step writes nothing.

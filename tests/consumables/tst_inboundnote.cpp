@@ -113,6 +113,34 @@ class TestInboundNote : public QObject {
         QCOMPARE(Sql::count(t.db(), QStringLiteral("select count(*) from gysyfkinfo")), 0);
     }
 
+    // The proposal skips numbers of headers and of other keys' lines (not
+    // its own key's, which are its interrupted entry's); the pending lines
+    // follow a change of number.
+    void proposalAndRekey() {
+        TestDb t;
+        insertItem({QStringLiteral("A1"), QStringLiteral("纸")});
+        Sql::exec(t.db(),
+                  QStringLiteral("insert into rkd (rkdh, rkrq) values ('RK202403050001', '2024-03-05')"));
+        addLine(QStringLiteral("RK202403050002"), QStringLiteral("RK202403050002PC2"), QStringLiteral("A1"),
+                1, "1");
+        QCOMPARE(Inbound::proposeNumber(Day, Pc), QStringLiteral("RK202403050003"));
+        addLine(QStringLiteral("RK202403050003"), QStringLiteral("RK202403050003") + Pc, QStringLiteral("A1"),
+                1, "1");
+        QCOMPARE(Inbound::proposeNumber(Day, Pc), QStringLiteral("RK202403050003"));
+        // PC2 gets the number of its own interrupted entry back.
+        QCOMPARE(Inbound::proposeNumber(Day, QStringLiteral("PC2")), QStringLiteral("RK202403050002"));
+        QCOMPARE(Inbound::proposeNumber(Day, QStringLiteral("PC3")), QStringLiteral("RK202403050004"));
+        QString error;
+        QVERIFY(Inbound::rekeyPending(QStringLiteral("RK202403050003"), QStringLiteral("RK202403060001"), Pc,
+                                      &error));
+        QCOMPARE(
+            columnValues(t.db(), QStringLiteral("select rkdh||'|'||rkid_bak from rkinfo order by rowid")),
+            (QStringList{"RK202403050002|RK202403050002PC2", "RK202403060001|RK202403060001PC1"}));
+        Sql::exec(t.db(),
+                  QStringLiteral("insert into rkd (rkdh, rkrq) values ('RK202403079999', '2024-03-07')"));
+        QVERIFY_THROWS_EXCEPTION(DbError, Inbound::proposeNumber(QDate(2024, 3, 7), Pc));
+    }
+
     // Refusals and failures at each step leave everything as it was.
     void failuresWriteNothing_data() {
         QTest::addColumn<QString>("fault");
