@@ -7,6 +7,7 @@
 #include "consumables/dzyhp_kcalert.h"
 #include "consumables/dzyhp_kctj.h"
 #include "consumables/dzyhpgl.h"
+#include "consumables/inboundnote.h"
 #include "consumables/itemimport.h"
 #include "core/share.h"
 #include "db/kvdata.h"
@@ -14,7 +15,9 @@
 #include "widgets/datagrid.h"
 
 #include <QApplication>
+#include <QDate>
 #include <QFile>
+#include <QSqlQuery>
 #include <QTableView>
 #include <QTreeWidget>
 
@@ -158,6 +161,51 @@ void BM_ReadItemWorkbook(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_ReadItemWorkbook)->Unit(benchmark::kMillisecond);
+
+// Saving an inbound note of 1,000 lines spread over the 10,000 items (every
+// tenth item): stock and average cost per line, the number, header, payment
+// record and account row in one transaction. Each run saves a note of its
+// own day, its pending lines written beforehand.
+void BM_SaveInboundNote(benchmark::State& state) {
+    data();
+    QStringList codes;
+    {
+        QSqlQuery q = Sql::exec(DM->ADOC1(), QStringLiteral("select wpbh from dzyhp order by id"));
+        while (q.next())
+            codes << q.value(0).toString();
+    }
+    QDate day(2024, 1, 1);
+    for (auto _ : state) {
+        state.PauseTiming();
+        day = day.addDays(1);
+        Inbound::NoteHeader note;
+        note.rkdh = QStringLiteral("RK") + day.toString(QStringLiteral("yyyyMMdd")) + QStringLiteral("0001");
+        note.fkdh = QStringLiteral("FK") + day.toString(QStringLiteral("yyyyMMdd")) + QStringLiteral("0001");
+        note.computerName = QStringLiteral("BENCH");
+        note.rkrq = day;
+        note.gysbh = QStringLiteral("G01");
+        note.gysmc = QStringLiteral("甲公司");
+        note.fkfs = QStringLiteral("挂帐");
+        note.partial = Money::fromInt(100);
+        QString error;
+        DM->transaction(
+            [&] {
+                for (int i = 0; i < 1000; ++i)
+                    Sql::exec(DM->ADOC1(),
+                              QStringLiteral(
+                                  "insert into rkinfo (rkdh, wpbh, wpmc, ggxh, dw, dj, sl, zje, rkid_bak) "
+                                  "values (?, ?, '', '', '', ?, ?, ?, ?)"),
+                              {note.rkdh, codes[(i * 10) % codes.size()], Money::fromInt(3).toDb(), 2,
+                               Money::fromInt(6).toDb(), Inbound::lineKey(note.rkdh, note.computerName)});
+            },
+            &error);
+        state.ResumeTiming();
+        const Inbound::SaveResult r = Inbound::save(note);
+        if (!r.ok) state.SkipWithError(qPrintable(r.error));
+    }
+    state.SetItemsProcessed(state.iterations() * 1000);
+}
+BENCHMARK(BM_SaveInboundNote)->Unit(benchmark::kMillisecond);
 } // namespace
 
 int main(int argc, char** argv) {

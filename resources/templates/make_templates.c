@@ -30,6 +30,11 @@ static const char* itemTitles[] = {"物品编号", "物品名称", "物品分类
 static const char* itemSample[] = {"0001", "订书机", "办公文具", "6901234567890", "12号", "个",
                                    "上海", "15.50",  "100",      "10",            ""};
 static const int itemWide[] = {1, 3, 10, -1}; /* 物品名称, 条形码, 备注 */
+static const char* supplierTitles[] = {"供应商编号", "供应商名称", "联系人",   "联系电话", "手机",
+                                       "传真",       "联系地址",   "银行账号", "备注"};
+static const char* supplierSample[] = {"0001",         "某某办公用品公司", "李四", "010-12345678", "13800000000",
+                                       "010-12345679", "某市某路1号",      "6222000000000000", ""};
+static const int supplierWide[] = {1, 6, 7, 8, -1}; /* 供应商名称, 联系地址, 银行账号, 备注 */
 
 /* One sheet "Sheet1": bold framed titles over one sample row, every column
  * formatted as text so that codes such as 0001 keep their zeros. */
@@ -62,5 +67,6 @@ int main(void) {
            writeTemplate("zc_import.xlsx", assetTitles, assetSample, 23, assetWide) |
            writeTemplate("zcpd_simple.xlsx", countTitles, countSample, 2, countWide) |
            writeTemplate("zcpd_full.xlsx", countTitles, countSample, 4, countWide) |
-           writeTemplate("dzyhp_import.xlsx", itemTitles, itemSample, 11, itemWide);
+           writeTemplate("dzyhp_import.xlsx", itemTitles, itemSample, 11, itemWide) |
+           writeTemplate("gyszl_import.xlsx", supplierTitles, supplierSample, 9, supplierWide);
 }

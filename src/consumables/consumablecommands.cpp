@@ -4,6 +4,8 @@
 #include "consumables/dzyhp_kctj.h"
 #include "consumables/dzyhpfl.h"
 #include "consumables/dzyhpgl.h"
+#include "consumables/gys_bill_info.h"
+#include "consumables/gyszl.h"
 
 #include <QWidget>
 
@@ -34,6 +36,13 @@ CommandTable ConsumableCommands() {
         host.command(QStringLiteral("Menu_DzYhp_Wpgl")).run = [window] { OpenForm(new Tfrmdzyhpgl(window)); };
         host.command(QStringLiteral("Menu_DzYhp_Yhpfl")).run = [window] {
             OpenForm(new Tfrmdzyhpfl(false, window));
+        };
+        // From the menu the supplier list is an editor (选择 disabled).
+        host.command(QStringLiteral("Menu_DzYhp_Gys")).run = [window] {
+            OpenForm(new Tfrmgyszl(false, window));
+        };
+        host.command(QStringLiteral("Menu_DzYhp_GysBill")).run = [window] {
+            OpenForm(new Tfrmgys_bill_info(QString(), window));
         };
         host.command(QStringLiteral("Menu_DzYhp_Kctj")).run = [window] {
             OpenForm(new Tfrmdzyhp_kctj(window));

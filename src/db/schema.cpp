@@ -666,6 +666,7 @@ void createMain(QSqlDatabase db) {
         "CREATE UNIQUE INDEX ux_operator_czy ON operator(czy)",
         "CREATE UNIQUE INDEX ux_zcinfo_zcbh ON zcinfo(zcbh)",
         "CREATE UNIQUE INDEX ux_dzyhp_wpbh ON dzyhp(wpbh)",
+        "CREATE UNIQUE INDEX ux_gyszl_bh ON gyszl(bh)",
         "CREATE INDEX ix_zcinfo_zcfl ON zcinfo(zcfl)",
         "CREATE INDEX ix_zcinfo_sybm ON zcinfo(sybm)",
         "CREATE INDEX ix_qlzcinfo_zcbh ON qlzcinfo(zcbh)",

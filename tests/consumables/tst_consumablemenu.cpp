@@ -8,6 +8,7 @@
 #include <QAction>
 #include <QMenu>
 #include <QPushButton>
+#include <QToolButton>
 
 class TestConsumableMenu : public QObject {
     Q_OBJECT
@@ -36,7 +37,7 @@ class TestConsumableMenu : public QObject {
                                 << "frmdzyhp_kcalert";
         QTest::newRow("suppliers") << "Menu_DzYhp_Gys"
                                    << "dzyhp_gyszl"
-                                   << "";
+                                   << "frmgyszl";
         QTest::newRow("inbound") << "Menu_DzYhp_Rkdj"
                                  << "dzyhp_rkdj"
                                  << "";
@@ -57,7 +58,7 @@ class TestConsumableMenu : public QObject {
                                      << "";
         QTest::newRow("account") << "Menu_DzYhp_GysBill"
                                  << "dzyhp_gysbill"
-                                 << "";
+                                 << "frmgys_bill_info";
         QTest::newRow("payables") << "Menu_DzYhp_GysYfk"
                                   << "dzyhp_gysyfk"
                                   << "";
@@ -79,6 +80,8 @@ class TestConsumableMenu : public QObject {
         ModalRecorder modal([&](QDialog* d) {
             if (auto* select = d->findChild<QPushButton*>(QStringLiteral("BtnSelect")))
                 selectEnabled = select->isEnabled();
+            if (auto* choice = d->findChild<QToolButton*>(QStringLiteral("TBtnChoice")))
+                selectEnabled = choice->isEnabled();
             return int(QDialog::Rejected);
         });
         setRight(right, false);
@@ -89,7 +92,8 @@ class TestConsumableMenu : public QObject {
         a->trigger();
         QCOMPARE(modal.opened, QStringList{form});
         // From the menu the category tree is an editor: 选择 is disabled.
-        if (form == QLatin1String("frmdzyhpfl")) QVERIFY(!selectEnabled);
+        // So is the supplier list (选择 disabled).
+        if (form == QLatin1String("frmdzyhpfl") || form == QLatin1String("frmgyszl")) QVERIFY(!selectEnabled);
     }
 
     // The sixteen entries in menu order, as the main window shows them.

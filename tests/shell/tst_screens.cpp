@@ -37,6 +37,11 @@
 #include "consumables/dzyhpgl_add.h"
 #include "consumables/dzyhpgl_in_excel.h"
 #include "consumables/dzyhpgl_search.h"
+#include "consumables/gys_bill_info.h"
+#include "consumables/gyszl.h"
+#include "consumables/gyszl_add.h"
+#include "consumables/gyszl_in_excel.h"
+#include "consumables/gyszl_search.h"
 #include "core/fonts.h"
 #include "core/share.h"
 #include "db/money.h"
@@ -287,6 +292,13 @@ const QList<FormCase>& forms() {
         {"Tfrmzczhsearch", [](Env&) -> QWidget* { return new Tfrmzczhsearch; }},
         {"Tfrmzc_in_excel", [](Env&) -> QWidget* { return new Tfrmzc_in_excel; }},
         {"GridFindDialog", [](Env& e) -> QWidget* { return new GridFindDialog(&e.assets); }},
+        {"Tfrmgyszl", [](Env&) -> QWidget* { return new Tfrmgyszl; }},
+        {"Tfrmgyszl picker", [](Env&) -> QWidget* { return new Tfrmgyszl(true); }},
+        {"Tfrmgyszl_add add", [](Env& e) -> QWidget* { return new Tfrmgyszl_add(true, &e.assets); }},
+        {"Tfrmgyszl_add modify", [](Env& e) -> QWidget* { return new Tfrmgyszl_add(false, &e.assets); }},
+        {"Tfrmgyszl_search", [](Env&) -> QWidget* { return new Tfrmgyszl_search; }},
+        {"Tfrmgyszl_in_excel", [](Env&) -> QWidget* { return new Tfrmgyszl_in_excel; }},
+        {"Tfrmgys_bill_info", [](Env&) -> QWidget* { return new Tfrmgys_bill_info; }},
         {"ReportPreview",
          [](Env& e) -> QWidget* {
              Report* r = e.exampleReport();

@@ -1,0 +1,44 @@
+#pragma once
+// The supplier list (供应商资料): adds and modifies through its dialog,
+// deletes, searches, imports, prints and exports suppliers, opens a
+// supplier's account summary, and doubles as the supplier picker of the
+// inbound and outbound notes.
+#include <QDialog>
+#include <QString>
+#include <QVariantList>
+
+class DataGrid;
+class QToolButton;
+
+class Tfrmgyszl : public QDialog {
+    Q_OBJECT
+  public:
+    // As a picker 选择 is enabled and a double-click chooses; otherwise a
+    // double-click modifies.
+    explicit Tfrmgyszl(bool picker = false, QWidget* parent = nullptr);
+    DataGrid* grid() const { return m_grid; }
+    // The supplier chosen (accepted as a picker): its code and name.
+    QString chosenCode() const { return m_chosenCode; }
+    QString chosenName() const { return m_chosenName; }
+
+  public slots:
+    void TBtnAddClick();
+    void TBtnModifyClick();
+    void TBtnDeleteClick();
+    void TBtnSearchClick();
+    void TBtnRefreshClick();
+    void TBtnOutExcelClick();
+    void TBtnInExcelClick();
+    void TBtnPrintClick();
+    void TBtnBillClick();
+    void TBtnChoiceClick();
+    void DBGridEh1DblClick(int row);
+
+  private:
+    void showSuppliers(const QString& sql, const QVariantList& params = {});
+
+    bool m_picker;
+    DataGrid* m_grid = nullptr;
+    QToolButton* m_choice = nullptr;
+    QString m_chosenCode, m_chosenName;
+};

@@ -1,0 +1,137 @@
+#include "inboundnote.h"
+
+#include "consumables/ledger.h"
+#include "db/kvdata.h"
+#include "db/sql.h"
+#include "db/text.h"
+#include "movements/recordno.h"
+
+#include <QSqlQuery>
+
+namespace Inbound {
+namespace {
+struct Line {
+    QString wpbh;
+    qint64 sl = 0;
+    Money dj, zje;
+};
+
+// The note number: moved on while a header or the lines of another key
+// carry it. Saving owns the lines of its key (`ownKey`); a proposal owns
+// the lines of each candidate's own key (an interrupted entry's lines).
+QString freeNoteNumber(QSqlDatabase db, const QString& proposed, const QString& ownKey,
+                       const QString& computerName, const QDate& date) {
+    QString number = proposed;
+    for (;;) {
+        number = BumpRecordNo(RecordNo::kind(QStringLiteral("RK")), number, date);
+        const QString key = ownKey.isEmpty() ? lineKey(number, computerName) : ownKey;
+        if (!Sql::exists(db, QStringLiteral("select 1 from rkinfo where rkdh=? and rkid_bak<>?"),
+                         {number, key}))
+            return number;
+        number = RecordNo::following(number);
+    }
+}
+} // namespace
+
+QString proposeNumber(const QDate& date, const QString& computerName) {
+    const QSqlDatabase db = DM->ADOC1();
+    const QString proposed = NextRecordNo(RecordNo::kind(QStringLiteral("RK")), date);
+    try {
+        return freeNoteNumber(db, proposed, QString(), computerName, date);
+    } catch (const RecordNo::ExhaustedError&) {
+        throw DbError(RecordNo::Exhausted);
+    }
+}
+
+bool rekeyPending(const QString& oldNumber, const QString& newNumber, const QString& computerName,
+                  QString* error) {
+    if (oldNumber == newNumber) return true;
+    return DM->transaction(
+        [&] {
+            Sql::exec(DM->ADOC1(), QStringLiteral("update rkinfo set rkdh=?, rkid_bak=? where rkid_bak=?"),
+                      {newNumber, lineKey(newNumber, computerName), lineKey(oldNumber, computerName)});
+        },
+        error);
+}
+
+SaveResult save(const NoteHeader& in) {
+    SaveResult r;
+    const QString gysbh = Text::trim(in.gysbh);
+    const QString gysmc = Text::trim(in.gysmc);
+    if (!gysmc.isEmpty() && gysbh.isEmpty()) {
+        r.error = QStringLiteral("没有该供应商的资料，请重新选择或先输入该供应商资料！");
+        return r;
+    }
+    const bool cash = Text::trim(in.fkfs) == Cash;
+    const QString ownKey = lineKey(in.rkdh, in.computerName);
+    const QString date = in.rkrq.toString(QStringLiteral("yyyy-MM-dd"));
+    QString error;
+    const auto body = [&] {
+        const QSqlDatabase db = DM->ADOC1();
+        QList<Line> lines;
+        QSqlQuery q = Sql::exec(
+            db, QStringLiteral("select wpbh, sl, dj, zje from rkinfo where rkid_bak=? order by rowid"),
+            {ownKey});
+        while (q.next())
+            lines.append({q.value(0).toString(), q.value(1).toLongLong(), Money::fromDb(q.value(2)),
+                          Money::fromDb(q.value(3))});
+        if (lines.isEmpty()) throw DbError(QStringLiteral("表格内还没有选择入库明细物品！"));
+
+        StockLedger ledger(db);
+        Money total;
+        for (const Line& l : lines) {
+            ledger.inbound(l.wpbh, l.sl, l.dj, l.zje);
+            total += l.zje;
+        }
+        if (!cash && in.partial > total) throw DbError(QStringLiteral("部分付款金额不能大于总应付金额！"));
+
+        const QString rkdh = freeNoteNumber(db, in.rkdh, ownKey, in.computerName, in.rkrq);
+        Sql::exec(db, QStringLiteral("update rkinfo set rkdh=?, rkid_bak=? where rkid_bak=?"),
+                  {rkdh, lineKey(rkdh, in.computerName), ownKey});
+
+        // Every amount column written, 0 where nothing applies.
+        const Money paid = cash ? total : in.partial;
+        const Money unpaid = cash ? Money() : total - in.partial;
+        Sql::exec(
+            db,
+            QStringLiteral("insert into rkd (rkdh, rkrq, gysbh, gysmc, fkfs, rklx, yfje, yf, wfje, jsr, czy, "
+                           "bz) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+            {rkdh, date, gysbh, gysmc, Text::trim(in.fkfs), Text::trim(in.rklx), total.toDb(), paid.toDb(),
+             unpaid.toDb(), Text::trim(in.jsr), in.czy, Text::trim(in.bz)});
+
+        // A payment record for cash and for a partial payment; a cash
+        // note without a supplier has one too.
+        if (cash || in.partial > Money()) {
+            r.fkdh = BumpRecordNo(RecordNo::kind(QStringLiteral("FK")), in.fkdh, in.rkrq);
+            Sql::exec(
+                db,
+                QStringLiteral("insert into gysyfkinfo (fkdh, fkrq, rklx, gysbh, gysmc, fkje, jsr, czy, bz, "
+                               "rkdh) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                {r.fkdh, date, Text::trim(in.rklx), gysbh, gysmc, paid.toDb(), Text::trim(in.jsr), in.czy,
+                 Text::trim(in.bz), rkdh});
+        }
+        if (!gysbh.isEmpty())
+            SupplierAccount(db).book(SupplierAccount::Side::Payable, gysbh, gysmc, {total, paid, unpaid});
+        r.rkdh = rkdh;
+        r.total = total;
+    };
+    const bool ok = DM->transaction(
+        [&] {
+            try {
+                body();
+            } catch (const RecordNo::ExhaustedError&) {
+                throw DbError(RecordNo::Exhausted);
+            }
+        },
+        &error);
+    if (!ok) {
+        r.fkdh.clear();
+        r.rkdh.clear();
+        r.error = error;
+        return r;
+    }
+    r.ok = true;
+    return r;
+}
+
+} // namespace Inbound
