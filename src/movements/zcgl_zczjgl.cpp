@@ -245,8 +245,6 @@ QAction* Tfrmzcgl_zczjgl::designAction(const char* name, const QString& text, Pr
     auto* a = new QAction(text, this);
     a->setObjectName(QLatin1String(name));
     connect(a, &QAction::triggered, this, [this, printout] { designTemplate(printout); });
-    // The report designer is not part of the program yet.
-    a->setEnabled(false);
     return a;
 }
 

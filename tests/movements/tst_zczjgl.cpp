@@ -166,9 +166,16 @@ class TestZczjgl : public QObject {
                                                   QStringLiteral("折旧方法")}));
         QCOMPARE(captions.size(), 17);
         QCOMPARE(f.grid()->footerText(QStringLiteral("zcfl")), QStringLiteral("合计："));
+        // The designers need no data: each opens on its template once the file and the right are there.
+        QString layDownError;
+        QVERIFY2(DataFolder::layDownReportTemplates(DM->dataDir(), &layDownError), qPrintable(layDownError));
         for (const char* name : {"pop_designer_ptdy2", "pop_designer_zcfl", "pop_designer_sybm",
-                                 "pop_designer_zcfl_hz", "pop_designer_sybm_hz"})
-            QVERIFY2(!action(&f, name)->isEnabled(), name);
+                                 "pop_designer_zcfl_hz", "pop_designer_sybm_hz"}) {
+            ModalRecorder modal([](QDialog*) { return int(QDialog::Rejected); });
+            QVERIFY2(action(&f, name)->isEnabled(), name);
+            action(&f, name)->trigger();
+            QCOMPARE(modal.opened, QStringList{QStringLiteral("TemplateDesigner")});
+        }
         // A title click before any computation does nothing.
         f.grid()->view()->horizontalHeader()->sectionClicked(1);
         QVERIFY(t.messages().messages.isEmpty());
