@@ -5,6 +5,7 @@
 #include "basedata/paddedcode.h"
 #include "basedata/pyjm.h"
 #include "basedata/workbook.h"
+#include "core/dialogbuttons.h"
 #include "core/msg.h"
 #include "core/txn.h"
 #include "db/kvdata.h"
@@ -25,13 +26,6 @@
 namespace {
 const QString NotLeft = QStringLiteral("未离职");
 const QString Left = QStringLiteral("已离职");
-
-QPushButton* button(const QString& name, const QString& text, QWidget* parent) {
-    auto* b = new QPushButton(text, parent);
-    b->setObjectName(name);
-    b->setAutoDefault(false);
-    return b;
-}
 
 // A date box's text as stored: "yyyy-MM-dd", or empty when it reads as no date.
 QString storedDate(const QLineEdit* box) {
@@ -113,30 +107,16 @@ Tfrmbmygzl_add::Tfrmbmygzl_add(bool addMode, DataGrid* list, QWidget* parent)
     form->addRow(QStringLiteral("离职时间"), m_leftOn);
     form->addRow(QStringLiteral("备　　注"), m_remarks);
 
-    auto* buttons = new QHBoxLayout;
-    const QList<std::pair<const char*, const char*>> moves{
-        {"Btnfirst", "第一条"}, {"Btnpre", "上一条"}, {"Btnnext", "下一条"}, {"Btnlast", "最后一条"}};
-    const QList<void (Tfrmbmygzl_add::*)()> handlers{
-        &Tfrmbmygzl_add::BtnfirstClick, &Tfrmbmygzl_add::BtnpreClick, &Tfrmbmygzl_add::BtnnextClick,
-        &Tfrmbmygzl_add::BtnlastClick};
-    for (int i = 0; i < moves.size(); ++i) {
-        QPushButton* b = button(QLatin1String(moves[i].first), QString::fromUtf8(moves[i].second), this);
-        b->setToolTip(QString::fromUtf8(moves[i].second));
-        b->setVisible(!addMode);
-        connect(b, &QPushButton::clicked, this, handlers[i]);
-        buttons->addWidget(b);
-    }
-    buttons->addStretch();
-    QPushButton* saveButton = button(QStringLiteral("BtnSave"), QStringLiteral("保存(&S)"), this);
-    QPushButton* exit = button(QStringLiteral("BtnExit"), QStringLiteral("退出(&X)"), this);
-    buttons->addWidget(saveButton);
-    buttons->addWidget(exit);
+    const StepSaveExitRow buttons = makeStepSaveExitRow(this, !addMode);
+    connect(buttons.first, &QPushButton::clicked, this, &Tfrmbmygzl_add::BtnfirstClick);
+    connect(buttons.prior, &QPushButton::clicked, this, &Tfrmbmygzl_add::BtnpreClick);
+    connect(buttons.next, &QPushButton::clicked, this, &Tfrmbmygzl_add::BtnnextClick);
+    connect(buttons.last, &QPushButton::clicked, this, &Tfrmbmygzl_add::BtnlastClick);
+    connect(buttons.save, &QPushButton::clicked, this, &Tfrmbmygzl_add::BtnSaveClick);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
-    layout->addLayout(buttons);
+    layout->addLayout(buttons.layout);
 
-    connect(saveButton, &QPushButton::clicked, this, &Tfrmbmygzl_add::BtnSaveClick);
-    connect(exit, &QPushButton::clicked, this, &QDialog::reject);
     connect(next, &QToolButton::clicked, this, &Tfrmbmygzl_add::BitBtn1Click);
     connect(pick, &QToolButton::clicked, this, &Tfrmbmygzl_add::EdtbmdwButtonClick);
     connect(m_name, &QLineEdit::textChanged, this, [this](const QString& text) {

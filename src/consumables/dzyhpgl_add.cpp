@@ -4,6 +4,7 @@
 #include "basedata/picklist.h"
 #include "basedata/pyjm.h"
 #include "consumables/dzyhpfl.h"
+#include "core/dialogbuttons.h"
 #include "core/msg.h"
 #include "core/txn.h"
 #include "db/money.h"
@@ -23,13 +24,6 @@
 #include <QVBoxLayout>
 
 namespace {
-QPushButton* button(const char* name, const QString& text, QWidget* parent) {
-    auto* b = new QPushButton(text, parent);
-    b->setObjectName(QLatin1String(name));
-    b->setAutoDefault(false);
-    return b;
-}
-
 QToolButton* ellipsis(const char* name, const QString& hint, QWidget* parent) {
     auto* b = new QToolButton(parent);
     b->setObjectName(QLatin1String(name));
@@ -100,32 +94,17 @@ Tfrmdzyhpgl_add::Tfrmdzyhpgl_add(bool addMode, DataGrid* list, QWidget* parent)
     addRow(QStringLiteral("备　　注"), m_remarks);
     grid->setColumnMinimumWidth(1, 240);
 
-    auto* buttons = new QHBoxLayout;
-    const std::tuple<const char*, QString, void (Tfrmdzyhpgl_add::*)()> moves[] = {
-        {"Btnfirst", QStringLiteral("第一条"), &Tfrmdzyhpgl_add::BtnfirstClick},
-        {"Btnpre", QStringLiteral("上一条"), &Tfrmdzyhpgl_add::BtnpreClick},
-        {"Btnnext", QStringLiteral("下一条"), &Tfrmdzyhpgl_add::BtnnextClick},
-        {"Btnlast", QStringLiteral("最后一条"), &Tfrmdzyhpgl_add::BtnlastClick}};
-    for (const auto& [name, caption, slot] : moves) {
-        QPushButton* b = button(name, caption, this);
-        b->setToolTip(caption);
-        b->setVisible(!addMode);
-        connect(b, &QPushButton::clicked, this, slot);
-        buttons->addWidget(b);
-    }
-    buttons->addStretch();
-    QPushButton* save = button("BtnSave", QStringLiteral("保存(&S)"), this);
-    QPushButton* exit = button("BtnExit", QStringLiteral("退出(&X)"), this);
-    buttons->addWidget(save);
-    buttons->addWidget(exit);
+    const StepSaveExitRow buttons = makeStepSaveExitRow(this, !addMode);
+    connect(buttons.first, &QPushButton::clicked, this, &Tfrmdzyhpgl_add::BtnfirstClick);
+    connect(buttons.prior, &QPushButton::clicked, this, &Tfrmdzyhpgl_add::BtnpreClick);
+    connect(buttons.next, &QPushButton::clicked, this, &Tfrmdzyhpgl_add::BtnnextClick);
+    connect(buttons.last, &QPushButton::clicked, this, &Tfrmdzyhpgl_add::BtnlastClick);
+    connect(buttons.save, &QPushButton::clicked, this, &Tfrmdzyhpgl_add::BtnSaveClick);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(grid);
-    layout->addLayout(buttons);
+    layout->addLayout(buttons.layout);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
-    connect(save, &QPushButton::clicked, this, &Tfrmdzyhpgl_add::BtnSaveClick);
-    // 退出 and Esc close the dialog.
-    connect(exit, &QPushButton::clicked, this, &QDialog::reject);
     connect(autoId, &QToolButton::clicked, this, &Tfrmdzyhpgl_add::BtnAutoIDClick);
     connect(pick, &QToolButton::clicked, this, &Tfrmdzyhpgl_add::EdtwpflButtonClick);
     // The initials follow the name while it is not empty (a hand-edited

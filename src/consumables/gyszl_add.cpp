@@ -2,6 +2,7 @@
 
 #include "basedata/paddedcode.h"
 #include "basedata/pyjm.h"
+#include "core/dialogbuttons.h"
 #include "core/msg.h"
 #include "core/txn.h"
 #include "db/sql.h"
@@ -16,15 +17,6 @@
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
-
-namespace {
-QPushButton* button(const char* name, const QString& text, QWidget* parent) {
-    auto* b = new QPushButton(text, parent);
-    b->setObjectName(QLatin1String(name));
-    b->setAutoDefault(false);
-    return b;
-}
-} // namespace
 
 Tfrmgyszl_add::Tfrmgyszl_add(bool addMode, DataGrid* list, QWidget* parent)
     : QDialog(parent), m_addMode(addMode), m_list(list) {
@@ -78,31 +70,17 @@ Tfrmgyszl_add::Tfrmgyszl_add(bool addMode, DataGrid* list, QWidget* parent)
     addRow(QStringLiteral("备　　注"), m_remarks);
     grid->setColumnMinimumWidth(1, 260);
 
-    auto* buttons = new QHBoxLayout;
-    const std::tuple<const char*, QString, void (Tfrmgyszl_add::*)()> moves[] = {
-        {"Btnfirst", QStringLiteral("第一条"), &Tfrmgyszl_add::BtnfirstClick},
-        {"Btnpre", QStringLiteral("上一条"), &Tfrmgyszl_add::BtnpreClick},
-        {"Btnnext", QStringLiteral("下一条"), &Tfrmgyszl_add::BtnnextClick},
-        {"Btnlast", QStringLiteral("最后一条"), &Tfrmgyszl_add::BtnlastClick}};
-    for (const auto& [name, caption, slot] : moves) {
-        QPushButton* b = button(name, caption, this);
-        b->setToolTip(caption);
-        b->setVisible(!addMode);
-        connect(b, &QPushButton::clicked, this, slot);
-        buttons->addWidget(b);
-    }
-    buttons->addStretch();
-    QPushButton* save = button("BtnSave", QStringLiteral("保存(&S)"), this);
-    QPushButton* exit = button("BtnExit", QStringLiteral("退出(&X)"), this);
-    buttons->addWidget(save);
-    buttons->addWidget(exit);
+    const StepSaveExitRow buttons = makeStepSaveExitRow(this, !addMode);
+    connect(buttons.first, &QPushButton::clicked, this, &Tfrmgyszl_add::BtnfirstClick);
+    connect(buttons.prior, &QPushButton::clicked, this, &Tfrmgyszl_add::BtnpreClick);
+    connect(buttons.next, &QPushButton::clicked, this, &Tfrmgyszl_add::BtnnextClick);
+    connect(buttons.last, &QPushButton::clicked, this, &Tfrmgyszl_add::BtnlastClick);
+    connect(buttons.save, &QPushButton::clicked, this, &Tfrmgyszl_add::BtnSaveClick);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(grid);
-    layout->addLayout(buttons);
+    layout->addLayout(buttons.layout);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
-    connect(save, &QPushButton::clicked, this, &Tfrmgyszl_add::BtnSaveClick);
-    connect(exit, &QPushButton::clicked, this, &QDialog::reject);
     connect(autoId, &QToolButton::clicked, this, &Tfrmgyszl_add::BtnAutoIDClick);
     connect(m_name, &QLineEdit::textChanged, this, [this](const QString& text) {
         if (!Text::trim(text).isEmpty()) m_initials->setText(GetPyjm(Text::trim(text)).toUpper());

@@ -15,3 +15,15 @@ struct SaveExitRow {
 };
 
 SaveExitRow makeSaveExitRow(QDialog* dialog, const QString& saveText, const QString& exitText);
+
+// The row of an edit dialog that walks a list: the step buttons 第一条
+// (`Btnfirst`), 上一条 (`Btnpre`), 下一条 (`Btnnext`) and 最后一条 (`Btnlast`),
+// shown only when `stepping`, then 保存(&S) and 退出(&X) as above.
+struct StepSaveExitRow : SaveExitRow {
+    QPushButton* first;
+    QPushButton* prior;
+    QPushButton* next;
+    QPushButton* last;
+};
+
+StepSaveExitRow makeStepSaveExitRow(QDialog* dialog, bool stepping);
