@@ -42,6 +42,9 @@ CommandTable MovementCommands() {
         host.command(QStringLiteral("Menu_zcgl_zcdb")).run = [window, assets] {
             MovementDispatch::transfer(window, assets);
         };
+        host.command(QStringLiteral("Menu_zcgl_hireout")).run = [window, assets] {
+            MovementDispatch::lending(window, assets);
+        };
         host.command(QStringLiteral("Menu_zcgl_zcwx")).run = [window, assets] {
             MovementDispatch::repair(window, assets);
         };

@@ -9,6 +9,7 @@
 #include "recordlists.h"
 #include "widgets/datagrid.h"
 #include "zcgl_zcdb.h"
+#include "zcgl_zcjc.h"
 #include "zcgl_zcql.h"
 #include "zcwx.h"
 
@@ -61,6 +62,11 @@ void transfer(QWidget* parent, DataGrid* assets) {
         return;
     }
     OpenForm(new Tfrmzcgl_zcdb(MovementMode::New, assets, {}, parent));
+}
+
+void lending(QWidget* parent, DataGrid* assets) {
+    if (MovementForm::actingRow(assets) < 0) return;
+    OpenForm(new Tfrmzcgl_zcjc(MovementMode::New, assets, parent));
 }
 
 void repair(QWidget* parent, DataGrid* assets) {

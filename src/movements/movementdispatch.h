@@ -16,6 +16,8 @@ void disposal(QWidget* parent, DataGrid* assets);
 // 资产调拨: several selected rows stage the batch transfer; otherwise the
 // single form. Transfers make no loan check.
 void transfer(QWidget* parent, DataGrid* assets);
+// 资产借出: the single form for the current row.
+void lending(QWidget* parent, DataGrid* assets);
 // 资产维修: the single form for the current row, whatever is selected.
 void repair(QWidget* parent, DataGrid* assets);
 

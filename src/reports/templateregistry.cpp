@@ -138,6 +138,8 @@ QHash<QString, Catalogue> buildCatalogues() {
     c.insert(QStringLiteral("zcdb"), {{{ds1, columnsOf("zc_db") + words({"zcmc", "ggxh", "syqk"})}}, {name}});
     c.insert(QStringLiteral("zcwx"),
              {{{ds1, columnsOf("zc_wx") + words({"zcmc", "ggxh", "sybm", "syqk"})}}, {name}});
+    c.insert(QStringLiteral("zcjc"),
+             {{{ds1, columnsOf("zc_jc") + words({"zcmc", "ggxh", "sybm", "jcbm", "syqk"})}}, {name}});
     c.insert(QStringLiteral("zcql"),
              {{{ds1, columnsOf("zc_ql") + words({"zcmc", "ggxh", "syqk", "sybm", "cfdd", "bgry"})}}, {name}});
     c.insert(QStringLiteral("zcdb_batch"), {{{ds1, columnsOf("tempzcdb")}}, {name}});
