@@ -34,6 +34,10 @@ CommandTable MovementCommands() {
         QWidget* window = host.window();
         // 资产盘点: the stocktaking window, after the right.
         host.command(QStringLiteral("Menu_zcgl_zcpd")).run = [window] { OpenForm(new Tfrmzcpd(window)); };
+        // 资产归还: no list test, the right only.
+        host.command(QStringLiteral("Menu_zcgl_return")).run = [window] {
+            MovementDispatch::loanReturn(window);
+        };
         auto* assets = qobject_cast<DataGrid*>(host.frame(QStringLiteral("DBGridEh1")));
         if (!assets) return;
         host.command(QStringLiteral("Menu_zcgl_zcql")).run = [window, assets] {

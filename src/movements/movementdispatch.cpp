@@ -9,6 +9,7 @@
 #include "recordlists.h"
 #include "widgets/datagrid.h"
 #include "zcgl_zcdb.h"
+#include "zcgl_zcgh.h"
 #include "zcgl_zcjc.h"
 #include "zcgl_zcql.h"
 #include "zcwx.h"
@@ -67,6 +68,10 @@ void transfer(QWidget* parent, DataGrid* assets) {
 void lending(QWidget* parent, DataGrid* assets) {
     if (MovementForm::actingRow(assets) < 0) return;
     OpenForm(new Tfrmzcgl_zcjc(MovementMode::New, assets, parent));
+}
+
+void loanReturn(QWidget* parent) {
+    OpenForm(new Tfrmzcgl_zcgh(false, {}, parent));
 }
 
 void repair(QWidget* parent, DataGrid* assets) {

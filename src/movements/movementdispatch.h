@@ -18,6 +18,8 @@ void disposal(QWidget* parent, DataGrid* assets);
 void transfer(QWidget* parent, DataGrid* assets);
 // 资产借出: the single form for the current row.
 void lending(QWidget* parent, DataGrid* assets);
+// 资产归还: the return form with an empty basket, whatever the list holds.
+void loanReturn(QWidget* parent);
 // 资产维修: the single form for the current row, whatever is selected.
 void repair(QWidget* parent, DataGrid* assets);
 

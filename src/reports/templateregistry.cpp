@@ -140,6 +140,13 @@ QHash<QString, Catalogue> buildCatalogues() {
              {{{ds1, columnsOf("zc_wx") + words({"zcmc", "ggxh", "sybm", "syqk"})}}, {name}});
     c.insert(QStringLiteral("zcjc"),
              {{{ds1, columnsOf("zc_jc") + words({"zcmc", "ggxh", "sybm", "jcbm", "syqk"})}}, {name}});
+    // The return table prints the return basket before saving, or the
+    // return records; its number, signer and the rest come from the fields
+    // or from the memos the return form fills.
+    c.insert(QStringLiteral("zcgh"),
+             {{{ds1, columnsOf("tempzcgh") + columnsOf("zc_gh")}},
+              {name, QStringLiteral("Meo_ghdh"), QStringLiteral("Meo_zxr"), QStringLiteral("Meo_zxpzr"),
+               QStringLiteral("Meo_ghrq"), QStringLiteral("Meo_bz")}});
     c.insert(QStringLiteral("zcql"),
              {{{ds1, columnsOf("zc_ql") + words({"zcmc", "ggxh", "syqk", "sybm", "cfdd", "bgry"})}}, {name}});
     c.insert(QStringLiteral("zcdb_batch"), {{{ds1, columnsOf("tempzcdb")}}, {name}});

@@ -6,6 +6,7 @@
 #include "movements/historylist.h"
 #include "movements/recordlists.h"
 #include "movements/zcgl_zcdb.h"
+#include "movements/zcgl_zcgh.h"
 #include "movements/zcgl_zcjc.h"
 #include "movements/zcgl_zcql.h"
 #include "movements/zcwx.h"
@@ -33,7 +34,7 @@ class TestCommands : public QObject {
               "Menu_zcgl_zcpd", "Menu_zcgl_hireout", "TBtn_zcjc", "pop_Zc_JC"})
             QTest::newRow(e) << QString::fromLatin1(e) << true;
         // Built by the issues that follow.
-        for (const char* e : {"Menu_zcgl_return", "Menu_zcgl_zcql_info"})
+        for (const char* e : {"Menu_zcgl_zcql_info"})
             QTest::newRow(e) << QString::fromLatin1(e) << false;
     }
     void entriesEnabled() {
@@ -75,6 +76,12 @@ class TestCommands : public QObject {
         QTest::newRow("lending") << "Menu_zcgl_hireout" << true << ""
                                  << ""
                                  << "Tfrmzcgl_zcjc";
+        QTest::newRow("return, empty list") << "Menu_zcgl_return" << false << ""
+                                            << ""
+                                            << "Tfrmzcgl_zcgh";
+        QTest::newRow("return, no right") << "Menu_zcgl_return" << true << "zcgl_zcgh"
+                                          << "对不起，您没有这个权限！"
+                                          << "";
         QTest::newRow("repair, empty list") << "TBtn_zcwx" << false << ""
                                             << "表格内没有要进行维修登记的资产！"
                                             << "";
@@ -130,8 +137,9 @@ class TestCommands : public QObject {
         QTest::addColumn<int>("form");
         const char* names[] = {"Tfrmzcgl_zcdb",       "Tfrmzcgl_zcql",       "Tfrmzcwx",
                                "Tfrmzcgl_zcql_batch", "Tfrmzcgl_zcdb_batch", "Tfrmzcgl_zcdb_info",
-                               "Tfrmzcwx_info",       "Tfrmzcgl_zcjc",       "Tfrmzcgl_zcjc_hirehistory"};
-        for (int i = 0; i < 9; ++i)
+                               "Tfrmzcwx_info",       "Tfrmzcgl_zcjc",       "Tfrmzcgl_zcjc_hirehistory",
+                               "Tfrmzcgl_zcgh"};
+        for (int i = 0; i < 10; ++i)
             QTest::newRow(names[i]) << i;
     }
     void formsFitAndNameTheirInputs() {
@@ -168,8 +176,11 @@ class TestCommands : public QObject {
         case 7:
             d = std::make_unique<Tfrmzcgl_zcjc>(MovementMode::New, &assets);
             break;
-        default:
+        case 8:
             d = std::make_unique<Tfrmzcgl_zcjc_hirehistory>(QStringLiteral("A1"));
+            break;
+        default:
+            d = std::make_unique<Tfrmzcgl_zcgh>();
             break;
         }
         d->show();

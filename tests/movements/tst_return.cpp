@@ -6,6 +6,12 @@
 #include "movementfixture.h"
 #include "movements/loanreturn.h"
 #include "movements/recordno.h"
+#include "movements/zcgl_zcgh.h"
+#include "reports/reportpreview.h"
+
+#include <QDateEdit>
+#include <QLineEdit>
+#include <QPushButton>
 
 class TestReturn : public QObject {
     Q_OBJECT
@@ -146,6 +152,71 @@ class TestReturn : public QObject {
         while (q.next())
             found << q.value(QStringLiteral("zcbh")).toString();
         QCOMPARE(found, codes);
+    }
+
+    // The form: the Enter search fills the basket (a loan twice refused),
+    // several matches open the picker, the voucher prints the basket with
+    // the entered number and signer, the save returns and starts afresh.
+    void formSearchPrintAndSave() {
+        TestDb t;
+        installTemplates();
+        Clock::setFixed(QDateTime(QDate(2024, 5, 20), QTime(9, 0)));
+        insertCard(QStringLiteral("A01"), QStringLiteral("电脑"), QStringLiteral("财务部"),
+                   QStringLiteral("一楼"), QStringLiteral("王五"));
+        insertCard(QStringLiteral("A02"), QStringLiteral("电视"), QStringLiteral("财务部"),
+                   QStringLiteral("一楼"), QStringLiteral("王五"));
+        addLoan(QStringLiteral("A01"), 1);
+        const qint64 tv = addLoan(QStringLiteral("A02"), 2);
+        // Rows left behind by an earlier return are gone when the form opens.
+        QVERIFY(LoanReturn::add(tv, QStringLiteral("GH199901010001")));
+        Tfrmzcgl_zcgh form;
+        QCOMPARE(form.basket()->rowCount(), 0);
+        QCOMPARE(form.number(), QStringLiteral("GH202405200001"));
+        auto* search = findWidget<QLineEdit>(&form, "Edtzcbh");
+        search->setText(QStringLiteral("A01"));
+        form.EdtzcbhEnter();
+        QCOMPARE(form.basket()->rowCount(), 1);
+        QCOMPARE(search->text(), QString());
+        search->setText(QStringLiteral("A01"));
+        form.EdtzcbhEnter();
+        QCOMPARE(t.messages().lastText(), LoanReturn::AlreadyInBasket);
+        QCOMPARE(t.messages().last().caption, QStringLiteral("提醒"));
+        {
+            ModalRecorder pick([](QDialog* d) {
+                findWidget<DataGrid>(d, "DBGridEh1")->setCurrentRow(1);
+                findWidget<QPushButton>(d, "BtnSave")->click();
+                return int(QDialog::Accepted);
+            });
+            search->setText(QStringLiteral("电"));
+            form.EdtzcbhEnter();
+            QCOMPARE(pick.opened, QStringList{QStringLiteral("Tfrmzcgl_zcgh_hireoutinfo")});
+        }
+        QCOMPARE(LoanReturn::basketIds(), (QList<qint64>{1, tv}));
+        findWidget<QPushButton>(&form, "BtnSave")->click();
+        QCOMPARE(t.messages().lastText(), QStringLiteral("请填写注销人！"));
+        findWidget<QLineEdit>(&form, "Edtzxr")->setText(QStringLiteral("赵六"));
+        QStringList printed;
+        {
+            ModalRecorder modal([&](QDialog* d) {
+                if (auto* p = qobject_cast<ReportPreview*>(d))
+                    for (int i = 0; i < p->prepared().pageCount(); ++i)
+                        printed << p->prepared().texts(i);
+                return int(QDialog::Rejected);
+            });
+            findWidget<QPushButton>(&form, "BtnPrint")->click();
+            QCOMPARE(modal.opened.size(), 1);
+        }
+        QVERIFY(printed.contains(QStringLiteral("GH202405200001")));
+        QVERIFY(printed.contains(QStringLiteral("赵六")));
+        QVERIFY(printed.contains(QStringLiteral("A02")));
+        findWidget<QPushButton>(&form, "BtnSave")->click();
+        QCOMPARE(t.messages().lastText(), QStringLiteral("资产归还登记成功！"));
+        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM zc_jc")), 0);
+        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM zc_gh WHERE gh_id='GH202405200001'")), 2);
+        QCOMPARE(form.basket()->rowCount(), 0);
+        QCOMPARE(form.number(), QStringLiteral("GH202405200002"));
+        QCOMPARE(findWidget<QLineEdit>(&form, "Edtzxr")->text(), QString());
+        Clock::reset();
     }
 };
 

@@ -155,8 +155,8 @@ class TestReportRestore : public QObject {
             << 2 << QStringList{"Chk_fssb_barcode1"} << "absent:fszcsb_barcode1" << true
             << QStringList{ask2, ok2} << "提示" << MsgIcon::Information << QStringList{"fszcsb_barcode1"};
         QTest::newRow("templates not shipped yet")
-            << 1 << QStringList{"Chk_zcglbb_5", "Chk_zcglbb_1"} << "" << true
-            << QStringList{"确实要将上面选择的资产管理报表恢复到初始值吗？", missingFile("zcgh")}
+            << 1 << QStringList{"Chk_zcglbb_4", "Chk_zcglbb_1"} << "" << true
+            << QStringList{"确实要将上面选择的资产管理报表恢复到初始值吗？", missingFile("zcjc_batch")}
             << "报表文件丢失" << MsgIcon::Warning << QStringList{"zcql"};
     }
     void restore() {

@@ -107,7 +107,7 @@ class TestMain : public QObject {
                                       << "Del" << true;
         QTest::newRow("return") << "Menu_zcgl_return"
                                 << "资产归还"
-                                << "F10" << false;
+                                << "F10" << true;
         QTest::newRow("repair") << "Menu_zcgl_zcwx"
                                 << "资产维修"
                                 << "F12" << true;

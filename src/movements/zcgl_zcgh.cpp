@@ -1,0 +1,359 @@
+#include "zcgl_zcgh.h"
+
+#include "core/modal.h"
+#include "core/msg.h"
+#include "db/clock.h"
+#include "db/kvdata.h"
+#include "db/sql.h"
+#include "db/text.h"
+#include "loanreturn.h"
+#include "movementform.h"
+#include "recordno.h"
+#include "reports/printtemplate.h"
+#include "reports/reportdata.h"
+#include "widgets/datagrid.h"
+#include "widgets/listroutines.h"
+
+#include <QDateEdit>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QSqlQuery>
+#include <QTableView>
+#include <QVBoxLayout>
+
+Tfrmzcgl_zcgh::Tfrmzcgl_zcgh(bool fromLendingList, std::function<void()> returned, QWidget* parent)
+    : QDialog(parent), m_fromList(fromLendingList), m_returned(std::move(returned)) {
+    using namespace MovementForm;
+    setObjectName(QStringLiteral("Tfrmzcgl_zcgh"));
+    setWindowTitle(QStringLiteral("资产归还"));
+    setWindowFlags(windowFlags() | Qt::WindowMaximizeButtonHint);
+    resize(960, 560);
+
+    // Top: the search.
+    auto* top = new QHBoxLayout;
+    m_search = edit(this, QStringLiteral("Edtzcbh"));
+    m_search->setToolTip(QStringLiteral("输入资产编号、资产名称、规格型号查找"));
+    auto* searchLabel = new QLabel(QStringLiteral("请输入要归还的资产信息"), this);
+    searchLabel->setBuddy(m_search);
+    m_searchButton = new QPushButton(QStringLiteral("查找借出资产(&F)"), this);
+    m_searchButton->setObjectName(QStringLiteral("Btnsearch"));
+    auto* deleteButton = new QPushButton(QStringLiteral("删除表格资产"), this);
+    deleteButton->setObjectName(QStringLiteral("Btndelete"));
+    top->addWidget(searchLabel);
+    top->addWidget(m_search, 1);
+    top->addWidget(m_searchButton);
+    top->addWidget(deleteButton);
+    connect(m_search, &QLineEdit::returnPressed, this, &Tfrmzcgl_zcgh::EdtzcbhEnter);
+    connect(m_searchButton, &QPushButton::clicked, this, &Tfrmzcgl_zcgh::EdtzcbhEnter);
+
+    // The basket.
+    m_grid = new DataGrid(this);
+    m_grid->setObjectName(QStringLiteral("DBGridEh1"));
+    m_grid->model()->setSchemaTable(QStringLiteral("tempzcgh"));
+    m_grid->model()->setKeyField(QStringLiteral("ID"));
+    m_grid->model()->setFooter(QStringLiteral("zcbh"),
+                               {FooterKind::Text, QStringLiteral("明细合计："), Qt::AlignRight});
+    m_grid->model()->setFooter(QStringLiteral("zcmc"),
+                               {FooterKind::Count, QStringLiteral("%1"), Qt::AlignCenter});
+    m_grid->model()->setFooter(QStringLiteral("jysl"), {FooterKind::Sum, QString(), Qt::AlignRight});
+    m_grid->view()->setToolTip(QStringLiteral("鼠标右键，弹出高级菜单"));
+    auto* popup = new QMenu(this);
+    popup->setObjectName(QStringLiteral("PopupMenu1"));
+    QAction* single = popup->addAction(QStringLiteral("删除表格内单个资产"));
+    single->setObjectName(QStringLiteral("pop_deletesingle"));
+    QAction* all = popup->addAction(QStringLiteral("删除表格内所有资产"));
+    all->setObjectName(QStringLiteral("pop_deleteall"));
+    connect(single, &QAction::triggered, this, &Tfrmzcgl_zcgh::pop_deletesingleClick);
+    connect(all, &QAction::triggered, this, &Tfrmzcgl_zcgh::pop_deleteallClick);
+    m_grid->view()->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_grid->view(), &QWidget::customContextMenuRequested, this,
+            [this, popup](const QPoint& p) { popup->popup(m_grid->view()->viewport()->mapToGlobal(p)); });
+    connect(deleteButton, &QPushButton::clicked, this, [popup] { popup->popup(QCursor::pos()); });
+
+    // Bottom: the return's entries.
+    auto* bottom = new QFormLayout;
+    m_date = dateEdit(this, QStringLiteral("DTghrq"));
+    m_zxr = edit(this, QStringLiteral("Edtzxr"));
+    m_pzr = edit(this, QStringLiteral("Edtpzr"));
+    m_bz = edit(this, QStringLiteral("Edtbz"));
+    addRow(bottom, QStringLiteral("归还日期"), m_date);
+    addRow(bottom, QStringLiteral("注 销 人"), m_zxr, true);
+    addRow(bottom, QStringLiteral("批 准 人"), m_pzr);
+    addRow(bottom, QStringLiteral("备    注"), m_bz);
+    m_number = numberLabel(this, QStringLiteral("Lblreturn_id"));
+    connect(m_date, &QDateEdit::dateChanged, this, &Tfrmzcgl_zcgh::DTghrqChange);
+    const Buttons b = buttons(this, QStringLiteral("归还(&S)"));
+    m_save = b.save;
+    m_print = b.print;
+    m_print->setEnabled(true);
+    connect(m_save, &QPushButton::clicked, this, &Tfrmzcgl_zcgh::BtnSaveClick);
+    connect(m_print, &QPushButton::clicked, this, &Tfrmzcgl_zcgh::BtnPrintClick);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(top);
+    layout->addWidget(m_grid, 1);
+    layout->addLayout(bottom);
+    layout->addWidget(m_number);
+    layout->addLayout(b.layout);
+    FocusNextOnEnter::install(this);
+    FormShow();
+}
+
+Tfrmzcgl_zcgh::~Tfrmzcgl_zcgh() {
+    // The basket belongs to this form.
+    try {
+        LoanReturn::clear();
+    } catch (const DbError&) {
+    }
+}
+
+QString Tfrmzcgl_zcgh::number() const {
+    return m_number->text();
+}
+
+void Tfrmzcgl_zcgh::FormShow() {
+    m_number->hide();
+    {
+        const QSignalBlocker quiet(m_date);
+        m_date->setDate(Clock::today());
+    }
+    proposeNumber();
+    if (m_fromList) {
+        m_search->setReadOnly(true);
+        m_searchButton->setEnabled(false);
+        m_zxr->setFocus();
+    } else {
+        try {
+            LoanReturn::clear();
+        } catch (const DbError& e) {
+            Msg::exception(e.message());
+        }
+    }
+    reloadBasket();
+}
+
+void Tfrmzcgl_zcgh::reloadBasket() {
+    DM->ConnectTempDb();
+    if (m_grid->setQuery(DM->ADOC2(), QStringLiteral("SELECT * FROM tempzcgh ORDER BY rowid"))) {
+        const char* const columns[][2] = {{"zcbh", "资产编号"}, {"zcmc", "资产名称"}, {"ggxh", "规格型号"},
+                                          {"jcbm", "借出部门"}, {"jcr", "借出人"},    {"jcrq", "借出日期"},
+                                          {"jybm", "借用部门"}, {"jyr", "借用人"},    {"jysl", "借用数量"},
+                                          {"nhrq", "拟还日期"}, {"pzr", "批准人"},    {"bz", "备注"}};
+        QList<GridColumn> list;
+        for (const auto& c : columns)
+            list << GridColumn{QLatin1String(c[0]), QString::fromUtf8(c[1]), 80, true};
+        m_grid->setColumns(list);
+    }
+}
+
+void Tfrmzcgl_zcgh::proposeNumber() {
+    try {
+        m_number->setText(NextRecordNo(RecordNo::kind(QStringLiteral("GH")), m_date->date()));
+    } catch (const DbError& e) {
+        Msg::exception(e.message());
+    }
+}
+
+void Tfrmzcgl_zcgh::DTghrqChange() {
+    // The basket keeps its loans: they are known by their ids.
+    proposeNumber();
+}
+
+void Tfrmzcgl_zcgh::EdtzcbhEnter() {
+    if (m_fromList) return;
+    const QString t = Text::trim(m_search->text());
+    if (t.isEmpty()) {
+        m_date->setFocus();
+        return;
+    }
+    QList<qint64> found;
+    try {
+        QSqlQuery q = Sql::exec(DM->ADOC1(), LoanReturn::searchSql() + QStringLiteral(" ORDER BY zc_jc.id"),
+                                LoanReturn::searchParams(t));
+        while (q.next())
+            found << q.value(QStringLiteral("id")).toLongLong();
+    } catch (const DbError& e) {
+        Msg::exception(e.message());
+        return;
+    }
+    if (found.isEmpty()) {
+        Msg::info(QStringLiteral("没有找到符合该条件的资产信息！"));
+    } else if (found.size() == 1) {
+        try {
+            if (!LoanReturn::add(found.first(), number()))
+                Msg::show(QStringLiteral("提醒"), LoanReturn::AlreadyInBasket, MsgIcon::Warning);
+        } catch (const DbError& e) {
+            Msg::exception(e.message());
+        }
+        reloadBasket();
+    } else {
+        // Several loans match: the picker shows them to choose one.
+        pickLoan(t);
+        reloadBasket();
+    }
+    m_search->clear();
+    m_search->setFocus();
+}
+
+void Tfrmzcgl_zcgh::pickLoan(const QString& text) {
+    QDialog picker(this);
+    picker.setObjectName(QStringLiteral("Tfrmzcgl_zcgh_hireoutinfo"));
+    picker.setWindowTitle(QStringLiteral("查找借出资产"));
+    picker.resize(640, 360);
+    auto* grid = new DataGrid(&picker);
+    grid->setObjectName(QStringLiteral("DBGridEh1"));
+    grid->model()->setKeyField(QStringLiteral("id"));
+    grid->model()->setFooter(QStringLiteral("zcbh"),
+                             {FooterKind::Text, QStringLiteral("会员合计："), Qt::AlignRight});
+    grid->model()->setFooter(QStringLiteral("zcmc"),
+                             {FooterKind::Count, QStringLiteral("%1"), Qt::AlignCenter});
+    grid->view()->setToolTip(QStringLiteral("双击借出资产所在栏进行选取！"));
+    if (grid->setQuery(DM->ADOC1(), LoanReturn::searchSql() + QStringLiteral(" ORDER BY zc_jc.id"),
+                       LoanReturn::searchParams(text))) {
+        const char* const columns[][2] = {{"zcbh", "资产编号"}, {"zcmc", "资产名称"}, {"jybm", "借用部门"},
+                                          {"jysl", "借用数量"}, {"jyr", "借用人"},    {"jcrq", "借出日期"}};
+        QList<GridColumn> list;
+        for (const auto& c : columns)
+            list << GridColumn{QLatin1String(c[0]), QString::fromUtf8(c[1]), 90, true};
+        grid->setColumns(list);
+    }
+    auto* ok = new QPushButton(QStringLiteral("确定(F5)"), &picker);
+    ok->setObjectName(QStringLiteral("BtnSave"));
+    ok->setShortcut(QKeySequence(Qt::Key_F5));
+    auto* cancel = new QPushButton(QStringLiteral("取消(F4)"), &picker);
+    cancel->setObjectName(QStringLiteral("BtnExit"));
+    cancel->setShortcut(QKeySequence(Qt::Key_F4));
+    const auto choose = [&] {
+        if (grid->isEmpty()) {
+            Msg::info(QStringLiteral("表格内没有借出资产记录，无法选择！"));
+            return;
+        }
+        try {
+            if (!LoanReturn::add(grid->currentKey().toLongLong(), number())) {
+                Msg::warning(QStringLiteral("该资产已经在欲还资产表格内了，不能重复选择！"));
+                return;
+            }
+        } catch (const DbError& e) {
+            Msg::exception(e.message());
+            return;
+        }
+        picker.accept();
+    };
+    connect(ok, &QPushButton::clicked, &picker, choose);
+    connect(grid, &DataGrid::rowDoubleClicked, &picker, choose);
+    connect(cancel, &QPushButton::clicked, &picker, &QDialog::reject);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(ok);
+    buttons->addWidget(cancel);
+    auto* layout = new QVBoxLayout(&picker);
+    layout->addWidget(grid, 1);
+    layout->addLayout(buttons);
+    Modal::exec(&picker);
+}
+
+void Tfrmzcgl_zcgh::pop_deletesingleClick() {
+    if (m_grid->isEmpty()) {
+        Msg::info(QStringLiteral("表格内没有要删除的资产！"));
+        return;
+    }
+    if (!Msg::question(QStringLiteral("确实要删除当前表格内选择的资产吗？"))) return;
+    try {
+        LoanReturn::remove({m_grid->currentKey().toLongLong()});
+    } catch (const DbError& e) {
+        Msg::exception(e.message());
+    }
+    reloadBasket();
+    if (m_grid->isEmpty()) m_search->setFocus();
+}
+
+void Tfrmzcgl_zcgh::pop_deleteallClick() {
+    if (m_grid->isEmpty()) {
+        Msg::info(QStringLiteral("表格内没有要删除的资产！"));
+        return;
+    }
+    if (!Msg::question(QStringLiteral("确实要删除当前表格内的所有资产吗？"))) return;
+    try {
+        LoanReturn::clear();
+    } catch (const DbError& e) {
+        Msg::exception(e.message());
+    }
+    reloadBasket();
+    m_search->setFocus();
+}
+
+void Tfrmzcgl_zcgh::BtnSaveClick() {
+    const LoanReturn::Entry e{m_date->date(), m_zxr->text(), m_pzr->text(), m_bz->text()};
+    if (const auto p = LoanReturn::validate(e, m_grid->rowCount())) {
+        Msg::info(p->message);
+        if (p->control == QLatin1String("Edtzxr")) m_zxr->setFocus();
+        return;
+    }
+    SaveOutcome out;
+    try {
+        out = LoanReturn::save(e, number());
+    } catch (const DbError& err) {
+        Msg::exception(err.message());
+        return;
+    }
+    if (!out) {
+        Msg::warning(*out.refusal);
+        return;
+    }
+    Msg::info(QStringLiteral("资产归还登记成功！"));
+    // Ready for the next return.
+    m_zxr->clear();
+    m_pzr->clear();
+    m_bz->clear();
+    {
+        const QSignalBlocker quiet(m_date);
+        m_date->setDate(Clock::today());
+    }
+    proposeNumber();
+    reloadBasket();
+    if (m_fromList) {
+        if (m_returned) m_returned();
+        accept();
+    }
+}
+
+void Tfrmzcgl_zcgh::BtnPrintClick() {
+    const QString zxr = Text::trim(m_zxr->text());
+    const QString pzr = Text::trim(m_pzr->text());
+    const QString bz = Text::trim(m_bz->text());
+    const QString ghrq = Clock::dateText(m_date->date());
+    const QString no = Text::trim(number());
+    DataGrid* grid = m_grid;
+    QLineEdit* zxrEdit = m_zxr;
+    PrintFromTemplate(QStringLiteral("zcgh"))
+        .checkTemplate()
+        .check([grid] {
+            if (!grid->isEmpty()) return true;
+            Msg::info(QStringLiteral("表格内还没有要打印的资产归还数据！"));
+            return false;
+        })
+        .check([zxr, zxrEdit] {
+            if (!zxr.isEmpty()) return true;
+            Msg::info(QStringLiteral("请填写注销人！"));
+            zxrEdit->setFocus();
+            return false;
+        })
+        .fillName()
+        .memo(QStringLiteral("Meo_ghdh"), [no] { return no; })
+        .memo(QStringLiteral("Meo_zxr"), [zxr] { return zxr; })
+        .memo(QStringLiteral("Meo_zxpzr"), [pzr] { return pzr; })
+        .memo(QStringLiteral("Meo_ghrq"), [ghrq] { return ghrq; })
+        .memo(QStringLiteral("Meo_bz"), [bz] { return bz; })
+        .source(QStringLiteral("RMDBDataSet1"),
+                [] {
+                    DM->ConnectTempDb();
+                    return std::make_shared<QueryDataSource>(
+                        DM->ADOC2(), QStringLiteral("SELECT * FROM tempzcgh ORDER BY rowid"), QVariantList{},
+                        QStringList{QStringLiteral("tempzcgh")});
+                })
+        .run();
+}
