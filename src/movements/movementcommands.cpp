@@ -55,6 +55,12 @@ CommandTable MovementCommands() {
         host.command(QStringLiteral("Menu_zcgl_zcdb_info")).run = [window, assets] {
             MovementDispatch::transferList(window, assets);
         };
+        host.command(QStringLiteral("Menu_zcgl_hireout_info")).run = [window] {
+            MovementDispatch::lendingList(window);
+        };
+        host.command(QStringLiteral("Menu_zcgl_return_info")).run = [window] {
+            MovementDispatch::returnList(window);
+        };
         host.command(QStringLiteral("Menu_zcgl_zcwx_info")).run = [window] {
             MovementDispatch::repairList(window);
         };

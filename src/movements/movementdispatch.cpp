@@ -5,6 +5,7 @@
 #include "core/msg.h"
 #include "db/sql.h"
 #include "disposal.h"
+#include "loanlists.h"
 #include "movementform.h"
 #include "recordlists.h"
 #include "widgets/datagrid.h"
@@ -89,6 +90,14 @@ void transferList(QWidget* parent, DataGrid* assets) {
 
 void repairList(QWidget* parent) {
     OpenForm(new Tfrmzcwx_info(parent));
+}
+
+void lendingList(QWidget* parent) {
+    OpenForm(new Tfrmzcgl_zcjc_info(parent));
+}
+
+void returnList(QWidget* parent) {
+    OpenForm(new Tfrmzcgl_zcgh_info(parent));
 }
 
 } // namespace MovementDispatch

@@ -26,5 +26,8 @@ void repair(QWidget* parent, DataGrid* assets);
 // 资产调拨查询 and 资产维修查询: the record lists.
 void transferList(QWidget* parent, DataGrid* assets);
 void repairList(QWidget* parent);
+// 资产借出查询 and 资产归还查询.
+void lendingList(QWidget* parent);
+void returnList(QWidget* parent);
 
 } // namespace MovementDispatch

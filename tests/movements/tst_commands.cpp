@@ -4,6 +4,7 @@
 #include "movementfixture.h"
 #include "movements/batchforms.h"
 #include "movements/historylist.h"
+#include "movements/loanlists.h"
 #include "movements/recordlists.h"
 #include "movements/zcgl_zcdb.h"
 #include "movements/zcgl_zcgh.h"
@@ -82,6 +83,12 @@ class TestCommands : public QObject {
         QTest::newRow("return, no right") << "Menu_zcgl_return" << true << "zcgl_zcgh"
                                           << "对不起，您没有这个权限！"
                                           << "";
+        QTest::newRow("lending list") << "Menu_zcgl_hireout_info" << false << ""
+                                      << ""
+                                      << "Tfrmzcgl_zcjc_info";
+        QTest::newRow("return list, no right") << "Menu_zcgl_return_info" << false << "zcgl_zcgh_info"
+                                               << "对不起，您没有这个权限！"
+                                               << "";
         QTest::newRow("repair, empty list") << "TBtn_zcwx" << false << ""
                                             << "表格内没有要进行维修登记的资产！"
                                             << "";
@@ -179,8 +186,14 @@ class TestCommands : public QObject {
         case 8:
             d = std::make_unique<Tfrmzcgl_zcjc_hirehistory>(QStringLiteral("A1"));
             break;
-        default:
+        case 9:
             d = std::make_unique<Tfrmzcgl_zcgh>();
+            break;
+        case 10:
+            d = std::make_unique<Tfrmzcgl_zcjc_info>();
+            break;
+        default:
+            d = std::make_unique<Tfrmzcgl_zcgh_info>();
             break;
         }
         d->show();
