@@ -37,7 +37,8 @@ QString plannedReturn(const QString& text) {
     return d.isValid() ? Clock::dateText(d) : QString(QLatin1String(""));
 }
 
-std::optional<EntryProblem> validate(const Entry& e) {
+namespace {
+std::optional<EntryProblem> checkEntry(const Entry& e, const QDate* today) {
     const auto problem = [](const QString& m, const QString& c, MsgIcon i = MsgIcon::Information) {
         return EntryProblem{m, c, i};
     };
@@ -45,17 +46,57 @@ std::optional<EntryProblem> validate(const Entry& e) {
         return problem(QStringLiteral("请填写借用部门！"), QStringLiteral("Edtjybm"));
     const QString n = Text::trim(e.jysl);
     if (n.isEmpty()) return problem(QStringLiteral("请填写借用数量！"), QStringLiteral("Edtjysl"));
-    if (!FieldCheck::isIntText(n)) return problem(QuantityTooLong, QStringLiteral("Edtjysl"), MsgIcon::Error);
+    if (!FieldCheck::isIntText(n) || n.toInt() < 0)
+        return problem(QuantityTooLong, QStringLiteral("Edtjysl"), MsgIcon::Error);
     if (n.toInt() == 0) return problem(QStringLiteral("借用数量不能为0！"), QStringLiteral("Edtjysl"));
-    if (n.toInt() < 0) return problem(QuantityTooLong, QStringLiteral("Edtjysl"), MsgIcon::Error);
     const QDate planned = Clock::parseDate(Text::trim(e.nhrq));
-    if (planned.isValid() && planned <= e.date)
-        return problem(QStringLiteral("拟还日期不能小于和等于借出日期！"), NhrqControl);
+    if (!planned.isValid()) return std::nullopt;
+    if (today && *today > planned)
+        return EntryProblem{QStringLiteral("拟还日期不能小于当前日期！"), NhrqControl, MsgIcon::Information,
+                            QStringLiteral("提醒")};
+    if (planned <= e.date)
+        return EntryProblem{QStringLiteral("拟还日期不能小于和等于借出日期！"), NhrqControl,
+                            MsgIcon::Information, QStringLiteral("提醒")};
+    return std::nullopt;
+}
+} // namespace
+
+std::optional<EntryProblem> validate(const Entry& e) {
+    return checkEntry(e, nullptr);
+}
+
+std::optional<EntryProblem> validateBatch(const Entry& e, const QDate& today) {
+    return checkEntry(e, &today);
+}
+
+std::optional<QString> batchRowRefusal(const QString& zcbh, const QString& zcmc, qint64 n, qint64 s,
+                                       qint64 c) {
+    if (s == 0 && c < n)
+        return QStringLiteral("本次借用数量大于“%1”，“%2”的资产数量，不能借出！\r\r请取消选择或移除该资产！")
+            .arg(zcbh, zcmc);
+    if (s > 0 && c < s + n)
+        return QStringLiteral(
+                   "本次借用数量：%1，该资产未还数量：%2，两者之和已超过资产\r\r“%3”，“%4”的总资产数量：%5，"
+                   "不能借出！\r\r请取消选择或移除该资产！")
+            .arg(n)
+            .arg(s)
+            .arg(zcbh, zcmc)
+            .arg(c);
     return std::nullopt;
 }
 
-bool isReminder(const EntryProblem& p) {
-    return p.control == NhrqControl;
+SaveOutcome insertBatch(const QStringList& codes, const Entry& e, const QString& number) {
+    SaveOutcome out;
+    out.refusal = RunMovementSave([&] {
+        out.number = BumpRecordNo(RecordNo::kind(QStringLiteral("JC")), number, e.date);
+        for (const QString& code : codes)
+            Sql::exec(
+                DM->ADOC1(),
+                QStringLiteral("INSERT INTO zc_jc (zcbh, jcrq, jcr, jybm, jyr, jysl, pzr, nhrq, bz, jc_id) "
+                               "VALUES (?,?,?,?,?,?,?,?,?,?)"),
+                QVariantList{Text::trim(code)} + values(e) + QVariantList{out.number});
+    });
+    return out;
 }
 
 qint64 openQuantity(const QString& zcbh) {

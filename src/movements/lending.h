@@ -26,10 +26,12 @@ struct Entry {
 QString plannedReturn(const QString& text);
 
 // 借用部门, 借用数量 (empty, beyond 32 bits, 0), then a planned return date
-// not after the lending date. The planned-date refusal carries the caption
-// "提醒" (`reminder`).
+// not after the lending date (caption "提醒").
 std::optional<EntryProblem> validate(const Entry& e);
-bool isReminder(const EntryProblem& p);
+// The batch: the same, but the planned return date is first checked
+// against `today` ("拟还日期不能小于当前日期！"), then against the lending
+// date as in the single dialog.
+std::optional<EntryProblem> validateBatch(const Entry& e, const QDate& today);
 
 // The asset's quantity out on loan now (0 without loans). Throws DbError.
 qint64 openQuantity(const QString& zcbh);
@@ -39,6 +41,14 @@ std::optional<QString> newLoanRefusal(qint64 n, qint64 s, qint64 q);
 // The refusal of changing a loan of `o` to `n` with `s` out in all (this
 // loan included); empty when allowed or unchanged.
 std::optional<QString> modifyRefusal(qint64 o, qint64 n, qint64 s, qint64 q);
+
+// The batch's refusal for one asset (code, name, the basket's quantity
+// `c`) when `n` more are lent with `s` out; empty when it may be lent.
+std::optional<QString> batchRowRefusal(const QString& zcbh, const QString& zcmc, qint64 n, qint64 s,
+                                       qint64 c);
+// One loan per basket row (zcbh of each) under one number, one transaction.
+// Throws DbError.
+SaveOutcome insertBatch(const QStringList& codes, const Entry& e, const QString& number);
 
 // A new loan under `number` (moved on until free inside the transaction);
 // the asset's quantity is read from its card there. Throws DbError.

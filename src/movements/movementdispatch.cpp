@@ -68,6 +68,12 @@ void transfer(QWidget* parent, DataGrid* assets) {
 
 void lending(QWidget* parent, DataGrid* assets) {
     if (MovementForm::actingRow(assets) < 0) return;
+    if (severalSelected(assets)) {
+        if (TBasketBatchForm::stage(Basket::lending(), assets,
+                                    QStringLiteral("确实要批量借出表格中选中的这些资产吗？")))
+            OpenForm(new Tfrmzcgl_zcjc_batch(parent));
+        return;
+    }
     OpenForm(new Tfrmzcgl_zcjc(MovementMode::New, assets, parent));
 }
 

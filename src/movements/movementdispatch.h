@@ -16,7 +16,8 @@ void disposal(QWidget* parent, DataGrid* assets);
 // 资产调拨: several selected rows stage the batch transfer; otherwise the
 // single form. Transfers make no loan check.
 void transfer(QWidget* parent, DataGrid* assets);
-// 资产借出: the single form for the current row.
+// 资产借出: several selected rows stage the batch lending (no loan check
+// there: the batch form checks the quantities); otherwise the single form.
 void lending(QWidget* parent, DataGrid* assets);
 // 资产归还: the return form with an empty basket, whatever the list holds.
 void loanReturn(QWidget* parent);

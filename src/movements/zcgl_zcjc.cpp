@@ -183,8 +183,7 @@ void Tfrmzcgl_zcjc::BtnSaveClick() {
                            field("Edtjyr")->text(), field("Edtjysl")->text(), field("Edtpzr")->text(),
                            field("DTnhrq")->text(), field("Edtbz")->text()};
     if (const auto p = Lending::validate(e)) {
-        Msg::show(Lending::isReminder(*p) ? QStringLiteral("提醒") : QStringLiteral("提示"), p->message,
-                  p->icon);
+        Msg::show(p->caption, p->message, p->icon);
         if (auto* w = findChild<QWidget*>(p->control)) w->setFocus();
         return;
     }

@@ -150,6 +150,7 @@ QHash<QString, Catalogue> buildCatalogues() {
     c.insert(QStringLiteral("zcql"),
              {{{ds1, columnsOf("zc_ql") + words({"zcmc", "ggxh", "syqk", "sybm", "cfdd", "bgry"})}}, {name}});
     c.insert(QStringLiteral("zcdb_batch"), {{{ds1, columnsOf("tempzcdb")}}, {name}});
+    c.insert(QStringLiteral("zcjc_batch"), {{{ds1, columnsOf("tempzcjc")}}, {name}});
     c.insert(QStringLiteral("zcql_batch"), {{{ds1, columnsOf("tempzcql")}}, {name}});
     // The depreciation printouts: each asset's depreciation with its card's
     // columns, or the sums per category or department.

@@ -192,8 +192,11 @@ class TestCommands : public QObject {
         case 10:
             d = std::make_unique<Tfrmzcgl_zcjc_info>();
             break;
-        default:
+        case 11:
             d = std::make_unique<Tfrmzcgl_zcgh_info>();
+            break;
+        default:
+            d = std::make_unique<Tfrmzcgl_zcjc_batch>();
             break;
         }
         d->show();

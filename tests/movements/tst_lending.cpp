@@ -3,6 +3,7 @@
 // voucher by the saved loan's id, and the history list of one asset.
 #include "db/clock.h"
 #include "movementfixture.h"
+#include "movements/batchforms.h"
 #include "movements/historylist.h"
 #include "movements/lending.h"
 #include "movements/recordno.h"
@@ -13,6 +14,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTreeWidget>
 
 class TestLending : public QObject {
     Q_OBJECT
@@ -306,6 +308,99 @@ class TestLending : public QObject {
         QCOMPARE(rows, 2);
         QCOMPARE(countText, QStringLiteral("2"));
         QCOMPARE(sumText, QStringLiteral("5"));
+    }
+
+    // The batch: the planned return date against today first, then against
+    // the lending date, as the single dialog does.
+    void validateBatch_data() {
+        QTest::addColumn<QDate>("jcrq");
+        QTest::addColumn<QString>("nhrq");
+        QTest::addColumn<QString>("message");
+        const QDate today(2024, 5, 20);
+        QTest::newRow("before today") << today << "2024-05-19"
+                                      << "拟还日期不能小于当前日期！";
+        QTest::newRow("today, lent today") << today << "2024-05-20"
+                                           << "拟还日期不能小于和等于借出日期！";
+        QTest::newRow("today, lent later") << today.addDays(3) << "2024-05-20"
+                                           << "拟还日期不能小于和等于借出日期！";
+        QTest::newRow("after the lending date") << today << "2024-05-21"
+                                                << "";
+        QTest::newRow("none") << today.addDays(3) << ""
+                              << "";
+    }
+    void validateBatch() {
+        QFETCH(QDate, jcrq);
+        QFETCH(QString, nhrq);
+        QFETCH(QString, message);
+        Lending::Entry e = entry(QStringLiteral("1"), nhrq);
+        e.date = jcrq;
+        const auto p = Lending::validateBatch(e, QDate(2024, 5, 20));
+        QCOMPARE(p ? p->message : QString(), message);
+        if (p) QCOMPARE(p->caption, QStringLiteral("提醒"));
+    }
+
+    void batchRowRule_data() {
+        QTest::addColumn<qint64>("n");
+        QTest::addColumn<qint64>("s");
+        QTest::addColumn<qint64>("c");
+        QTest::addColumn<QString>("refusal");
+        QTest::newRow("fits") << qint64(1) << qint64(0) << qint64(1) << "";
+        QTest::newRow("over, none out") << qint64(2) << qint64(0) << qint64(1)
+                                        << "本次借用数量大于“A'1”，“电脑”的资产数量，不能借出！\r\r"
+                                           "请取消选择或移除该资产！";
+        QTest::newRow("over the rest")
+            << qint64(1) << qint64(1) << qint64(1)
+            << "本次借用数量：1，该资产未还数量：1，两者之和已超过资产\r\r"
+               "“A'1”，“电脑”的总资产数量：1，不能借出！\r\r请取消选择或移除该资产！";
+    }
+    void batchRowRule() {
+        QFETCH(qint64, n);
+        QFETCH(qint64, s);
+        QFETCH(qint64, c);
+        QFETCH(QString, refusal);
+        QCOMPARE(Lending::batchRowRefusal(QStringLiteral("A'1"), QStringLiteral("电脑"), n, s, c)
+                     .value_or(QString()),
+                 refusal);
+    }
+
+    // Two assets, one of quantity 1 already lent: the save stops at it and
+    // writes nothing; unticked, the other is lent alone; all ticked rows
+    // share one number.
+    void batchForm() {
+        TestDb t;
+        Clock::setFixed(QDateTime(QDate(2024, 5, 20), QTime(9, 0)));
+        for (const char* c : {"A1", "A2", "A3"})
+            insertCard(QLatin1String(c), QStringLiteral("电脑"), QStringLiteral("财务部"),
+                       QStringLiteral("一楼"), QStringLiteral("王五"));
+        setQuantity(QStringLiteral("A2"), 1);
+        addLoan(QStringLiteral("A2"), 1);
+        DataGrid assets;
+        openAssetList(assets);
+        selectInOrder(assets, QStringLiteral("A1"),
+                      {QStringLiteral("A1"), QStringLiteral("A2"), QStringLiteral("A3")});
+        QVERIFY(TBasketBatchForm::stage(Basket::lending(), &assets,
+                                        QStringLiteral("确实要批量借出表格中选中的这些资产吗？")));
+        Tfrmzcgl_zcjc_batch form;
+        QCOMPARE(form.list()->topLevelItemCount(), 3);
+        QCOMPARE(form.number(), QStringLiteral("JC202405200001"));
+        findWidget<QLineEdit>(&form, "Edtjybm")->setText(QStringLiteral("技术部"));
+        findWidget<QPushButton>(&form, "BtnSave")->click();
+        QVERIFY(t.messages().lastText().startsWith(QStringLiteral("本次借用数量：1，该资产未还数量：1")));
+        QCOMPARE(t.messages().last().caption, QStringLiteral("提醒"));
+        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM zc_jc")), 1);
+        form.list()->topLevelItem(1)->setCheckState(0, Qt::Unchecked);
+        findWidget<QPushButton>(&form, "BtnSave")->click();
+        QCOMPARE(t.messages().lastText(), QStringLiteral("资产批量借出登记成功！"));
+        QCOMPARE(
+            tableRows(
+                QStringLiteral("SELECT zcbh, jc_id, jybm, jysl FROM zc_jc WHERE jc_id LIKE 'JC20240520%' "
+                               "ORDER BY id")),
+            (QStringList{QStringLiteral("zcbh=A1|QString;jc_id=JC202405200001|QString;jybm=技术部|QString;"
+                                        "jysl=1|qlonglong"),
+                         QStringLiteral("zcbh=A3|QString;jc_id=JC202405200001|QString;jybm=技术部|QString;"
+                                        "jysl=1|qlonglong")}));
+        QVERIFY(!findWidget<QPushButton>(&form, "BtnSave")->isEnabled());
+        Clock::reset();
     }
 };
 
