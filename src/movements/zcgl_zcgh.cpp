@@ -2,6 +2,7 @@
 
 #include "core/modal.h"
 #include "core/msg.h"
+#include "core/txn.h"
 #include "db/clock.h"
 #include "db/kvdata.h"
 #include "db/sql.h"
@@ -16,6 +17,7 @@
 
 #include <QDateEdit>
 #include <QFormLayout>
+#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -48,7 +50,15 @@ Tfrmzcgl_zcgh::Tfrmzcgl_zcgh(bool fromLendingList, std::function<void()> returne
     top->addWidget(m_searchButton);
     top->addWidget(deleteButton);
     connect(m_search, &QLineEdit::returnPressed, this, &Tfrmzcgl_zcgh::EdtzcbhEnter);
-    connect(m_searchButton, &QPushButton::clicked, this, &Tfrmzcgl_zcgh::EdtzcbhEnter);
+    // 查找借出资产: the picker over every open loan.
+    connect(m_searchButton, &QPushButton::clicked, this, [this] {
+        pickLoan(QString());
+        reloadBasket();
+    });
+    m_browseButton = new QPushButton(QStringLiteral("浏览借出资产(&L)"), this);
+    m_browseButton->setObjectName(QStringLiteral("Btnviewinfo"));
+    top->insertWidget(3, m_browseButton);
+    connect(m_browseButton, &QPushButton::clicked, this, &Tfrmzcgl_zcgh::BtnviewinfoClick);
 
     // The basket.
     m_grid = new DataGrid(this);
@@ -125,6 +135,7 @@ void Tfrmzcgl_zcgh::FormShow() {
     if (m_fromList) {
         m_search->setReadOnly(true);
         m_searchButton->setEnabled(false);
+        m_browseButton->setEnabled(false);
         m_zxr->setFocus();
     } else {
         try {
@@ -212,8 +223,11 @@ void Tfrmzcgl_zcgh::pickLoan(const QString& text) {
     grid->model()->setFooter(QStringLiteral("zcmc"),
                              {FooterKind::Count, QStringLiteral("%1"), Qt::AlignCenter});
     grid->view()->setToolTip(QStringLiteral("双击借出资产所在栏进行选取！"));
-    if (grid->setQuery(DM->ADOC1(), LoanReturn::searchSql() + QStringLiteral(" ORDER BY zc_jc.id"),
-                       LoanReturn::searchParams(text))) {
+    const bool all = text.isEmpty();
+    if (grid->setQuery(DM->ADOC1(),
+                       (all ? LoanReturn::openLoansSql() : LoanReturn::searchSql()) +
+                           QStringLiteral(" ORDER BY zc_jc.id"),
+                       all ? QVariantList() : LoanReturn::searchParams(text))) {
         const char* const columns[][2] = {{"zcbh", "资产编号"}, {"zcmc", "资产名称"}, {"jybm", "借用部门"},
                                           {"jysl", "借用数量"}, {"jyr", "借用人"},    {"jcrq", "借出日期"}};
         QList<GridColumn> list;
@@ -254,6 +268,159 @@ void Tfrmzcgl_zcgh::pickLoan(const QString& text) {
     layout->addWidget(grid, 1);
     layout->addLayout(buttons);
     Modal::exec(&picker);
+}
+
+void Tfrmzcgl_zcgh::BtnviewinfoClick() {
+    QDialog browser(this);
+    browser.setObjectName(QStringLiteral("Tfrmzcgl_zcgh_select"));
+    browser.setWindowTitle(QStringLiteral("选择要归还的资产"));
+    browser.resize(1000, 520);
+    // Left: the open loans, filtered as typed (code, name or model in part).
+    auto* left = new QGroupBox(QStringLiteral("已经借出的资产"), &browser);
+    auto* filter = MovementForm::edit(left, QStringLiteral("Edtsearch"));
+    filter->setToolTip(QStringLiteral("输入资产编号、资产名称、规格型号查找"));
+    auto* filterLabel = new QLabel(QStringLiteral("资产编号/名称/规格型号"), left);
+    filterLabel->setBuddy(filter);
+    auto* loans = new DataGrid(left);
+    loans->setObjectName(QStringLiteral("DBGridEh1"));
+    loans->model()->setKeyField(QStringLiteral("id"));
+    loans->model()->setFooter(QStringLiteral("zcbh"),
+                              {FooterKind::Text, QStringLiteral("会员合计："), Qt::AlignRight});
+    loans->model()->setFooter(QStringLiteral("zcmc"),
+                              {FooterKind::Count, QStringLiteral("%1"), Qt::AlignCenter});
+    loans->view()->setToolTip(QStringLiteral("双击资产所在栏进行选取！"));
+    auto* add = new QPushButton(QStringLiteral("选择资产(F3)"), left);
+    add->setObjectName(QStringLiteral("BtnAdd"));
+    add->setShortcut(QKeySequence(Qt::Key_F3));
+    add->setToolTip(QStringLiteral("将下列表格中的选中的借出资产增加到右边的准备归还的资产中"));
+    auto* leftLayout = new QVBoxLayout(left);
+    auto* filterRow = new QHBoxLayout;
+    filterRow->addWidget(filterLabel);
+    filterRow->addWidget(filter, 1);
+    filterRow->addWidget(add);
+    leftLayout->addLayout(filterRow);
+    leftLayout->addWidget(loans, 1);
+    // Right: the basket.
+    auto* right = new QGroupBox(QStringLiteral("准备归还的资产"), &browser);
+    auto* chosen = new DataGrid(right);
+    chosen->setObjectName(QStringLiteral("DBGridEh2"));
+    chosen->model()->setKeyField(QStringLiteral("ID"));
+    chosen->model()->setFooter(QStringLiteral("zcbh"),
+                               {FooterKind::Text, QStringLiteral("合计："), Qt::AlignRight});
+    chosen->model()->setFooter(QStringLiteral("jysl"), {FooterKind::Sum, QString(), Qt::AlignRight});
+    chosen->view()->setToolTip(QStringLiteral("双击资产所在栏进行删除！"));
+    auto* remove = new QPushButton(QStringLiteral("删除(Del)"), right);
+    remove->setObjectName(QStringLiteral("BtnDelete"));
+    remove->setShortcut(QKeySequence(Qt::Key_Delete));
+    auto* save = new QPushButton(QStringLiteral("保存(F5)"), right);
+    save->setObjectName(QStringLiteral("BtnSave"));
+    save->setShortcut(QKeySequence(Qt::Key_F5));
+    auto* close = new QPushButton(QStringLiteral("返回(F4)"), right);
+    close->setObjectName(QStringLiteral("BtnClose"));
+    close->setShortcut(QKeySequence(Qt::Key_F4));
+    auto* rightLayout = new QVBoxLayout(right);
+    rightLayout->addWidget(chosen, 1);
+    auto* rightButtons = new QHBoxLayout;
+    rightButtons->addWidget(remove);
+    rightButtons->addStretch();
+    rightButtons->addWidget(save);
+    rightButtons->addWidget(close);
+    rightLayout->addLayout(rightButtons);
+    auto* layout = new QHBoxLayout(&browser);
+    layout->addWidget(left, 3);
+    layout->addWidget(right, 2);
+
+    const auto setColumns = [](DataGrid* g, std::initializer_list<std::pair<const char*, const char*>> cols) {
+        QList<GridColumn> list;
+        for (const auto& c : cols)
+            list << GridColumn{QLatin1String(c.first), QString::fromUtf8(c.second), 80, true};
+        g->setColumns(list);
+    };
+    const auto loadLoans = [&] {
+        const QString t = Text::trim(filter->text());
+        QString sql = LoanReturn::openLoansSql();
+        QVariantList params;
+        if (!t.isEmpty()) {
+            sql += QStringLiteral(" AND (instr(zc_jc.zcbh, ?) > 0 OR instr(zcinfo.zcmc, ?) > 0 OR "
+                                  "instr(zcinfo.ggxh, ?) > 0)");
+            params = {t, t, t};
+        }
+        if (loans->setQuery(DM->ADOC1(), sql + QStringLiteral(" ORDER BY zc_jc.id"), params))
+            setColumns(loans, {{"zcbh", "资产编号"},
+                               {"zcmc", "资产名称"},
+                               {"ggxh", "规格型号"},
+                               {"jcrq", "借出日期"},
+                               {"jybm", "借用部门"},
+                               {"jysl", "借用数量"},
+                               {"jyr", "借用人"},
+                               {"nhrq", "拟还日期"}});
+    };
+    const auto loadChosen = [&] {
+        DM->ConnectTempDb();
+        if (chosen->setQuery(DM->ADOC2(), QStringLiteral("SELECT * FROM tempzcgh ORDER BY rowid")))
+            setColumns(chosen, {{"zcbh", "资产编号"},
+                                {"zcmc", "资产名称"},
+                                {"jcrq", "借出日期"},
+                                {"jysl", "借用数量"},
+                                {"jybm", "借用部门"},
+                                {"jyr", "借用人"}});
+    };
+    // The loans this browser put in; 返回 takes exactly these out again.
+    QList<qint64> added;
+    const auto addCurrent = [&] {
+        if (loans->isEmpty()) {
+            Msg::info(QStringLiteral("表格内没有已借出资产信息，无法选择！"));
+            return;
+        }
+        if (loans->currentRow() < 0) loans->setCurrentRow(0);
+        const qint64 id = loans->currentKey().toLongLong();
+        try {
+            if (!LoanReturn::add(id, number())) {
+                Msg::warning(QStringLiteral("该资产已经在欲还资产表格内了，不能重复选择！"));
+                return;
+            }
+        } catch (const DbError& e) {
+            Msg::exception(e.message());
+            return;
+        }
+        added << id;
+        loadChosen();
+    };
+    const auto removeCurrent = [&] {
+        if (chosen->isEmpty()) {
+            Msg::info(QStringLiteral("表格内没有要删除的准备归还的资产！"));
+            return;
+        }
+        if (chosen->currentRow() < 0) chosen->setCurrentRow(0);
+        const qint64 id = chosen->currentKey().toLongLong();
+        try {
+            LoanReturn::remove({id});
+        } catch (const DbError& e) {
+            Msg::exception(e.message());
+        }
+        added.removeAll(id);
+        loadChosen();
+    };
+    connect(filter, &QLineEdit::textChanged, &browser, loadLoans);
+    connect(add, &QPushButton::clicked, &browser, addCurrent);
+    connect(loans, &DataGrid::rowDoubleClicked, &browser, addCurrent);
+    connect(remove, &QPushButton::clicked, &browser, removeCurrent);
+    connect(chosen, &DataGrid::rowDoubleClicked, &browser, removeCurrent);
+    connect(save, &QPushButton::clicked, &browser, &QDialog::accept);
+    connect(close, &QPushButton::clicked, &browser, &QDialog::reject);
+    {
+        BusyCursor busy;
+        loadLoans();
+        loadChosen();
+    }
+    if (Modal::exec(&browser) != QDialog::Accepted) {
+        try {
+            LoanReturn::remove(added);
+        } catch (const DbError& e) {
+            Msg::exception(e.message());
+        }
+    }
+    reloadBasket();
 }
 
 void Tfrmzcgl_zcgh::pop_deletesingleClick() {

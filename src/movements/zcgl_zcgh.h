@@ -31,6 +31,9 @@ class Tfrmzcgl_zcgh : public QDialog {
     void FormShow();
     void DTghrqChange();
     void EdtzcbhEnter();
+    // The two-grid browser: open loans on the left, the basket on the
+    // right; 返回 takes out only the loans the browser put in.
+    void BtnviewinfoClick();
     void pop_deletesingleClick();
     void pop_deleteallClick();
     void BtnSaveClick();
@@ -46,6 +49,7 @@ class Tfrmzcgl_zcgh : public QDialog {
     std::function<void()> m_returned;
     QLineEdit* m_search;
     QPushButton* m_searchButton;
+    QPushButton* m_browseButton;
     DataGrid* m_grid;
     QDateEdit* m_date;
     QLineEdit* m_zxr;

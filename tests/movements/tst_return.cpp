@@ -8,6 +8,7 @@
 #include "movements/recordno.h"
 #include "movements/zcgl_zcgh.h"
 #include "reports/reportpreview.h"
+#include "widgets/datagrid.h"
 
 #include <QDateEdit>
 #include <QLineEdit>
@@ -217,6 +218,44 @@ class TestReturn : public QObject {
         QCOMPARE(form.number(), QStringLiteral("GH202405200002"));
         QCOMPARE(findWidget<QLineEdit>(&form, "Edtzxr")->text(), QString());
         Clock::reset();
+    }
+
+    // The browser: 保存 keeps what it added; 返回 takes out only what it
+    // added, the loans put in from the search field stay.
+    void browserKeepsOrTakesBackItsOwn_data() {
+        QTest::addColumn<bool>("keep");
+        QTest::newRow("保存") << true;
+        QTest::newRow("返回") << false;
+    }
+    void browserKeepsOrTakesBackItsOwn() {
+        QFETCH(bool, keep);
+        TestDb t;
+        insertCard(QStringLiteral("A01"), QStringLiteral("电脑"), QStringLiteral("财务部"),
+                   QStringLiteral("一楼"), QStringLiteral("王五"));
+        insertCard(QStringLiteral("A02"), QStringLiteral("电视"), QStringLiteral("财务部"),
+                   QStringLiteral("一楼"), QStringLiteral("王五"));
+        const qint64 a = addLoan(QStringLiteral("A01"), 1);
+        const qint64 b = addLoan(QStringLiteral("A02"), 1);
+        Tfrmzcgl_zcgh form;
+        findWidget<QLineEdit>(&form, "Edtzcbh")->setText(QStringLiteral("A01"));
+        form.EdtzcbhEnter();
+        ModalRecorder modal([&](QDialog* d) {
+            findWidget<QLineEdit>(d, "Edtsearch")->setText(QStringLiteral("视"));
+            auto* loans = findWidget<DataGrid>(d, "DBGridEh1");
+            if (loans->rowCount() != 1) return int(QDialog::Rejected);
+            loans->setCurrentRow(0);
+            findWidget<QPushButton>(d, "BtnAdd")->click();
+            findWidget<QLineEdit>(d, "Edtsearch")->clear();
+            loans->setCurrentRow(0); // A01's loan, already in
+            findWidget<QPushButton>(d, "BtnAdd")->click();
+            findWidget<QPushButton>(d, keep ? "BtnSave" : "BtnClose")->click();
+            return d->result();
+        });
+        form.BtnviewinfoClick();
+        QCOMPARE(modal.opened, QStringList{QStringLiteral("Tfrmzcgl_zcgh_select")});
+        QCOMPARE(t.messages().lastText(), QStringLiteral("该资产已经在欲还资产表格内了，不能重复选择！"));
+        QCOMPARE(LoanReturn::basketIds(), keep ? (QList<qint64>{a, b}) : QList<qint64>{a});
+        QCOMPARE(form.basket()->rowCount(), keep ? 2 : 1);
     }
 };
 
