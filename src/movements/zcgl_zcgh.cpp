@@ -15,10 +15,12 @@
 #include "widgets/datagrid.h"
 #include "widgets/listroutines.h"
 
+#include <QApplication>
 #include <QDateEdit>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -49,7 +51,6 @@ Tfrmzcgl_zcgh::Tfrmzcgl_zcgh(bool fromLendingList, std::function<void()> returne
     top->addWidget(m_search, 1);
     top->addWidget(m_searchButton);
     top->addWidget(deleteButton);
-    connect(m_search, &QLineEdit::returnPressed, this, &Tfrmzcgl_zcgh::EdtzcbhEnter);
     // 查找借出资产: the picker over every open loan.
     connect(m_searchButton, &QPushButton::clicked, this, [this] {
         pickLoan(QString());
@@ -109,8 +110,22 @@ Tfrmzcgl_zcgh::Tfrmzcgl_zcgh(bool fromLendingList, std::function<void()> returne
     layout->addLayout(bottom);
     layout->addWidget(m_number);
     layout->addLayout(b.layout);
+    // Enter moves to the next field; in the search field it searches. This
+    // filter is installed after the general one and so sees the key first.
     FocusNextOnEnter::install(this);
+    qApp->installEventFilter(this);
     FormShow();
+}
+
+bool Tfrmzcgl_zcgh::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_search && event->type() == QEvent::KeyPress && QApplication::focusWidget() == m_search) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            EdtzcbhEnter();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 Tfrmzcgl_zcgh::~Tfrmzcgl_zcgh() {
@@ -223,18 +238,42 @@ void Tfrmzcgl_zcgh::pickLoan(const QString& text) {
     grid->model()->setFooter(QStringLiteral("zcmc"),
                              {FooterKind::Count, QStringLiteral("%1"), Qt::AlignCenter});
     grid->view()->setToolTip(QStringLiteral("双击借出资产所在栏进行选取！"));
-    const bool all = text.isEmpty();
-    if (grid->setQuery(DM->ADOC1(),
-                       (all ? LoanReturn::openLoansSql() : LoanReturn::searchSql()) +
-                           QStringLiteral(" ORDER BY zc_jc.id"),
-                       all ? QVariantList() : LoanReturn::searchParams(text))) {
-        const char* const columns[][2] = {{"zcbh", "资产编号"}, {"zcmc", "资产名称"}, {"jybm", "借用部门"},
-                                          {"jysl", "借用数量"}, {"jyr", "借用人"},    {"jcrq", "借出日期"}};
-        QList<GridColumn> list;
-        for (const auto& c : columns)
-            list << GridColumn{QLatin1String(c[0]), QString::fromUtf8(c[1]), 90, true};
-        grid->setColumns(list);
-    }
+    auto* filter = MovementForm::edit(&picker, QStringLiteral("Edtsearch"));
+    filter->setToolTip(
+        QStringLiteral("输入资产编号、资产名称、借出部门、借用部门、借出人、借用人等信息查找"));
+    auto* filterLabel = new QLabel(QStringLiteral("查找借出资产"), &picker);
+    filterLabel->setBuddy(filter);
+    // The matches of the return form's search, or every open loan; typing
+    // narrows to the loans with the text in code, name, departments, lender
+    // or borrower (matched as typed).
+    const auto load = [grid, filter, text] {
+        const QString t = Text::trim(filter->text());
+        QString sql;
+        QVariantList params;
+        if (!t.isEmpty()) {
+            sql = LoanReturn::openLoansSql() +
+                  QStringLiteral(" AND (instr(zc_jc.zcbh, ?) > 0 OR instr(zcinfo.zcmc, ?) > 0 OR "
+                                 "instr(zcinfo.sybm, ?) > 0 OR instr(zc_jc.jybm, ?) > 0 OR "
+                                 "instr(zc_jc.jcr, ?) > 0 OR instr(zc_jc.jyr, ?) > 0)");
+            params = {t, t, t, t, t, t};
+        } else if (text.isEmpty()) {
+            sql = LoanReturn::openLoansSql();
+        } else {
+            sql = LoanReturn::searchSql();
+            params = LoanReturn::searchParams(text);
+        }
+        if (grid->setQuery(DM->ADOC1(), sql + QStringLiteral(" ORDER BY zc_jc.id"), params)) {
+            const char* const columns[][2] = {{"zcbh", "资产编号"}, {"zcmc", "资产名称"},
+                                              {"jybm", "借用部门"}, {"jysl", "借用数量"},
+                                              {"jyr", "借用人"},    {"jcrq", "借出日期"}};
+            QList<GridColumn> list;
+            for (const auto& c : columns)
+                list << GridColumn{QLatin1String(c[0]), QString::fromUtf8(c[1]), 90, true};
+            grid->setColumns(list);
+        }
+    };
+    load();
+    connect(filter, &QLineEdit::textChanged, &picker, load);
     auto* ok = new QPushButton(QStringLiteral("确定(F5)"), &picker);
     ok->setObjectName(QStringLiteral("BtnSave"));
     ok->setShortcut(QKeySequence(Qt::Key_F5));
@@ -261,7 +300,8 @@ void Tfrmzcgl_zcgh::pickLoan(const QString& text) {
     connect(grid, &DataGrid::rowDoubleClicked, &picker, choose);
     connect(cancel, &QPushButton::clicked, &picker, &QDialog::reject);
     auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
+    buttons->addWidget(filterLabel);
+    buttons->addWidget(filter, 1);
     buttons->addWidget(ok);
     buttons->addWidget(cancel);
     auto* layout = new QVBoxLayout(&picker);

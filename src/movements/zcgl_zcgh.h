@@ -39,6 +39,9 @@ class Tfrmzcgl_zcgh : public QDialog {
     void BtnSaveClick();
     void BtnPrintClick();
 
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
   private:
     void reloadBasket();
     // The loans matching the search, to choose one for the basket.
