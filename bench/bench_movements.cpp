@@ -10,6 +10,8 @@
 #include "db/kvdata.h"
 #include "db/sql.h"
 #include "movements/batchforms.h"
+#include "movements/loanlists.h"
+#include "movements/loanreturn.h"
 #include "movements/recordlists.h"
 #include "register/assetlist.h"
 #include "widgets/datagrid.h"
@@ -21,6 +23,7 @@
 #include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSqlQuery>
 #include <QTableView>
 #include <QTemporaryDir>
 
@@ -96,6 +99,62 @@ void BM_BatchDisposalThousand(benchmark::State& state) {
     state.counters["assets_left"] = assets.rowCount();
 }
 
+// The lending list (20,000 open loans) opened, its 过期 filter and a title
+// click on 借用部门; a return of 500 loans from the basket.
+void BM_LendingList(benchmark::State& state) {
+    for (auto _ : state) {
+        Tfrmzcgl_zcjc_info list;
+        list.resize(1280, 800);
+        list.show();
+        benchmark::DoNotOptimize(list.grab());
+    }
+}
+
+void BM_LendingOverdue(benchmark::State& state) {
+    Tfrmzcgl_zcjc_info list;
+    list.resize(1280, 800);
+    list.show();
+    for (auto _ : state) {
+        list.TBtnGuoqiClick();
+        benchmark::DoNotOptimize(list.grab());
+    }
+    state.counters["rows"] = list.grid()->rowCount();
+}
+
+void BM_LendingListSort(benchmark::State& state) {
+    Tfrmzcgl_zcjc_info list;
+    list.resize(1280, 800);
+    list.show();
+    const int column = list.grid()->model()->columnOf(QStringLiteral("jybm"));
+    list.grid()->setCurrentRow(5000);
+    for (auto _ : state) {
+        list.grid()->sortByTitle(column);
+        benchmark::DoNotOptimize(list.grab());
+    }
+}
+
+void BM_ReturnFiveHundred(benchmark::State& state) {
+    for (auto _ : state) {
+        state.PauseTiming();
+        LoanReturn::clear();
+        QSqlQuery q = Sql::exec(DM->ADOC1(), QStringLiteral("SELECT id FROM zc_jc ORDER BY id LIMIT 500"));
+        QList<qint64> ids;
+        while (q.next())
+            ids << q.value(0).toLongLong();
+        state.ResumeTiming();
+        for (qint64 id : ids)
+            LoanReturn::add(id, QStringLiteral("GH202612120001"));
+        const SaveOutcome out =
+            LoanReturn::save({QDate(2026, 12, 12), QStringLiteral("赵六"), QString(), QString()},
+                             QStringLiteral("GH202612120001"));
+        if (!out) state.SkipWithError("return refused");
+    }
+}
+
+BENCHMARK(BM_LendingList)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LendingOverdue)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LendingListSort)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReturnFiveHundred)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_TransferListWithFooter)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TransferListSort)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StageThousand)->Unit(benchmark::kMillisecond)->Iterations(10);
@@ -141,6 +200,25 @@ int main(int argc, char** argv) {
     if (!dm.DataModuleCreate(&error)) qFatal("%s", qPrintable(error));
     DM = &dm;
     Session().CurrentCzy = QStringLiteral("系统管理员");
+    // 20,000 open loans of the first assets, a third of them overdue.
+    {
+        QSqlDatabase db = DM->ADOC1();
+        db.transaction();
+        QSqlQuery assets = Sql::exec(db, QStringLiteral("SELECT zcbh FROM zcinfo ORDER BY id LIMIT 20000"));
+        QStringList codes;
+        while (assets.next())
+            codes << assets.value(0).toString();
+        for (int i = 0; i < codes.size(); ++i)
+            Sql::exec(
+                db,
+                QStringLiteral("INSERT INTO zc_jc (jc_id, zcbh, jcrq, jcr, jybm, jyr, jysl, pzr, nhrq, bz) "
+                               "VALUES (?,?,?,?,?,?,1,'',?,'')"),
+                {QStringLiteral("JC2026%1").arg(i + 1, 8, 10, QLatin1Char('0')), codes[i],
+                 QStringLiteral("2026-01-01"), QStringLiteral("张三"), QStringLiteral("部门%1").arg(i % 37),
+                 QStringLiteral("李四"),
+                 i % 3 == 0 ? QStringLiteral("2026-02-01") : QStringLiteral("2099-01-01")});
+        db.commit();
+    }
     YesService yes;
     Msg::setService(&yes);
     benchmark::Initialize(&argc, argv);

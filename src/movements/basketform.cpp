@@ -217,7 +217,7 @@ void TBasketBatchForm::pop_delete_allClick() {
 }
 
 void TBasketBatchForm::showProblem(const EntryProblem& p) {
-    Msg::show(QStringLiteral("提示"), p.message, p.icon);
+    Msg::show(p.caption, p.message, p.icon);
     if (auto* w = findChild<QWidget*>(p.control)) w->setFocus();
 }
 

@@ -1,8 +1,11 @@
 #include "batchforms.h"
 
+#include "lending.h"
+
 #include "basedata/picklist.h"
 #include "basedata/pyjm.h"
 #include "core/msg.h"
+#include "db/clock.h"
 #include "db/sql.h"
 #include "db/text.h"
 #include "disposal.h"
@@ -15,6 +18,8 @@
 #include <QComboBox>
 #include <QFormLayout>
 #include <QLineEdit>
+#include <QRegularExpressionValidator>
+#include <QTreeWidget>
 
 namespace {
 void fill(QComboBox* combo, const QString& table, const QString& column) {
@@ -170,4 +175,119 @@ QHash<QString, QVariant> Tfrmzcgl_zcdb_batch::printValues() const {
             {QStringLiteral("dbr"), Text::trim(m_dbr->text())},
             {QStringLiteral("pzr"), Text::trim(m_pzr->text())},
             {QStringLiteral("bz"), Text::trim(m_bz->text())}};
+}
+
+BasketDesign Tfrmzcgl_zcjc_batch::design() {
+    BasketDesign d;
+    d.objectName = QStringLiteral("Tfrmzcgl_zcjc_batch");
+    d.caption = QStringLiteral("批量借出资产");
+    d.basket = &Basket::lending();
+    d.numberPrefix = QStringLiteral("JC");
+    d.numberLabel = QStringLiteral("Lbllent_id");
+    d.dateName = QStringLiteral("DTjcrq");
+    d.dateCaption = QStringLiteral("借出日期");
+    d.dateColumn = QStringLiteral("jcrq");
+    d.noun = QStringLiteral("待借资产");
+    d.saveText = QStringLiteral("借出(&S)");
+    d.emptySave = QStringLiteral("表格内没有要准备借出的资产！");
+    d.noneTicked = QStringLiteral("表格内还没有选取准备借出的资产，请选取！");
+    d.saveQuestion = QStringLiteral("确实要批量借出表格内选择的资产吗？");
+    d.saved = QStringLiteral("资产批量借出登记成功！");
+    d.templateName = QStringLiteral("zcjc_batch");
+    return d;
+}
+
+Tfrmzcgl_zcjc_batch::Tfrmzcgl_zcjc_batch(QWidget* parent) : TBasketBatchForm(design(), parent) {
+    using namespace MovementForm;
+    QWidget* panel = entries()->parentWidget();
+    QLineEdit* jybm = edit(panel, QStringLiteral("Edtjybm"));
+    addPickerButton(jybm, QStringLiteral("点击选择借用部门"));
+    QLineEdit* jysl = edit(panel, QStringLiteral("Edtjysl"));
+    jysl->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d*")), jysl));
+    QLineEdit* nhrq = edit(panel, QStringLiteral("DTnhrq"));
+    nhrq->setPlaceholderText(QStringLiteral("yyyy-mm-dd"));
+    nhrq->setToolTip(QStringLiteral("可以不填；格式：yyyy-mm-dd"));
+    addRow(entries(), QStringLiteral("借 出 人"), edit(panel, QStringLiteral("Edtjcr")));
+    addRow(entries(), QStringLiteral("借用部门"), jybm, true);
+    addRow(entries(), QStringLiteral("借 用 人"), edit(panel, QStringLiteral("Edtjyr")));
+    addRow(entries(), QStringLiteral("借用数量"), jysl, true);
+    addRow(entries(), QStringLiteral("批 准 人"), edit(panel, QStringLiteral("Edtpzr")));
+    addRow(entries(), QStringLiteral("拟还日期"), nhrq);
+    addRow(entries(), QStringLiteral("备    注"), edit(panel, QStringLiteral("Edtbz")));
+    connect(jysl, &QLineEdit::editingFinished, this, [jysl] {
+        if (Text::trim(jysl->text()).isEmpty()) jysl->setText(QStringLiteral("1"));
+    });
+    connect(jybm->findChild<QAction*>(QStringLiteral("EdtjybmButton")), &QAction::triggered, this,
+            &Tfrmzcgl_zcjc_batch::EdtjybmButtonClick);
+    FormShow();
+}
+
+QLineEdit* Tfrmzcgl_zcjc_batch::field(const char* name) const {
+    return findChild<QLineEdit*>(QLatin1String(name));
+}
+
+void Tfrmzcgl_zcjc_batch::EdtjybmButtonClick() {
+    PickDepartmentInto(field("Edtjybm"), this);
+}
+
+void Tfrmzcgl_zcjc_batch::showEntries() {
+    field("Edtjysl")->setText(QStringLiteral("1"));
+}
+
+namespace {
+Lending::Entry lendingEntry(const QDate& date, const std::function<QLineEdit*(const char*)>& f) {
+    return {date,
+            f("Edtjcr")->text(),
+            f("Edtjybm")->text(),
+            f("Edtjyr")->text(),
+            f("Edtjysl")->text(),
+            f("Edtpzr")->text(),
+            f("DTnhrq")->text(),
+            f("Edtbz")->text()};
+}
+} // namespace
+
+std::optional<EntryProblem> Tfrmzcgl_zcjc_batch::checkEntries() const {
+    return Lending::validateBatch(lendingEntry(date(), [this](const char* n) { return field(n); }),
+                                  Clock::today());
+}
+
+bool Tfrmzcgl_zcjc_batch::checkTicked(const QList<Basket::Row>& ticked) {
+    const qint64 n = Text::trim(field("Edtjysl")->text()).toInt();
+    for (const Basket::Row& r : ticked) {
+        const QString code = r.value(QStringLiteral("zcbh"));
+        std::optional<QString> refusal;
+        try {
+            refusal = Lending::batchRowRefusal(code, r.value(QStringLiteral("zcmc")), n,
+                                               Lending::openQuantity(code),
+                                               r.value(QStringLiteral("zcsl")).toLongLong());
+        } catch (const DbError& e) {
+            Msg::exception(e.message());
+            return false;
+        }
+        if (refusal) {
+            Msg::show(QStringLiteral("提醒"), *refusal, MsgIcon::Warning);
+            list()->setFocus();
+            return false;
+        }
+    }
+    return true;
+}
+
+SaveOutcome Tfrmzcgl_zcjc_batch::write(const QList<Basket::Row>& ticked, const QString& proposedNumber) {
+    QStringList codes;
+    for (const Basket::Row& r : ticked)
+        codes << r.value(QStringLiteral("zcbh"));
+    return Lending::insertBatch(codes, lendingEntry(date(), [this](const char* n) { return field(n); }),
+                                proposedNumber);
+}
+
+QHash<QString, QVariant> Tfrmzcgl_zcjc_batch::printValues() const {
+    return {{QStringLiteral("jybm"), Text::trim(field("Edtjybm")->text())},
+            {QStringLiteral("jcr"), Text::trim(field("Edtjcr")->text())},
+            {QStringLiteral("jyr"), Text::trim(field("Edtjyr")->text())},
+            {QStringLiteral("jysl"), Text::trim(field("Edtjysl")->text()).toInt()},
+            {QStringLiteral("pzr"), Text::trim(field("Edtpzr")->text())},
+            {QStringLiteral("nhrq"), Lending::plannedReturn(field("DTnhrq")->text())},
+            {QStringLiteral("bz"), Text::trim(field("Edtbz")->text())}};
 }

@@ -1,6 +1,6 @@
 #pragma once
-// The basket batch form's members built so far: the batch disposal and the
-// batch transfer. Each is opened after the main window staged its basket.
+// The basket batch form's members: the batch disposal, the batch transfer
+// and the batch lending. Each is opened after the main window staged its basket.
 #include "basketform.h"
 
 class QComboBox;
@@ -53,4 +53,25 @@ class Tfrmzcgl_zcdb_batch : public TBasketBatchForm {
     QLineEdit* m_dbr;
     QLineEdit* m_pzr;
     QLineEdit* m_bz;
+};
+
+class Tfrmzcgl_zcjc_batch : public TBasketBatchForm {
+    Q_OBJECT
+  public:
+    // The asset list is not touched by a loan.
+    explicit Tfrmzcgl_zcjc_batch(QWidget* parent = nullptr);
+    static BasketDesign design();
+
+  public slots:
+    void EdtjybmButtonClick();
+
+  protected:
+    void showEntries() override;
+    std::optional<EntryProblem> checkEntries() const override;
+    bool checkTicked(const QList<Basket::Row>& ticked) override;
+    SaveOutcome write(const QList<Basket::Row>& ticked, const QString& proposedNumber) override;
+    QHash<QString, QVariant> printValues() const override;
+
+  private:
+    QLineEdit* field(const char* name) const;
 };

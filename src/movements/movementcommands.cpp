@@ -34,6 +34,10 @@ CommandTable MovementCommands() {
         QWidget* window = host.window();
         // 资产盘点: the stocktaking window, after the right.
         host.command(QStringLiteral("Menu_zcgl_zcpd")).run = [window] { OpenForm(new Tfrmzcpd(window)); };
+        // 资产归还: no list test, the right only.
+        host.command(QStringLiteral("Menu_zcgl_return")).run = [window] {
+            MovementDispatch::loanReturn(window);
+        };
         auto* assets = qobject_cast<DataGrid*>(host.frame(QStringLiteral("DBGridEh1")));
         if (!assets) return;
         host.command(QStringLiteral("Menu_zcgl_zcql")).run = [window, assets] {
@@ -42,11 +46,20 @@ CommandTable MovementCommands() {
         host.command(QStringLiteral("Menu_zcgl_zcdb")).run = [window, assets] {
             MovementDispatch::transfer(window, assets);
         };
+        host.command(QStringLiteral("Menu_zcgl_hireout")).run = [window, assets] {
+            MovementDispatch::lending(window, assets);
+        };
         host.command(QStringLiteral("Menu_zcgl_zcwx")).run = [window, assets] {
             MovementDispatch::repair(window, assets);
         };
         host.command(QStringLiteral("Menu_zcgl_zcdb_info")).run = [window, assets] {
             MovementDispatch::transferList(window, assets);
+        };
+        host.command(QStringLiteral("Menu_zcgl_hireout_info")).run = [window] {
+            MovementDispatch::lendingList(window);
+        };
+        host.command(QStringLiteral("Menu_zcgl_return_info")).run = [window] {
+            MovementDispatch::returnList(window);
         };
         host.command(QStringLiteral("Menu_zcgl_zcwx_info")).run = [window] {
             MovementDispatch::repairList(window);

@@ -5,10 +5,13 @@
 #include "core/msg.h"
 #include "db/sql.h"
 #include "disposal.h"
+#include "loanlists.h"
 #include "movementform.h"
 #include "recordlists.h"
 #include "widgets/datagrid.h"
 #include "zcgl_zcdb.h"
+#include "zcgl_zcgh.h"
+#include "zcgl_zcjc.h"
 #include "zcgl_zcql.h"
 #include "zcwx.h"
 
@@ -63,6 +66,21 @@ void transfer(QWidget* parent, DataGrid* assets) {
     OpenForm(new Tfrmzcgl_zcdb(MovementMode::New, assets, {}, parent));
 }
 
+void lending(QWidget* parent, DataGrid* assets) {
+    if (MovementForm::actingRow(assets) < 0) return;
+    if (severalSelected(assets)) {
+        if (TBasketBatchForm::stage(Basket::lending(), assets,
+                                    QStringLiteral("确实要批量借出表格中选中的这些资产吗？")))
+            OpenForm(new Tfrmzcgl_zcjc_batch(parent));
+        return;
+    }
+    OpenForm(new Tfrmzcgl_zcjc(MovementMode::New, assets, parent));
+}
+
+void loanReturn(QWidget* parent) {
+    OpenForm(new Tfrmzcgl_zcgh(false, {}, parent));
+}
+
 void repair(QWidget* parent, DataGrid* assets) {
     if (MovementForm::actingRow(assets) < 0) return;
     OpenForm(new Tfrmzcwx(MovementMode::New, assets, parent));
@@ -78,6 +96,14 @@ void transferList(QWidget* parent, DataGrid* assets) {
 
 void repairList(QWidget* parent) {
     OpenForm(new Tfrmzcwx_info(parent));
+}
+
+void lendingList(QWidget* parent) {
+    OpenForm(new Tfrmzcgl_zcjc_info(parent));
+}
+
+void returnList(QWidget* parent) {
+    OpenForm(new Tfrmzcgl_zcgh_info(parent));
 }
 
 } // namespace MovementDispatch

@@ -40,6 +40,7 @@ struct EntryProblem {
     QString message;
     QString control;
     MsgIcon icon = MsgIcon::Information;
+    QString caption = QStringLiteral("提示");
 };
 
 // One stored row by column name (lower case), as text.

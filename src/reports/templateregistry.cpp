@@ -142,9 +142,19 @@ QHash<QString, Catalogue> buildCatalogues() {
     c.insert(QStringLiteral("zcdb"), {{{ds1, columnsOf("zc_db") + words({"zcmc", "ggxh", "syqk"})}}, {name}});
     c.insert(QStringLiteral("zcwx"),
              {{{ds1, columnsOf("zc_wx") + words({"zcmc", "ggxh", "sybm", "syqk"})}}, {name}});
+    c.insert(QStringLiteral("zcjc"),
+             {{{ds1, columnsOf("zc_jc") + words({"zcmc", "ggxh", "sybm", "jcbm", "syqk"})}}, {name}});
+    // The return table prints the return basket before saving, or the
+    // return records; its number, signer and the rest come from the fields
+    // or from the memos the return form fills.
+    c.insert(QStringLiteral("zcgh"),
+             {{{ds1, columnsOf("tempzcgh") + columnsOf("zc_gh")}},
+              {name, QStringLiteral("Meo_ghdh"), QStringLiteral("Meo_zxr"), QStringLiteral("Meo_zxpzr"),
+               QStringLiteral("Meo_ghrq"), QStringLiteral("Meo_bz")}});
     c.insert(QStringLiteral("zcql"),
              {{{ds1, columnsOf("zc_ql") + words({"zcmc", "ggxh", "syqk", "sybm", "cfdd", "bgry"})}}, {name}});
     c.insert(QStringLiteral("zcdb_batch"), {{{ds1, columnsOf("tempzcdb")}}, {name}});
+    c.insert(QStringLiteral("zcjc_batch"), {{{ds1, columnsOf("tempzcjc")}}, {name}});
     c.insert(QStringLiteral("zcql_batch"), {{{ds1, columnsOf("tempzcql")}}, {name}});
     // The depreciation printouts: each asset's depreciation with its card's
     // columns, or the sums per category or department.

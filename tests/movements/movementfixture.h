@@ -118,7 +118,7 @@ inline void removeRight(const QString& column) {
 inline void installTemplates() {
     Q_INIT_RESOURCE(templates);
     QDir().mkpath(DM->reportDir());
-    for (const char* name : {"zcdb", "zcdb_batch", "zcwx", "zcql", "zcql_batch"}) {
+    for (const char* name : {"zcdb", "zcdb_batch", "zcwx", "zcql", "zcql_batch", "zcjc", "zcgh", "zcjc_batch"}) {
         const QString target = PrintFromTemplate::templatePath(QLatin1String(name));
         QFile::remove(target);
         QVERIFY(QFile::copy(QStringLiteral(":/reports/%1.rmf").arg(QLatin1String(name)), target));

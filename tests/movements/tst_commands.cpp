@@ -3,8 +3,12 @@
 // own steps) from the menu, the toolbar and the asset grid's popup alike.
 #include "movementfixture.h"
 #include "movements/batchforms.h"
+#include "movements/historylist.h"
+#include "movements/loanlists.h"
 #include "movements/recordlists.h"
 #include "movements/zcgl_zcdb.h"
+#include "movements/zcgl_zcgh.h"
+#include "movements/zcgl_zcjc.h"
 #include "movements/zcgl_zcql.h"
 #include "movements/zcwx.h"
 #include "shell/main.h"
@@ -27,10 +31,11 @@ class TestCommands : public QObject {
         QTest::addColumn<bool>("enabled");
         for (const char* e :
              {"Menu_zcgl_zcql", "TBtn_zcql", "pop_Zc_QL", "Menu_zcgl_zcdb", "pop_Zc_DB", "Menu_zcgl_zcwx",
-              "TBtn_zcwx", "pop_Zc_WX", "Menu_zcgl_zcdb_info", "Menu_zcgl_zcwx_info", "Menu_zcgl_zczjgl", "Menu_zcgl_zcpd"})
+              "TBtn_zcwx", "pop_Zc_WX", "Menu_zcgl_zcdb_info", "Menu_zcgl_zcwx_info", "Menu_zcgl_zczjgl",
+              "Menu_zcgl_zcpd", "Menu_zcgl_hireout", "TBtn_zcjc", "pop_Zc_JC"})
             QTest::newRow(e) << QString::fromLatin1(e) << true;
         // Built by the issues that follow.
-        for (const char* e : {"Menu_zcgl_hireout", "Menu_zcgl_return", "Menu_zcgl_zcql_info"})
+        for (const char* e : {"Menu_zcgl_zcql_info"})
             QTest::newRow(e) << QString::fromLatin1(e) << false;
     }
     void entriesEnabled() {
@@ -63,6 +68,27 @@ class TestCommands : public QObject {
         QTest::newRow("transfer") << "Menu_zcgl_zcdb" << true << ""
                                   << ""
                                   << "Tfrmzcgl_zcdb";
+        QTest::newRow("lending, empty list") << "TBtn_zcjc" << false << ""
+                                             << "表格内没有准备要借出的资产！"
+                                             << "";
+        QTest::newRow("lending, no right") << "pop_Zc_JC" << true << "zcgl_zcjc"
+                                           << "对不起，您没有这个权限！"
+                                           << "";
+        QTest::newRow("lending") << "Menu_zcgl_hireout" << true << ""
+                                 << ""
+                                 << "Tfrmzcgl_zcjc";
+        QTest::newRow("return, empty list") << "Menu_zcgl_return" << false << ""
+                                            << ""
+                                            << "Tfrmzcgl_zcgh";
+        QTest::newRow("return, no right") << "Menu_zcgl_return" << true << "zcgl_zcgh"
+                                          << "对不起，您没有这个权限！"
+                                          << "";
+        QTest::newRow("lending list") << "Menu_zcgl_hireout_info" << false << ""
+                                      << ""
+                                      << "Tfrmzcgl_zcjc_info";
+        QTest::newRow("return list, no right") << "Menu_zcgl_return_info" << false << "zcgl_zcgh_info"
+                                               << "对不起，您没有这个权限！"
+                                               << "";
         QTest::newRow("repair, empty list") << "TBtn_zcwx" << false << ""
                                             << "表格内没有要进行维修登记的资产！"
                                             << "";
@@ -118,8 +144,9 @@ class TestCommands : public QObject {
         QTest::addColumn<int>("form");
         const char* names[] = {"Tfrmzcgl_zcdb",       "Tfrmzcgl_zcql",       "Tfrmzcwx",
                                "Tfrmzcgl_zcql_batch", "Tfrmzcgl_zcdb_batch", "Tfrmzcgl_zcdb_info",
-                               "Tfrmzcwx_info"};
-        for (int i = 0; i < 7; ++i)
+                               "Tfrmzcwx_info",       "Tfrmzcgl_zcjc",       "Tfrmzcgl_zcjc_hirehistory",
+                               "Tfrmzcgl_zcgh"};
+        for (int i = 0; i < 10; ++i)
             QTest::newRow(names[i]) << i;
     }
     void formsFitAndNameTheirInputs() {
@@ -150,8 +177,26 @@ class TestCommands : public QObject {
         case 5:
             d = std::make_unique<Tfrmzcgl_zcdb_info>();
             break;
-        default:
+        case 6:
             d = std::make_unique<Tfrmzcwx_info>();
+            break;
+        case 7:
+            d = std::make_unique<Tfrmzcgl_zcjc>(MovementMode::New, &assets);
+            break;
+        case 8:
+            d = std::make_unique<Tfrmzcgl_zcjc_hirehistory>(QStringLiteral("A1"));
+            break;
+        case 9:
+            d = std::make_unique<Tfrmzcgl_zcgh>();
+            break;
+        case 10:
+            d = std::make_unique<Tfrmzcgl_zcjc_info>();
+            break;
+        case 11:
+            d = std::make_unique<Tfrmzcgl_zcgh_info>();
+            break;
+        default:
+            d = std::make_unique<Tfrmzcgl_zcjc_batch>();
             break;
         }
         d->show();

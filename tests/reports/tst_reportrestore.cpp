@@ -155,9 +155,9 @@ class TestReportRestore : public QObject {
             << 2 << QStringList{"Chk_fssb_barcode1"} << "absent:fszcsb_barcode1" << true
             << QStringList{ask2, ok2} << "提示" << MsgIcon::Information << QStringList{"fszcsb_barcode1"};
         QTest::newRow("templates not shipped yet")
-            << 1 << QStringList{"Chk_zcglbb_3", "Chk_zcglbb_1"} << "" << true
-            << QStringList{"确实要将上面选择的资产管理报表恢复到初始值吗？", missingFile("zcjc")}
-            << "报表文件丢失" << MsgIcon::Warning << QStringList{"zcql"};
+            << 0 << QStringList{"Chk_zctjbb_13", "Chk_zctjbb_1"} << "" << true
+            << QStringList{ask0, missingFile("zcfz_sybm")} << "报表文件丢失" << MsgIcon::Warning
+            << QStringList{"zcbq_wtm"};
     }
     void restore() {
         QFETCH(int, page);

@@ -107,7 +107,7 @@ class TestMain : public QObject {
                                       << "Del" << true;
         QTest::newRow("return") << "Menu_zcgl_return"
                                 << "资产归还"
-                                << "F10" << false;
+                                << "F10" << true;
         QTest::newRow("repair") << "Menu_zcgl_zcwx"
                                 << "资产维修"
                                 << "F12" << true;
@@ -140,7 +140,7 @@ class TestMain : public QObject {
                                       << "" << true;
         QTest::newRow("popup lend") << "pop_Zc_JC"
                                     << "资产借出"
-                                    << "F9" << false;
+                                    << "F9" << true;
         QTest::newRow("popup print") << "pop_Print_Currentzc_Two"
                                      << "当前固定资产详细报表②"
                                      << "" << true;
