@@ -155,9 +155,9 @@ class TestReportRestore : public QObject {
             << 2 << QStringList{"Chk_fssb_barcode1"} << "absent:fszcsb_barcode1" << true
             << QStringList{ask2, ok2} << "提示" << MsgIcon::Information << QStringList{"fszcsb_barcode1"};
         QTest::newRow("templates not shipped yet")
-            << 0 << QStringList{"Chk_zctjbb_13", "Chk_zctjbb_1"} << "" << true
-            << QStringList{ask0, missingFile("zcfz_sybm")} << "报表文件丢失" << MsgIcon::Warning
-            << QStringList{"zcbq_wtm"};
+            << 3 << QStringList{"Chk_dzyhpbb_2", "Chk_dzyhpbb_1"} << "" << true
+            << QStringList{QStringLiteral("确实要将上面选择的低值易耗品报表恢复初始值吗？"), missingFile("rkd")}
+            << "报表文件丢失" << MsgIcon::Warning << QStringList{"bgry"};
     }
     void restore() {
         QFETCH(int, page);
