@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QStyle>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 namespace MovementForm {
 
@@ -122,6 +123,25 @@ QHBoxLayout* navigation(QWidget* form, DataGrid* list, const std::function<void(
     }
     row->addStretch();
     return row;
+}
+
+FormFrame layOut(QDialog* form, QWidget* assetBox, QWidget* entryBox, QWidget* number, DataGrid* list,
+                 const std::function<void()>& load) {
+    FormFrame f{new QWidget(form), {}};
+    f.navigation->setLayout(navigation(f.navigation, list, load));
+    f.buttons = buttons(form);
+    auto* columns = new QHBoxLayout;
+    columns->addWidget(assetBox);
+    columns->addWidget(entryBox);
+    auto* bottom = new QHBoxLayout;
+    bottom->addWidget(f.navigation);
+    bottom->addLayout(f.buttons.layout, 1);
+    auto* layout = new QVBoxLayout(form);
+    layout->addLayout(columns);
+    if (number) layout->addWidget(number);
+    layout->addLayout(bottom);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+    return f;
 }
 
 int actingRow(DataGrid* grid) {

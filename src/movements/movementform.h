@@ -53,6 +53,17 @@ Buttons buttons(QDialog* form, const QString& saveText = QStringLiteral("确定(
 // "已经到第一条数据记录！" / "已经到最后一条数据记录！".
 QHBoxLayout* navigation(QWidget* form, DataGrid* list, const std::function<void()>& load);
 
+// The frame of a single movement form: the asset box beside the entry box,
+// the record number under them (`number`, when the form shows one), the
+// record buttons (in a widget of their own, shown in modify mode) and the
+// button row at the bottom; the form keeps its size.
+struct FormFrame {
+    QWidget* navigation;
+    Buttons buttons;
+};
+FormFrame layOut(QDialog* form, QWidget* assetBox, QWidget* entryBox, QWidget* number, DataGrid* list,
+                 const std::function<void()>& load);
+
 // The row a command acts on: the current row, else the first selected one,
 // else the first; -1 for an empty list.
 int actingRow(DataGrid* grid);

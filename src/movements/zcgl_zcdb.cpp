@@ -88,25 +88,12 @@ Tfrmzcgl_zcdb::Tfrmzcgl_zcdb(MovementMode mode, DataGrid* list, std::function<vo
             &Tfrmzcgl_zcdb::EdtdrbmButtonClick);
     connect(m_date, &QDateEdit::dateChanged, this, &Tfrmzcgl_zcdb::DTdbrqChange);
 
-    m_navigation = new QWidget(this);
-    m_navigation->setLayout(navigation(m_navigation, m_list, [this] { loadRecord(); }));
-    const Buttons b = buttons(this);
-    m_save = b.save;
-    m_print = b.print;
+    const FormFrame frame = layOut(this, assetBox, entryBox, m_number, m_list, [this] { loadRecord(); });
+    m_navigation = frame.navigation;
+    m_save = frame.buttons.save;
+    m_print = frame.buttons.print;
     connect(m_save, &QPushButton::clicked, this, &Tfrmzcgl_zcdb::BtnSaveClick);
     connect(m_print, &QPushButton::clicked, this, &Tfrmzcgl_zcdb::BtnPrintClick);
-
-    auto* columns = new QHBoxLayout;
-    columns->addWidget(assetBox);
-    columns->addWidget(entryBox);
-    auto* bottom = new QHBoxLayout;
-    bottom->addWidget(m_navigation);
-    bottom->addLayout(b.layout, 1);
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(columns);
-    layout->addWidget(m_number);
-    layout->addLayout(bottom);
-    layout->setSizeConstraint(QLayout::SetFixedSize);
     FocusNextOnEnter::install(this);
     FormShow();
 }

@@ -57,24 +57,12 @@ Tfrmzcwx::Tfrmzcwx(MovementMode mode, DataGrid* list, QWidget* parent)
                qstrcmp(f[0], "Edtxlyy") == 0);
     FieldCheck::attachMoneyCheck(entryBox->findChild<QLineEdit*>(QStringLiteral("Edtwxfy")));
 
-    m_navigation = new QWidget(this);
-    m_navigation->setLayout(navigation(m_navigation, m_list, [this] { loadRecord(); }));
-    const Buttons b = buttons(this);
-    m_save = b.save;
-    m_print = b.print;
+    const FormFrame frame = layOut(this, assetBox, entryBox, nullptr, m_list, [this] { loadRecord(); });
+    m_navigation = frame.navigation;
+    m_save = frame.buttons.save;
+    m_print = frame.buttons.print;
     connect(m_save, &QPushButton::clicked, this, &Tfrmzcwx::BtnSaveClick);
     connect(m_print, &QPushButton::clicked, this, &Tfrmzcwx::BtnPrintClick);
-
-    auto* columns = new QHBoxLayout;
-    columns->addWidget(assetBox);
-    columns->addWidget(entryBox);
-    auto* bottom = new QHBoxLayout;
-    bottom->addWidget(m_navigation);
-    bottom->addLayout(b.layout, 1);
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(columns);
-    layout->addLayout(bottom);
-    layout->setSizeConstraint(QLayout::SetFixedSize);
     FocusNextOnEnter::install(this);
     FormShow();
 }
