@@ -2,6 +2,9 @@
 
 #include "core/dialogbuttons.h"
 #include "core/msg.h"
+#include "db/kvdata.h"
+#include "reports/printtemplate.h"
+#include "reports/reportdata.h"
 #include "widgets/datagrid.h"
 
 #include <QAction>
@@ -142,6 +145,18 @@ FormFrame layOut(QDialog* form, QWidget* assetBox, QWidget* entryBox, QWidget* n
     layout->addLayout(bottom);
     layout->setSizeConstraint(QLayout::SetFixedSize);
     return f;
+}
+
+void printVoucher(const QString& templateName, const QString& sql, qint64 id, const QString& table) {
+    PrintFromTemplate(templateName)
+        .checkTemplate()
+        .fillName()
+        .source(QStringLiteral("RMDBDataSet1"),
+                [sql, id, table] {
+                    return std::make_shared<QueryDataSource>(DM->ADOC1(), sql, QVariantList{id},
+                                                             QStringList{table});
+                })
+        .run();
 }
 
 int actingRow(DataGrid* grid) {

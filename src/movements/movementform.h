@@ -64,6 +64,11 @@ struct FormFrame {
 FormFrame layOut(QDialog* form, QWidget* assetBox, QWidget* entryBox, QWidget* number, DataGrid* list,
                  const std::function<void()>& load);
 
+// Prints a saved record's voucher: the template `templateName`, its
+// RMDBDataSet1 the voucher statement `sql` of the record `id` (money and
+// dates formatted by `table`), the organisation's name.
+void printVoucher(const QString& templateName, const QString& sql, qint64 id, const QString& table);
+
 // The row a command acts on: the current row, else the first selected one,
 // else the first; -1 for an empty list.
 int actingRow(DataGrid* grid);

@@ -10,8 +10,6 @@
 #include "db/sql.h"
 #include "movementform.h"
 #include "recordno.h"
-#include "reports/printtemplate.h"
-#include "reports/reportdata.h"
 #include "transfer.h"
 #include "widgets/datagrid.h"
 #include "widgets/listroutines.h"
@@ -220,15 +218,6 @@ void Tfrmzcgl_zcdb::lockInputs() {
 }
 
 void Tfrmzcgl_zcdb::BtnPrintClick() {
-    const qint64 id = m_savedId;
-    PrintFromTemplate(QStringLiteral("zcdb"))
-        .checkTemplate()
-        .fillName()
-        .source(QStringLiteral("RMDBDataSet1"),
-                [id] {
-                    return std::make_shared<QueryDataSource>(DM->ADOC1(), Transfer::voucherSql(),
-                                                             QVariantList{id},
-                                                             QStringList{QStringLiteral("zc_db")});
-                })
-        .run();
+    MovementForm::printVoucher(QStringLiteral("zcdb"), Transfer::voucherSql(), m_savedId,
+                               QStringLiteral("zc_db"));
 }

@@ -10,8 +10,6 @@
 #include "lending.h"
 #include "movementform.h"
 #include "recordno.h"
-#include "reports/printtemplate.h"
-#include "reports/reportdata.h"
 #include "widgets/datagrid.h"
 #include "widgets/listroutines.h"
 
@@ -225,15 +223,6 @@ void Tfrmzcgl_zcjc::BtnhirehistoryClick() {
 }
 
 void Tfrmzcgl_zcjc::BtnPrintClick() {
-    const qint64 id = m_savedId;
-    PrintFromTemplate(QStringLiteral("zcjc"))
-        .checkTemplate()
-        .fillName()
-        .source(QStringLiteral("RMDBDataSet1"),
-                [id] {
-                    return std::make_shared<QueryDataSource>(DM->ADOC1(), Lending::voucherSql(),
-                                                             QVariantList{id},
-                                                             QStringList{QStringLiteral("zc_jc")});
-                })
-        .run();
+    MovementForm::printVoucher(QStringLiteral("zcjc"), Lending::voucherSql(), m_savedId,
+                               QStringLiteral("zc_jc"));
 }

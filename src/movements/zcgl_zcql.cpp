@@ -8,8 +8,6 @@
 #include "disposal.h"
 #include "movementform.h"
 #include "recordno.h"
-#include "reports/printtemplate.h"
-#include "reports/reportdata.h"
 #include "widgets/datagrid.h"
 #include "widgets/listroutines.h"
 
@@ -142,15 +140,6 @@ void Tfrmzcgl_zcql::BtnSaveClick() {
 }
 
 void Tfrmzcgl_zcql::BtnPrintClick() {
-    const qint64 id = m_savedId;
-    PrintFromTemplate(QStringLiteral("zcql"))
-        .checkTemplate()
-        .fillName()
-        .source(QStringLiteral("RMDBDataSet1"),
-                [id] {
-                    return std::make_shared<QueryDataSource>(DM->ADOC1(), Disposal::voucherSql(),
-                                                             QVariantList{id},
-                                                             QStringList{QStringLiteral("zc_ql")});
-                })
-        .run();
+    MovementForm::printVoucher(QStringLiteral("zcql"), Disposal::voucherSql(), m_savedId,
+                               QStringLiteral("zc_ql"));
 }

@@ -7,8 +7,6 @@
 #include "movementform.h"
 #include "register/fieldchecks.h"
 #include "repair.h"
-#include "reports/printtemplate.h"
-#include "reports/reportdata.h"
 #include "widgets/datagrid.h"
 #include "widgets/listroutines.h"
 
@@ -137,15 +135,6 @@ void Tfrmzcwx::BtnSaveClick() {
 }
 
 void Tfrmzcwx::BtnPrintClick() {
-    const qint64 id = m_savedId;
-    PrintFromTemplate(QStringLiteral("zcwx"))
-        .checkTemplate()
-        .fillName()
-        .source(QStringLiteral("RMDBDataSet1"),
-                [id] {
-                    return std::make_shared<QueryDataSource>(DM->ADOC1(), Repair::voucherSql(),
-                                                             QVariantList{id},
-                                                             QStringList{QStringLiteral("zc_wx")});
-                })
-        .run();
+    MovementForm::printVoucher(QStringLiteral("zcwx"), Repair::voucherSql(), m_savedId,
+                               QStringLiteral("zc_wx"));
 }
