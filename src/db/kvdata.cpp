@@ -101,6 +101,7 @@ bool TDM::ReopenMain(QString* errorMessage) {
         // A file that is not a database of ours fails here with the driver's message.
         Sql::scalar(db, QStringLiteral("SELECT count(*) FROM baseset"));
         configureConnection(db);
+        Schema::upgradeMain(db);
     } catch (const DbError& e) {
         db.close();
         if (errorMessage) *errorMessage = e.message();

@@ -6,6 +6,8 @@
 #include "sql.h"
 
 #include <QHash>
+#include <QSet>
+#include <QSqlQuery>
 
 namespace Schema {
 namespace {
@@ -657,6 +659,31 @@ const QList<LayoutColumn>& layoutColumns(const QString& key) {
     return it == h.constEnd() ? none : *it;
 }
 
+// The title sorts of the asset list a large register needs served from an
+// index: each holds exactly the list's sort expression (see SqlGridModel::
+// sortExpression), and the table's key ends every index entry, so the
+// tie-break by `id` comes with it. Text sorted by pinyin cannot be indexed
+// (its sort key is a function only this program has).
+void upgradeMain(QSqlDatabase db) {
+    static const struct {
+        const char* name;
+        const char* definition;
+    } sortIndexes[] = {
+        {"ix_zcinfo_sort_zcbh", "zcinfo(IFNULL(zcbh,'') COLLATE NOCASE)"},
+        {"ix_zcinfo_sort_gzrq", "zcinfo(IFNULL(gzrq,''))"},
+        {"ix_zcinfo_sort_yz", "zcinfo(yz)"},
+        {"ix_zcinfo_sort_jz", "zcinfo(jz)"},
+    };
+    QSet<QString> present;
+    QSqlQuery q = Sql::exec(db, QStringLiteral("SELECT name FROM sqlite_master WHERE type='index'"));
+    while (q.next())
+        present.insert(q.value(0).toString());
+    for (const auto& i : sortIndexes)
+        if (!present.contains(QLatin1String(i.name)))
+            Sql::exec(db, QStringLiteral("CREATE INDEX %1 ON %2")
+                              .arg(QLatin1String(i.name), QLatin1String(i.definition)));
+}
+
 void createMain(QSqlDatabase db) {
     createTables(db, mainTables());
     // Indexes: unique keys the editors rely on, the lookups by asset code
@@ -690,6 +717,7 @@ void createMain(QSqlDatabase db) {
     };
     for (const char* s : indexes)
         Sql::exec(db, QString::fromLatin1(s));
+    upgradeMain(db);
 
     // The settings row: valid for the parameter editor's rules; the texts
     // not given are '' (none is NULL).

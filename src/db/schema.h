@@ -64,5 +64,8 @@ inline constexpr const char* BackPathDefaultMarker = "***";
 // DbError on failure.
 void createMain(QSqlDatabase db);
 void createScratch(QSqlDatabase db);
+// Adds to a main database the indexes that later versions added (the sort
+// orders of the asset list), once; quick when they are there. Throws DbError.
+void upgradeMain(QSqlDatabase db);
 
 } // namespace Schema

@@ -105,6 +105,7 @@ QHBoxLayout* navigation(QWidget* form, DataGrid* list, const std::function<void(
         row->addWidget(b);
         const int step = i.step;
         QObject::connect(b, &QToolButton::clicked, form, [list, load, step] {
+            list->model()->waitForTotals();
             const int last = list->rowCount() - 1;
             const int at = list->currentRow();
             int to = at;

@@ -237,5 +237,6 @@ void Tfrmfszc_add::BtnnextClick() {
 }
 
 void Tfrmfszc_add::BtnlastClick() {
+    m_items->model()->waitForTotals();
     step(m_items->rowCount() - 1, {});
 }

@@ -675,7 +675,7 @@ void Tfrmzcgl_add::saveModify(const AssetSave::CardValues& v) {
         return Msg::exception(e.message());
     }
     m_storedCode = Text::trim(v.value(QStringLiteral("zcbh")));
-    if (m_assets) m_assets->refreshAndLocate(m_rowKey);
+    if (m_assets) m_assets->updateRow(m_rowKey);
     Msg::info(QStringLiteral("资产〖%1〗信息修改成功！").arg(Text::trim(v.value(QStringLiteral("zcmc")))));
 }
 
@@ -713,6 +713,7 @@ void Tfrmzcgl_add::BtnnextClick() {
     step(m_assets ? m_assets->currentRow() + 1 : -1, QStringLiteral("已经到最后一条数据记录！"));
 }
 void Tfrmzcgl_add::BtnlastClick() {
+    if (m_assets) m_assets->model()->waitForTotals();
     step(m_assets ? m_assets->rowCount() - 1 : -1, {});
 }
 

@@ -43,6 +43,9 @@ int QueryDataSource::fieldIndex(const QString& name) const {
 
 ModelDataSource::ModelDataSource(const QAbstractItemModel* model, const QStringList& fields)
     : m_model(model), m_fields(fields) {
+    // A printout takes every row of the list, not only those counted so far.
+    if (auto* grid = qobject_cast<const SqlGridModel*>(model))
+        const_cast<SqlGridModel*>(grid)->waitForTotals();
     for (int c = int(m_fields.size()); c < model->columnCount(); ++c) {
         const QVariant key = model->headerData(c, Qt::Horizontal, Qt::UserRole);
         m_fields << (key.isValid() ? key.toString() : model->headerData(c, Qt::Horizontal).toString());
@@ -62,6 +65,8 @@ QVariant ModelDataSource::value(int row, int field) const {
 }
 
 GridRowsDataSource::GridRowsDataSource(const SqlGridModel* model, const QString& table) : m_model(model) {
+    // A printout takes every row of the list, not only those counted so far.
+    if (model) const_cast<SqlGridModel*>(model)->waitForTotals();
     if (const Schema::Table* t = Schema::findTable(table))
         for (const Schema::Column& c : t->columns) {
             m_fields << c.name;

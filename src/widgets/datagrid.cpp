@@ -215,6 +215,8 @@ DataGrid::DataGrid(QWidget* parent)
     connect(h, &QHeaderView::sectionResized, this, [this](int column, int oldSize, int newSize) {
         if (!m_fitting && oldSize > 0 && newSize > 0) m_userSized.insert(column);
     });
+    // A row the user picks wins over one still waiting to be located.
+    connect(m_view, &QTableView::pressed, m_model, &SqlGridModel::dropPendingLocate);
     connect(m_view, &QTableView::doubleClicked, this,
             [this](const QModelIndex& i) { emit rowDoubleClicked(i.row()); });
     connect(m_view->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
@@ -296,15 +298,36 @@ bool DataGrid::refreshAndLocate(const QVariant& key) {
     return refresh() && locate(key);
 }
 
+// A key deep in a long list may need the count or the key order being read
+// on another thread: the row is then made current when they are in, and
+// locate answers whether the key is in the list.
 bool DataGrid::locate(const QVariant& key) {
     int row = -1;
     try {
-        row = key.isValid() ? m_model->rowOfKey(key) : -1;
+        row = key.isValid() ? m_model->rowOfKeyOrDefer(key) : -1;
     } catch (const DbError& e) {
         Msg::exception(e.message());
     }
+    if (row == SqlGridModel::Deferred) return true;
     if (row < 0) return false;
     setCurrentRow(row);
+    return true;
+}
+
+bool DataGrid::updateRow(const QVariant& key) {
+    int row = -1;
+    try {
+        row = m_model->updateRow(key);
+    } catch (const DbError& e) {
+        Msg::exception(e.message());
+        return false;
+    }
+    if (row < 0) { // read the list again; the row may have left it
+        if (!refresh()) return false;
+        locate(key);
+        return true;
+    }
+    if (currentRow() != row) setCurrentRow(row);
     return true;
 }
 

@@ -36,6 +36,12 @@ class DataGrid : public QWidget {
     // Code that holds only the model does the same with its refreshTo(key).
     bool refreshAndLocate(const QVariant& key);
     bool locate(const QVariant& key);
+    // After a dialog saved changes to the row of `key`: that row is read
+    // again and the footer adjusted by the difference; the whole list is
+    // read again only when the row's membership or place may have changed.
+    // The row is current afterwards when it is still in the list. False
+    // when reading failed (the message shown).
+    bool updateRow(const QVariant& key);
 
     // Columns in design (logical) order with their current widths and
     // visibility; setting them resets positions to that order. A column is

@@ -1,20 +1,24 @@
 #include "exportgrid.h"
 
 #include "core/msg.h"
+#include "db/background.h"
 #include "db/money.h"
 #include "db/sql.h"
 #include "widgets/datagrid.h"
 
 #include <QCoreApplication>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QProgressDialog>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QTimer>
 
 #include <xlsxwriter.h>
 
+#include <atomic>
 #include <filesystem>
 #include <memory>
 
@@ -204,7 +208,10 @@ int TDBGridToExcel::ExportGrid(DataGrid* grid) {
     for (const ExportField& f : fields)
         quoted << Sql::ident(f.field);
     const SqlGridModel* m = grid->model();
-    return ExportDataSet({m->database(), m->orderedSql(quoted.join(QLatin1Char(','))), m->params()}, fields);
+    if (fields.isEmpty() || !m->hasQuery() || m->rowCount() == 0) return 0;
+    // The count of a long list may still be on its way: the export counts then.
+    return write({m->database(), m->orderedSql(quoted.join(QLatin1Char(','))), m->params()}, fields,
+                 m->totalsPending() ? -1 : m->rowCount());
 }
 
 int TDBGridToExcel::ExportDataSet(const ExportSource& source, const QList<ExportField>& fields) {
@@ -212,6 +219,19 @@ int TDBGridToExcel::ExportDataSet(const ExportSource& source, const QList<Export
     const int total = int(
         Sql::count(source.db, QStringLiteral("SELECT COUNT(*) FROM (%1)").arg(source.sql), source.params));
     if (total == 0) return 0;
+    return write(source, fields, total);
+}
+
+void TDBGridToExcel::cancel() {
+    m_cancelled = true;
+}
+
+// The rows are read and the workbook written on a thread of its own with
+// its own connection, while this thread shows the progress (with 取消) and
+// keeps the windows painting. The workbook is written beside the target and
+// replaces it only when complete, so a failed or cancelled export leaves no
+// partial file and never costs the file that was there.
+int TDBGridToExcel::write(const ExportSource& source, const QList<ExportField>& fields, int total) {
     if (fields.size() > MaxFields) {
         Msg::error(QStringLiteral("字段太多或者字段开始行太大"));
         return 0;
@@ -231,48 +251,93 @@ int TDBGridToExcel::ExportDataSet(const ExportSource& source, const QList<Export
 
     std::unique_ptr<QProgressDialog> progress;
     if (m_owner) {
-        progress = std::make_unique<QProgressDialog>(QString(), QString(), 0, total, m_owner);
-        progress->setMinimumDuration(500);
+        progress = std::make_unique<QProgressDialog>(QStringLiteral("正在导出数据，请稍候……"),
+                                                     QStringLiteral("取消"), 0, qMax(total, 0), m_owner);
+        progress->setObjectName(QStringLiteral("ExportProgress"));
+        progress->setWindowTitle(QStringLiteral("导出到Excel文件"));
+        progress->setWindowModality(Qt::WindowModal);
+        progress->setMinimumDuration(0);
+        progress->setValue(0);
     }
+    m_cancelled = false;
     emit workBegin(total);
 
-    QSqlQuery q = Sql::exec(source.db, source.sql, source.params);
-    // The workbook is written beside the target and replaces it only when
-    // complete, so a failed export never costs the file that was there.
     const QString partial = FileName + QStringLiteral(".part");
     const QByteArray path = QFile::encodeName(partial);
-    lxw_workbook_options options{};
-    options.constant_memory = LXW_TRUE;
-    lxw_workbook* wb = workbook_new_opt(path.constData(), &options);
-    if (!wb) {
-        Msg::error(CannotWrite);
+    std::atomic<int> written{0};
+    std::atomic<int> counted{total};
+    bool opened = true, closed = true;
+    QEventLoop loop;
+    m_job = Background::Job::start(
+        source.db,
+        [&](QSqlDatabase db, Background::Job& job) {
+            const auto stopped = [&] { return job.cancelled() || m_cancelled; };
+            if (counted < 0)
+                counted = int(Sql::count(db, QStringLiteral("SELECT COUNT(*) FROM (%1)").arg(source.sql),
+                                         source.params));
+            QSqlQuery q = Sql::exec(db, source.sql, source.params);
+            lxw_workbook_options options{};
+            options.constant_memory = LXW_TRUE;
+            lxw_workbook* wb = workbook_new_opt(path.constData(), &options);
+            if (!wb) {
+                opened = false;
+                return;
+            }
+            const Formats fmt(wb);
+            lxw_worksheet* ws = nullptr;
+            int sheetRow = 0;
+            int n = 0;
+            while (!stopped() && q.next()) {
+                if (!ws || sheetRow == dataRowsPerSheet) {
+                    ws = workbook_add_worksheet(wb, nullptr);
+                    writeHeader(ws, header, fields, fmt);
+                    sheetRow = 0;
+                }
+                const lxw_row_t row = lxw_row_t(header.levels + sheetRow);
+                for (int c = 0; c < fields.size(); ++c)
+                    writeCell(ws, row, lxw_col_t(c), fields[c].format, q.value(c), fmt);
+                ++sheetRow;
+                if (++n % ProgressStep == 0) {
+                    written = n;
+                    emit work(n);
+                }
+            }
+            written = n;
+            closed = workbook_close(wb) == LXW_NO_ERROR;
+            if (!stopped() && q.lastError().isValid()) throw DbError(q.lastError().text());
+        },
+        this, [&loop](const QString&) { loop.quit(); });
+    // A cancelled job delivers nothing: the loop also ends when it finished.
+    QTimer tick;
+    QObject::connect(&tick, &QTimer::timeout, &loop, [&] {
+        if (progress) {
+            if (counted > 0 && progress->maximum() != counted) progress->setMaximum(counted);
+            progress->setValue(qMin(int(written), qMax(0, progress->maximum() - 1)));
+            if (progress->wasCanceled()) cancel();
+        }
+        if (m_cancelled) m_job->cancel(); // also stops a statement that runs long
+        if (m_job->finished()) loop.quit();
+    });
+    tick.start(50);
+    if (!m_job->finished()) loop.exec();
+    tick.stop();
+    const QString error = m_job->takeError();
+    m_job.reset();
+    if (progress) progress->reset();
+    if (m_cancelled) {
+        QFile::remove(partial);
+        emit workEnd();
         return 0;
     }
-    const Formats fmt(wb);
-    lxw_worksheet* ws = nullptr;
-    int written = 0;
-    int sheetRow = 0;
-    while (q.next()) {
-        if (!ws || sheetRow == dataRowsPerSheet) {
-            ws = workbook_add_worksheet(wb, nullptr);
-            writeHeader(ws, header, fields, fmt);
-            sheetRow = 0;
-        }
-        const lxw_row_t row = lxw_row_t(header.levels + sheetRow);
-        for (int c = 0; c < fields.size(); ++c)
-            writeCell(ws, row, lxw_col_t(c), fields[c].format, q.value(c), fmt);
-        ++sheetRow;
-        if (++written % ProgressStep == 0) {
-            if (progress) progress->setValue(written);
-            emit work(written);
-            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-        }
-    }
-    const bool readAll = !q.lastError().isValid();
-    if (workbook_close(wb) != LXW_NO_ERROR || !readAll || !replaceFile(partial, FileName)) {
+    if (!error.isEmpty()) {
         QFile::remove(partial);
-        if (!readAll) throw DbError(q.lastError().text());
+        emit workEnd();
+        throw DbError(error);
+    }
+    if (!opened || !closed || !replaceFile(partial, FileName)) {
+        QFile::remove(partial);
         Msg::error(CannotWrite);
+        emit workEnd();
         return 0;
     }
     emit work(written);

@@ -12,7 +12,13 @@
 #include <QStringList>
 #include <QVariantList>
 
+#include <atomic>
 #include <functional>
+#include <memory>
+
+namespace Background {
+class Job;
+}
 
 class DataGrid;
 class QWidget;
@@ -66,9 +72,15 @@ class TDBGridToExcel : public QObject {
 
     // Exports the grid's visible columns with a field. Returns the data rows
     // written; 0 when nothing was written (message shown where the user must
-    // know why; a cancelled file choice shows none).
+    // know why; a cancelled file choice or export shows none). The rows are
+    // read and written on another thread with its own connection while the
+    // progress (with 取消) shows. Throws DbError when reading fails.
     int ExportGrid(DataGrid* grid);
     int ExportDataSet(const ExportSource& source, const QList<ExportField>& fields);
+    // Stops a running export: no file is left at FileName (one that was
+    // there stays as it was). Safe from any thread, e.g. from a slot
+    // connected directly to work().
+    void cancel();
 
     // The target the user chooses (".xlsx" added when it has no suffix);
     // empty when cancelled.
@@ -79,10 +91,16 @@ class TDBGridToExcel : public QObject {
     static void setFileChooser(FileChooser chooser);
 
   signals:
+    // The rows to write (-1 while a long list is still being counted), then
+    // every ProgressStep rows written (emitted on the thread that writes),
+    // then the end.
     void workBegin(int total);
     void work(int written);
     void workEnd();
 
   private:
+    int write(const ExportSource& source, const QList<ExportField>& fields, int total);
     QWidget* m_owner;
+    std::atomic<bool> m_cancelled{false};
+    std::shared_ptr<Background::Job> m_job;
 };

@@ -1,12 +1,17 @@
 #include "gridmodel.h"
 
+#include "db/background.h"
 #include "db/money.h"
 #include "db/schema.h"
 #include "db/sql.h"
 #include "db/sqlext.h"
 
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+
+#include <limits>
+#include <utility>
 
 namespace {
 // Blocks kept in memory; older ones are read again when scrolled back to.
@@ -23,9 +28,71 @@ __int128 wideTotal(const QString& digits) {
         v = v * 10 + (digits[i].unicode() - '0');
     return negative ? -v : v;
 }
+
+// A whole number as SUM128 hands it over: an integer while it fits in 64
+// bits, else its decimal digits.
+QVariant wideValue(__int128 v) {
+    if (v >= std::numeric_limits<qint64>::min() && v <= std::numeric_limits<qint64>::max())
+        return QVariant(qint64(v));
+    const bool negative = v < 0;
+    unsigned __int128 a = negative ? static_cast<unsigned __int128>(-(v + 1)) + 1 : v;
+    QString digits;
+    do {
+        digits.prepend(QLatin1Char(char('0' + int(a % 10))));
+        a /= 10;
+    } while (a);
+    return negative ? QLatin1Char('-') + digits : digits;
+}
+
+// A stored whole number (no value counts as nothing); false for anything a
+// sum cannot take as it is (fractions, text).
+bool wholeNumber(const QVariant& v, __int128* out) {
+    if (v.isNull()) {
+        *out = 0;
+        return true;
+    }
+    switch (v.typeId()) {
+    case QMetaType::LongLong:
+    case QMetaType::Int:
+        *out = v.toLongLong();
+        return true;
+    case QMetaType::QString:
+        if (v.toString().isEmpty()) {
+            *out = 0;
+            return true;
+        }
+        [[fallthrough]];
+    default:
+        return false;
+    }
+}
+
+// SQLite steps the window's thread may spend on a list's totals or key
+// order before they move to another thread: about 50,000 rows' worth.
+int g_foregroundBudget = 2'000'000;
 } // namespace
 
 SqlGridModel::SqlGridModel(QObject* parent) : QAbstractTableModel(parent) {}
+
+SqlGridModel::~SqlGridModel() {
+    cancelBackground();
+}
+
+void SqlGridModel::setForegroundBudget(int steps) {
+    g_foregroundBudget = steps;
+}
+
+int SqlGridModel::foregroundBudget() {
+    return g_foregroundBudget;
+}
+
+QString SqlGridModel::busyText() {
+    return QStringLiteral("统计中…");
+}
+
+bool SqlGridModel::backgroundBusy() const {
+    return (m_totalsJob && !m_totalsJob->finished()) || (m_orderJob && !m_orderJob->finished());
+}
 
 void SqlGridModel::setQuery(QSqlDatabase db, const QString& sql, const QVariantList& params) {
     reset(true, [&] {
@@ -99,9 +166,11 @@ QString SqlGridModel::footerText(const QString& field) const {
     case FooterKind::Text:
         return f.text;
     case FooterKind::Count:
+        if (m_totalsPending) return busyText();
         return QString(f.text.isEmpty() ? QStringLiteral("共%1条记录") : f.text)
             .replace(QStringLiteral("%1"), QString::number(m_total));
     case FooterKind::Sum: {
+        if (m_totalsPending) return busyText();
         const QVariant sum = m_sums.value(field.toLower(), 0);
         if (sum.typeId() != QMetaType::QString) return displayText(field, sum);
         const QString digits = sum.toString();
@@ -128,13 +197,14 @@ QStringList SqlGridModel::sumFields() const {
 // One statement gives the count and every sum of the whole query, however
 // few rows have been read. The sums are exact however large (SQLite's own SUM
 // fails past 64 bits, which would leave the list empty).
-void SqlGridModel::readAggregate() {
-    const QStringList fields = sumFields();
+QString SqlGridModel::aggregateSql(const QStringList& fields) const {
     QStringList parts{QStringLiteral("COUNT(*)")};
     for (const QString& f : fields)
         parts << QStringLiteral("%1(%2)").arg(QLatin1String(SqlExt::Sum128), Sql::ident(f));
-    QSqlQuery q = Sql::exec(
-        m_db, QStringLiteral("SELECT %1 FROM (%2)").arg(parts.join(QLatin1Char(',')), m_sql), m_params);
+    return QStringLiteral("SELECT %1 FROM (%2)").arg(parts.join(QLatin1Char(',')), m_sql);
+}
+
+void SqlGridModel::takeAggregate(QSqlQuery& q, const QStringList& fields) {
     m_sums.clear();
     m_total = 0;
     if (q.next()) {
@@ -143,6 +213,135 @@ void SqlGridModel::readAggregate() {
             m_sums.insert(fields[i], q.value(i + 1));
     }
     emit footerChanged();
+}
+
+// The count and sums on the window's thread while they are cheap (a short
+// list, a small register) or where no other thread can read beside it;
+// false when they are to be read on another thread.
+bool SqlGridModel::readAggregateQuickly() {
+    const QStringList fields = sumFields();
+    const auto read = [&] {
+        QSqlQuery q = Sql::exec(m_db, aggregateSql(fields), m_params);
+        takeAggregate(q, fields);
+    };
+    if (!Background::canReadBeside(m_db)) {
+        read();
+        return true;
+    }
+    return Background::withinBudget(m_db, g_foregroundBudget, read);
+}
+
+void SqlGridModel::startTotals() {
+    struct Result {
+        int total = 0;
+        QHash<QString, QVariant> sums;
+    };
+    const auto result = std::make_shared<Result>();
+    const QStringList fields = sumFields();
+    const QString sql = aggregateSql(fields);
+    const QVariantList params = m_params;
+    m_takeTotals = [this, result] { applyTotals(result->total, result->sums); };
+    m_totalsJob = Background::Job::start(
+        m_db,
+        [result, fields, sql, params](QSqlDatabase db, Background::Job&) {
+            QSqlQuery q = Sql::exec(db, sql, params);
+            if (!q.next()) throw DbError(q.lastError().text());
+            result->total = q.value(0).toInt();
+            for (int i = 0; i < fields.size(); ++i)
+                result->sums.insert(fields[i], q.value(i + 1));
+        },
+        this, [this](const QString& error) { finishTotals(error); });
+}
+
+void SqlGridModel::finishTotals(const QString& error) {
+    const std::shared_ptr<Background::Job> job = std::exchange(m_totalsJob, nullptr);
+    const std::function<void()> take = std::exchange(m_takeTotals, {});
+    if (error.isEmpty()) {
+        if (take) take();
+        return;
+    }
+    // The list keeps the rows it shows; the footer stays empty.
+    qWarning("grid totals: %s", qPrintable(error));
+    m_totalsPending = false;
+    m_sums.clear();
+    emit footerChanged();
+}
+
+// The figures of the whole list: rows beyond those read so far appear.
+void SqlGridModel::applyTotals(int total, const QHash<QString, QVariant>& sums) {
+    m_sums = sums;
+    m_totalsPending = false;
+    if (total > m_total) {
+        beginInsertRows({}, m_total, total - 1);
+        m_total = total;
+        endInsertRows();
+    } else if (total < m_total) { // rows deleted meanwhile
+        beginRemoveRows({}, total, m_total - 1);
+        m_total = total;
+        endRemoveRows();
+    }
+    emit footerChanged();
+    emit totalsReady();
+    locateWhenReady();
+}
+
+void SqlGridModel::startOrder() {
+    const auto keys = std::make_shared<QVector<QVariant>>();
+    const QString sql =
+        QStringLiteral("SELECT %1 FROM (%2) %3").arg(Sql::ident(m_keyField), m_sql, orderBy());
+    const QVariantList params = m_params;
+    m_takeOrder = [this, keys] { applyOrder(std::move(*keys)); };
+    m_orderJob = Background::Job::start(
+        m_db,
+        [keys, sql, params](QSqlDatabase db, Background::Job& job) {
+            QSqlQuery q = Sql::exec(db, sql, params);
+            while (q.next()) {
+                keys->append(q.value(0));
+                if ((keys->size() & 0xfff) == 0 && job.cancelled()) return;
+            }
+            if (q.lastError().isValid()) throw DbError(q.lastError().text());
+        },
+        this, [this](const QString& error) { finishOrder(error); });
+}
+
+void SqlGridModel::finishOrder(const QString& error) {
+    const std::shared_ptr<Background::Job> job = std::exchange(m_orderJob, nullptr);
+    const std::function<void()> take = std::exchange(m_takeOrder, {});
+    if (!error.isEmpty()) {
+        qWarning("grid order: %s", qPrintable(error));
+        m_pendingKey = QVariant();
+        return;
+    }
+    if (take) take();
+}
+
+void SqlGridModel::applyOrder(QVector<QVariant> order) {
+    if (!m_orderRead) {
+        m_order = std::move(order);
+        m_orderRead = true;
+    }
+    locateWhenReady();
+}
+
+// A locate that waited for the count or the key order is answered once
+// neither is being read any more.
+void SqlGridModel::locateWhenReady() {
+    if (!m_pendingKey.isValid() || m_totalsPending || m_orderJob) return;
+    emit locateRequested(std::exchange(m_pendingKey, QVariant()));
+}
+
+void SqlGridModel::waitForTotals() {
+    if (m_totalsJob) finishTotals(m_totalsJob->takeError());
+    if (m_orderJob) finishOrder(m_orderJob->takeError());
+}
+
+void SqlGridModel::cancelBackground() {
+    for (std::shared_ptr<Background::Job>* job : {&m_totalsJob, &m_orderJob})
+        if (*job) (*job)->cancel();
+    m_totalsJob.reset();
+    m_orderJob.reset();
+    m_takeTotals = {};
+    m_takeOrder = {};
 }
 
 // A sort reads the rows again in the new order; the count and the footer
@@ -167,10 +366,31 @@ void SqlGridModel::reset(bool readTotals, const std::function<void()>& change) {
     m_fieldPos.clear();
     m_order.clear();
     m_orderRead = false;
+    m_pendingKey = QVariant();
+    // A key order being read is of the old order; totals being read stay
+    // good through a sort but not through a new query or a refresh.
+    if (m_orderJob) m_orderJob->cancel();
+    m_orderJob.reset();
+    m_takeOrder = {};
+    if (readTotals) {
+        if (m_totalsJob) m_totalsJob->cancel();
+        m_totalsJob.reset();
+        m_takeTotals = {};
+        m_totalsPending = false;
+    }
     try {
-        if (readTotals) readAggregate();
+        if (readTotals && !readAggregateQuickly()) {
+            // A long list: its first rows now, its figures from another thread.
+            m_sums.clear();
+            loadBlock(0);
+            m_total = int(m_blocks.value(0).size());
+            m_totalsPending = true;
+            startTotals();
+            emit footerChanged();
+        }
     } catch (...) {
         m_total = 0;
+        m_totalsPending = false;
         endResetModel();
         throw;
     }
@@ -200,6 +420,10 @@ void SqlGridModel::readOrder() const {
     m_order.reserve(m_total);
     while (q.next())
         m_order.append(q.value(0));
+    if (q.lastError().isValid()) { // never a part of the order taken for all of it
+        m_order.clear();
+        throw DbError(q.lastError().text());
+    }
     m_orderRead = true;
 }
 
@@ -365,6 +589,84 @@ int SqlGridModel::rowOfKey(const QVariant& key) const {
     const QString before = m_listDirection == Qt::DescendingOrder ? QStringLiteral(">") : QStringLiteral("<");
     return int(Sql::count(m_db, QStringLiteral("SELECT count(*) FROM (%1) WHERE %2%3?").arg(m_sql, k, before),
                           m_params + QVariantList{key}));
+}
+
+int SqlGridModel::rowOfKeyOrDefer(const QVariant& key) {
+    if (m_keyField.isEmpty() || !hasQuery() || !key.isValid()) return -1;
+    if (readsByKey() && !m_orderRead) {
+        // Whether the key is in the list at all costs one look-up by key.
+        if (!Sql::exists(m_db,
+                         QStringLiteral("SELECT 1 FROM (%1) WHERE %2=?").arg(m_sql, Sql::ident(m_keyField)),
+                         m_params + QVariantList{key}))
+            return -1;
+        const bool quick = !Background::canReadBeside(m_db) ||
+                           Background::withinBudget(m_db, g_foregroundBudget, [this] { readOrder(); });
+        if (!quick) {
+            m_pendingKey = key;
+            if (!m_orderJob) startOrder();
+            return Deferred;
+        }
+    }
+    const int row = rowOfKey(key);
+    if (row >= m_total && m_totalsPending) {
+        m_pendingKey = key;
+        return Deferred;
+    }
+    return row;
+}
+
+// The fields that decide a row's place: the title sort and the list order.
+QStringList SqlGridModel::orderFields() const {
+    QStringList out;
+    if (!m_sortField.isEmpty()) out << m_sortField;
+    if (!listOrderField().isEmpty()) out << listOrderField();
+    return out;
+}
+
+int SqlGridModel::updateRow(const QVariant& key) {
+    if (m_keyField.isEmpty() || !hasQuery() || !key.isValid() || m_totalsPending || m_fieldPos.isEmpty())
+        return -1;
+    const int keyPos = m_fieldPos.value(m_keyField.toLower(), -1);
+    if (keyPos < 0) return -1;
+    // The row as the list holds it: its old values give the difference.
+    int block = -1, at = -1;
+    for (auto it = m_blocks.cbegin(); it != m_blocks.cend() && block < 0; ++it)
+        for (int i = 0; i < it->size(); ++i)
+            if (!it->at(i).isEmpty() && it->at(i).at(keyPos) == key) {
+                block = it.key();
+                at = i;
+                break;
+            }
+    if (block < 0) return -1;
+    QSqlQuery q =
+        Sql::exec(m_db, QStringLiteral("SELECT * FROM (%1) WHERE %2=?").arg(m_sql, Sql::ident(m_keyField)),
+                  m_params + QVariantList{key});
+    if (!q.next()) return -1; // it left the list
+    const int width = int(m_fieldPos.size());
+    if (q.record().count() != width) return -1;
+    Row fresh(width);
+    for (int i = 0; i < width; ++i)
+        fresh[i] = q.value(i);
+    const Row& old = m_blocks[block][at];
+    for (const QString& f : orderFields()) {
+        const int pos = m_fieldPos.value(f.toLower(), -1);
+        if (pos < 0 || old[pos] != fresh[pos]) return -1; // its place may have changed
+    }
+    QHash<QString, QVariant> sums = m_sums;
+    for (const QString& f : sumFields()) {
+        const int pos = m_fieldPos.value(f, -1);
+        __int128 before = 0, after = 0, total = 0;
+        const QVariant sum = m_sums.value(f, 0);
+        if (pos < 0 || !wholeNumber(old[pos], &before) || !wholeNumber(fresh[pos], &after)) return -1;
+        total = sum.typeId() == QMetaType::QString ? wideTotal(sum.toString()) : __int128(sum.toLongLong());
+        sums.insert(f, wideValue(total - before + after));
+    }
+    m_blocks[block][at] = std::move(fresh);
+    m_sums = sums;
+    const int row = block * BlockRows + at;
+    emit dataChanged(index(row, 0), index(row, qMax(0, columnCount() - 1)));
+    emit footerChanged();
+    return row;
 }
 
 int SqlGridModel::findRow(const QString& field, const QString& text, int from, bool wholeCell) const {

@@ -13,6 +13,11 @@
 #include <QVector>
 
 #include <functional>
+#include <memory>
+
+namespace Background {
+class Job;
+}
 
 // How a field's values are shown (and exported).
 enum class GridFormat {
@@ -49,6 +54,7 @@ class SqlGridModel : public QAbstractTableModel {
     static constexpr int BlockRows = 256;
 
     explicit SqlGridModel(QObject* parent = nullptr);
+    ~SqlGridModel() override;
 
     // The list's query: a whole select statement and its bound values. The
     // sort is reset. Throws DbError when the statement fails.
@@ -97,6 +103,41 @@ class SqlGridModel : public QAbstractTableModel {
     // Reads the count and footer again and drops the rows read so far, so a
     // row a dialog appended or edited shows at once. Throws DbError.
     void refresh();
+
+    // A long list shows its first rows at once; its count and footer sums
+    // are read on a thread of their own and arrive later (totalsReady),
+    // meanwhile rowCount() is the rows read so far and the footer shows a
+    // busy mark. A short list (or a database another thread cannot read
+    // beside this one) has them at once, as before.
+    bool totalsPending() const { return m_totalsPending; }
+    // Whether work of this list still runs on another thread.
+    bool backgroundBusy() const;
+    // Blocks until the count, the sums and any key order being read are in
+    // (for code that needs every row: printing, stepping to the last row).
+    void waitForTotals();
+    // How much a list may cost on the window's thread before its count and
+    // sums (and the key order of a sorted list) move to another thread, in
+    // SQLite virtual-machine steps (0: always move). Tests lower it.
+    static void setForegroundBudget(int steps);
+    static int foregroundBudget();
+    // The text the footer shows while its figures are being counted.
+    static QString busyText();
+
+    // After a save changed the row of `key`: reads that row again and adjusts
+    // the footer sums by the difference, without reading the list again.
+    // Returns the row, or -1 when its membership or place in the order may
+    // have changed (it left the list, a field the list is ordered by changed,
+    // it was not among the rows read, the figures are still being counted):
+    // then the caller refreshes. Throws DbError.
+    int updateRow(const QVariant& key);
+    // Row of `key` when it can be told without waiting for background work;
+    // -1 when the key is not in the list; Deferred when the answer needs
+    // the count or the key order being read: the model then emits
+    // locateRequested(key) once it has them. Throws DbError.
+    static constexpr int Deferred = -2;
+    int rowOfKeyOrDefer(const QVariant& key);
+    // Forgets a locate waiting for background work (the user moved on).
+    void dropPendingLocate() { m_pendingKey = QVariant(); }
     // Refresh, then ask the grid showing this model to make `key` current:
     // for dialogs that append to a shared list they hold only as a model.
     void refreshTo(const QVariant& key);
@@ -130,6 +171,8 @@ class SqlGridModel : public QAbstractTableModel {
   signals:
     void footerChanged();
     void locateRequested(const QVariant& key);
+    // The count and footer sums read on another thread are in.
+    void totalsReady();
 
   private:
     using Row = QVector<QVariant>;
@@ -137,11 +180,22 @@ class SqlGridModel : public QAbstractTableModel {
     const Row* rowAt(int row) const;
     QSqlQuery blockQuery(int block) const;
     void loadBlock(int block) const;
-    void readAggregate();
+    QString aggregateSql(const QStringList& fields) const;
+    void takeAggregate(QSqlQuery& q, const QStringList& fields);
+    bool readAggregateQuickly();
+    void startTotals();
+    void applyTotals(int total, const QHash<QString, QVariant>& sums);
+    void finishTotals(const QString& error);
+    void finishOrder(const QString& error);
+    void startOrder();
+    void applyOrder(QVector<QVariant> order);
+    void cancelBackground();
+    void locateWhenReady();
     void reset(bool readTotals, const std::function<void()>& change);
     bool readsByKey() const;
     void readOrder() const;
     QStringList sumFields() const;
+    QStringList orderFields() const;
 
     QSqlDatabase m_db;
     QString m_sql;
@@ -166,4 +220,11 @@ class SqlGridModel : public QAbstractTableModel {
     // Keys in the sorted order, read when first needed (sorted lists only).
     mutable QVector<QVariant> m_order;
     mutable bool m_orderRead = false;
+    // Work on other threads: the count and sums, the key order.
+    bool m_totalsPending = false;
+    std::shared_ptr<Background::Job> m_totalsJob;
+    std::shared_ptr<Background::Job> m_orderJob;
+    std::function<void()> m_takeTotals; // applies a finished totals job's result
+    std::function<void()> m_takeOrder;
+    QVariant m_pendingKey; // a locate waiting for them
 };

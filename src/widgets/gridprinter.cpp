@@ -33,6 +33,7 @@ GridPrintJob GridPrintJob::fromGrid(const DataGrid* grid, const QString& title, 
         job.columns.append({c.caption, c.width, m->alignment(c.field)});
         modelColumns << m->columnOf(c.field);
     }
+    grid->model()->waitForTotals(); // every row, not only those counted so far
     for (int r = 0; r < m->rowCount(); ++r) {
         QStringList row;
         for (int c : modelColumns)

@@ -1,10 +1,10 @@
 // Export of a grid to .xlsx: header block and merges, cell kinds, NULLs in
 // every block, sheets of 65536 rows, refusals. The workbook is read back
 // from its XML with libzip.
-#include "widgets/exportgrid.h"
 #include "db/sql.h"
 #include "fixture.h"
 #include "widgets/datagrid.h"
+#include "widgets/exportgrid.h"
 
 #include <QDir>
 #include <QHeaderView>
@@ -273,6 +273,61 @@ class TestExportGrid : public QObject {
             QCOMPARE(t.messages().last().caption, QStringLiteral("错误"));
             QCOMPARE(t.messages().lastText(), message);
         }
+    }
+
+    // Cancelled halfway (from the writing thread's progress, or before any
+    // row): no file at the chosen path and nothing beside it; a workbook
+    // that was there stays as it was.
+    void cancelledExportLeavesNoFile_data() {
+        QTest::addColumn<bool>("fileWasThere");
+        QTest::addColumn<int>("cancelAt");
+        QTest::newRow("new file, halfway") << false << 2 * TDBGridToExcel::ProgressStep;
+        QTest::newRow("existing file, halfway") << true << 2 * TDBGridToExcel::ProgressStep;
+        QTest::newRow("new file, at once") << false << 0;
+    }
+    void cancelledExportLeavesNoFile() {
+        QFETCH(bool, fileWasThere);
+        QFETCH(int, cancelAt);
+        TestDb t;
+        fillAssets(t.db(), 5000);
+        DataGrid g;
+        assetGrid(g, t.db(), {col("zcbh", "资产编号"), col("yz", "原值")});
+        const QString file = t.dir() + QStringLiteral("/cancel.xlsx");
+        if (fileWasThere) {
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("before");
+        }
+        TDBGridToExcel x;
+        x.FileName = file;
+        int seen = 0;
+        connect(
+            &x, &TDBGridToExcel::workBegin, &x,
+            [&](int) {
+                if (cancelAt == 0) x.cancel();
+            },
+            Qt::DirectConnection);
+        connect(
+            &x, &TDBGridToExcel::work, &x,
+            [&](int written) {
+                seen = written;
+                if (cancelAt > 0 && written >= cancelAt) x.cancel();
+            },
+            Qt::DirectConnection);
+        QCOMPARE(x.ExportGrid(&g), 0);
+        QVERIFY(seen < 5000);
+        QVERIFY(t.messages().messages.isEmpty());
+        QCOMPARE(QDir(t.dir()).entryList({QStringLiteral("cancel*")}, QDir::Files),
+                 fileWasThere ? QStringList{QStringLiteral("cancel.xlsx")} : QStringList());
+        if (fileWasThere) {
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            QCOMPARE(f.readAll(), QByteArray("before"));
+        }
+        // The same exporter writes the whole list afterwards.
+        disconnect(&x, nullptr, &x, nullptr);
+        QCOMPARE(x.ExportGrid(&g), 5000);
+        QCOMPARE(Sheet(file, 1).at("A5001"), QStringLiteral("Z005000"));
     }
 
     void chosenFileGetsSuffixAndCancelWritesNothing() {

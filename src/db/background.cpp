@@ -1,0 +1,175 @@
+#include "background.h"
+
+#include "kvdata.h"
+#include "sql.h"
+#include "sqlext.h"
+
+#include <QScopeGuard>
+#include <QSqlError>
+#include <QThread>
+
+#include <sqlite3.h>
+
+namespace Background {
+
+bool canReadBeside(const QSqlDatabase& db) {
+    if (!db.isOpen() || db.driverName() != QLatin1String("QSQLITE")) return false;
+    const QString name = db.databaseName();
+    if (name.isEmpty() || name == QLatin1String(":memory:") || name.contains(QLatin1String("mode=memory")))
+        return false;
+    sqlite3* h = SqlExt::handleOf(db);
+    if (!h || sqlite3_get_autocommit(h) == 0) return false;
+    try {
+        return Sql::scalar(db, QStringLiteral("PRAGMA journal_mode"))
+                   .toString()
+                   .compare(QLatin1String("wal"), Qt::CaseInsensitive) == 0;
+    } catch (const DbError&) {
+        return false;
+    }
+}
+
+bool withinBudget(const QSqlDatabase& db, int steps, const std::function<void()>& body) {
+    constexpr int Granularity = 1000; // steps between two looks at the budget
+    sqlite3* h = SqlExt::handleOf(db);
+    if (!h) {
+        body();
+        return true;
+    }
+    struct Budget {
+        qint64 left;
+        bool exceeded = false;
+    } budget{steps / Granularity};
+    if (budget.left <= 0) return false;
+    sqlite3_progress_handler(
+        h, Granularity,
+        [](void* p) -> int {
+            auto* b = static_cast<Budget*>(p);
+            if (--b->left >= 0) return 0;
+            b->exceeded = true;
+            return 1; // interrupts the statement
+        },
+        &budget);
+    const auto clear = qScopeGuard([h] { sqlite3_progress_handler(h, 0, nullptr, nullptr); });
+    try {
+        body();
+    } catch (const DbError&) {
+        if (budget.exceeded) return false;
+        throw;
+    }
+    return !budget.exceeded;
+}
+
+namespace {
+QString newConnectionName() {
+    static std::atomic<int> n{0};
+    return QStringLiteral("kv_thread_%1").arg(++n);
+}
+} // namespace
+
+Connection::Connection(const QSqlDatabase& like) : Connection(like.databaseName(), like.connectOptions()) {}
+
+Connection::Connection(const QString& path, const QString& options) : m_name(newConnectionName()) {
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
+    db.setDatabaseName(path);
+    db.setConnectOptions(options);
+    if (!db.open()) {
+        const QString error = db.lastError().text();
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(m_name);
+        throw DbError(error);
+    }
+    TDM::configureConnection(db);
+}
+
+Connection::~Connection() {
+    {
+        QSqlDatabase db = QSqlDatabase::database(m_name, false);
+        if (db.isOpen()) db.close();
+    }
+    QSqlDatabase::removeDatabase(m_name);
+}
+
+QSqlDatabase Connection::db() const {
+    return QSqlDatabase::database(m_name, false);
+}
+
+sqlite3* Connection::handle() const {
+    return SqlExt::handleOf(db());
+}
+
+std::shared_ptr<Job> Job::start(const QSqlDatabase& like, Work work, QObject* context, Done done) {
+    std::shared_ptr<Job> job(new Job);
+    job->m_work = std::move(work);
+    job->m_done = std::move(done);
+    const QString path = like.databaseName();
+    const QString options = like.connectOptions();
+    Job* raw = job.get();
+    job->m_thread.reset(QThread::create([raw, path, options] { raw->run(path, options); }));
+    // The result goes to the context's thread; a job dropped meanwhile
+    // delivers nothing, nor does one whose context is gone.
+    const std::weak_ptr<Job> weak = job;
+    QObject::connect(
+        job->m_thread.get(), &QThread::finished, context,
+        [weak] {
+            if (const std::shared_ptr<Job> j = weak.lock()) j->deliver();
+        },
+        Qt::QueuedConnection);
+    job->m_thread->start();
+    return job;
+}
+
+Job::~Job() {
+    if (m_thread) {
+        cancel();
+        m_thread->wait();
+    }
+}
+
+void Job::run(const QString& path, const QString& options) {
+    try {
+        if (!cancelled()) {
+            Connection c(path, options);
+            {
+                const std::lock_guard lock(m_handleLock);
+                m_handle = c.handle();
+            }
+            try {
+                if (!cancelled()) m_work(c.db(), *this);
+            } catch (...) {
+                const std::lock_guard lock(m_handleLock);
+                m_handle = nullptr;
+                throw;
+            }
+            const std::lock_guard lock(m_handleLock);
+            m_handle = nullptr;
+        }
+    } catch (const DbError& e) {
+        m_error = e.message();
+    } catch (const std::exception& e) {
+        m_error = QString::fromUtf8(e.what());
+    }
+    m_finished = true;
+}
+
+void Job::cancel() {
+    m_cancelled = true;
+    const std::lock_guard lock(m_handleLock);
+    if (m_handle) sqlite3_interrupt(m_handle);
+}
+
+void Job::wait() {
+    if (m_thread) m_thread->wait();
+}
+
+QString Job::takeError() {
+    wait();
+    m_taken = true;
+    return m_error;
+}
+
+void Job::deliver() {
+    if (m_taken.exchange(true) || cancelled()) return;
+    if (m_done) m_done(m_error);
+}
+
+} // namespace Background

@@ -1,0 +1,90 @@
+#pragma once
+// Reading and writing off the window's thread. Qt's SQL connections belong
+// to the thread that opened them, so work on another thread opens its own
+// connection to the same database file. With the file in WAL mode a reader
+// there sees the last committed state beside the window's connection without
+// blocking it.
+#include <QObject>
+#include <QSqlDatabase>
+#include <QString>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <mutex>
+
+struct sqlite3;
+class QThread;
+
+namespace Background {
+
+// Whether a thread of its own can read what `db` reads: a database file in
+// WAL mode with no transaction open on `db` (a reader elsewhere would not see
+// its uncommitted rows).
+bool canReadBeside(const QSqlDatabase& db);
+
+// Runs `body` (statements on `db`, on the calling thread) but stops any of
+// its statements once they have taken more than `steps` SQLite
+// virtual-machine steps in all: false then, the body's DbError swallowed.
+// Other errors pass through. A way to try work that is usually quick before
+// handing it to another thread.
+bool withinBudget(const QSqlDatabase& db, int steps, const std::function<void()>& body);
+
+// A connection of the calling thread to the file of `like` (the program's
+// SQL additions installed, the same busy timeout), closed and removed when
+// the object goes. Throws DbError when the file cannot be opened.
+class Connection {
+  public:
+    explicit Connection(const QSqlDatabase& like);
+    Connection(const QString& path, const QString& options);
+    ~Connection();
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+    QSqlDatabase db() const;
+    sqlite3* handle() const;
+
+  private:
+    QString m_name;
+};
+
+// One piece of work on a thread of its own with its own connection. The
+// owner cancels it (the running statement is interrupted, the result is
+// dropped) or waits for it; `done` runs on the thread of `context` once the
+// work ended without being cancelled, and never after `context` is gone.
+// Dropping the last reference cancels the job and waits for its thread.
+class Job {
+  public:
+    // The work: reads or writes through `db`; it may throw DbError, which
+    // `done` receives as its message. It checks `cancelled()` between steps.
+    using Work = std::function<void(QSqlDatabase db, Job& job)>;
+    using Done = std::function<void(const QString& error)>;
+
+    static std::shared_ptr<Job> start(const QSqlDatabase& like, Work work, QObject* context, Done done);
+    ~Job();
+
+    bool cancelled() const { return m_cancelled.load(); }
+    // Marks the job cancelled and interrupts the statement it runs.
+    void cancel();
+    bool finished() const { return m_finished.load(); }
+    // Blocks until the work ended (it delivers nothing by itself after this:
+    // the caller takes over the result; see takeError).
+    void wait();
+    // The error of a finished job; its `done` will not run after this.
+    QString takeError();
+
+  private:
+    Job() = default;
+    void run(const QString& path, const QString& options);
+    void deliver();
+    std::atomic<bool> m_cancelled{false};
+    std::atomic<bool> m_finished{false};
+    std::atomic<bool> m_taken{false};
+    std::mutex m_handleLock; // the handle is interrupted only while open
+    sqlite3* m_handle = nullptr;
+    Work m_work;
+    Done m_done;
+    QString m_error;
+    std::unique_ptr<QThread> m_thread;
+};
+
+} // namespace Background
