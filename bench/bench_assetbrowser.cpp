@@ -1,4 +1,5 @@
-// The daily actions of the asset browser on 100,000 generated assets:
+// The daily actions of the asset browser on 100,000 generated assets (or as
+// many as KV_BENCH_ASSETS says):
 // first screen of the list with its footer, a click on a tree node, a text
 // search on 资产名称, a sort by 原值 and by 资产名称 (pinyin), deleting one
 // asset.
@@ -186,7 +187,11 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM",
             qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
     QApplication app(argc, argv);
-    BenchDataFolder data(100000);
+    // KV_BENCH_ASSETS=1000000 for a larger register.
+    const int assets = qEnvironmentVariableIsSet("KV_BENCH_ASSETS")
+                           ? qEnvironmentVariableIntValue("KV_BENCH_ASSETS")
+                           : 100000;
+    BenchDataFolder data(assets);
     Session().CurrentCzy = QStringLiteral("系统管理员");
     YesService yes;
     Msg::setService(&yes);

@@ -1,9 +1,12 @@
-// The list grid on a large register: first screen with footer sums, sort by
-// a money column, the order of all keys by 资产名称 through the pinyin
-// collation and through its sort keys, export of every row to .xlsx, and the
-// same cells written with libxlsxwriter alone as the limit. Run on a data folder made by
-// kvgdzc-gen (see docs/performance.md):
-//   KV_BENCH_DATA=/tmp/kvbench build/bench/bench_grid
+// The list grid on a large register: first screen and the footer sums that
+// follow it, sort by a money column, refresh keeping the current row, a
+// modified row saved and shown, a new row located, the order of all keys by
+// 资产名称 through the pinyin collation and through its sort keys, export of
+// every row to .xlsx (with the longest pause of the window's thread), and
+// the same cells written with libxlsxwriter alone as the limit. Run on a
+// data folder made by kvgdzc-gen (see docs/performance.md), one benchmark per
+// run for its peak memory:
+//   KV_BENCH_DATA=/tmp/kvbench build/bench/bench_grid --benchmark_filter=BM_FirstScreen
 #include "db/kvdata.h"
 #include "db/sql.h"
 #include "register/gridlayout.h"
@@ -16,7 +19,11 @@
 #include <QSqlQuery>
 #include <QTableView>
 
+#include <QElapsedTimer>
+#include <QTimer>
+
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 #include <xlsxwriter.h>
 
 #include <variant>
@@ -43,26 +50,139 @@ void setUpAssetGrid(DataGrid& g) {
     g.show();
 }
 
+// Peak resident memory of the process so far (run one benchmark per process).
+void recordPeak(benchmark::State& state) {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    state.counters["peak_MiB"] = double(u.ru_maxrss) / 1024.0;
+}
+
+// Waits (events delivered) until the footer's figures and any row being
+// located have arrived from the other thread.
+void settle(DataGrid& g) {
+    while (g.model()->totalsPending() || g.model()->backgroundBusy())
+        QApplication::processEvents(QEventLoop::AllEvents, 5);
+    QApplication::processEvents();
+}
+
+// New grid, layout, query, first screen painted (the footer may still be
+// counting on the other thread).
+void BM_FirstScreen(benchmark::State& state) {
+    for (auto _ : state) {
+        DataGrid g;
+        setUpAssetGrid(g);
+        g.setQuery(DM->ADOC1(), AssetQuery);
+        benchmark::DoNotOptimize(g.grab());
+        state.PauseTiming();
+        settle(g);
+        state.ResumeTiming();
+    }
+    recordPeak(state);
+}
+
+// The same until the footer shows the count and sums.
 void BM_FirstScreenWithFooter(benchmark::State& state) {
     for (auto _ : state) {
         DataGrid g;
         setUpAssetGrid(g);
         g.setQuery(DM->ADOC1(), AssetQuery);
         benchmark::DoNotOptimize(g.grab());
+        settle(g);
         benchmark::DoNotOptimize(g.footerText(QStringLiteral("yz")));
     }
+    recordPeak(state);
 }
 
-void BM_SortByMoneyColumn(benchmark::State& state) {
+// Title click on 原值 with a current row deep in the list: first screen
+// painted, then (second figure) the current row found again.
+void sortByMoney(benchmark::State& state, bool untilCurrent) {
     DataGrid g;
     setUpAssetGrid(g);
     g.setQuery(DM->ADOC1(), AssetQuery);
+    settle(g);
     const int yz = g.model()->columnOf(QStringLiteral("yz"));
     g.setCurrentRow(5000); // the current asset stays current: located again after each sort
+    const QVariant key = g.currentKey();
     for (auto _ : state) {
         g.sortByTitle(yz); // alternates ascending and descending
         benchmark::DoNotOptimize(g.grab());
+        if (untilCurrent) settle(g);
+        state.PauseTiming();
+        settle(g);
+        if (g.currentKey() != key) state.SkipWithError("current row lost");
+        state.ResumeTiming();
     }
+    recordPeak(state);
+}
+void BM_SortByMoneyColumn(benchmark::State& state) {
+    sortByMoney(state, false);
+}
+void BM_SortByMoneyColumnUntilCurrent(benchmark::State& state) {
+    sortByMoney(state, true);
+}
+
+// Refresh keeping the current row (deep in the list): until the footer and
+// the current row are back.
+void BM_RefreshKeepingCurrent(benchmark::State& state) {
+    DataGrid g;
+    setUpAssetGrid(g);
+    g.setQuery(DM->ADOC1(), AssetQuery);
+    settle(g);
+    g.setCurrentRow(g.rowCount() / 2);
+    const QVariant key = g.currentKey();
+    for (auto _ : state) {
+        g.refresh();
+        settle(g);
+        benchmark::DoNotOptimize(g.grab());
+    }
+    if (g.currentKey() != key) state.SkipWithError("current row lost");
+    recordPeak(state);
+}
+
+// A modify saved and shown: the row's cost changes in the database, the
+// grid reads it back by key and moves its footer by the difference.
+void BM_ModifySaved(benchmark::State& state) {
+    DataGrid g;
+    setUpAssetGrid(g);
+    g.setQuery(DM->ADOC1(), AssetQuery);
+    settle(g);
+    g.setCurrentRow(qMin(100, g.rowCount() - 1));
+    const QVariant key = g.currentKey();
+    qint64 cost = g.currentValue(QStringLiteral("yz")).toLongLong();
+    for (auto _ : state) {
+        cost += 10000;
+        Sql::exec(DM->ADOC1(), QStringLiteral("UPDATE zcinfo SET yz=?, jz=? WHERE id=?"), {cost, cost, key});
+        g.updateRow(key);
+        settle(g);
+        g.view()->viewport()->repaint();
+    }
+    if (g.currentKey() != key) state.SkipWithError("current row lost");
+    recordPeak(state);
+}
+
+// Title sort on 资产编号 and on 资产名称 with no current row: first screen.
+void sortBy(benchmark::State& state, const char* field) {
+    DataGrid g;
+    setUpAssetGrid(g);
+    g.setQuery(DM->ADOC1(), AssetQuery);
+    settle(g);
+    const int column = g.model()->columnOf(QString::fromLatin1(field));
+    for (auto _ : state) {
+        g.clearSelection();
+        g.view()->setCurrentIndex({});
+        g.sortByTitle(column);
+        benchmark::DoNotOptimize(g.grab());
+    }
+    recordPeak(state);
+}
+void BM_SortByCode(benchmark::State& state) {
+    sortBy(state, "zcbh");
+}
+void BM_SortByName(benchmark::State& state) {
+    sortBy(state, "zcmc");
+}
+void BM_SortByDate(benchmark::State& state) {
+    sortBy(state, "gzrq");
 }
 
 // Every key of the register in pinyin order of 资产名称, as a sorted list with
@@ -87,18 +207,33 @@ void BM_KeysByNameSortKeys(benchmark::State& state) {
     keysInNameOrder(state, "PINYIN_KEY(zcmc)");
 }
 
+// The export of every row; a timer on the window's thread measures the
+// longest time between two of its ticks (the window's longest pause).
 void BM_ExportGrid(benchmark::State& state) {
     DataGrid g;
     setUpAssetGrid(g);
     g.setQuery(DM->ADOC1(), AssetQuery);
+    settle(g);
     int rows = 0;
+    qint64 longest = 0;
+    QElapsedTimer since;
+    QTimer tick;
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+        longest = qMax(longest, since.restart());
+    });
     for (auto _ : state) {
         TDBGridToExcel x;
         x.FileName = outFile("bench_grid_export.xlsx");
+        since.start();
+        tick.start(10);
         rows = x.ExportGrid(&g);
+        tick.stop();
+        longest = qMax(longest, since.elapsed());
     }
     state.counters["rows"] = rows;
     state.counters["columns"] = double(g.visibleColumns().size());
+    state.counters["longest_pause_ms"] = double(longest);
+    recordPeak(state);
 }
 
 // The limit: the same cells, already in memory, written by libxlsxwriter in
@@ -160,8 +295,15 @@ void BM_RawLibxlsxwriter(benchmark::State& state) {
     state.counters["rows"] = double(cells.size());
 }
 
+BENCHMARK(BM_FirstScreen)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FirstScreenWithFooter)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SortByMoneyColumn)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SortByMoneyColumnUntilCurrent)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SortByCode)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SortByName)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SortByDate)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RefreshKeepingCurrent)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ModifySaved)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_KeysByNameCollation)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_KeysByNameSortKeys)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ExportGrid)->Unit(benchmark::kMillisecond)->Iterations(3);

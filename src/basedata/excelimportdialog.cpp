@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QProgressDialog>
+#include <QScopedValueRollback>
 #include <QPushButton>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -129,6 +130,8 @@ void ExcelImportDialog::showProgress(ImportPhase phase, qint64 done, qint64 tota
 }
 
 bool ExcelImportDialog::BtnokClick() {
+    if (m_importing) return false;
+    const QScopedValueRollback importing(m_importing, true);
     if (Text::trim(m_path->text()).isEmpty()) {
         Msg::info(m_emptyPathMessage, QStringLiteral("提醒"));
         m_path->setFocus();

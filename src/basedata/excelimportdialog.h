@@ -56,6 +56,7 @@ class ExcelImportDialog : public QDialog {
     bool BtnokClick();
 
   private:
+    bool m_importing = false; // a second click while the workbook is read does nothing
     void showProgress(ImportPhase phase, qint64 done, qint64 total);
 
     ExcelImportConfig m_config;

@@ -1,8 +1,11 @@
 #include "importfromexcel.h"
 
+#include "db/background.h"
 #include "db/kvdata.h"
 #include "db/sql.h"
 #include "db/text.h"
+
+#include <atomic>
 
 QString ImportRow::raw(const QString& title) const {
     return WorkbookTable::cell(m_row, m_table.column(title));
@@ -51,11 +54,28 @@ ImportOutcome ImportFromExcel(const QString& path, ExcelImportRules& rules, cons
     WorkbookTable table;
     QString error;
     bool cancelled = false;
-    const Workbook::Progress reading = [&](qint64 done, qint64 total) {
-        return !progress || progress(ImportPhase::Reading, done, total);
-    };
-    if (!Workbook::read(path, &table, &error, reading, &cancelled))
-        return cancelled ? cancelledImport() : failure(error, true);
+    // The workbook is read on a thread of its own (the longest part of a
+    // large import); its progress and a cancel pass through this thread.
+    std::atomic<qint64> readDone{0}, readTotal{0};
+    std::atomic<bool> stop{false};
+    bool read = false;
+    Background::runBeside(
+        [&] {
+            read = Workbook::read(
+                path, &table, &error,
+                [&](qint64 done, qint64 total) {
+                    readDone = done;
+                    readTotal = total;
+                    return !stop.load();
+                },
+                &cancelled);
+        },
+        [&] {
+            if (progress && !stop && !progress(ImportPhase::Reading, readDone, readTotal)) stop = true;
+        });
+    if (read && progress && !stop && !progress(ImportPhase::Reading, readTotal, readTotal)) stop = true;
+    if (stop) return cancelledImport();
+    if (!read) return cancelled ? cancelledImport() : failure(error, true);
     const int total = int(table.rows.size());
     // An empty first sheet imports nothing; any other sheet needs every title.
     if (total > 0 || !table.titles.isEmpty()) {

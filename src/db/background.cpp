@@ -4,9 +4,11 @@
 #include "sql.h"
 #include "sqlext.h"
 
+#include <QEventLoop>
 #include <QScopeGuard>
 #include <QSqlError>
 #include <QThread>
+#include <QTimer>
 
 #include <sqlite3.h>
 
@@ -57,6 +59,18 @@ bool withinBudget(const QSqlDatabase& db, int steps, const std::function<void()>
         throw;
     }
     return !budget.exceeded;
+}
+
+void runBeside(const std::function<void()>& work, const std::function<void()>& tick, int intervalMs) {
+    QEventLoop loop;
+    const std::unique_ptr<QThread> thread(QThread::create(work));
+    QObject::connect(thread.get(), &QThread::finished, &loop, &QEventLoop::quit, Qt::QueuedConnection);
+    QTimer timer;
+    if (tick) QObject::connect(&timer, &QTimer::timeout, &loop, tick);
+    thread->start();
+    timer.start(intervalMs);
+    loop.exec();
+    thread->wait();
 }
 
 namespace {

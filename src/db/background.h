@@ -30,6 +30,13 @@ bool canReadBeside(const QSqlDatabase& db);
 // handing it to another thread.
 bool withinBudget(const QSqlDatabase& db, int steps, const std::function<void()>& body);
 
+// Runs `work` on a thread of its own while this thread runs its event loop
+// (the windows keep painting) and calls `tick` every `intervalMs` on this
+// thread, e.g. to show progress or pass on a cancel. Returns once `work`
+// ended. `work` must not touch widgets or this thread's connections.
+void runBeside(const std::function<void()>& work, const std::function<void()>& tick = {},
+               int intervalMs = 50);
+
 // A connection of the calling thread to the file of `like` (the program's
 // SQL additions installed, the same busy timeout), closed and removed when
 // the object goes. Throws DbError when the file cannot be opened.
