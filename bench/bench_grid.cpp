@@ -218,9 +218,7 @@ void BM_ExportGrid(benchmark::State& state) {
     qint64 longest = 0;
     QElapsedTimer since;
     QTimer tick;
-    QObject::connect(&tick, &QTimer::timeout, [&] {
-        longest = qMax(longest, since.restart());
-    });
+    QObject::connect(&tick, &QTimer::timeout, [&] { longest = qMax(longest, since.restart()); });
     for (auto _ : state) {
         TDBGridToExcel x;
         x.FileName = outFile("bench_grid_export.xlsx");

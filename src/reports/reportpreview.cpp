@@ -3,6 +3,7 @@
 #include "core/modal.h"
 #include "core/msg.h"
 #include "core/screenfit.h"
+#include "db/background.h"
 #include "reports/reportrender.h"
 
 #include <QComboBox>
@@ -13,10 +14,13 @@
 #include <QPageSetupDialog>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSpinBox>
 #include <QVBoxLayout>
+
+#include <atomic>
 
 namespace {
 QPushButton* button(QWidget* parent, QBoxLayout* row, const char* name, const QString& caption) {
@@ -178,9 +182,34 @@ void ReportPreview::BtnPrintClick() {
         Msg::warning(QStringLiteral("打印失败，请检查打印机设置。"));
 }
 
+// The pages are written on a thread of its own while a progress window with 取消 shows and the windows keep
+// painting; a cancel leaves no file.
 bool ReportPreview::savePdf(const QString& path) {
     QString why;
-    if (ReportRender::exportPdf(m_prepared, path, &why)) return true;
+    bool saved = false;
+    {
+        QProgressDialog progress(QStringLiteral("正在保存PDF文件，请稍候……"), QStringLiteral("取消"), 0,
+                                 qMax(1, m_prepared.pageCount()), this);
+        progress.setObjectName(QStringLiteral("PdfProgress"));
+        progress.setWindowTitle(QStringLiteral("保存为PDF"));
+        progress.setWindowModality(Qt::WindowModal);
+        progress.setMinimumDuration(500);
+        std::atomic<int> done{0};
+        std::atomic<bool> stop{false};
+        Background::runBeside(
+            [&] {
+                saved = ReportRender::exportPdf(m_prepared, path, &why, 600, [&](int page, int) {
+                    done = page;
+                    return !stop.load();
+                });
+            },
+            [&] {
+                progress.setValue(done);
+                if (progress.wasCanceled()) stop = true;
+            });
+        if (stop && !saved) return false; // cancelled: nothing written, nothing to say
+    }
+    if (saved) return true;
     Msg::warning(why);
     return false;
 }

@@ -1,5 +1,6 @@
 #include "reports/reportrender.h"
 
+#include <QFile>
 #include <QFontMetricsF>
 #include <QHash>
 #include <QPageLayout>
@@ -7,6 +8,7 @@
 #include <QPdfWriter>
 #include <QPrinter>
 
+#include <filesystem>
 #include <malloc.h>
 
 namespace ReportRender {
@@ -186,22 +188,44 @@ QImage pageImage(const PreparedReport& report, int page, double dpi) {
     return img;
 }
 
-bool exportPdf(const PreparedReport& report, const QString& path, QString* error, int dpi) {
+bool exportPdf(const PreparedReport& report, const QString& path, QString* error, int dpi,
+               const std::function<bool(int done, int total)>& progress) {
     keepLargeBlocksInHeap();
-    QPdfWriter writer(path);
-    writer.setResolution(dpi);
-    writer.setCreator(QStringLiteral("kvgdzc"));
-    writer.setPageLayout(pageLayout(report.page));
-    QPainter p;
-    if (!p.begin(&writer)) {
-        *error = QStringLiteral("无法写入文件“%1”").arg(path);
+    const QString partial = path + QStringLiteral(".part");
+    const auto cannotWrite = [&] {
+        QFile::remove(partial);
+        if (error) *error = QStringLiteral("无法写入文件“%1”").arg(path);
+        return false;
+    };
+    bool cancelled = false;
+    {
+        QPdfWriter writer(partial);
+        writer.setResolution(dpi);
+        writer.setCreator(QStringLiteral("kvgdzc"));
+        writer.setPageLayout(pageLayout(report.page));
+        QPainter p;
+        if (!p.begin(&writer)) return cannotWrite();
+        for (int i = 0; i < report.pageCount() && !cancelled; ++i) {
+            if (progress && !progress(i, report.pageCount())) {
+                cancelled = true;
+                break;
+            }
+            if (i > 0) writer.newPage();
+            paintPage(p, report, i);
+        }
+        if (!p.end() && !cancelled) return cannotWrite();
+    }
+    if (cancelled) {
+        QFile::remove(partial);
+        if (error) error->clear();
         return false;
     }
-    for (int i = 0; i < report.pageCount(); ++i) {
-        if (i > 0) writer.newPage();
-        paintPage(p, report, i);
-    }
-    return p.end();
+    // One rename replaces the target (the old file stays until then).
+    std::error_code failed;
+    std::filesystem::rename(QFile::encodeName(partial).constData(), QFile::encodeName(path).constData(),
+                            failed);
+    if (failed) return cannotWrite();
+    return true;
 }
 
 bool print(const PreparedReport& report, QPrinter* printer, int fromPage, int toPage) {

@@ -8,6 +8,8 @@
 #include <QFont>
 #include <QImage>
 
+#include <functional>
+
 class QPainter;
 class QPrinter;
 
@@ -27,8 +29,14 @@ bool textFits(const QFont& font, int flags, const QSizeF& boxMm, const QString& 
 void paintPage(QPainter& p, const PreparedReport& report, int page);
 // A page as an image at a resolution (preview).
 QImage pageImage(const PreparedReport& report, int page, double dpi);
-// Writes every page to a PDF file; false with the reason.
-bool exportPdf(const PreparedReport& report, const QString& path, QString* error, int dpi = 600);
+// Writes every page to a PDF file; false with the reason. The file is
+// written beside the target and takes its place only when complete.
+// `progress` (pages done, pages in all) is called before each page and may
+// run on any thread: returning false cancels, leaving no file (and the one
+// that was there as it was), false with no reason. Safe on a thread of its
+// own (Qt 6 renders fonts on any thread).
+bool exportPdf(const PreparedReport& report, const QString& path, QString* error, int dpi = 600,
+               const std::function<bool(int done, int total)>& progress = {});
 // Prints the pages (1-based range; 0 = all) on a set-up printer.
 bool print(const PreparedReport& report, QPrinter* printer, int fromPage = 0, int toPage = 0);
 } // namespace ReportRender

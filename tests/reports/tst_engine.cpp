@@ -19,6 +19,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 
 namespace {
 
@@ -420,6 +421,58 @@ class TestEngine : public QObject {
         QVERIFY(!r.loadData(xml, &error));
         QVERIFY(!error.isEmpty());
         QVERIFY(r.hasObject(QStringLiteral("Bar_zcbh"))); // the previous template is kept
+    }
+
+    // A PDF cancelled part way leaves no file, nor anything beside it; a file
+    // that was there stays as it was. Written on a thread of its own.
+    void cancelledPdfLeavesNoFile_data() {
+        QTest::addColumn<bool>("fileWasThere");
+        QTest::newRow("new file") << false;
+        QTest::newRow("existing file") << true;
+    }
+    void cancelledPdfLeavesNoFile() {
+        QFETCH(bool, fileWasThere);
+        Report r = load(resource("example_labels.rmf"));
+        QVector<QStringList> rows;
+        for (int i = 0; i < 60; ++i)
+            rows << QStringList{QStringLiteral("ZC%1").arg(i), QStringLiteral("资产%1").arg(i), QString()};
+        r.setDataSource(QStringLiteral("RMDBDataSet1"), assets(rows));
+        const PreparedReport p = r.prepare();
+        QVERIFY(p.pageCount() > 2);
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath(QStringLiteral("labels.pdf"));
+        if (fileWasThere) {
+            QFile f(pdf);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("before");
+        }
+        QString error = QStringLiteral("x");
+        bool written = true;
+        int asked = 0;
+        QScopedPointer<QThread> thread(QThread::create([&] {
+            written = ReportRender::exportPdf(p, pdf, &error, 300, [&](int done, int) {
+                asked = done;
+                return done < 2;
+            });
+        }));
+        thread->start();
+        QVERIFY(thread->wait(60000));
+        QVERIFY(!written);
+        QCOMPARE(asked, 2);
+        QVERIFY(error.isEmpty());
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files),
+                 fileWasThere ? QStringList{QStringLiteral("labels.pdf")} : QStringList());
+        if (fileWasThere) {
+            QFile f(pdf);
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            QCOMPARE(f.readAll(), QByteArray("before"));
+        }
+        // Not cancelled, the file takes the old one's place.
+        QVERIFY2(ReportRender::exportPdf(p, pdf, &error), qPrintable(error));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("labels.pdf")});
+        QFile f(pdf);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QVERIFY(f.read(5) == "%PDF-");
     }
 
     void labelSheetScansFromPdf() {
