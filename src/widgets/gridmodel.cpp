@@ -68,8 +68,10 @@ bool wholeNumber(const QVariant& v, __int128* out) {
 }
 
 // SQLite steps the window's thread may spend on a list's totals or key
-// order before they move to another thread: about 50,000 rows' worth.
-int g_foregroundBudget = 2'000'000;
+// order before they move to another thread: the count and four sums take
+// about 10 steps a row, the keys of a sorted list about 18, so lists up to
+// some 50,000 (sorted: 28,000) rows are done at once, in under 20 ms.
+int g_foregroundBudget = 500'000;
 } // namespace
 
 SqlGridModel::SqlGridModel(QObject* parent) : QAbstractTableModel(parent) {}

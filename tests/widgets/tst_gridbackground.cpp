@@ -84,8 +84,9 @@ class TestGridBackground : public QObject {
     Q_OBJECT
   private slots:
     // Every list counts on another thread in these tests.
+    void initTestCase() { m_budget = SqlGridModel::foregroundBudget(); }
     void init() { SqlGridModel::setForegroundBudget(0); }
-    void cleanup() { SqlGridModel::setForegroundBudget(2'000'000); }
+    void cleanup() { SqlGridModel::setForegroundBudget(m_budget); }
 
     // The first rows show at once with a busy mark in the footer; the
     // figures that arrive equal one aggregate's, also past 64 bits.
@@ -239,6 +240,9 @@ class TestGridBackground : public QObject {
         }
         QCOMPARE(figures(g), figuresOf(t.db(), sql, params));
     }
+
+  private:
+    int m_budget = 0;
 };
 
 QTEST_MAIN(TestGridBackground)
