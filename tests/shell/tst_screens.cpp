@@ -29,8 +29,11 @@
 #include "basedata/zdsz.h"
 #include "basedata/zdsz_edit.h"
 #include "basedata/zdylbset.h"
+#include "consumables/basketpicker.h"
 #include "consumables/dzyhp_kcalert.h"
 #include "consumables/dzyhp_kctj.h"
+#include "consumables/dzyhp_rkdj.h"
+#include "consumables/dzyhp_rkdj_addwp.h"
 #include "consumables/dzyhpfl.h"
 #include "consumables/dzyhpfl_add.h"
 #include "consumables/dzyhpgl.h"
@@ -42,6 +45,8 @@
 #include "consumables/gyszl_add.h"
 #include "consumables/gyszl_in_excel.h"
 #include "consumables/gyszl_search.h"
+#include "consumables/lineentry.h"
+#include "consumables/rkinfohistory.h"
 #include "core/fonts.h"
 #include "core/share.h"
 #include "db/money.h"
@@ -73,10 +78,10 @@
 #include "reports/report.h"
 #include "reports/reportdesigner.h"
 #include "reports/reportpreview.h"
+#include "reports/reportrestore.h"
 #include "reports/templatedesigner.h"
 #include "reports/zcfz_print_select.h"
 #include "reports/zcsltjfx.h"
-#include "reports/reportrestore.h"
 #include "shell/main.h"
 #include "utilities/about.h"
 #include "utilities/help.h"
@@ -299,6 +304,36 @@ const QList<FormCase>& forms() {
         {"Tfrmgyszl_search", [](Env&) -> QWidget* { return new Tfrmgyszl_search; }},
         {"Tfrmgyszl_in_excel", [](Env&) -> QWidget* { return new Tfrmgyszl_in_excel; }},
         {"Tfrmgys_bill_info", [](Env&) -> QWidget* { return new Tfrmgys_bill_info; }},
+        {"Tfrmdzyhp_rkdj", [](Env&) -> QWidget* { return new Tfrmdzyhp_rkdj; }},
+        {"Tfrmdzyhp_rkdj_bfzf",
+         [](Env&) -> QWidget* {
+             return new Tfrmdzyhp_rkdj_bfzf(QStringLiteral("RK202401010001"), Money::fromInt(100), Money());
+         }},
+        {"Tfrmdzyhp_rkdj_addwp",
+         [](Env&) -> QWidget* {
+             return new Tfrmdzyhp_rkdj_addwp({QStringLiteral("RK202401010001"), QStringLiteral("PC")});
+         }},
+        {"Tfrmdzyhp_rkdj_select",
+         [](Env&) -> QWidget* {
+             return new TBasketPicker(InboundPickerConfig(),
+                                      {QStringLiteral("RK202401010001"), QStringLiteral("PC")});
+         }},
+        {"Tfrmdzyhp_rkdj_select_add",
+         [](Env&) -> QWidget* {
+             return new TLineEntryDialog(LineKind::Inbound, LineTarget::NewBasketRow, {}, {});
+         }},
+        {"Tfrmdzyhp_ckdj_select_add",
+         [](Env&) -> QWidget* {
+             return new TLineEntryDialog(LineKind::Outbound, LineTarget::NewBasketRow, {}, {});
+         }},
+        {"Tfrmdzyhp_kcpd_select_add",
+         [](Env&) -> QWidget* {
+             return new TLineEntryDialog(LineKind::Count, LineTarget::NewBasketRow, {}, {});
+         }},
+        {"Tfrmdzyhp_rkdj_select_rkinfo",
+         [](Env&) -> QWidget* {
+             return new Tfrmdzyhp_rkdj_select_rkinfo(QStringLiteral("A1"), QStringLiteral("纸"));
+         }},
         {"ReportPreview",
          [](Env& e) -> QWidget* {
              Report* r = e.exampleReport();
