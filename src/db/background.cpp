@@ -22,6 +22,8 @@ bool canReadBeside(const QSqlDatabase& db) {
     sqlite3* h = SqlExt::handleOf(db);
     if (!h || sqlite3_get_autocommit(h) == 0) return false;
     try {
+        // Temporary tables belong to their connection: a list may read them.
+        if (Sql::count(db, QStringLiteral("SELECT count(*) FROM temp.sqlite_master")) > 0) return false;
         return Sql::scalar(db, QStringLiteral("PRAGMA journal_mode"))
                    .toString()
                    .compare(QLatin1String("wal"), Qt::CaseInsensitive) == 0;

@@ -20,7 +20,7 @@ namespace Background {
 
 // Whether a thread of its own can read what `db` reads: a database file in
 // WAL mode with no transaction open on `db` (a reader elsewhere would not see
-// its uncommitted rows).
+// its uncommitted rows) and no temporary table (nor would it see those).
 bool canReadBeside(const QSqlDatabase& db);
 
 // Runs `body` (statements on `db`, on the calling thread) but stops any of

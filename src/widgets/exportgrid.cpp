@@ -267,62 +267,87 @@ int TDBGridToExcel::write(const ExportSource& source, const QList<ExportField>& 
     std::atomic<int> written{0};
     std::atomic<int> counted{total};
     bool opened = true, closed = true;
-    QEventLoop loop;
-    m_job = Background::Job::start(
-        source.db,
-        [&](QSqlDatabase db, Background::Job& job) {
-            const auto stopped = [&] { return job.cancelled() || m_cancelled; };
-            if (counted < 0)
-                counted = int(Sql::count(db, QStringLiteral("SELECT COUNT(*) FROM (%1)").arg(source.sql),
-                                         source.params));
-            QSqlQuery q = Sql::exec(db, source.sql, source.params);
-            lxw_workbook_options options{};
-            options.constant_memory = LXW_TRUE;
-            lxw_workbook* wb = workbook_new_opt(path.constData(), &options);
-            if (!wb) {
-                opened = false;
-                return;
-            }
-            const Formats fmt(wb);
-            lxw_worksheet* ws = nullptr;
-            int sheetRow = 0;
-            int n = 0;
-            while (!stopped() && q.next()) {
-                if (!ws || sheetRow == dataRowsPerSheet) {
-                    ws = workbook_add_worksheet(wb, nullptr);
-                    writeHeader(ws, header, fields, fmt);
-                    sheetRow = 0;
-                }
-                const lxw_row_t row = lxw_row_t(header.levels + sheetRow);
-                for (int c = 0; c < fields.size(); ++c)
-                    writeCell(ws, row, lxw_col_t(c), fields[c].format, q.value(c), fmt);
-                ++sheetRow;
-                if (++n % ProgressStep == 0) {
-                    written = n;
-                    emit work(n);
-                }
-            }
-            written = n;
-            closed = workbook_close(wb) == LXW_NO_ERROR;
-            if (!stopped() && q.lastError().isValid()) throw DbError(q.lastError().text());
-        },
-        this, [&loop](const QString&) { loop.quit(); });
-    // A cancelled job delivers nothing: the loop also ends when it finished.
-    QTimer tick;
-    QObject::connect(&tick, &QTimer::timeout, &loop, [&] {
-        if (progress) {
-            if (counted > 0 && progress->maximum() != counted) progress->setMaximum(counted);
-            progress->setValue(qMin(int(written), qMax(0, progress->maximum() - 1)));
-            if (progress->wasCanceled()) cancel();
+    // Reads the rows through `db` and writes the workbook; `stopped` says
+    // when to give up, `step` runs after every ProgressStep rows.
+    const auto writeRows = [&](QSqlDatabase db, const std::function<bool()>& stopped,
+                               const std::function<void(int)>& step) {
+        if (counted < 0)
+            counted = int(
+                Sql::count(db, QStringLiteral("SELECT COUNT(*) FROM (%1)").arg(source.sql), source.params));
+        QSqlQuery q = Sql::exec(db, source.sql, source.params);
+        lxw_workbook_options options{};
+        options.constant_memory = LXW_TRUE;
+        lxw_workbook* wb = workbook_new_opt(path.constData(), &options);
+        if (!wb) {
+            opened = false;
+            return;
         }
-        if (m_cancelled) m_job->cancel(); // also stops a statement that runs long
-        if (m_job->finished()) loop.quit();
-    });
-    tick.start(50);
-    if (!m_job->finished()) loop.exec();
-    tick.stop();
-    const QString error = m_job->takeError();
-    m_job.reset();
+        const Formats fmt(wb);
+        lxw_worksheet* ws = nullptr;
+        int sheetRow = 0;
+        int n = 0;
+        while (!stopped() && q.next()) {
+            if (!ws || sheetRow == dataRowsPerSheet) {
+                ws = workbook_add_worksheet(wb, nullptr);
+                writeHeader(ws, header, fields, fmt);
+                sheetRow = 0;
+            }
+            const lxw_row_t row = lxw_row_t(header.levels + sheetRow);
+            for (int c = 0; c < fields.size(); ++c)
+                writeCell(ws, row, lxw_col_t(c), fields[c].format, q.value(c), fmt);
+            ++sheetRow;
+            if (++n % ProgressStep == 0) {
+                written = n;
+                emit work(n);
+                step(n);
+            }
+        }
+        written = n;
+        closed = workbook_close(wb) == LXW_NO_ERROR;
+        if (!stopped() && q.lastError().isValid()) throw DbError(q.lastError().text());
+    };
+    const auto showProgress = [&] {
+        if (!progress) return;
+        if (counted > 0 && progress->maximum() != counted) progress->setMaximum(counted);
+        progress->setValue(qMin(int(written), qMax(0, progress->maximum() - 1)));
+        if (progress->wasCanceled()) cancel();
+    };
+    QString error;
+    if (!Background::canReadBeside(source.db)) {
+        // Rows only this connection sees (its temporary tables, a
+        // transaction of its own): written here, the progress shown between.
+        try {
+            writeRows(
+                source.db, [this] { return bool(m_cancelled); },
+                [&](int) {
+                    showProgress();
+                    QCoreApplication::processEvents();
+                });
+        } catch (const DbError& e) {
+            error = e.message();
+        }
+    } else {
+        QEventLoop loop;
+        m_job = Background::Job::start(
+            source.db,
+            [&](QSqlDatabase db, Background::Job& job) {
+                writeRows(
+                    db, [&] { return job.cancelled() || m_cancelled; }, [](int) {});
+            },
+            this, [&loop](const QString&) { loop.quit(); });
+        // A cancelled job delivers nothing: the loop also ends when it finished.
+        QTimer tick;
+        QObject::connect(&tick, &QTimer::timeout, &loop, [&] {
+            showProgress();
+            if (m_cancelled) m_job->cancel(); // also stops a statement that runs long
+            if (m_job->finished()) loop.quit();
+        });
+        tick.start(50);
+        if (!m_job->finished()) loop.exec();
+        tick.stop();
+        error = m_job->takeError();
+        m_job.reset();
+    }
     if (progress) progress->reset();
     if (m_cancelled) {
         QFile::remove(partial);

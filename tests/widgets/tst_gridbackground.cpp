@@ -144,6 +144,26 @@ class TestGridBackground : public QObject {
         QCOMPARE(figures(g), figuresOf(t.db(), All));
     }
 
+    // Rows only the window's connection sees (a temporary table, an open
+    // transaction) are counted on it, however long the list.
+    void ownConnectionsRowsCountedHere() {
+        TestDb t;
+        addAssets(t.db(), 600);
+        Sql::exec(t.db(), QStringLiteral("CREATE TEMP TABLE picked AS SELECT * FROM zcinfo WHERE id<=500"));
+        DataGrid g;
+        configure(g);
+        QVERIFY(g.setQuery(t.db(), QStringLiteral("SELECT * FROM temp.picked")));
+        QVERIFY(!g.model()->totalsPending());
+        QCOMPARE(g.rowCount(), 500);
+        Sql::exec(t.db(), QStringLiteral("DROP TABLE temp.picked"));
+        QVERIFY(t.db().transaction());
+        Sql::exec(t.db(), QStringLiteral("DELETE FROM zcinfo WHERE id>300"));
+        QVERIFY(g.setQuery(t.db(), All));
+        QVERIFY(!g.model()->totalsPending());
+        QCOMPARE(g.rowCount(), 300);
+        QVERIFY(t.db().rollback());
+    }
+
     // Code that needs every row waits for the count instead.
     void waitForTotalsGivesEveryRow() {
         TestDb t;
