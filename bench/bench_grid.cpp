@@ -60,7 +60,7 @@ void recordPeak(benchmark::State& state) {
 // Waits (events delivered) until the footer's figures and any row being
 // located have arrived from the other thread.
 void settle(DataGrid& g) {
-    while (g.model()->totalsPending() || g.model()->backgroundBusy())
+    while (g.model()->totalsPending() || g.model()->locatePending())
         QApplication::processEvents(QEventLoop::AllEvents, 5);
     QApplication::processEvents();
 }

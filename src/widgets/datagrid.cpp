@@ -277,10 +277,15 @@ QVariant DataGrid::keepCurrent() const {
 void DataGrid::restoreCurrent() {
     const QVariant keep = std::exchange(m_keep, QVariant());
     if (!keep.isValid()) return;
-    if (m_model->keyField().isEmpty())
+    if (m_model->keyField().isEmpty()) {
         setCurrentRow(qMin(keep.toInt(), rowCount() - 1));
-    else
-        locate(keep);
+        return;
+    }
+    // Where the row is in the new order may be known only later (a long
+    // sorted list): meanwhile the list shows its top, not whatever lies
+    // where the old order had the row.
+    m_view->scrollToTop();
+    locate(keep);
 }
 
 bool DataGrid::refresh() {

@@ -472,7 +472,9 @@ QString SqlGridModel::orderedSql(const QString& columns) const {
 }
 
 QSqlQuery SqlGridModel::blockQuery(int block) const {
-    if (readsByKey() && (m_orderRead || block >= OffsetBlocks)) readOrder();
+    // While the keys are read on the other thread, a block is read with
+    // OFFSET rather than by reading the keys here as well.
+    if (readsByKey() && (m_orderRead || (block >= OffsetBlocks && !m_orderJob))) readOrder();
     if (!m_orderRead)
         return Sql::exec(m_db,
                          orderedSql() +
@@ -601,8 +603,12 @@ int SqlGridModel::rowOfKeyOrDefer(const QVariant& key) {
                          QStringLiteral("SELECT 1 FROM (%1) WHERE %2=?").arg(m_sql, Sql::ident(m_keyField)),
                          m_params + QVariantList{key}))
             return -1;
+        // The keys cost about 18 steps a row: a list known to be longer than
+        // the budget allows goes to the other thread at once.
+        constexpr qint64 StepsPerKey = 18;
         const bool quick = !Background::canReadBeside(m_db) ||
-                           Background::withinBudget(m_db, g_foregroundBudget, [this] { readOrder(); });
+                           ((m_totalsPending || qint64(m_total) * StepsPerKey <= g_foregroundBudget) &&
+                            Background::withinBudget(m_db, g_foregroundBudget, [this] { readOrder(); }));
         if (!quick) {
             m_pendingKey = key;
             if (!m_orderJob) startOrder();

@@ -138,6 +138,8 @@ class SqlGridModel : public QAbstractTableModel {
     int rowOfKeyOrDefer(const QVariant& key);
     // Forgets a locate waiting for background work (the user moved on).
     void dropPendingLocate() { m_pendingKey = QVariant(); }
+    // Whether a locate waits for background work.
+    bool locatePending() const { return m_pendingKey.isValid(); }
     // Refresh, then ask the grid showing this model to make `key` current:
     // for dialogs that append to a shared list they hold only as a model.
     void refreshTo(const QVariant& key);
