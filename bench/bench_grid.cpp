@@ -157,6 +157,14 @@ void BM_ModifySaved(benchmark::State& state) {
         g.view()->viewport()->repaint();
     }
     if (g.currentKey() != key) state.SkipWithError("current row lost");
+    // The footer moved by the differences equals a fresh aggregate.
+    DataGrid fresh;
+    setUpAssetGrid(fresh);
+    fresh.setQuery(DM->ADOC1(), AssetQuery);
+    fresh.model()->waitForTotals();
+    for (const char* f : {"zcmc", "zcsl", "yz", "ljzj", "jz"})
+        if (g.footerText(QString::fromLatin1(f)) != fresh.footerText(QString::fromLatin1(f)))
+            state.SkipWithError("footer differs from a fresh aggregate");
     recordPeak(state);
 }
 

@@ -266,7 +266,7 @@ int TDBGridToExcel::write(const ExportSource& source, const QList<ExportField>& 
     const QByteArray path = QFile::encodeName(partial);
     std::atomic<int> written{0};
     std::atomic<int> counted{total};
-    bool opened = true, closed = true;
+    bool opened = true, closed = true, replaced = false;
     // Reads the rows through `db` and writes the workbook; `stopped` says
     // when to give up, `step` runs after every ProgressStep rows.
     const auto writeRows = [&](QSqlDatabase db, const std::function<bool()>& stopped,
@@ -304,7 +304,11 @@ int TDBGridToExcel::write(const ExportSource& source, const QList<ExportField>& 
         }
         written = n;
         closed = workbook_close(wb) == LXW_NO_ERROR;
-        if (!stopped() && q.lastError().isValid()) throw DbError(q.lastError().text());
+        if (stopped()) return;
+        if (q.lastError().isValid()) throw DbError(q.lastError().text());
+        // Replacing a large workbook frees its blocks, which takes a while:
+        // done here too rather than on the window's thread.
+        replaced = closed && replaceFile(partial, FileName);
     };
     const auto showProgress = [&] {
         if (!progress) return;
@@ -349,7 +353,7 @@ int TDBGridToExcel::write(const ExportSource& source, const QList<ExportField>& 
         m_job.reset();
     }
     if (progress) progress->reset();
-    if (m_cancelled) {
+    if (m_cancelled && !replaced) {
         QFile::remove(partial);
         emit workEnd();
         return 0;
@@ -359,7 +363,7 @@ int TDBGridToExcel::write(const ExportSource& source, const QList<ExportField>& 
         emit workEnd();
         throw DbError(error);
     }
-    if (!opened || !closed || !replaceFile(partial, FileName)) {
+    if (!opened || !replaced) {
         QFile::remove(partial);
         Msg::error(CannotWrite);
         emit workEnd();
