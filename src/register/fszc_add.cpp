@@ -216,6 +216,8 @@ void Tfrmfszc_add::BtnSaveClick() {
 }
 
 void Tfrmfszc_add::step(int row, const QString& pastTheEnd) {
+    // Past the rows counted so far of a long list: the rest may be on its way.
+    if (row >= m_items->rowCount()) m_items->model()->waitForTotals();
     if (row < 0 || row >= m_items->rowCount()) {
         Msg::info(pastTheEnd);
         return;
@@ -237,6 +239,6 @@ void Tfrmfszc_add::BtnnextClick() {
 }
 
 void Tfrmfszc_add::BtnlastClick() {
-    m_items->model()->waitForTotals();
+    m_items->model()->waitForTotals(); // the last row, not the last counted so far
     step(m_items->rowCount() - 1, {});
 }

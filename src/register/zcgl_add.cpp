@@ -698,6 +698,8 @@ void Tfrmzcgl_add::resetAfterAdd() {
 
 void Tfrmzcgl_add::step(int row, const QString& passedMessage) {
     if (!m_assets || m_assets->isEmpty()) return;
+    // Past the rows counted so far of a long list: the rest may be on its way.
+    if (row >= m_assets->rowCount()) m_assets->model()->waitForTotals();
     if (row < 0 || row >= m_assets->rowCount()) return Msg::info(passedMessage);
     m_assets->setCurrentRow(row);
     loadRow(row);
@@ -713,7 +715,7 @@ void Tfrmzcgl_add::BtnnextClick() {
     step(m_assets ? m_assets->currentRow() + 1 : -1, QStringLiteral("已经到最后一条数据记录！"));
 }
 void Tfrmzcgl_add::BtnlastClick() {
-    if (m_assets) m_assets->model()->waitForTotals();
+    if (m_assets) m_assets->model()->waitForTotals(); // the last row, not the last counted so far
     step(m_assets ? m_assets->rowCount() - 1 : -1, {});
 }
 
