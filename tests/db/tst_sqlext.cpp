@@ -54,6 +54,33 @@ class TestSqlExt : public QObject {
         }
     }
 
+    // Every key the database gives is the one the program computes for the
+    // text: for names met again and again among thousands of others, a
+    // number stored as a number, and texts that differ only past a shared
+    // start.
+    void sortKeysOfRepeatedTexts() {
+        TestDb t;
+        Sql::exec(t.db(), QStringLiteral("CREATE TEMP TABLE t(v)"));
+        QSqlDatabase db = t.db();
+        db.transaction();
+        QStringList values;
+        for (int i = 0; i < 9000; ++i)
+            values << (i % 3 == 0 ? QStringLiteral("办公桌") : QStringLiteral("资产%1号").arg(i % 5000));
+        values << QStringLiteral("12") << QStringLiteral("办公桌子") << QStringLiteral("办公");
+        for (const QString& v : values)
+            Sql::exec(db, QStringLiteral("INSERT INTO t(v) VALUES(?)"), {v});
+        Sql::exec(db, QStringLiteral("INSERT INTO t(v) VALUES(12)"));
+        db.commit();
+        QSqlQuery q = Sql::exec(db, QStringLiteral("SELECT v, PINYIN_KEY(v) FROM t ORDER BY rowid"));
+        int n = 0;
+        while (q.next()) {
+            const QString v = q.value(0).toString();
+            QVERIFY2(q.value(1).toByteArray() == SqlExt::pinyinSortKey(v), qPrintable(v));
+            ++n;
+        }
+        QCOMPARE(n, values.size() + 1);
+    }
+
     // No value and the empty text have one key: a sort puts them together
     // (in their tie-break order), before every text.
     void missingAndEmptyTextSortAlike() {
