@@ -9,6 +9,7 @@
 #include "db/sql.h"
 #include "loanreturn.h"
 #include "recordno.h"
+#include "recordsearch.h"
 #include "widgets/datagrid.h"
 #include "zcgl_zcgh.h"
 #include "zcgl_zcjc.h"
@@ -75,6 +76,7 @@ RecordQueryConfig Tfrmzcgl_zcjc_info::settings() {
 }
 
 Tfrmzcgl_zcjc_info::Tfrmzcgl_zcjc_info(QWidget* parent) : TRecordQueryForm(settings(), parent) {
+    setSearch(RecordSearch(RecordSearchKind::Lending, config().select));
     setModifyDialog([](TRecordQueryForm* list) {
         Tfrmzcgl_zcjc dialog(MovementMode::Modify, list->grid(), list);
         Modal::exec(&dialog);
@@ -153,6 +155,7 @@ RecordQueryConfig Tfrmzcgl_zcgh_info::settings() {
 }
 
 Tfrmzcgl_zcgh_info::Tfrmzcgl_zcgh_info(QWidget* parent) : TRecordQueryForm(settings(), parent) {
+    setSearch(RecordSearch(RecordSearchKind::Return, config().select));
     // No modify here: the button is not shown and a double click does nothing.
     auto* bar = findChild<QToolBar*>(QStringLiteral("ToolBar1"));
     for (QAction* a : bar->actions())

@@ -1,6 +1,7 @@
 #include "recordlists.h"
 
 #include "core/modal.h"
+#include "recordsearch.h"
 #include "repair.h"
 #include "transfer.h"
 #include "widgets/datagrid.h"
@@ -49,6 +50,7 @@ RecordQueryConfig Tfrmzcgl_zcdb_info::settings() {
 
 Tfrmzcgl_zcdb_info::Tfrmzcgl_zcdb_info(std::function<void()> assetsChanged, QWidget* parent)
     : TRecordQueryForm(settings(), parent) {
+    setSearch(RecordSearch(RecordSearchKind::Transfer, config().select));
     setModifyDialog([assetsChanged](TRecordQueryForm* list) {
         Tfrmzcgl_zcdb dialog(MovementMode::Modify, list->grid(), assetsChanged, list);
         Modal::exec(&dialog);
@@ -87,6 +89,7 @@ RecordQueryConfig Tfrmzcwx_info::settings() {
 }
 
 Tfrmzcwx_info::Tfrmzcwx_info(QWidget* parent) : TRecordQueryForm(settings(), parent) {
+    setSearch(RecordSearch(RecordSearchKind::Repair, config().select));
     setModifyDialog([](TRecordQueryForm* list) {
         Tfrmzcwx dialog(MovementMode::Modify, list->grid(), list);
         Modal::exec(&dialog);

@@ -48,8 +48,11 @@
 #include "db/sql.h"
 #include "fixture.h"
 #include "movements/batchforms.h"
+#include "movements/loanlists.h"
 #include "movements/recordlists.h"
+#include "movements/recordsearch.h"
 #include "movements/zcgl_zcdb.h"
+#include "movements/zcgl_zcgh.h"
 #include "movements/zcgl_zcql.h"
 #include "movements/zcgl_zczjgl.h"
 #include "movements/zcgl_zczjgl_search.h"
@@ -73,10 +76,10 @@
 #include "reports/report.h"
 #include "reports/reportdesigner.h"
 #include "reports/reportpreview.h"
+#include "reports/reportrestore.h"
 #include "reports/templatedesigner.h"
 #include "reports/zcfz_print_select.h"
 #include "reports/zcsltjfx.h"
-#include "reports/reportrestore.h"
 #include "shell/main.h"
 #include "utilities/about.h"
 #include "utilities/help.h"
@@ -331,6 +334,34 @@ const QList<FormCase>& forms() {
         {"Tfrmzcgl_zcdb_batch", [](Env& e) -> QWidget* { return new Tfrmzcgl_zcdb_batch(&e.assets); }},
         {"Tfrmzcgl_zcdb_info", [](Env&) -> QWidget* { return new Tfrmzcgl_zcdb_info; }},
         {"Tfrmzcwx_info", [](Env&) -> QWidget* { return new Tfrmzcwx_info; }},
+        {"Tfrmzcgl_zcjc_info", [](Env&) -> QWidget* { return new Tfrmzcgl_zcjc_info; }},
+        {"Tfrmzcgl_zcgh_info", [](Env&) -> QWidget* { return new Tfrmzcgl_zcgh_info; }},
+        {"Tfrmzcgl_zcgh_hireoutinfo",
+         [](Env&) -> QWidget* {
+             return new Tfrmzcgl_zcgh_hireoutinfo(QString(), QStringLiteral("GH202401010001"), nullptr);
+         }},
+        {"Tfrmzcgl_zcjc_search",
+         [](Env&) -> QWidget* {
+             return new TRecordSearchForm(RecordSearchKind::Lending, Tfrmzcgl_zcjc_info::settings().select);
+         }},
+        {"Tfrmzcgl_zcgh_search",
+         [](Env&) -> QWidget* {
+             return new TRecordSearchForm(RecordSearchKind::Return, Tfrmzcgl_zcgh_info::settings().select);
+         }},
+        {"Tfrmzcgl_zcdb_search",
+         [](Env&) -> QWidget* {
+             return new TRecordSearchForm(RecordSearchKind::Transfer, Tfrmzcgl_zcdb_info::settings().select);
+         }},
+        {"Tfrmzcwx_info_search",
+         [](Env&) -> QWidget* {
+             return new TRecordSearchForm(RecordSearchKind::Repair, Tfrmzcwx_info::settings().select);
+         }},
+        {"Tfrmzcgl_zcql_search",
+         [](Env&) -> QWidget* {
+             return new TRecordSearchForm(RecordSearchKind::Disposal,
+                                          QStringLiteral("SELECT zc_ql.*, qlzcinfo.zcmc FROM zc_ql, qlzcinfo "
+                                                         "WHERE zc_ql.zcbh=qlzcinfo.zcbh"));
+         }},
         {"Tfrmzcgl_zczjgl", [](Env&) -> QWidget* { return new Tfrmzcgl_zczjgl; }},
         {"Tfrmzcgl_zczjgl_search", [](Env&) -> QWidget* { return new Tfrmzcgl_zczjgl_search; }},
         {"Tfrmzcpd", [](Env&) -> QWidget* { return new Tfrmzcpd; }},
