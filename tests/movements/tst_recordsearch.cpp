@@ -234,8 +234,8 @@ class TestRecordSearch : public QObject {
         const auto k = RecordSearchKind(kind);
         TRecordSearchForm form(k, selectOf(k));
         form.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&form));
-        form.activateWindow();
+        QApplication::setActiveWindow(&form);
+        QVERIFY(QTest::qWaitForWindowActive(&form));
         fill(&form, settings);
         findWidget<QPushButton>(&form, "SearchBtn")->click();
         if (!message.isEmpty()) {
@@ -246,8 +246,8 @@ class TestRecordSearch : public QObject {
             QCOMPARE(form.result(), int(QDialog::Rejected));
             QVERIFY(form.isVisible());
             const char* value = k == RecordSearchKind::Repair ? "Edtwxfy" : "Edtjysl";
-            if (QApplication::focusWidget())
-                QCOMPARE(QApplication::focusWidget()->objectName(), QString::fromLatin1(value));
+            QVERIFY(QApplication::focusWidget());
+            QCOMPARE(QApplication::focusWidget()->objectName(), QString::fromLatin1(value));
             return;
         }
         QVERIFY(t.messages().texts().isEmpty());
