@@ -1,8 +1,9 @@
 // The column editors of the movement lists, each opened from its list's
 // 设置表格列显示: caption, the captions it keeps shown (exactly those, each
-// refused alone with the list's warning), the order of its two lists, where
-// it opens, its success message, that 确定 touches only its own key and
-// that the list shows the choice at once.
+// refused alone with the list's warning, and 规格型号 refused together with
+// 资产编号), the order of its two lists, where it opens, its success
+// message, that 确定 touches only its own key and that the list shows the
+// choice at once.
 #include "movementfixture.h"
 #include "movements/loanlists.h"
 #include "movements/recordlists.h"
@@ -188,6 +189,7 @@ class TestColumnEditors : public QObject {
         QStringList opened;
         QStringList shownAtOpen, hiddenAtOpen, refused, moved;
         QPoint centre;
+        bool pairRefused = false;
         ModalRecorder modal([&](QDialog* d) {
             opened << d->objectName() << d->windowTitle();
             d->show();
@@ -197,6 +199,14 @@ class TestColumnEditors : public QObject {
             auto* hidden = findWidget<QListWidget>(d, "CheckList");
             shownAtOpen = texts(shown);
             hiddenAtOpen = texts(hidden);
+            // 规格型号 with 资产编号: refused, neither moves.
+            for (const char* c : {"规格型号", "资产编号"})
+                shown->findItems(QString::fromUtf8(c), Qt::MatchExactly).first()->setSelected(true);
+            findWidget<QPushButton>(d, "BitBtn2")->click();
+            if (texts(shown) != shownAtOpen || texts(hidden) != hiddenAtOpen ||
+                t.messages().texts() != QStringList{refusal})
+                return int(QDialog::Rejected);
+            pairRefused = true;
             // Nothing ticked: nothing moves.
             findWidget<QPushButton>(d, "BitBtn1")->click();
             if (texts(hidden) != hiddenAtOpen) return int(QDialog::Rejected);
@@ -222,6 +232,7 @@ class TestColumnEditors : public QObject {
         });
         owner.openEditor();
         QCOMPARE(opened, (QStringList{editor, caption}));
+        QVERIFY(pairRefused);
         // Both lists in the order of the rows' ids.
         QCOMPARE(shownAtOpen, shownBefore);
         QCOMPARE(hiddenAtOpen, hiddenBefore);
