@@ -430,6 +430,77 @@ class TestNoteLists : public QObject {
         QCOMPARE(t.messages().texts(), QStringList());
     }
 
+    // The single notes print through their templates with the stored
+    // values: rkd's total is the lines' (not the payable amount), 操作员 the
+    // one stored; an issue prints its department and receiver and hides the
+    // refund memos.
+    void singleNotePrintouts() {
+        TestDb t;
+        const auto write = [](const char* name, const QStringList& memos) {
+            QString xml = QStringLiteral("<report><band type=\"title\" height=\"60\">");
+            for (const QString& m : memos)
+                xml += QStringLiteral("<memo name=\"%1\" x=\"0\" y=\"0\" w=\"50\" h=\"5\">x</memo>").arg(m);
+            xml += QStringLiteral("</band><band type=\"data\" source=\"RMDBDataSet1\" height=\"5\">"
+                                  "<memo name=\"Line\" x=\"0\" y=\"0\" w=\"50\" h=\"5\">[wpmc]</memo>"
+                                  "</band></report>");
+            QFile f(DM->reportDir() + QLatin1Char('/') + QLatin1String(name) + QStringLiteral(".rmf"));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(xml.toUtf8());
+        };
+        const QStringList rkd{"Meo_Hj", "Meo_czy", "Meo_yfje", "Meo_Rkdh"};
+        const QStringList ckd{"Meo_gys_title", "Meo_gysorlybm",  "Meo_jsr_title", "Meo_jsrorlyr",
+                              "Meo_tkfs",      "Meo_ytje_title", "Meo_ytje",      "Meo_Hj"};
+        write("rkd", rkd);
+        write("ckd", ckd);
+        inbound("RK1", "2024-05-01", "G01", "挂帐", "999", "0", "999", {"纸", "笔"});
+        outbound("CK1", "", "", "0");
+        Sql::exec(t.db(), QStringLiteral("update ckd set lybm='财务部', lyr='李四', gysmc=''"));
+        QHash<QString, QString> memos;
+        QStringList lines;
+        ModalRecorder modal([&](QDialog* d) {
+            if (auto* p = qobject_cast<ReportPreview*>(d)) {
+                memos = previewMemos(p, rkd + ckd);
+                for (const PreparedItem* i : p->prepared().items(0, QStringLiteral("Line")))
+                    lines << i->text;
+            }
+            return int(QDialog::Rejected);
+        });
+        Tfrmdzyhp_rkinfo inboundList;
+        inboundList.pop_printsingleClick();
+        QCOMPARE(memos.value(QStringLiteral("Meo_Hj")), QStringLiteral("贰元整"));
+        QCOMPARE(memos.value(QStringLiteral("Meo_czy")), QStringLiteral("王五"));
+        QCOMPARE(memos.value(QStringLiteral("Meo_yfje")), QStringLiteral("999.00"));
+        QCOMPARE(lines, (QStringList{"纸", "笔"}));
+        Tfrmdzyhp_ckinfo outboundList;
+        outboundList.pop_printsingleClick();
+        QCOMPARE(memos.value(QStringLiteral("Meo_gys_title")), QStringLiteral("领用部门："));
+        QCOMPARE(memos.value(QStringLiteral("Meo_gysorlybm")), QStringLiteral("财务部"));
+        QCOMPARE(memos.value(QStringLiteral("Meo_jsr_title")), QStringLiteral("领 用 人："));
+        QCOMPARE(memos.value(QStringLiteral("Meo_jsrorlyr")), QStringLiteral("李四"));
+        for (const char* hidden : {"Meo_tkfs", "Meo_ytje_title", "Meo_ytje"})
+            QCOMPARE(memos.value(QLatin1String(hidden)), QStringLiteral("<none>"));
+        QCOMPARE(t.messages().texts(), QStringList());
+    }
+
+    // A note with 33.3333 unpaid: the amount offered pays it off.
+    void offeredAmountSettles() {
+        TestDb t;
+        Sql::exec(t.db(),
+                  QStringLiteral("insert into bgry (ygbh, ygxm, bmmc) values ('1', '张三', '财务部')"));
+        inbound("RK1", "2024-05-01", "", "挂帐", "100", "66.6667", "33.3333", {"纸"});
+        Tfrmdzyhp_rkinfo list;
+        ModalRecorder modal([&](QDialog* d) {
+            findWidget<QComboBox>(d, QStringLiteral("Cmbjsr"))->setCurrentIndex(0);
+            findWidget<QPushButton>(d, QStringLiteral("Btnok"))->click();
+            return d->result();
+        });
+        list.TBtnFukuanClick();
+        QCOMPARE(list.currentValue(QStringLiteral("fkfs")).toString(), QStringLiteral("现付"));
+        QCOMPARE(Money::fromDb(list.currentValue(QStringLiteral("wfje"))), Money());
+        QCOMPARE(Money::fromDb(list.currentValue(QStringLiteral("yf"))), money("100"));
+        QCOMPARE(numbers(list.detail(), "wpmc"), QStringList{"纸"});
+    }
+
     // The refund statement of an issue is refused; its line view hides the
     // supplier's columns, a return's the receiver's.
     void refundsListOfAnIssue() {
