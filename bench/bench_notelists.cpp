@@ -47,6 +47,8 @@ void BM_OpenInboundList(benchmark::State& state) {
     for (auto _ : state) {
         Tfrmdzyhp_rkinfo form;
         paint(form);
+        if (form.master()->rowCount() != Notes || form.detail()->rowCount() != Lines / Notes)
+            state.SkipWithError("the generated notes are not all listed");
         benchmark::DoNotOptimize(form.master()->footerText(QStringLiteral("wfje")));
     }
     state.counters["rss_MiB"] = double(rssKiB()) / 1024.0;
