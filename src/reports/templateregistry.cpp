@@ -183,6 +183,14 @@ QHash<QString, Catalogue> buildCatalogues() {
                QStringLiteral("Meo_ytje"), QStringLiteral("Meo_yt"), QStringLiteral("Meo_wtje")}});
     // The blank count sheet lists every registered asset.
     c.insert(QStringLiteral("gdzcpdinfo"), {{{ds1, asset}}, {QStringLiteral("Meo_gsname")}});
+    // The inbound note prints its pending lines; the header, the amounts
+    // and the total in capitals come from the note's memos.
+    c.insert(QStringLiteral("rkd"),
+             {{{ds1, columnsOf("rkinfo")}},
+              {name, QStringLiteral("Meo_gys"), QStringLiteral("Meo_Rklx"), QStringLiteral("Meo_Rkdh"),
+               QStringLiteral("Meo_Hj"), QStringLiteral("Meo_Bz"), QStringLiteral("Meo_fkfs"),
+               QStringLiteral("Meo_jsr"), QStringLiteral("Meo_czy"), QStringLiteral("Meo_yfje"),
+               QStringLiteral("Meo_yf"), QStringLiteral("Meo_wfje")}});
     // The staff list prints the columns of its grid.
     c.insert(QStringLiteral("bgry"), {{{ds1, words({"ygbh", "ygxm", "xb", "bmmc", "lysj", "sfzh", "lxdh",
                                                     "sj", "lxdz", "sflz", "lzsj", "bz"})}},

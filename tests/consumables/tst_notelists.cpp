@@ -482,6 +482,28 @@ class TestNoteLists : public QObject {
         QCOMPARE(t.messages().texts(), QStringList());
     }
 
+    // The shipped inbound note template prints from the list with the
+    // stored operator and the lines' total.
+    void shippedInboundTemplate() {
+        TestDb t;
+        QVERIFY(TemplateRegistry::layDown(DM->dataDir()));
+        inbound("RK1", "2024-05-01", "G01", "挂帐", "999", "0", "999", {"纸", "笔", "墨"});
+        QHash<QString, QString> memos;
+        ModalRecorder modal([&](QDialog* d) {
+            if (auto* p = qobject_cast<ReportPreview*>(d))
+                memos = previewMemos(
+                    p, {QStringLiteral("Meo_czy"), QStringLiteral("Meo_Hj"), QStringLiteral("Meo_Rkdh")});
+            return int(QDialog::Rejected);
+        });
+        Tfrmdzyhp_rkinfo list;
+        list.pop_printsingleClick();
+        QCOMPARE(t.messages().texts(), QStringList());
+        QVERIFY2(memos.value(QStringLiteral("Meo_czy")).contains(QStringLiteral("王五")),
+                 qPrintable(memos.value(QStringLiteral("Meo_czy"))));
+        QVERIFY2(memos.value(QStringLiteral("Meo_Hj")).contains(QStringLiteral("叁元整")),
+                 qPrintable(memos.value(QStringLiteral("Meo_Hj"))));
+    }
+
     // A note with 33.3333 unpaid: the amount offered pays it off.
     void offeredAmountSettles() {
         TestDb t;

@@ -29,10 +29,13 @@
 #include "basedata/zdsz.h"
 #include "basedata/zdsz_edit.h"
 #include "basedata/zdylbset.h"
+#include "consumables/basketpicker.h"
 #include "consumables/dzyhp_ckinfo.h"
 #include "consumables/dzyhp_kcalert.h"
 #include "consumables/dzyhp_kctj.h"
 #include "consumables/dzyhp_pdinfo.h"
+#include "consumables/dzyhp_rkdj.h"
+#include "consumables/dzyhp_rkdj_addwp.h"
 #include "consumables/dzyhp_rkinfo.h"
 #include "consumables/dzyhpfl.h"
 #include "consumables/dzyhpfl_add.h"
@@ -47,8 +50,10 @@
 #include "consumables/gyszl_add.h"
 #include "consumables/gyszl_in_excel.h"
 #include "consumables/gyszl_search.h"
+#include "consumables/lineentry.h"
 #include "consumables/notehistory.h"
 #include "consumables/notesearch.h"
+#include "consumables/rkinfohistory.h"
 #include "core/fonts.h"
 #include "core/share.h"
 #include "db/money.h"
@@ -306,6 +311,36 @@ const QList<FormCase>& forms() {
         {"Tfrmgyszl_search", [](Env&) -> QWidget* { return new Tfrmgyszl_search; }},
         {"Tfrmgyszl_in_excel", [](Env&) -> QWidget* { return new Tfrmgyszl_in_excel; }},
         {"Tfrmgys_bill_info", [](Env&) -> QWidget* { return new Tfrmgys_bill_info; }},
+        {"Tfrmdzyhp_rkdj", [](Env&) -> QWidget* { return new Tfrmdzyhp_rkdj; }},
+        {"Tfrmdzyhp_rkdj_bfzf",
+         [](Env&) -> QWidget* {
+             return new Tfrmdzyhp_rkdj_bfzf(QStringLiteral("RK202401010001"), Money::fromInt(100), Money());
+         }},
+        {"Tfrmdzyhp_rkdj_addwp",
+         [](Env&) -> QWidget* {
+             return new Tfrmdzyhp_rkdj_addwp({QStringLiteral("RK202401010001"), QStringLiteral("PC")});
+         }},
+        {"Tfrmdzyhp_rkdj_select",
+         [](Env&) -> QWidget* {
+             return new TBasketPicker(InboundPickerConfig(),
+                                      {QStringLiteral("RK202401010001"), QStringLiteral("PC")});
+         }},
+        {"Tfrmdzyhp_rkdj_select_add",
+         [](Env&) -> QWidget* {
+             return new TLineEntryDialog(LineKind::Inbound, LineTarget::NewBasketRow, {}, {});
+         }},
+        {"Tfrmdzyhp_ckdj_select_add",
+         [](Env&) -> QWidget* {
+             return new TLineEntryDialog(LineKind::Outbound, LineTarget::NewBasketRow, {}, {});
+         }},
+        {"Tfrmdzyhp_kcpd_select_add",
+         [](Env&) -> QWidget* {
+             return new TLineEntryDialog(LineKind::Count, LineTarget::NewBasketRow, {}, {});
+         }},
+        {"Tfrmdzyhp_rkdj_select_rkinfo",
+         [](Env&) -> QWidget* {
+             return new Tfrmdzyhp_rkdj_select_rkinfo(QStringLiteral("A1"), QStringLiteral("纸"));
+         }},
         {"ReportPreview",
          [](Env& e) -> QWidget* {
              Report* r = e.exampleReport();
