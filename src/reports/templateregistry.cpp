@@ -169,6 +169,18 @@ QHash<QString, Catalogue> buildCatalogues() {
     c.insert(QStringLiteral("zczj_sybm_hz"), {{{ds1, QStringList{QStringLiteral("sybm")} + sums}}, {name}});
     // The blank count sheet lists every registered asset.
     c.insert(QStringLiteral("gdzcpdinfo"), {{{ds1, asset}}, {QStringLiteral("Meo_gsname")}});
+    // The outbound and count notes print their pending lines before saving.
+    c.insert(QStringLiteral("ckd"),
+             {{{ds1, columnsOf("ckinfo")}},
+              {name, QStringLiteral("Meo_gys_title"), QStringLiteral("Meo_gysorlybm"),
+               QStringLiteral("Meo_jsr_title"), QStringLiteral("Meo_jsrorlyr"), QStringLiteral("Meo_Cklx"),
+               QStringLiteral("Meo_Ckdh"), QStringLiteral("Meo_Hj"), QStringLiteral("Meo_Bz"),
+               QStringLiteral("Meo_czy"), QStringLiteral("Meo_tkfs"), QStringLiteral("Meo_ytje"),
+               QStringLiteral("Meo_yt"), QStringLiteral("Meo_wtje")}});
+    c.insert(QStringLiteral("kcpdd"),
+             {{{ds1, columnsOf("pdinfo")}},
+              {name, QStringLiteral("Meo_pddh"), QStringLiteral("Meo_Bz"), QStringLiteral("Meo_pdr"),
+               QStringLiteral("Meo_czy"), QStringLiteral("Meo_pdrq")}});
     // The staff list prints the columns of its grid.
     c.insert(QStringLiteral("bgry"), {{{ds1, words({"ygbh", "ygxm", "xb", "bmmc", "lysj", "sfzh", "lxdh",
                                                     "sj", "lxdz", "sflz", "lzsj", "bz"})}},

@@ -29,7 +29,9 @@
 #include "basedata/zdsz.h"
 #include "basedata/zdsz_edit.h"
 #include "basedata/zdylbset.h"
+#include "consumables/dzyhp_ckdj.h"
 #include "consumables/dzyhp_kcalert.h"
+#include "consumables/dzyhp_kcpd.h"
 #include "consumables/dzyhp_kctj.h"
 #include "consumables/dzyhpfl.h"
 #include "consumables/dzyhpfl_add.h"
@@ -42,6 +44,7 @@
 #include "consumables/gyszl_add.h"
 #include "consumables/gyszl_in_excel.h"
 #include "consumables/gyszl_search.h"
+#include "consumables/partialsettle.h"
 #include "core/fonts.h"
 #include "core/share.h"
 #include "db/money.h"
@@ -73,10 +76,10 @@
 #include "reports/report.h"
 #include "reports/reportdesigner.h"
 #include "reports/reportpreview.h"
+#include "reports/reportrestore.h"
 #include "reports/templatedesigner.h"
 #include "reports/zcfz_print_select.h"
 #include "reports/zcsltjfx.h"
-#include "reports/reportrestore.h"
 #include "shell/main.h"
 #include "utilities/about.h"
 #include "utilities/help.h"
@@ -358,6 +361,13 @@ const QList<FormCase>& forms() {
         {"Tfrmdzyhp_kcalert_edit",
          [](Env& e) -> QWidget* { return new Tfrmdzyhp_kcalert_edit(e.alertList()); }},
         {"Tfrmdzyhp_kcalert_search", [](Env&) -> QWidget* { return new Tfrmdzyhp_kcalert_search; }},
+        {"Tfrmdzyhp_ckdj", [](Env&) -> QWidget* { return new Tfrmdzyhp_ckdj; }},
+        {"Tfrmdzyhp_ckdj_bftk",
+         [](Env&) -> QWidget* {
+             return new TPartialSettleDialog(partialRefundTexts(), QStringLiteral("CK202403050001"),
+                                             Money::fromInt(100), Money());
+         }},
+        {"Tfrmdzyhp_kcpd", [](Env&) -> QWidget* { return new Tfrmdzyhp_kcpd; }},
     };
     return list;
 }
