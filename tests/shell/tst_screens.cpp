@@ -29,6 +29,7 @@
 #include "basedata/zdsz.h"
 #include "basedata/zdsz_edit.h"
 #include "basedata/zdylbset.h"
+#include "consumables/basketpicker.h"
 #include "consumables/dzyhp_ckdj.h"
 #include "consumables/dzyhp_kcalert.h"
 #include "consumables/dzyhp_kcpd.h"
@@ -44,7 +45,9 @@
 #include "consumables/gyszl_add.h"
 #include "consumables/gyszl_in_excel.h"
 #include "consumables/gyszl_search.h"
+#include "consumables/lineentry.h"
 #include "consumables/partialsettle.h"
+#include "consumables/rkinfohistory.h"
 #include "core/fonts.h"
 #include "core/share.h"
 #include "db/money.h"
@@ -302,6 +305,27 @@ const QList<FormCase>& forms() {
         {"Tfrmgyszl_search", [](Env&) -> QWidget* { return new Tfrmgyszl_search; }},
         {"Tfrmgyszl_in_excel", [](Env&) -> QWidget* { return new Tfrmgyszl_in_excel; }},
         {"Tfrmgys_bill_info", [](Env&) -> QWidget* { return new Tfrmgys_bill_info; }},
+        {"Tfrmdzyhp_rkdj_select",
+         [](Env&) -> QWidget* {
+             return new TBasketPicker(InboundPickerConfig(),
+                                      {QStringLiteral("RK202401010001"), QStringLiteral("PC")});
+         }},
+        {"Tfrmdzyhp_rkdj_select_add",
+         [](Env&) -> QWidget* {
+             return new TLineEntryDialog(LineKind::Inbound, LineTarget::NewBasketRow, {}, {});
+         }},
+        {"Tfrmdzyhp_ckdj_select_add",
+         [](Env&) -> QWidget* {
+             return new TLineEntryDialog(LineKind::Outbound, LineTarget::NewBasketRow, {}, {});
+         }},
+        {"Tfrmdzyhp_kcpd_select_add",
+         [](Env&) -> QWidget* {
+             return new TLineEntryDialog(LineKind::Count, LineTarget::NewBasketRow, {}, {});
+         }},
+        {"Tfrmdzyhp_rkdj_select_rkinfo",
+         [](Env&) -> QWidget* {
+             return new Tfrmdzyhp_rkdj_select_rkinfo(QStringLiteral("A1"), QStringLiteral("纸"));
+         }},
         {"ReportPreview",
          [](Env& e) -> QWidget* {
              Report* r = e.exampleReport();
