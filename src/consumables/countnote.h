@@ -16,26 +16,11 @@
 
 namespace Count {
 
+// The count dialog's refusal of a negative count and its hint.
 inline const QString NegativeRefused = QStringLiteral("实盘数量不能为负数，请输入实际清点的数量！");
 inline const QString CountedHint = QStringLiteral("请输入实际清点的数量！");
 inline const QString NoCounter = QStringLiteral("请选择盘点人！");
 inline const QString NoLines = QStringLiteral("表格内还没有选择盘点明细物品！");
-inline const QString OutOfRange = QStringLiteral("盘点数量超出范围！");
-
-// The figures of one line: the cost price to two decimals, the difference
-// and its value to two decimals (halves away from zero, as every Money
-// display).
-struct LineFigures {
-    Money cbj;
-    qint64 yksl = 0;
-    Money ykje;
-};
-// Nothing when the difference or its value leaves the range of its column.
-std::optional<LineFigures> figures(Money cost, qint64 bookStock, qint64 counted);
-
-// The counted quantity as typed: empty is 0; a negative count, or a text
-// that is not a whole number, gives the refusal's message in `error`.
-std::optional<qint64> parseCounted(const QString& text, QString* error);
 
 struct NoteHeader {
     QString pddh;         // the proposed count number (PD…)
@@ -45,7 +30,7 @@ struct NoteHeader {
 };
 
 inline QString lineKey(const QString& pddh, const QString& computerName) {
-    return PendingLines::key(pddh, computerName);
+    return PendingKey{pddh, computerName}.key();
 }
 
 struct SaveResult {

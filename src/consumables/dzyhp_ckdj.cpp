@@ -4,8 +4,10 @@
 #include "basedata/choicedept.h"
 #include "basedata/picklist.h"
 #include "basedata/pyjm.h"
+#include "consumables/basketpicker.h"
 #include "consumables/capitals.h"
 #include "consumables/gyszl.h"
+#include "consumables/lineentry.h"
 #include "consumables/outboundnote.h"
 #include "consumables/partialsettle.h"
 #include "consumables/supplierrules.h"
@@ -71,7 +73,7 @@ QLabel* hiddenLabel(QWidget* parent, const char* name) {
 }
 } // namespace
 
-Tfrmdzyhp_ckdj::Tfrmdzyhp_ckdj(QWidget* parent) : TNoteForm(PendingLines::outbound(), Texts, parent) {
+Tfrmdzyhp_ckdj::Tfrmdzyhp_ckdj(QWidget* parent) : TNoteForm(LineKind::Outbound, Texts, parent) {
     setObjectName(QStringLiteral("frmdzyhp_ckdj"));
     setWindowTitle(QStringLiteral("出库登记"));
     resize(900, 600);
@@ -157,7 +159,7 @@ Money Tfrmdzyhp_ckdj::partialRefund() const {
 }
 
 Money Tfrmdzyhp_ckdj::total() const {
-    return Outbound::pendingTotal(lineKey());
+    return NoteLines::pendingTotal(LineKind::Outbound, pendingKey());
 }
 
 void Tfrmdzyhp_ckdj::resetFields() {
@@ -392,8 +394,60 @@ bool Tfrmdzyhp_ckdj::saveOnClose() {
     return true;
 }
 
+BasketPickerConfig OutboundPickerConfig(const PendingKey& note) {
+    BasketPickerConfig c;
+    c.kind = LineKind::Outbound;
+    c.objectName = QStringLiteral("frmdzyhp_ckdj_select");
+    c.caption = QStringLiteral("选择出库物品      (双击第一个表格选取出库物品)");
+    c.itemColumns = {{QStringLiteral("wpbh"), QStringLiteral("物品编号"), 86},
+                     {QStringLiteral("wpmc"), QStringLiteral("物品名称"), 130},
+                     {QStringLiteral("txm"), QStringLiteral("条形码"), 100},
+                     {QStringLiteral("wpfl"), QStringLiteral("物品分类"), 80},
+                     {QStringLiteral("ggxh"), QStringLiteral("规格型号"), 76},
+                     {QStringLiteral("dw"), QStringLiteral("单位"), 46},
+                     {QStringLiteral("kcsl"), QStringLiteral("库存数量"), 60},
+                     {QStringLiteral("ysdj"), QStringLiteral("预设单价"), 70},
+                     {QStringLiteral("cd"), QStringLiteral("产地"), 70},
+                     {QStringLiteral("kcsx"), QStringLiteral("库存上限"), 60},
+                     {QStringLiteral("kcxx"), QStringLiteral("库存下限"), 60},
+                     {QStringLiteral("bz"), QStringLiteral("备注"), 200}};
+    c.basketColumns = {{QStringLiteral("wpbh"), QStringLiteral("物品编号"), 86},
+                       {QStringLiteral("wpmc"), QStringLiteral("物品名称"), 130},
+                       {QStringLiteral("txm"), QStringLiteral("条形码"), 100},
+                       {QStringLiteral("ggxh"), QStringLiteral("规格型号"), 100},
+                       {QStringLiteral("dw"), QStringLiteral("单位"), 46},
+                       {QStringLiteral("dj"), QStringLiteral("单价"), 80},
+                       {QStringLiteral("sl"), QStringLiteral("数量"), 66},
+                       {QStringLiteral("zje"), QStringLiteral("总金额"), 86}};
+    c.basketFooters = {{QStringLiteral("wpbh"), {FooterKind::Text, QStringLiteral("合计："), Qt::AlignRight}},
+                       {QStringLiteral("sl"), {FooterKind::Sum, QString(), Qt::AlignRight}},
+                       {QStringLiteral("zje"), {FooterKind::Sum, QString(), Qt::AlignRight}}};
+    c.yuanFields = {QStringLiteral("ysdj"), QStringLiteral("dj"), QStringLiteral("zje")};
+    c.categoryQuoteMessage = QStringLiteral("物品分类栏内数值里不能出现引号，否则无法定位！");
+    c.noItemMessage = QStringLiteral("表格内没有要选择的物品！");
+    c.noBasketRowToEdit = QStringLiteral("没有要修改出库明细物品！");
+    c.noBasketRowToDelete = QStringLiteral("没有要删除的明细数据！");
+    c.deleteOneQuestion = QStringLiteral("确实要删除当前明细物品？");
+    c.deleteAllQuestion = QStringLiteral("确实要删除所有明细物品？");
+    c.emptyOkMessage = QStringLiteral("还没有选择出库明细物品，请在第一个表格内双击选取！");
+    c.closeQuestion = QStringLiteral("表格内所选出库物品是否要保存？");
+    // An item without stock is not offered; the dialog holds the quantity
+    // against what the basket and this note leave of the stock.
+    c.refusePick = [](const NoteLine& item) {
+        if (item.kcsl > 0) return false;
+        Msg::warning(QStringLiteral("“%1”没有库存了，不能再出库！").arg(item.wpmc), QStringLiteral("提醒"));
+        return true;
+    };
+    c.shownStock = [note](const NoteLine& item, NoteLines::EditedRow edited, qint64 own) {
+        return Outbound::available(item.wpbh, note, edited, own);
+    };
+    return c;
+}
+
 void Tfrmdzyhp_ckdj::BtnAddSPClick() {
-    // The basket picker in its outbound configuration.
+    TBasketPicker picker(OutboundPickerConfig(pendingKey()), pendingKey(), this);
+    Modal::exec(&picker);
+    reloadLines();
 }
 
 void Tfrmdzyhp_ckdj::BtnEdtSPClick() {
@@ -401,11 +455,36 @@ void Tfrmdzyhp_ckdj::BtnEdtSPClick() {
         Msg::info(QStringLiteral("表格内没有要修改的出库明细物品！"));
         return;
     }
+    const int row = std::max(0, lines()->currentRow());
+    const qint64 lineid = lines()->model()->keyAt(row).toLongLong();
+    const PendingKey key = pendingKey();
+    NoteLine line;
+    try {
+        line = NoteLines::pendingLine(LineKind::Outbound, lineid);
+        if (const auto item = NoteLines::itemByCode(line.wpbh)) {
+            line.txm = item->txm;
+            line.wpfl = item->wpfl;
+            line.cd = item->cd;
+            line.kcsx = item->kcsx;
+        }
+        line.stock = Outbound::available(line.wpbh, key, NoteLines::EditedRow::Pending, line.sl);
+    } catch (const DbError& e) {
+        Msg::exception(e.message());
+        return;
+    }
+    TLineEntryDialog dialog(
+        LineKind::Outbound, LineTarget::PendingLine, line,
+        [key, lineid](const NoteLine& l) {
+            NoteLines::updatePendingLine(LineKind::Outbound, key, lineid, l);
+        },
+        this);
+    Modal::exec(&dialog);
+    lines()->refresh();
 }
 
 void Tfrmdzyhp_ckdj::BtnPrintSPClick() {
     const bool isReturn = !Text::trim(m_gys->currentText()).isEmpty();
-    const QString key = lineKey();
+    const PendingKey key = pendingKey();
     const QString gys = Text::trim(m_gys->currentText());
     const QString lybm = Text::trim(m_lybm->currentText());
     const QString person = Text::trim(m_person->currentText());
@@ -431,15 +510,17 @@ void Tfrmdzyhp_ckdj::BtnPrintSPClick() {
         .memo(QStringLiteral("Meo_Cklx"), [cklx] { return cklx; })
         .memo(QStringLiteral("Meo_Ckdh"), [no] { return no; })
         .memo(QStringLiteral("Meo_Hj"),
-              [key] { return AmountToChineseCapitals(Outbound::pendingTotal(key)); })
+              [key] { return AmountToChineseCapitals(NoteLines::pendingTotal(LineKind::Outbound, key)); })
         .memo(QStringLiteral("Meo_Bz"), [bz] { return bz; })
         .memo(QStringLiteral("Meo_czy"), [] { return Session().CurrentCzy; })
         .memo(QStringLiteral("Meo_tkfs"), [tkfs] { return tkfs; })
-        .memo(QStringLiteral("Meo_ytje"), [key] { return Outbound::pendingTotal(key).toText(); })
+        .memo(QStringLiteral("Meo_ytje"),
+              [key] { return NoteLines::pendingTotal(LineKind::Outbound, key).toText(); })
         .memo(QStringLiteral("Meo_yt"),
-              [=] { return (cash ? Outbound::pendingTotal(key) : partial).toText(); })
-        .memo(QStringLiteral("Meo_wtje"),
-              [=] { return (cash ? Money() : Outbound::pendingTotal(key) - partial).toText(); });
+              [=] { return (cash ? NoteLines::pendingTotal(LineKind::Outbound, key) : partial).toText(); })
+        .memo(QStringLiteral("Meo_wtje"), [=] {
+            return (cash ? Money() : NoteLines::pendingTotal(LineKind::Outbound, key) - partial).toText();
+        });
     // The refund's memos belong to a return.
     for (const char* name : {"Meo_tkfs_title", "Meo_tkfs", "Meo_ytje_title", "Meo_ytje", "Meo_yt_title",
                              "Meo_yt", "Meo_wtje_title", "Meo_wtje"})
@@ -447,8 +528,9 @@ void Tfrmdzyhp_ckdj::BtnPrintSPClick() {
     job.source(QStringLiteral("RMDBDataSet1"),
                [key] {
                    return std::make_shared<QueryDataSource>(
-                       DM->ADOC1(), QStringLiteral("SELECT * FROM ckinfo WHERE ckid_bak=? ORDER BY rowid"),
-                       QVariantList{key}, QStringList{QStringLiteral("ckinfo")});
+                       DM->ADOC1(),
+                       NoteLines::pendingSelect(LineKind::Outbound) + QStringLiteral(" ORDER BY rowid"),
+                       QVariantList{key.key()}, QStringList{QStringLiteral("ckinfo")});
                })
         .run();
 }

@@ -6,6 +6,7 @@
 // kind and the partial refund dialog come into play. Lines are picked into
 // the basket and become pending lines of the note; 完成 saves it through
 // Outbound::save; the note prints from the template ckd before it is saved.
+#include "consumables/basketpicker.h"
 #include "consumables/noteform.h"
 #include "db/money.h"
 
@@ -13,6 +14,10 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+
+// The outbound note's picker (选择出库物品) for the note `note`: items without
+// stock refused, 当前库存 the quantity still available (Outbound::available).
+BasketPickerConfig OutboundPickerConfig(const PendingKey& note);
 
 class Tfrmdzyhp_ckdj : public TNoteForm {
     Q_OBJECT

@@ -4,6 +4,8 @@
 #include "basedata/picklist.h"
 #include "basedata/pyjm.h"
 #include "consumables/countnote.h"
+#include "consumables/lineentry.h"
+#include "core/modal.h"
 #include "core/msg.h"
 #include "core/share.h"
 #include "core/txn.h"
@@ -34,7 +36,7 @@ const NoteFormTexts Texts{QStringLiteral("库存盘点单"),
 constexpr PyjmLookup PersonLookup{BaseTable::Custodians, PyjmMatch::InitialsOnly};
 } // namespace
 
-Tfrmdzyhp_kcpd::Tfrmdzyhp_kcpd(QWidget* parent) : TNoteForm(PendingLines::count(), Texts, parent) {
+Tfrmdzyhp_kcpd::Tfrmdzyhp_kcpd(QWidget* parent) : TNoteForm(LineKind::Count, Texts, parent) {
     setObjectName(QStringLiteral("frmdzyhp_kcpd"));
     setWindowTitle(QStringLiteral("库存盘点"));
     resize(900, 600);
@@ -147,8 +149,48 @@ bool Tfrmdzyhp_kcpd::saveOnClose() {
     return true;
 }
 
+BasketPickerConfig CountPickerConfig() {
+    BasketPickerConfig c;
+    c.kind = LineKind::Count;
+    c.objectName = QStringLiteral("frmdzyhp_kcpd_select");
+    c.caption = QStringLiteral("选择要盘点的物品        (双击第一个表格选取要盘点的物品)");
+    c.itemFields = QStringLiteral("wpbh,wpmc,txm,wpfl,ggxh,dw,cbj,kcsl");
+    c.itemColumns = {{QStringLiteral("wpbh"), QStringLiteral("物品编号"), 86},
+                     {QStringLiteral("wpmc"), QStringLiteral("物品名称"), 130},
+                     {QStringLiteral("txm"), QStringLiteral("条形码"), 100},
+                     {QStringLiteral("wpfl"), QStringLiteral("物品分类"), 80},
+                     {QStringLiteral("ggxh"), QStringLiteral("规格型号"), 76},
+                     {QStringLiteral("dw"), QStringLiteral("单位"), 46},
+                     {QStringLiteral("cbj"), QStringLiteral("成本价"), 70},
+                     {QStringLiteral("kcsl"), QStringLiteral("库存数量"), 60}};
+    c.basketColumns = {{QStringLiteral("wpbh"), QStringLiteral("物品编号"), 86},
+                       {QStringLiteral("wpmc"), QStringLiteral("物品名称"), 130},
+                       {QStringLiteral("txm"), QStringLiteral("条形码"), 100},
+                       {QStringLiteral("ggxh"), QStringLiteral("规格型号"), 90},
+                       {QStringLiteral("cbj"), QStringLiteral("成本价"), 70},
+                       {QStringLiteral("kcsl"), QStringLiteral("库存数量"), 60},
+                       {QStringLiteral("pdsl"), QStringLiteral("盘点数量"), 60},
+                       {QStringLiteral("yksl"), QStringLiteral("盈亏数量"), 60},
+                       {QStringLiteral("ykje"), QStringLiteral("盈亏金额"), 80}};
+    for (const char* f : {"kcsl", "pdsl", "yksl", "ykje"})
+        c.basketFooters.insert(QLatin1String(f), {FooterKind::Sum, QString(), Qt::AlignRight});
+    c.yuanFields = {QStringLiteral("cbj"), QStringLiteral("ykje")};
+    c.stockOnlyBox = true;
+    c.categoryQuoteMessage = QStringLiteral("物品分类栏内数值里不能出现引号，否则无法快速定位！");
+    c.noItemMessage = QStringLiteral("表格内没有要选择盘点的物品！");
+    c.noBasketRowToEdit = QStringLiteral("没有要修改盘点明细物品！");
+    c.noBasketRowToDelete = QStringLiteral("没有要删除的盘点明细数据！");
+    c.deleteOneQuestion = QStringLiteral("确实要删除当前盘点明细物品？");
+    c.deleteAllQuestion = QStringLiteral("确实要删除所有盘点明细物品？");
+    c.emptyOkMessage = QStringLiteral("还没有选择要盘点明细物品，请在第一个表格内双击选取！");
+    c.closeQuestion = QStringLiteral("表格内所选盘点物品是否要保存？");
+    return c;
+}
+
 void Tfrmdzyhp_kcpd::BtnAddSPClick() {
-    // The basket picker in its count configuration.
+    TBasketPicker picker(CountPickerConfig(), pendingKey(), this);
+    Modal::exec(&picker);
+    reloadLines();
 }
 
 void Tfrmdzyhp_kcpd::BtnEdtSPClick() {
@@ -156,6 +198,23 @@ void Tfrmdzyhp_kcpd::BtnEdtSPClick() {
         Msg::info(QStringLiteral("表格内没有要修改的盘点明细物品！"));
         return;
     }
+    const int row = std::max(0, lines()->currentRow());
+    const qint64 lineid = lines()->model()->keyAt(row).toLongLong();
+    const PendingKey key = pendingKey();
+    NoteLine line;
+    try {
+        // The book stock is the line's own, as it was when picked.
+        line = NoteLines::pendingLine(LineKind::Count, lineid);
+    } catch (const DbError& e) {
+        Msg::exception(e.message());
+        return;
+    }
+    TLineEntryDialog dialog(
+        LineKind::Count, LineTarget::PendingLine, line,
+        [key, lineid](const NoteLine& l) { NoteLines::updatePendingLine(LineKind::Count, key, lineid, l); },
+        this);
+    Modal::exec(&dialog);
+    lines()->refresh();
 }
 
 void Tfrmdzyhp_kcpd::BtnPrintSPClick() {
@@ -177,7 +236,8 @@ void Tfrmdzyhp_kcpd::BtnPrintSPClick() {
         .source(QStringLiteral("RMDBDataSet1"),
                 [key] {
                     return std::make_shared<QueryDataSource>(
-                        DM->ADOC1(), QStringLiteral("SELECT * FROM pdinfo WHERE pdid_bak=? ORDER BY rowid"),
+                        DM->ADOC1(),
+                        NoteLines::pendingSelect(LineKind::Count) + QStringLiteral(" ORDER BY rowid"),
                         QVariantList{key}, QStringList{QStringLiteral("pdinfo")});
                 })
         .run();

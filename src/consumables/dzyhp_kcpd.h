@@ -4,10 +4,15 @@
 // price (two decimals) and the book stock at picking; 完成 saves the note
 // through Count::save, adding each line's difference to the stock; the note
 // prints from the template kcpdd before it is saved.
+#include "consumables/basketpicker.h"
 #include "consumables/noteform.h"
 
 class QComboBox;
 class QLineEdit;
+
+// The count note's picker (选择要盘点的物品): every item may be counted, also
+// one without stock; "只显示有库存的" lists the items in stock.
+BasketPickerConfig CountPickerConfig();
 
 class Tfrmdzyhp_kcpd : public TNoteForm {
     Q_OBJECT

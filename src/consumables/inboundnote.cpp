@@ -19,12 +19,12 @@ struct Line {
 } // namespace
 
 QString proposeNumber(const QDate& date, const QString& computerName) {
-    return PendingLines::propose(PendingLines::inbound(), date, computerName);
+    return PendingLines::propose(LineKind::Inbound, date, computerName);
 }
 
 bool rekeyPending(const QString& oldNumber, const QString& newNumber, const QString& computerName,
                   QString* error) {
-    return PendingLines::rekey(PendingLines::inbound(), oldNumber, newNumber, computerName, error);
+    return PendingLines::rekey(LineKind::Inbound, oldNumber, newNumber, computerName, error);
 }
 
 SaveResult save(const NoteHeader& in) {
@@ -59,8 +59,8 @@ SaveResult save(const NoteHeader& in) {
         if (!cash && in.partial > total) throw DbError(QStringLiteral("部分付款金额不能大于总应付金额！"));
 
         const QString rkdh =
-            PendingLines::freeNumber(db, PendingLines::inbound(), in.rkdh, ownKey, in.computerName, in.rkrq);
-        PendingLines::rekeyIn(db, PendingLines::inbound(), ownKey, rkdh, in.computerName);
+            PendingLines::freeNumber(db, LineKind::Inbound, in.rkdh, ownKey, in.computerName, in.rkrq);
+        PendingLines::rekeyIn(db, LineKind::Inbound, ownKey, rkdh, in.computerName);
 
         // Every amount column written, 0 where nothing applies.
         const Money paid = cash ? total : in.partial;

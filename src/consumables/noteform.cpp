@@ -19,12 +19,13 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
-TNoteForm::TNoteForm(const PendingLines::Note& note, const NoteFormTexts& texts, QWidget* parent)
-    : QDialog(parent), m_note(note), m_texts(texts), m_computerName(GetLocalComputerName()) {
+TNoteForm::TNoteForm(LineKind kind, const NoteFormTexts& texts, QWidget* parent)
+    : QDialog(parent), m_kind(kind), m_texts(texts), m_computerName(GetLocalComputerName()) {
     setWindowFlags(windowFlags() | Qt::WindowMaximizeButtonHint);
 }
 
 void TNoteForm::build(const QList<GridColumn>& columns) {
+    const NoteLines::Tables& tables = NoteLines::tables(m_kind);
     auto* heading = new QLabel(m_texts.heading, this);
     heading->setObjectName(QStringLiteral("Label1"));
     QFont f = heading->font();
@@ -36,12 +37,12 @@ void TNoteForm::build(const QList<GridColumn>& columns) {
     m_fields = new QGridLayout;
     auto* numberCaption = new QLabel(m_texts.numberCaption, this);
     m_number = new QLabel(this);
-    m_number->setObjectName(QStringLiteral("Lbl") + m_note.numberColumn);
+    m_number->setObjectName(QStringLiteral("Lbl") + tables.numberColumn);
     m_number->setStyleSheet(QStringLiteral("color: red;"));
     m_number->setTextInteractionFlags(Qt::TextSelectableByMouse);
     numberCaption->setBuddy(m_number);
     m_date = new QDateEdit(this);
-    m_date->setObjectName(QStringLiteral("DT") + m_note.numberColumn.left(2) + QStringLiteral("rq"));
+    m_date->setObjectName(QStringLiteral("DT") + tables.numberColumn.left(2) + QStringLiteral("rq"));
     m_date->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     m_date->setCalendarPopup(true);
     auto* dateCaption = new QLabel(m_texts.dateCaption, this);
@@ -56,8 +57,8 @@ void TNoteForm::build(const QList<GridColumn>& columns) {
 
     m_grid = new DataGrid(this);
     m_grid->setObjectName(QStringLiteral("DBGridEh1"));
-    m_grid->model()->setSchemaTable(m_note.lines);
-    m_grid->model()->setKeyField(QStringLiteral("rid"));
+    m_grid->model()->setSchemaTable(tables.lines);
+    m_grid->model()->setKeyField(QStringLiteral("lineid"));
     m_grid->view()->setToolTip(QStringLiteral("双击修改明细，单击鼠标右键，弹出快捷菜单！"));
     m_grid->view()->setAccessibleName(m_texts.heading);
     m_grid->setColumns(columns);
@@ -120,10 +121,15 @@ void TNoteForm::setNumber(const QString& n) {
 }
 
 void TNoteForm::reloadLines() {
-    m_grid->setQuery(DM->ADOC1(),
-                     QStringLiteral("SELECT rowid AS rid, * FROM %1 WHERE %2=?")
-                         .arg(Sql::ident(m_note.lines), Sql::ident(m_note.keyColumn)),
-                     {lineKey()});
+    m_grid->setQuery(DM->ADOC1(), NoteLines::pendingSelect(m_kind), {lineKey()});
+}
+
+void TNoteForm::clearLines() {
+    try {
+        NoteLines::clearPending(m_kind, pendingKey());
+    } catch (const DbError& e) {
+        Msg::exception(e.message());
+    }
 }
 
 void TNoteForm::FormShow() {
@@ -155,7 +161,7 @@ void TNoteForm::DTChange() {
     }
     // The pending lines follow the note's number.
     QString error;
-    if (!PendingLines::rekey(m_note, old, next, m_computerName, &error)) {
+    if (!PendingLines::rekey(m_kind, old, next, m_computerName, &error)) {
         Msg::exception(error);
         return;
     }
@@ -171,10 +177,7 @@ void TNoteForm::BtnDeleteSPClick() {
     if (!Msg::question(m_texts.deleteOne)) return;
     const int row = std::max(0, m_grid->currentRow());
     try {
-        Sql::exec(DM->ADOC1(),
-                  QStringLiteral("DELETE FROM %1 WHERE rowid=? AND %2=?")
-                      .arg(Sql::ident(m_note.lines), Sql::ident(m_note.keyColumn)),
-                  {m_grid->model()->keyAt(row), lineKey()});
+        NoteLines::removePendingLine(m_kind, pendingKey(), m_grid->model()->keyAt(row).toLongLong());
     } catch (const DbError& e) {
         Msg::exception(e.message());
     }
@@ -188,8 +191,7 @@ void TNoteForm::SubMenu_DeleteAllClick() {
         return;
     }
     if (!Msg::question(m_texts.deleteAll)) return;
-    QString error;
-    if (!PendingLines::removeAll(m_note, number(), m_computerName, &error)) Msg::exception(error);
+    clearLines();
     reloadLines();
     if (m_grid->isEmpty()) linesEmptied();
 }
@@ -198,11 +200,9 @@ bool TNoteForm::confirmClose() {
     if (m_grid->isEmpty()) return true;
     switch (Msg::ask(QStringLiteral("提示"), m_texts.closeQuestion, MsgIcon::Question,
                      QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Yes)) {
-    case QMessageBox::No: {
-        QString error;
-        if (!PendingLines::removeAll(m_note, number(), m_computerName, &error)) Msg::exception(error);
+    case QMessageBox::No:
+        clearLines();
         return true;
-    }
     case QMessageBox::Yes:
         return saveOnClose();
     default:

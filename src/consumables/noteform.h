@@ -34,7 +34,8 @@ class TNoteForm : public QDialog {
   public:
     QString number() const;
     QString computerName() const { return m_computerName; }
-    QString lineKey() const { return PendingLines::key(number(), m_computerName); }
+    PendingKey pendingKey() const { return {number(), m_computerName}; }
+    QString lineKey() const { return pendingKey().key(); }
     DataGrid* lines() const { return m_grid; }
     // Reads the pending lines again (the picker and the line dialog call it).
     void reloadLines();
@@ -50,9 +51,11 @@ class TNoteForm : public QDialog {
     void SubMenu_DeleteAllClick();
     virtual void BtnPrintSPClick() = 0;
     virtual void BtnSureClick() = 0;
+    // 关闭, Esc and the close box: the closing question while lines are pending.
+    void reject() override;
 
   protected:
-    TNoteForm(const PendingLines::Note& note, const NoteFormTexts& texts, QWidget* parent);
+    TNoteForm(LineKind kind, const NoteFormTexts& texts, QWidget* parent);
     // Builds the frame around the note's own fields (placed by the subclass
     // in fields(), beside the date) and the grid's columns.
     void build(const QList<GridColumn>& columns);
@@ -70,14 +73,14 @@ class TNoteForm : public QDialog {
     // the save. True when the form may close.
     virtual bool saveOnClose() = 0;
 
-    void reject() override;
     void closeEvent(QCloseEvent* event) override;
 
   private:
     bool confirmClose();
     void setNumber(const QString& n);
+    void clearLines();
 
-    PendingLines::Note m_note;
+    LineKind m_kind;
     NoteFormTexts m_texts;
     QString m_computerName;
     QLabel* m_number = nullptr;

@@ -18,12 +18,12 @@ struct Line {
 } // namespace
 
 QString proposeNumber(const QDate& date, const QString& computerName) {
-    return PendingLines::propose(PendingLines::outbound(), date, computerName);
+    return PendingLines::propose(LineKind::Outbound, date, computerName);
 }
 
 bool rekeyPending(const QString& oldNumber, const QString& newNumber, const QString& computerName,
                   QString* error) {
-    return PendingLines::rekey(PendingLines::outbound(), oldNumber, newNumber, computerName, error);
+    return PendingLines::rekey(LineKind::Outbound, oldNumber, newNumber, computerName, error);
 }
 
 SaveResult save(const NoteHeader& in) {
@@ -61,8 +61,8 @@ SaveResult save(const NoteHeader& in) {
         if (isReturn && (in.partial > total || in.partial < Money())) throw DbError(PartialAboveTotal);
 
         const QString ckdh =
-            PendingLines::freeNumber(db, PendingLines::outbound(), in.ckdh, ownKey, in.computerName, in.ckrq);
-        PendingLines::rekeyIn(db, PendingLines::outbound(), ownKey, ckdh, in.computerName);
+            PendingLines::freeNumber(db, LineKind::Outbound, in.ckdh, ownKey, in.computerName, in.ckrq);
+        PendingLines::rekeyIn(db, LineKind::Outbound, ownKey, ckdh, in.computerName);
 
         // Every amount column written, 0 where nothing applies; an issue has
         // no settlement kind.
@@ -112,38 +112,13 @@ SaveResult save(const NoteHeader& in) {
     return r;
 }
 
-Money pendingTotal(const QString& noteKey) {
-    QSqlQuery q =
-        Sql::exec(DM->ADOC1(), QStringLiteral("SELECT zje FROM ckinfo WHERE ckid_bak=?"), {noteKey});
-    Money total;
-    while (q.next())
-        total += Money::fromDb(q.value(0));
-    return total;
-}
-
-qint64 stock(const QString& wpbh) {
-    return Sql::scalar(DM->ADOC1(), QStringLiteral("SELECT kcsl FROM dzyhp WHERE wpbh=?"), {wpbh})
-        .toLongLong();
-}
-
-qint64 basketQuantity(const QString& wpbh) {
-    DM->ConnectTempDb();
-    return Sql::scalar(DM->ADOC2(), QStringLiteral("SELECT coalesce(sum(sl), 0) FROM temprkwp WHERE wpbh=?"),
-                       {wpbh})
-        .toLongLong();
-}
-
-qint64 pendingQuantity(const QString& wpbh, const QString& noteKey) {
-    return Sql::scalar(DM->ADOC1(),
-                       QStringLiteral("SELECT coalesce(sum(sl), 0) FROM ckinfo WHERE wpbh=? AND ckid_bak=?"),
-                       {wpbh, noteKey})
-        .toLongLong();
-}
-
-qint64 available(const QString& wpbh, const QString& noteKey, Editing editing, qint64 ownQuantity) {
-    const qint64 basket = editing == Editing::PendingLine ? 0 : basketQuantity(wpbh);
-    const qint64 own = editing == Editing::None ? 0 : ownQuantity;
-    return stock(wpbh) + own - basket - pendingQuantity(wpbh, noteKey);
+qint64 available(const QString& wpbh, const PendingKey& note, NoteLines::EditedRow edited,
+                 qint64 ownQuantity) {
+    const qint64 stock =
+        Sql::scalar(DM->ADOC1(), QStringLiteral("SELECT kcsl FROM dzyhp WHERE wpbh=?"), {wpbh}).toLongLong();
+    return NoteLines::available(stock, NoteLines::basketQuantity(LineKind::Outbound, wpbh),
+                                NoteLines::pendingQuantity(LineKind::Outbound, note, wpbh), edited,
+                                ownQuantity);
 }
 
 } // namespace Outbound

@@ -37,7 +37,7 @@ struct NoteHeader {
 };
 
 inline QString lineKey(const QString& ckdh, const QString& computerName) {
-    return PendingLines::key(ckdh, computerName);
+    return PendingKey{ckdh, computerName}.key();
 }
 
 struct SaveResult {
@@ -59,22 +59,10 @@ bool rekeyPending(const QString& oldNumber, const QString& newNumber, const QStr
 // writes nothing. The stock is not tested again: it may go below zero.
 SaveResult save(const NoteHeader& note);
 
-// The total of the note's pending lines (zje). Throws DbError, MoneyOverflow.
-Money pendingTotal(const QString& noteKey);
-
-// What the line dialog offers as the quantity still available of an item.
-// Picking: its stock less what the picking basket (temprkwp) and this note's
-// pending lines hold of it. Editing a basket row: the same plus that row's
-// quantity. Editing a pending line: the stock plus that line's quantity less
-// the note's pending quantity (the basket is not counted). Pending lines of
-// other notes are never counted. Throws DbError.
-enum class Editing { None, BasketRow, PendingLine };
-qint64 available(const QString& wpbh, const QString& noteKey, Editing editing = Editing::None,
-                 qint64 ownQuantity = 0);
-// The parts: the item's stock (0 without a row), the basket's and the
-// note's pending quantity of it.
-qint64 stock(const QString& wpbh);
-qint64 basketQuantity(const QString& wpbh);
-qint64 pendingQuantity(const QString& wpbh, const QString& noteKey);
+// What the line dialog offers as the quantity still available of an item
+// (NoteLines::available over its stock, the picking basket and this note's
+// pending lines; pending lines of other notes never count). Throws DbError.
+qint64 available(const QString& wpbh, const PendingKey& note,
+                 NoteLines::EditedRow edited = NoteLines::EditedRow::None, qint64 ownQuantity = 0);
 
 } // namespace Outbound

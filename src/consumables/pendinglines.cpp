@@ -6,76 +6,58 @@
 
 namespace PendingLines {
 
-const Note& inbound() {
-    static const Note n{QStringLiteral("RK"), QStringLiteral("rkinfo"), QStringLiteral("rkdh"),
-                        QStringLiteral("rkid_bak")};
-    return n;
-}
-const Note& outbound() {
-    static const Note n{QStringLiteral("CK"), QStringLiteral("ckinfo"), QStringLiteral("ckdh"),
-                        QStringLiteral("ckid_bak")};
-    return n;
-}
-const Note& count() {
-    static const Note n{QStringLiteral("PD"), QStringLiteral("pdinfo"), QStringLiteral("pddh"),
-                        QStringLiteral("pdid_bak")};
-    return n;
+QString prefix(LineKind kind) {
+    switch (kind) {
+    case LineKind::Inbound:
+        return QStringLiteral("RK");
+    case LineKind::Outbound:
+        return QStringLiteral("CK");
+    case LineKind::Count:
+        break;
+    }
+    return QStringLiteral("PD");
 }
 
-QString freeNumber(QSqlDatabase db, const Note& note, const QString& proposed, const QString& ownKey,
+QString freeNumber(QSqlDatabase db, LineKind kind, const QString& proposed, const QString& ownKey,
                    const QString& computerName, const QDate& date) {
-    const QString others =
-        QStringLiteral("SELECT 1 FROM %1 WHERE %2=? AND %3<>?")
-            .arg(Sql::ident(note.lines), Sql::ident(note.numberColumn), Sql::ident(note.keyColumn));
+    const NoteLines::Tables& t = NoteLines::tables(kind);
+    const QString others = QStringLiteral("SELECT 1 FROM %1 WHERE %2=? AND %3<>?")
+                               .arg(Sql::ident(t.lines), Sql::ident(t.numberColumn), Sql::ident(t.keyColumn));
     QString number = proposed;
     for (;;) {
-        number = BumpRecordNo(RecordNo::kind(note.prefix), number, date);
-        const QString k = ownKey.isEmpty() ? key(number, computerName) : ownKey;
+        number = BumpRecordNo(RecordNo::kind(prefix(kind)), number, date);
+        const QString k = ownKey.isEmpty() ? PendingKey{number, computerName}.key() : ownKey;
         if (!Sql::exists(db, others, {number, k})) return number;
         number = RecordNo::following(number);
     }
 }
 
-QString propose(const Note& note, const QDate& date, const QString& computerName) {
-    const QString proposed = NextRecordNo(RecordNo::kind(note.prefix), date);
+QString propose(LineKind kind, const QDate& date, const QString& computerName) {
+    const QString proposed = NextRecordNo(RecordNo::kind(prefix(kind)), date);
     try {
-        return freeNumber(DM->ADOC1(), note, proposed, QString(), computerName, date);
+        return freeNumber(DM->ADOC1(), kind, proposed, QString(), computerName, date);
     } catch (const RecordNo::ExhaustedError&) {
         throw DbError(RecordNo::Exhausted);
     }
 }
 
-void rekeyIn(QSqlDatabase db, const Note& note, const QString& fromKey, const QString& number,
+void rekeyIn(QSqlDatabase db, LineKind kind, const QString& fromKey, const QString& number,
              const QString& computerName) {
+    const NoteLines::Tables& t = NoteLines::tables(kind);
     Sql::exec(db,
               QStringLiteral("UPDATE %1 SET %2=?, %3=? WHERE %3=?")
-                  .arg(Sql::ident(note.lines), Sql::ident(note.numberColumn), Sql::ident(note.keyColumn)),
-              {number, key(number, computerName), fromKey});
+                  .arg(Sql::ident(t.lines), Sql::ident(t.numberColumn), Sql::ident(t.keyColumn)),
+              {number, PendingKey{number, computerName}.key(), fromKey});
 }
 
-bool rekey(const Note& note, const QString& oldNumber, const QString& newNumber, const QString& computerName,
+bool rekey(LineKind kind, const QString& oldNumber, const QString& newNumber, const QString& computerName,
            QString* error) {
     if (oldNumber == newNumber) return true;
     return DM->transaction(
-        [&] { rekeyIn(DM->ADOC1(), note, key(oldNumber, computerName), newNumber, computerName); }, error);
-}
-
-bool removeAll(const Note& note, const QString& number, const QString& computerName, QString* error) {
-    return DM->transaction(
         [&] {
-            Sql::exec(DM->ADOC1(),
-                      QStringLiteral("DELETE FROM %1 WHERE %2=?")
-                          .arg(Sql::ident(note.lines), Sql::ident(note.keyColumn)),
-                      {key(number, computerName)});
+            rekeyIn(DM->ADOC1(), kind, PendingKey{oldNumber, computerName}.key(), newNumber, computerName);
         },
         error);
-}
-
-qint64 lineCount(const Note& note, const QString& number, const QString& computerName) {
-    return Sql::count(DM->ADOC1(),
-                      QStringLiteral("SELECT count(*) FROM %1 WHERE %2=?")
-                          .arg(Sql::ident(note.lines), Sql::ident(note.keyColumn)),
-                      {key(number, computerName)});
 }
 
 } // namespace PendingLines

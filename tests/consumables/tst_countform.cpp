@@ -1,8 +1,11 @@
 // The stock count note form: its checks in order, the save through the form
 // (the recorded difference added to the present stock), printing with the
 // template test first, and the closing question.
+#include "consumables/basketpicker.h"
 #include "consumables/countnote.h"
 #include "consumables/dzyhp_kcpd.h"
+#include "consumables/lineentry.h"
+#include "consumables/notelines.h"
 #include "db/clock.h"
 #include "db/kvdata.h"
 #include "db/sql.h"
@@ -12,8 +15,11 @@
 #include "reports/reportpreview.h"
 #include "widgets/datagrid.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
 
 static void initTemplates() {
     Q_INIT_RESOURCE(templates);
@@ -23,12 +29,13 @@ namespace {
 const QDate Day(2024, 3, 5);
 
 void addLine(Tfrmdzyhp_kcpd& form, const QString& wpbh, qint64 book, qint64 counted) {
-    const Count::LineFigures f = *Count::figures(Money::fromText(QStringLiteral("1.2345")), book, counted);
+    const Money cbj = Money::fromText(QStringLiteral("1.2345")).rounded(2);
+    const auto [yksl, ykje] = *NoteLines::difference(counted, book, cbj);
     Sql::exec(
         DM->ADOC1(),
         QStringLiteral("insert into pdinfo (pddh, wpbh, wpmc, ggxh, txm, wpfl, dw, cbj, kcsl, pdsl, yksl, "
                        "ykje, pdid_bak) values (?, ?, '纸', '', '', '', '', ?, ?, ?, ?, ?, ?)"),
-        {form.number(), wpbh, f.cbj.toDb(), book, counted, f.yksl, f.ykje.toDb(), form.lineKey()});
+        {form.number(), wpbh, cbj.toDb(), book, counted, yksl, ykje.toDb(), form.lineKey()});
     form.reloadLines();
 }
 QComboBox* counter(QWidget* form) {
@@ -126,6 +133,51 @@ class TestCountForm : public QObject {
         QCOMPARE(form.isVisible(), !closed);
         QCOMPARE(Sql::count(t.db(), QStringLiteral("select count(*) from pdinfo")), lines);
         QCOMPARE(Sql::count(t.db(), QStringLiteral("select count(*) from pdd")), notes);
+    }
+
+    // 8 typed against a book stock of 5 and 确定 pressed at once (Alt+O, the
+    // field never left) stores a difference of 3; a negative count is
+    // refused; "只显示有库存的" lists the items in stock whatever the
+    // criteria; the move makes the basket the note's lines.
+    void countPicking() {
+        TestDb t;
+        insertItem({QStringLiteral("A1"), QStringLiteral("纸"), QString(), 5, 0, 0, 12345});
+        insertItem({QStringLiteral("B2"), QStringLiteral("笔"), QString(), 0});
+        Tfrmdzyhp_kcpd form;
+        QStringList refusals;
+        int stockOnly = -1;
+        QString hint;
+        ModalRecorder modal([&](QDialog* d) {
+            if (auto* picker = qobject_cast<TBasketPicker*>(d)) {
+                findWidget<QLineEdit>(d, "Edtwpmc")->setText(QStringLiteral("笔"));
+                findWidget<QCheckBox>(d, "CheckBox1")->setChecked(true);
+                picker->CheckBox1Click();
+                stockOnly = picker->itemGrid()->rowCount();
+                picker->itemGrid()->setCurrentRow(0);
+                picker->SubMenu_SelectClick();
+                picker->BtnokClick();
+                return d->result();
+            }
+            auto* counted = findWidget<QLineEdit>(d, "Edtpdsl");
+            hint = counted->toolTip();
+            counted->setText(QStringLiteral("-2"));
+            findWidget<QPushButton>(d, "Btnok")->click();
+            refusals << t.messages().lastText();
+            counted->setText(QStringLiteral("8"));
+            findWidget<QPushButton>(d, "Btnok")->click();
+            return d->result();
+        });
+        form.BtnAddSPClick();
+        QCOMPARE(stockOnly, 1);
+        QCOMPARE(hint, QStringLiteral("请输入实际清点的数量！"));
+        QCOMPARE(refusals, QStringList{"实盘数量不能为负数，请输入实际清点的数量！"});
+        QCOMPARE(
+            columnValues(t.db(),
+                         QStringLiteral("select wpbh||'|'||cbj||'|'||kcsl||'|'||pdsl||'|'||yksl||'|'||ykje "
+                                        "from pdinfo where pdid_bak=?"),
+                         {form.lineKey()}),
+            QStringList{"A1|12300|5|8|3|36900"});
+        QCOMPARE(form.lines()->rowCount(), 1);
     }
 };
 

@@ -3,6 +3,7 @@
 // and the save adding each recorded difference to the present stock in one
 // transaction, with nothing written when a step fails.
 #include "consumables/countnote.h"
+#include "consumables/notelines.h"
 #include "consumables/outboundnote.h"
 #include "db/kvdata.h"
 #include "db/sql.h"
@@ -22,12 +23,13 @@ Money money(const char* text) {
 // A pending line as the picker writes it: the figures at picking.
 void addLine(const QString& pddh, const QString& key, const QString& wpbh, const char* cost, qint64 book,
              qint64 counted) {
-    const Count::LineFigures f = *Count::figures(money(cost), book, counted);
+    const Money cbj = money(cost).rounded(2);
+    const auto [yksl, ykje] = *NoteLines::difference(counted, book, cbj);
     Sql::exec(
         DM->ADOC1(),
         QStringLiteral("insert into pdinfo (pddh, wpbh, wpmc, ggxh, txm, wpfl, dw, cbj, kcsl, pdsl, yksl, "
                        "ykje, pdid_bak) values (?, ?, '', '', '', '', '', ?, ?, ?, ?, ?, ?)"),
-        {pddh, wpbh, f.cbj.toDb(), book, counted, f.yksl, f.ykje.toDb(), key});
+        {pddh, wpbh, cbj.toDb(), book, counted, yksl, ykje.toDb(), key});
 }
 Count::NoteHeader note() {
     return {No1, Pc, Day, QStringLiteral("李四"), QStringLiteral("月末"), QStringLiteral("系统管理员")};
@@ -45,64 +47,35 @@ QString state() {
 class TestCountNote : public QObject {
     Q_OBJECT
   private slots:
+    // The line's figures: the cost price to two decimals, the difference
+    // counted − book and its value to two decimals.
     void figures_data() {
         QTest::addColumn<QString>("cost");
         QTest::addColumn<qint64>("book");
         QTest::addColumn<qint64>("counted");
-        QTest::addColumn<QString>("cbj");
         QTest::addColumn<qint64>("yksl");
         QTest::addColumn<QString>("ykje");
         QTest::newRow("cost to two decimals, value from it")
-            << "1.2345" << qint64(5) << qint64(8) << "1.23" << qint64(3) << "3.69";
+            << "1.2345" << qint64(5) << qint64(8) << qint64(3) << "3.69";
         QTest::newRow("a half cent rounds away from zero")
-            << "0.005" << qint64(10) << qint64(7) << "0.01" << qint64(-3) << "-0.03";
-        QTest::newRow("counted equals book")
-            << "9.99" << qint64(4) << qint64(4) << "9.99" << qint64(0) << "0.00";
-        QTest::newRow("book stock below zero")
-            << "2" << qint64(-3) << qint64(0) << "2.00" << qint64(3) << "6.00";
+            << "0.005" << qint64(10) << qint64(7) << qint64(-3) << "-0.03";
+        QTest::newRow("counted equals book") << "9.99" << qint64(4) << qint64(4) << qint64(0) << "0.00";
+        QTest::newRow("book stock below zero") << "2" << qint64(-3) << qint64(0) << qint64(3) << "6.00";
         QTest::newRow("shortfall of the whole stock")
-            << "3.5" << qint64(6) << qint64(0) << "3.50" << qint64(-6) << "-21.00";
+            << "3.5" << qint64(6) << qint64(0) << qint64(-6) << "-21.00";
     }
     void figures() {
         QFETCH(QString, cost);
         QFETCH(qint64, book);
         QFETCH(qint64, counted);
-        QFETCH(QString, cbj);
         QFETCH(qint64, yksl);
         QFETCH(QString, ykje);
-        const std::optional<Count::LineFigures> f = Count::figures(Money::fromText(cost), book, counted);
-        QVERIFY(f);
-        QCOMPARE(f->cbj.toText(4), Money::fromText(cbj).toText(4));
-        QCOMPARE(f->yksl, yksl);
-        QCOMPARE(f->ykje.toText(4), Money::fromText(ykje).toText(4));
-    }
-
-    void figuresOutOfRange() {
-        QVERIFY(!Count::figures(money("1"), std::numeric_limits<qint64>::min(), 1));
-        QVERIFY(!Count::figures(Money::fromUnits(std::numeric_limits<qint64>::max() / 2), 0, 3));
-    }
-
-    void counted_data() {
-        QTest::addColumn<QString>("text");
-        QTest::addColumn<qint64>("value"); // -1: refused
-        QTest::addColumn<QString>("message");
-        QTest::newRow("empty is a count of 0") << "" << qint64(0) << "";
-        QTest::newRow("blanks around") << " 8 " << qint64(8) << "";
-        QTest::newRow("negative refused") << "-2" << qint64(-1) << Count::NegativeRefused;
-        QTest::newRow("past 32 bits")
-            << "99999999999" << qint64(-1) << "输入的数据已经超过整型数据长度！整型数据长度只有10位。";
-        QTest::newRow("not a number")
-            << "8a" << qint64(-1) << "输入的数据已经超过整型数据长度！整型数据长度只有10位。";
-    }
-    void counted() {
-        QFETCH(QString, text);
-        QFETCH(qint64, value);
-        QFETCH(QString, message);
-        QString error;
-        const std::optional<qint64> n = Count::parseCounted(text, &error);
-        QCOMPARE(n.has_value(), value >= 0);
-        if (n) QCOMPARE(*n, value);
-        QCOMPARE(error, message);
+        const auto d = NoteLines::difference(counted, book, Money::fromText(cost));
+        QVERIFY(d);
+        QCOMPARE(d->first, yksl);
+        QCOMPARE(d->second.toText(4), Money::fromText(ykje).toText(4));
+        QVERIFY(!NoteLines::difference(1, std::numeric_limits<qint64>::min(), money("1")));
+        QVERIFY(!NoteLines::difference(3, 0, Money::fromUnits(std::numeric_limits<qint64>::max() / 2)));
     }
 
     // Book stock 10 counted 8, and 2 issued between picking and saving: the

@@ -2,8 +2,11 @@
 // field and the picker, the completion checks in order, the partial refund
 // dialog, the save through the form, printing before saving, the date
 // change and the closing question.
+#include "consumables/basketpicker.h"
 #include "consumables/dzyhp_ckdj.h"
 #include "consumables/gyszl.h"
+#include "consumables/lineentry.h"
+#include "consumables/notelines.h"
 #include "consumables/partialsettle.h"
 #include "db/clock.h"
 #include "db/kvdata.h"
@@ -77,7 +80,7 @@ class TestOutboundForm : public QObject {
         QTest::addColumn<QString>("typed"); // "picker": chosen in the supplier list
         QTest::addColumn<QString>("expected");
         QTest::addColumn<QString>("message");
-        const QString issue = QStringLiteral("领 用 人|-|-|dept|deptpicker|");
+        const QString issue = QStringLiteral("领 用 人|-|-|dept|deptpicker||");
         QTest::newRow("initials of one supplier") << false << "YGS"
                                                   << "经 手 人|tkfs|partial|-|-|G03|乙公司"
                                                   << "";
@@ -87,11 +90,9 @@ class TestOutboundForm : public QObject {
         QTest::newRow("picker") << false << "picker"
                                 << "经 手 人|tkfs|partial|-|-|G01|甲公司"
                                 << "";
-        QTest::newRow("emptied after a return") << true << "" << issue + ""
-                                                << "";
+        QTest::newRow("emptied after a return") << true << "" << issue << "";
         QTest::newRow("several after a return: issue again, field cleared")
-            << true << "J" << issue + ""
-            << "存在多个符合该条件的供应商记录，请使用\r\r后面的选择按钮具体选择！";
+            << true << "J" << issue << "存在多个符合该条件的供应商记录，请使用\r\r后面的选择按钮具体选择！";
         QTest::newRow("no match after a return: mode kept, code cleared, name kept")
             << true << "丙"
             << "经 手 人|tkfs|partial|-|-||丙"
@@ -354,6 +355,61 @@ class TestOutboundForm : public QObject {
         QCOMPARE(form.isVisible(), !closed);
         QCOMPARE(Sql::count(t.db(), QStringLiteral("select count(*) from ckinfo")), lines);
         QCOMPARE(Sql::count(t.db(), QStringLiteral("select count(*) from ckd")), notes);
+    }
+
+    // Stock 10, 4 in the basket and 3 on this note: editing the basket row of
+    // 4 offers 7; a pick offers 3, refuses 4 and takes 3; an item without
+    // stock is refused; 确定 moves the basket into the note's lines; 修改明细
+    // of a line of 3 then offers 10 + 3 − (3 + 4 + 3) = 3.
+    void outboundPicking() {
+        TestDb t;
+        insertItem({QStringLiteral("A1"), QStringLiteral("纸"), QString(), 10});
+        insertItem({QStringLiteral("B2"), QStringLiteral("笔"), QString(), 0});
+        Tfrmdzyhp_ckdj form;
+        addLine(form, QStringLiteral("A1"), 3, "2");
+        NoteLine four;
+        four.wpbh = QStringLiteral("A1");
+        four.sl = 4;
+        NoteLines::appendToBasket(LineKind::Outbound, four);
+        QStringList offered;
+        QStringList refusals;
+        ModalRecorder modal([&](QDialog* d) {
+            if (auto* picker = qobject_cast<TBasketPicker*>(d)) {
+                picker->basketGrid()->setCurrentRow(0);
+                picker->SubMenu_EditClick(); // the row of 4
+                DataGrid* items = picker->itemGrid();
+                items->setCurrentRow(1); // B2, no stock
+                picker->SubMenu_SelectClick();
+                items->setCurrentRow(0);
+                picker->SubMenu_SelectClick(); // A1: 4 refused, then 3 taken
+                picker->BtnokClick();
+                return d->result();
+            }
+            auto* line = qobject_cast<TLineEntryDialog*>(d);
+            offered << findWidget<QLineEdit>(d, "Edtdqkc")->text();
+            if (line->target() == LineTarget::NewBasketRow) {
+                findWidget<QLineEdit>(d, "Edtsl")->setText(QStringLiteral("4"));
+                findWidget<QPushButton>(d, "Btnok")->click();
+                refusals << t.messages().lastText();
+                findWidget<QLineEdit>(d, "Edtsl")->setText(QStringLiteral("3"));
+                findWidget<QPushButton>(d, "Btnok")->click();
+                return d->result();
+            }
+            return int(QDialog::Rejected);
+        });
+        form.BtnAddSPClick();
+        QCOMPARE(t.messages().texts().first(), QStringLiteral("“笔”没有库存了，不能再出库！"));
+        QCOMPARE(refusals, QStringList{"出库数量不能大于库存数量！"});
+        QCOMPARE(offered, (QStringList{"7", "3"}));
+        QCOMPARE(columnValues(t.db(), QStringLiteral("select sl from ckinfo where ckid_bak=? order by rowid"),
+                              {form.lineKey()}),
+                 (QStringList{"3", "4", "3"}));
+        QCOMPARE(NoteLines::basketCount(LineKind::Outbound), 0);
+        QCOMPARE(form.lines()->rowCount(), 3);
+        offered.clear();
+        form.lines()->setCurrentRow(0);
+        form.BtnEdtSPClick();
+        QCOMPARE(offered, QStringList{"3"});
     }
 };
 

@@ -226,11 +226,11 @@ class TestOutboundNote : public QObject {
         QTest::addColumn<int>("editing");
         QTest::addColumn<qint64>("own");
         QTest::addColumn<qint64>("offered");
-        QTest::newRow("picking") << int(Outbound::Editing::None) << qint64(0) << qint64(3);
+        QTest::newRow("picking") << int(NoteLines::EditedRow::None) << qint64(0) << qint64(3);
         QTest::newRow("editing the basket row of 4")
-            << int(Outbound::Editing::BasketRow) << qint64(4) << qint64(7);
+            << int(NoteLines::EditedRow::Basket) << qint64(4) << qint64(7);
         QTest::newRow("editing the pending line of 3")
-            << int(Outbound::Editing::PendingLine) << qint64(3) << qint64(10);
+            << int(NoteLines::EditedRow::Pending) << qint64(3) << qint64(10);
     }
     void availability() {
         QFETCH(int, editing);
@@ -244,7 +244,8 @@ class TestOutboundNote : public QObject {
         addLine(No1, No1 + Pc, QStringLiteral("A1"), 1, "1");
         addLine(No1, No1 + Pc, QStringLiteral("A1"), 2, "1");
         addLine(No1, No1 + QStringLiteral("PC2"), QStringLiteral("A1"), 5, "1");
-        QCOMPARE(Outbound::available(QStringLiteral("A1"), No1 + Pc, Outbound::Editing(editing), own),
+        QCOMPARE(Outbound::available(QStringLiteral("A1"), PendingKey{No1, Pc}, NoteLines::EditedRow(editing),
+                                     own),
                  offered);
     }
 };
