@@ -77,9 +77,11 @@ QString numberOf(const QString& prefix, const QDate& day) {
 
 void BM_SaveOutboundNote(benchmark::State& state) {
     data();
-    Sql::exec(DM->ADOC1(),
-              QStringLiteral("INSERT INTO gyszl (bh, mc, pyjm) VALUES ('G01', '甲公司', 'JGS')"));
-    QDate day(2024, 1, 1);
+    if (!Sql::exists(DM->ADOC1(), QStringLiteral("SELECT 1 FROM gyszl WHERE bh='G01'")))
+        Sql::exec(DM->ADOC1(),
+                  QStringLiteral("INSERT INTO gyszl (bh, mc, pyjm) VALUES ('G01', '甲公司', 'JGS')"));
+    // Each note on a day of its own, also across repetitions.
+    static QDate day(2024, 1, 1);
     for (auto _ : state) {
         state.PauseTiming();
         day = day.addDays(1);
@@ -105,7 +107,7 @@ BENCHMARK(BM_SaveOutboundNote)->Unit(benchmark::kMillisecond);
 
 void BM_SaveCountNote(benchmark::State& state) {
     data();
-    QDate day(2024, 1, 1);
+    static QDate day(2024, 1, 1);
     for (auto _ : state) {
         state.PauseTiming();
         day = day.addDays(1);
