@@ -4,6 +4,7 @@
 #include "consumables/dzyhp_kcalert.h"
 #include "consumables/dzyhp_kcpd.h"
 #include "consumables/dzyhp_kctj.h"
+#include "consumables/dzyhp_rkdj.h"
 #include "consumables/dzyhpfl.h"
 #include "consumables/dzyhpgl.h"
 #include "consumables/gys_bill_info.h"
@@ -42,6 +43,9 @@ CommandTable ConsumableCommands() {
         // From the menu the supplier list is an editor (选择 disabled).
         host.command(QStringLiteral("Menu_DzYhp_Gys")).run = [window] {
             OpenForm(new Tfrmgyszl(false, window));
+        };
+        host.command(QStringLiteral("Menu_DzYhp_Rkdj")).run = [window] {
+            OpenForm(new Tfrmdzyhp_rkdj(window));
         };
         host.command(QStringLiteral("Menu_DzYhp_GysBill")).run = [window] {
             OpenForm(new Tfrmgys_bill_info(QString(), window));

@@ -7,10 +7,10 @@
 #include "consumables/basketpicker.h"
 #include "consumables/capitals.h"
 #include "consumables/gyszl.h"
+#include "consumables/inboundnote.h"
 #include "consumables/lineentry.h"
 #include "consumables/outboundnote.h"
 #include "consumables/partialsettle.h"
-#include "consumables/supplierrules.h"
 #include "core/checkright.h"
 #include "core/modal.h"
 #include "core/msg.h"
@@ -231,21 +231,21 @@ void Tfrmdzyhp_ckdj::CmbgysExit() {
         m_gys->setFocus();
         return;
     }
-    Suppliers::SupplierMatch found;
+    QList<std::pair<QString, QString>> found;
     try {
-        found = Suppliers::findSupplier(text);
+        found = Inbound::matchSuppliers(text);
     } catch (const DbError& e) {
         Msg::exception(e.message());
         return;
     }
-    if (found.count == 0) {
+    if (found.isEmpty()) {
         // The typed name stays; the mode does not change.
         Msg::warning(Outbound::UnknownSupplier, QStringLiteral("提醒"));
         m_gysbh->clear();
         m_gys->setFocus();
         return;
     }
-    if (found.count > 1) {
+    if (found.size() > 1) {
         Msg::info(QStringLiteral("存在多个符合该条件的供应商记录，请使用\r\r后面的选择按钮具体选择！"));
         m_gys->setEditText(QString());
         m_gysbh->clear();
@@ -253,8 +253,8 @@ void Tfrmdzyhp_ckdj::CmbgysExit() {
         m_selectGys->setFocus();
         return;
     }
-    m_gys->setEditText(found.mc);
-    m_gysbh->setText(found.bh);
+    m_gys->setEditText(found.first().second);
+    m_gysbh->setText(found.first().first);
     setReturnMode(true);
 }
 

@@ -29,21 +29,6 @@ const PartialSettleTexts& partialRefundTexts() {
     return t;
 }
 
-const PartialSettleTexts& partialPaymentTexts() {
-    static const PartialSettleTexts t{
-        QStringLiteral("Tfrmdzyhp_rkdj_bfzf"),
-        QStringLiteral("采购入库--向供货商支付部分款"),
-        QStringLiteral("入库单号"),
-        QStringLiteral("Lblyingfu"),
-        QStringLiteral("应付金额"),
-        QStringLiteral("本次实付"),
-        QStringLiteral("Lblweifu"),
-        QStringLiteral("未付金额"),
-        QStringLiteral("本次实付金额不得大于应付金额！"),
-        QStringLiteral("应付金额【%1】元，本次实付〖%2〗元，还有〖%3〗元未付，是否确认？")};
-    return t;
-}
-
 TPartialSettleDialog::TPartialSettleDialog(const PartialSettleTexts& texts, const QString& noteNumber,
                                            Money due, Money current, QWidget* parent)
     : QDialog(parent), m_texts(texts), m_due(due), m_amount(current) {

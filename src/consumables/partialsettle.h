@@ -1,9 +1,8 @@
 #pragma once
 // The partial settlement dialog of a note being entered: the amount due (the
 // total of the pending lines), the amount settled now, and what remains.
-// One design in two configurations: the outbound note's partial refund by
-// the supplier (采购退货) and the inbound note's partial payment to the
-// supplier (采购入库). The amount is Money at full precision; figures show
+// Configured by its texts; the outbound note's partial refund by the
+// supplier (采购退货) is partialRefundTexts(). The amount is Money at full precision; figures show
 // with two decimals.
 #include "db/money.h"
 
@@ -26,7 +25,6 @@ struct PartialSettleTexts {
     QString question; // 应退金额【%1】元，本次实退〖%2〗元，还有〖%3〗元未退，是否确认？
 };
 const PartialSettleTexts& partialRefundTexts();
-const PartialSettleTexts& partialPaymentTexts();
 
 class TPartialSettleDialog : public QDialog {
     Q_OBJECT

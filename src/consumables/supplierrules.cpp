@@ -100,23 +100,6 @@ QString accountSummarySql(const QString& name, QVariantList* values) {
     return sql + QStringLiteral(" group by gysbh, gysmc");
 }
 
-SupplierMatch findSupplier(const QString& text) {
-    const QString t = Text::trim(text);
-    QSqlQuery q = Sql::exec(DM->ADOC1(),
-                            QStringLiteral("SELECT bh, mc FROM gyszl WHERE pyjm LIKE ? ESCAPE '\\' OR mc=? "
-                                           "ORDER BY id LIMIT 2"),
-                            {Text::likeContains(t), t});
-    SupplierMatch m;
-    while (q.next()) {
-        if (++m.count == 1) {
-            m.bh = q.value(0).toString();
-            m.mc = q.value(1).toString();
-        }
-    }
-    if (m.count > 1) m = SupplierMatch{2, QString(), QString()};
-    return m;
-}
-
 } // namespace Suppliers
 
 QStringList SupplierImportRules::titles() const {

@@ -53,15 +53,6 @@ void deleteSupplier(qint64 id);
 // empty. Values go in `params`.
 QString accountSummarySql(const QString& name, QVariantList* params);
 
-// The supplier typed into a note's supplier field: the suppliers whose
-// initials contain the (trimmed) text or whose name equals it. `count` is 0,
-// 1 (with its code and name) or 2 for several. Throws DbError.
-struct SupplierMatch {
-    int count = 0;
-    QString bh, mc;
-};
-SupplierMatch findSupplier(const QString& text);
-
 } // namespace Suppliers
 
 // The supplier import: nine titled columns, every row checked before any is

@@ -169,6 +169,14 @@ QHash<QString, Catalogue> buildCatalogues() {
     c.insert(QStringLiteral("zczj_sybm_hz"), {{{ds1, QStringList{QStringLiteral("sybm")} + sums}}, {name}});
     // The blank count sheet lists every registered asset.
     c.insert(QStringLiteral("gdzcpdinfo"), {{{ds1, asset}}, {QStringLiteral("Meo_gsname")}});
+    // The inbound note prints its pending lines; the header, the amounts
+    // and the total in capitals come from the note's memos.
+    c.insert(QStringLiteral("rkd"),
+             {{{ds1, columnsOf("rkinfo")}},
+              {name, QStringLiteral("Meo_gys"), QStringLiteral("Meo_Rklx"), QStringLiteral("Meo_Rkdh"),
+               QStringLiteral("Meo_Hj"), QStringLiteral("Meo_Bz"), QStringLiteral("Meo_fkfs"),
+               QStringLiteral("Meo_jsr"), QStringLiteral("Meo_czy"), QStringLiteral("Meo_yfje"),
+               QStringLiteral("Meo_yf"), QStringLiteral("Meo_wfje")}});
     // The outbound and count notes print their pending lines before saving.
     c.insert(QStringLiteral("ckd"),
              {{{ds1, columnsOf("ckinfo")}},

@@ -40,7 +40,7 @@ class TestConsumableMenu : public QObject {
                                    << "frmgyszl";
         QTest::newRow("inbound") << "Menu_DzYhp_Rkdj"
                                  << "dzyhp_rkdj"
-                                 << "";
+                                 << "frmdzyhp_rkdj";
         QTest::newRow("inbound notes") << "Menu_DzYhp_RkdInfo"
                                        << "dzyhp_rkinfo"
                                        << "";

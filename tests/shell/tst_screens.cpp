@@ -34,6 +34,8 @@
 #include "consumables/dzyhp_kcalert.h"
 #include "consumables/dzyhp_kcpd.h"
 #include "consumables/dzyhp_kctj.h"
+#include "consumables/dzyhp_rkdj.h"
+#include "consumables/dzyhp_rkdj_addwp.h"
 #include "consumables/dzyhpfl.h"
 #include "consumables/dzyhpfl_add.h"
 #include "consumables/dzyhpgl.h"
@@ -305,6 +307,15 @@ const QList<FormCase>& forms() {
         {"Tfrmgyszl_search", [](Env&) -> QWidget* { return new Tfrmgyszl_search; }},
         {"Tfrmgyszl_in_excel", [](Env&) -> QWidget* { return new Tfrmgyszl_in_excel; }},
         {"Tfrmgys_bill_info", [](Env&) -> QWidget* { return new Tfrmgys_bill_info; }},
+        {"Tfrmdzyhp_rkdj", [](Env&) -> QWidget* { return new Tfrmdzyhp_rkdj; }},
+        {"Tfrmdzyhp_rkdj_bfzf",
+         [](Env&) -> QWidget* {
+             return new Tfrmdzyhp_rkdj_bfzf(QStringLiteral("RK202401010001"), Money::fromInt(100), Money());
+         }},
+        {"Tfrmdzyhp_rkdj_addwp",
+         [](Env&) -> QWidget* {
+             return new Tfrmdzyhp_rkdj_addwp({QStringLiteral("RK202401010001"), QStringLiteral("PC")});
+         }},
         {"Tfrmdzyhp_rkdj_select",
          [](Env&) -> QWidget* {
              return new TBasketPicker(InboundPickerConfig(),
