@@ -524,7 +524,7 @@ void Tfrmdzyhp_ckdj::BtnPrintSPClick() {
     // The refund's memos belong to a return.
     for (const char* name : {"Meo_tkfs_title", "Meo_tkfs", "Meo_ytje_title", "Meo_ytje", "Meo_yt_title",
                              "Meo_yt", "Meo_wtje_title", "Meo_wtje"})
-        job.visible(QLatin1String(name), isReturn);
+        job.shown(QLatin1String(name), isReturn);
     job.source(QStringLiteral("RMDBDataSet1"),
                [key] {
                    return std::make_shared<QueryDataSource>(

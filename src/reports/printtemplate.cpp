@@ -55,8 +55,8 @@ PrintFromTemplate& PrintFromTemplate::memo(const QString& name, std::function<QS
     return *this;
 }
 
-PrintFromTemplate& PrintFromTemplate::visible(const QString& name, bool on) {
-    m_visibility.append({name, on});
+PrintFromTemplate& PrintFromTemplate::shown(const QString& name, bool visible) {
+    m_shown.append({name, visible});
     return *this;
 }
 
@@ -133,8 +133,8 @@ bool PrintFromTemplate::execute() {
         }
         for (const auto& [name, text] : m_memos)
             if (report.hasObject(name)) report.setText(name, text());
-        for (const auto& [name, on] : m_visibility)
-            if (report.hasObject(name)) report.setVisible(name, on);
+        for (const auto& [name, visible] : m_shown)
+            if (report.hasObject(name)) report.setVisible(name, visible);
         if (m_captions) fillCustomCaptions(&report);
         ReportPreview preview(&report, report.prepare());
         Modal::exec(&preview);

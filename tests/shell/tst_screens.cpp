@@ -31,23 +31,30 @@
 #include "basedata/zdylbset.h"
 #include "consumables/basketpicker.h"
 #include "consumables/dzyhp_ckdj.h"
+#include "consumables/dzyhp_ckinfo.h"
 #include "consumables/dzyhp_kcalert.h"
 #include "consumables/dzyhp_kcpd.h"
 #include "consumables/dzyhp_kctj.h"
+#include "consumables/dzyhp_pdinfo.h"
 #include "consumables/dzyhp_rkdj.h"
 #include "consumables/dzyhp_rkdj_addwp.h"
+#include "consumables/dzyhp_rkinfo.h"
 #include "consumables/dzyhpfl.h"
 #include "consumables/dzyhpfl_add.h"
 #include "consumables/dzyhpgl.h"
 #include "consumables/dzyhpgl_add.h"
 #include "consumables/dzyhpgl_in_excel.h"
 #include "consumables/dzyhpgl_search.h"
+#include "consumables/ghsyfk_fk.h"
 #include "consumables/gys_bill_info.h"
+#include "consumables/gysyfk.h"
 #include "consumables/gyszl.h"
 #include "consumables/gyszl_add.h"
 #include "consumables/gyszl_in_excel.h"
 #include "consumables/gyszl_search.h"
 #include "consumables/lineentry.h"
+#include "consumables/notehistory.h"
+#include "consumables/notesearch.h"
 #include "consumables/partialsettle.h"
 #include "consumables/rkinfohistory.h"
 #include "core/fonts.h"
@@ -403,6 +410,28 @@ const QList<FormCase>& forms() {
                                              Money::fromInt(100), Money());
          }},
         {"Tfrmdzyhp_kcpd", [](Env&) -> QWidget* { return new Tfrmdzyhp_kcpd; }},
+        {"Tfrmdzyhp_rkinfo", [](Env&) -> QWidget* { return new Tfrmdzyhp_rkinfo; }},
+        {"Tfrmdzyhp_ckinfo", [](Env&) -> QWidget* { return new Tfrmdzyhp_ckinfo; }},
+        {"Tfrmdzyhp_pdinfo", [](Env&) -> QWidget* { return new Tfrmdzyhp_pdinfo; }},
+        {"Tfrmgysyfk", [](Env&) -> QWidget* { return new Tfrmgysyfk; }},
+        {"Tfrmgysytk", [](Env&) -> QWidget* { return new Tfrmgysytk; }},
+        {"Tfrmdzyhp_rkinfo_search",
+         [](Env&) -> QWidget* {
+             return new TNoteSearch(NoteSearch::inbound(), [](const NoteFilter&) { return true; });
+         }},
+        {"Tfrmdzyhp_ckinfo_search",
+         [](Env&) -> QWidget* {
+             return new TNoteSearch(NoteSearch::outbound(), [](const NoteFilter&) { return true; });
+         }},
+        {"Tfrmghsyfk_fk", [](Env&) -> QWidget* { return new Tfrmghsyfk_fk(QStringLiteral("RK1")); }},
+        {"Tfrmghsytk_tk", [](Env&) -> QWidget* { return new Tfrmghsytk_tk(QStringLiteral("CK1")); }},
+        {"Tfrmdzyhp_rkinfo_fkhistory",
+         [](Env&) -> QWidget* { return new Tfrmdzyhp_rkinfo_fkhistory(QStringLiteral("RK1")); }},
+        {"Tfrmdzyhp_ckinfo_tkhistory",
+         [](Env&) -> QWidget* { return new Tfrmdzyhp_ckinfo_tkhistory(QStringLiteral("CK1")); }},
+        {"Tfrmgysfk_rkinfo", [](Env&) -> QWidget* { return new Tfrmgysfk_rkinfo(QStringLiteral("RK1")); }},
+        {"Tfrmgystk_tkinfo",
+         [](Env&) -> QWidget* { return new Tfrmgystk_tkinfo(QStringLiteral("CK1"), QString()); }},
     };
     return list;
 }
