@@ -14,9 +14,24 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+const PartialSettleTexts& partialPaymentTexts() {
+    static const PartialSettleTexts t{
+        QStringLiteral("frmdzyhp_rkdj_bfzf"),
+        QStringLiteral("采购入库--向供货商支付部分款"),
+        QStringLiteral("入库单号"),
+        QStringLiteral("Lblyingfu"),
+        QStringLiteral("应付金额"),
+        QStringLiteral("本次实付"),
+        QStringLiteral("Lblweifu"),
+        QStringLiteral("未付金额"),
+        QStringLiteral("本次实付金额不得大于应付金额！"),
+        QStringLiteral("应付金额【%1】元，本次实付〖%2〗元，还有〖%3〗元未付，是否确认？")};
+    return t;
+}
+
 const PartialSettleTexts& partialRefundTexts() {
     static const PartialSettleTexts t{
-        QStringLiteral("Tfrmdzyhp_ckdj_bftk"),
+        QStringLiteral("frmdzyhp_ckdj_bftk"),
         QStringLiteral("采购退货--供应商部分退款"),
         QStringLiteral("出库单号"),
         QStringLiteral("Lblyingtui"),

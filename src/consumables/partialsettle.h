@@ -1,9 +1,10 @@
 #pragma once
 // The partial settlement dialog of a note being entered: the amount due (the
 // total of the pending lines), the amount settled now, and what remains.
-// Configured by its texts; the outbound note's partial refund by the
-// supplier (采购退货) is partialRefundTexts(). The amount is Money at full precision; figures show
-// with two decimals.
+// Configured by its texts: the inbound note's partial payment to the
+// supplier (采购入库) is partialPaymentTexts(), the outbound note's partial
+// refund by the supplier (采购退货) partialRefundTexts(). The amount is Money
+// at full precision; figures show with two decimals.
 #include "db/money.h"
 
 #include <QDialog>
@@ -13,7 +14,7 @@ class QLabel;
 class QLineEdit;
 
 struct PartialSettleTexts {
-    QString objectName;   // Tfrmdzyhp_ckdj_bftk
+    QString objectName;   // frmdzyhp_ckdj_bftk
     QString caption;      // 采购退货--供应商部分退款
     QString idCaption;    // 出库单号
     QString dueName;      // Lblyingtui
@@ -24,6 +25,7 @@ struct PartialSettleTexts {
     QString aboveMessage; // 本次实退金额不得大于应退金额！
     QString question; // 应退金额【%1】元，本次实退〖%2〗元，还有〖%3〗元未退，是否确认？
 };
+const PartialSettleTexts& partialPaymentTexts();
 const PartialSettleTexts& partialRefundTexts();
 
 class TPartialSettleDialog : public QDialog {

@@ -191,7 +191,7 @@ class TestOutboundForm : public QObject {
         }
         QVERIFY(!t.messages().messages.isEmpty());
         QCOMPARE(t.messages().messages.first().text, message);
-        QCOMPARE(dialogs, setup.contains(QLatin1String("partial")) ? QStringList{"Tfrmdzyhp_ckdj_bftk"}
+        QCOMPARE(dialogs, setup.contains(QLatin1String("partial")) ? QStringList{"frmdzyhp_ckdj_bftk"}
                                                                    : QStringList());
         QCOMPARE(Sql::count(t.db(), QStringLiteral("select count(*) from ckd")), 0);
         QCOMPARE(columnValues(t.db(), QStringLiteral("select kcsl from dzyhp")), QStringList{"10"});

@@ -404,7 +404,7 @@ const QList<FormCase>& forms() {
          [](Env& e) -> QWidget* { return new Tfrmdzyhp_kcalert_edit(e.alertList()); }},
         {"Tfrmdzyhp_kcalert_search", [](Env&) -> QWidget* { return new Tfrmdzyhp_kcalert_search; }},
         {"Tfrmdzyhp_ckdj", [](Env&) -> QWidget* { return new Tfrmdzyhp_ckdj; }},
-        {"Tfrmdzyhp_ckdj_bftk",
+        {"frmdzyhp_ckdj_bftk",
          [](Env&) -> QWidget* {
              return new TPartialSettleDialog(partialRefundTexts(), QStringLiteral("CK202403050001"),
                                              Money::fromInt(100), Money());
