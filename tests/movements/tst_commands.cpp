@@ -32,11 +32,8 @@ class TestCommands : public QObject {
         for (const char* e :
              {"Menu_zcgl_zcql", "TBtn_zcql", "pop_Zc_QL", "Menu_zcgl_zcdb", "pop_Zc_DB", "Menu_zcgl_zcwx",
               "TBtn_zcwx", "pop_Zc_WX", "Menu_zcgl_zcdb_info", "Menu_zcgl_zcwx_info", "Menu_zcgl_zczjgl",
-              "Menu_zcgl_zcpd", "Menu_zcgl_hireout", "TBtn_zcjc", "pop_Zc_JC"})
+              "Menu_zcgl_zcpd", "Menu_zcgl_hireout", "TBtn_zcjc", "pop_Zc_JC", "Menu_zcgl_zcql_info"})
             QTest::newRow(e) << QString::fromLatin1(e) << true;
-        // Built by the issues that follow.
-        for (const char* e : {"Menu_zcgl_zcql_info"})
-            QTest::newRow(e) << QString::fromLatin1(e) << false;
     }
     void entriesEnabled() {
         QFETCH(QString, entry);
@@ -110,6 +107,12 @@ class TestCommands : public QObject {
         QTest::newRow("repair list, no right") << "Menu_zcgl_zcwx_info" << false << "zcgl_zcwx_info"
                                                << "对不起，您没有这个权限！"
                                                << "";
+        QTest::newRow("disposal list, empty register") << "Menu_zcgl_zcql_info" << false << ""
+                                                       << ""
+                                                       << "Tfrmzcgl_zcql_info";
+        QTest::newRow("disposal list, no right") << "Menu_zcgl_zcql_info" << true << "zcgl_zcql_info"
+                                                 << "对不起，您没有这个权限！"
+                                                 << "";
     }
     void dispatchOrder() {
         QFETCH(QString, entry);

@@ -51,6 +51,8 @@
 #include "movements/recordlists.h"
 #include "movements/zcgl_zcdb.h"
 #include "movements/zcgl_zcql.h"
+#include "movements/zcgl_zcql_info_history.h"
+#include "movements/zcgl_zcql_info_history_search.h"
 #include "movements/zcgl_zczjgl.h"
 #include "movements/zcgl_zczjgl_search.h"
 #include "movements/zcpd.h"
@@ -331,6 +333,10 @@ const QList<FormCase>& forms() {
         {"Tfrmzcgl_zcdb_batch", [](Env& e) -> QWidget* { return new Tfrmzcgl_zcdb_batch(&e.assets); }},
         {"Tfrmzcgl_zcdb_info", [](Env&) -> QWidget* { return new Tfrmzcgl_zcdb_info; }},
         {"Tfrmzcwx_info", [](Env&) -> QWidget* { return new Tfrmzcwx_info; }},
+        {"Tfrmzcgl_zcql_info", [](Env&) -> QWidget* { return new Tfrmzcgl_zcql_info; }},
+        {"Tfrmzcgl_zcql_info_history", [](Env&) -> QWidget* { return new Tfrmzcgl_zcql_info_history; }},
+        {"Tfrmzcgl_zcql_info_history_search",
+         [](Env&) -> QWidget* { return new Tfrmzcgl_zcql_info_history_search; }},
         {"Tfrmzcgl_zczjgl", [](Env&) -> QWidget* { return new Tfrmzcgl_zczjgl; }},
         {"Tfrmzcgl_zczjgl_search", [](Env&) -> QWidget* { return new Tfrmzcgl_zczjgl_search; }},
         {"Tfrmzcpd", [](Env&) -> QWidget* { return new Tfrmzcpd; }},
