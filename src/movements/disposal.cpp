@@ -159,7 +159,7 @@ RestoreOutcome restore(qint64 recordId, const QString& zcbh, const QString& qlId
         Sql::exec(db, QStringLiteral("DELETE FROM qlzcinfo WHERE zcbh=?"), {zcbh});
         if (Sql::affected(Sql::exec(db, QStringLiteral("DELETE FROM zc_ql WHERE zcbh=? AND ql_id=? AND id=?"),
                                     {zcbh, qlId, recordId})) != 1)
-            throw MovementRefused(archiveGoneMessage(zcbh));
+            throw MovementRefused(QStringLiteral("该资产清理记录已不存在，未能恢复！"));
     });
     return out;
 }

@@ -278,6 +278,35 @@ class TestDisposedList : public QObject {
         QCOMPARE(list.grid()->rowCount(), 1);
     }
 
+    // The archived card or the record gone while the list showed it: the
+    // restore is refused with the reason and writes nothing.
+    void restoreOfAGoneRowIsRefused_data() {
+        QTest::addColumn<QString>("removal");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("archived card") << "DELETE FROM qlzcinfo"
+                                       << "已清理资产“A1”的资料已不存在，未能恢复！";
+        QTest::newRow("record") << "DELETE FROM zc_ql"
+                                << "该资产清理记录已不存在，未能恢复！";
+    }
+    void restoreOfAGoneRowIsRefused() {
+        QFETCH(QString, removal);
+        QFETCH(QString, message);
+        TestDb t;
+        insertCard(QStringLiteral("A1"), QStringLiteral("电脑"), QString(), QString(), QString());
+        dispose(QStringLiteral("A1"));
+        Tfrmzcgl_zcql_info list;
+        QCOMPARE(list.grid()->currentValue(QStringLiteral("zcbh")).toString(),
+                 QStringLiteral("A1")); // on screen
+        Sql::exec(DM->ADOC1(), removal);
+        const QStringList archive = tableRows(QStringLiteral("SELECT * FROM qlzcinfo"));
+        const QStringList records = tableRows(QStringLiteral("SELECT * FROM zc_ql"));
+        list.TBtnRecoveClick();
+        QCOMPARE(t.messages().lastText(), message);
+        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM zcinfo")), 0);
+        QCOMPARE(tableRows(QStringLiteral("SELECT * FROM qlzcinfo")), archive);
+        QCOMPARE(tableRows(QStringLiteral("SELECT * FROM zc_ql")), records);
+    }
+
     // 删除 needs no right: the archived card, this record and the pictures
     // of the code go; the asset stays out of the register; the list is read
     // again in full, even after a search. Another archived card and its
