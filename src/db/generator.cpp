@@ -244,14 +244,11 @@ bool fill(const QString& dataDir, const Options& o, QString* error) {
                 a.addBindValue(QStringLiteral(""));
                 if (!a.exec()) throw DbError(a.lastError().text());
             };
-            QSqlQuery a(db);
-            a.prepare(QStringLiteral("INSERT INTO zcinfo(%1) VALUES(%2)").arg(cardColumns, cardValues));
-            for (int i = 0; i < o.assets; ++i)
-                addCard(a, code(firstId + i));
-            // Disposed assets: their codes follow the register's, as if they
-            // had been registered after them and disposed of since (so the
-            // register's numbering goes on after them), each archived card
-            // with its disposal record, forty a day from 2016 on.
+            // Disposed assets first: registered before the generated ones
+            // and disposed of since, so their codes come first and the
+            // register's numbering (the newest card's id) goes on after them.
+            // Each archived card has its disposal record, forty a day from
+            // 2016 on.
             if (o.disposed > 0) {
                 QSqlQuery archive(db);
                 archive.prepare(
@@ -260,7 +257,7 @@ bool fill(const QString& dataDir, const Options& o, QString* error) {
                 record.prepare(QStringLiteral(
                     "INSERT INTO zc_ql(ql_id,zcbh,qlrq,qlfs,qlr,pzr,bz) VALUES(?,?,?,?,?,?,?)"));
                 for (int i = 0; i < o.disposed; ++i) {
-                    const QString zcbh = code(firstId + o.assets + i);
+                    const QString zcbh = code(firstId + i);
                     addCard(archive, zcbh);
                     const QDate day = QDate(2016, 1, 1).addDays(i / 40);
                     record.addBindValue(QStringLiteral("QL") + day.toString(QStringLiteral("yyyyMMdd")) +
@@ -273,13 +270,19 @@ bool fill(const QString& dataDir, const Options& o, QString* error) {
                     record.addBindValue(QString());
                     if (!record.exec()) throw DbError(record.lastError().text());
                 }
-                const qint64 last = firstId + o.assets + o.disposed - 1;
+                const qint64 last = firstId + o.disposed - 1;
                 if (Sql::affected(
                         Sql::exec(db, QStringLiteral("UPDATE sqlite_sequence SET seq=? WHERE name='zcinfo'"),
                                   {last})) == 0)
                     Sql::exec(db, QStringLiteral("INSERT INTO sqlite_sequence(name,seq) VALUES('zcinfo',?)"),
                               {last});
             }
+            // The generated assets: each card's code is its id.
+            const qint64 firstAsset = firstId + o.disposed;
+            QSqlQuery a(db);
+            a.prepare(QStringLiteral("INSERT INTO zcinfo(%1) VALUES(%2)").arg(cardColumns, cardValues));
+            for (int i = 0; i < o.assets; ++i)
+                addCard(a, code(firstAsset + i));
             // Transfer records: forty a day from 2015 on, numbered as the
             // program numbers them, each of a generated asset from one
             // department to another.
@@ -291,7 +294,7 @@ bool fill(const QString& dataDir, const Options& o, QString* error) {
                 const QDate day = QDate(2015, 1, 1).addDays(i / 40);
                 d.addBindValue(QStringLiteral("DB") + day.toString(QStringLiteral("yyyyMMdd")) +
                                QString::number(i % 40 + 1).rightJustified(4, QLatin1Char('0')));
-                d.addBindValue(code(firstId + range(0, o.assets - 1)));
+                d.addBindValue(code(firstAsset + range(0, o.assets - 1)));
                 d.addBindValue(Clock::dateText(day));
                 d.addBindValue(pick(depts));
                 d.addBindValue(pick(depts));

@@ -5,13 +5,16 @@
 // pictures and layout; codes and names with quotes all the way through.
 #include "core/share.h"
 #include "db/clock.h"
+#include "db/generator.h"
 #include "db/rights.h"
 #include "movementfixture.h"
 #include "movements/disposal.h"
 #include "movements/movementdispatch.h"
 #include "movements/recordlists.h"
+#include "movements/recordno.h"
 #include "movements/zcgl_zcql_info_history.h"
 #include "movements/zcgl_zcql_info_history_search.h"
+#include "register/assetrules.h"
 #include "reports/reportpreview.h"
 
 #include <QBuffer>
@@ -573,6 +576,30 @@ class TestDisposedList : public QObject {
         list.design(0);
         QCOMPARE(t.messages().lastText(),
                  QStringLiteral("找不到报表文件“zcql.rmf”，重新安装软件可能会解决问题。"));
+    }
+
+    // Generated disposals: every record listed with its archived card, the
+    // codes before the register's, so the asset-code rule and the day's
+    // numbering go on after them.
+    void generatedDisposalsAreListed() {
+        TestDb t;
+        Generator::Options o;
+        o.assets = 50;
+        o.disposed = 30;
+        o.staff = 20;
+        o.departments = 8;
+        o.categories = 5;
+        QString error;
+        QVERIFY2(Generator::fill(t.dir() + QStringLiteral("/data"), o, &error), qPrintable(error));
+        Tfrmzcgl_zcql_info list;
+        QCOMPARE(list.grid()->rowCount(), 30);
+        QCOMPARE(list.grid()->value(0, QStringLiteral("ql_id")).toString(), QStringLiteral("QL201601010001"));
+        QCOMPARE(list.grid()->value(0, QStringLiteral("zcbh")).toString(), QStringLiteral("ZC00001"));
+        Tfrmzcgl_zcql_info_history history;
+        QCOMPARE(history.grid()->rowCount(), 30);
+        QCOMPARE(AssetRules::NextAssetCode(), QStringLiteral("ZC00081"));
+        QCOMPARE(NextRecordNo(RecordNo::kind(QStringLiteral("QL")), QDate(2016, 1, 1)),
+                 QStringLiteral("QL201601010031"));
     }
 
     // One archived card per code, whatever the letter case.
