@@ -9,6 +9,7 @@
 #include "consumables/dzyhpgl.h"
 #include "consumables/inboundnote.h"
 #include "consumables/itemimport.h"
+#include "consumables/notelines.h"
 #include "core/share.h"
 #include "db/kvdata.h"
 #include "db/sql.h"
@@ -206,6 +207,47 @@ void BM_SaveInboundNote(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * 1000);
 }
 BENCHMARK(BM_SaveInboundNote)->Unit(benchmark::kMillisecond);
+
+// Moving a basket of 1,000 picked lines (every tenth of the 10,000 items)
+// into pending lines of an inbound note: the basket read, the lines written
+// in one transaction, the basket emptied. Each run fills the basket anew
+// (in one transaction of the scratch connection, outside the timing).
+void BM_MoveBasketIntoPendingLines(benchmark::State& state) {
+    data();
+    QList<NoteLine> lines;
+    {
+        QSqlQuery q =
+            Sql::exec(DM->ADOC1(), QStringLiteral("select wpbh, wpmc, txm, ggxh, dw from dzyhp order by id"));
+        int i = 0;
+        while (q.next()) {
+            if (i++ % 10) continue;
+            NoteLine l;
+            l.wpbh = q.value(0).toString();
+            l.wpmc = q.value(1).toString();
+            l.txm = q.value(2).toString();
+            l.ggxh = q.value(3).toString();
+            l.dw = q.value(4).toString();
+            l.dj = Money::fromInt(3);
+            l.sl = 2;
+            lines << l;
+        }
+    }
+    int note = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        DM->ConnectTempDb();
+        DM->ADOC2().transaction();
+        for (const NoteLine& l : lines)
+            NoteLines::appendToBasket(LineKind::Inbound, l);
+        DM->ADOC2().commit();
+        const PendingKey key{QStringLiteral("RK2023010100%1").arg(++note, 2, 10, QLatin1Char('0')),
+                             QStringLiteral("BENCH")};
+        state.ResumeTiming();
+        if (NoteLines::moveBasket(LineKind::Inbound, key) != lines.size()) state.SkipWithError("lines lost");
+    }
+    state.SetItemsProcessed(state.iterations() * lines.size());
+}
+BENCHMARK(BM_MoveBasketIntoPendingLines)->Unit(benchmark::kMillisecond);
 } // namespace
 
 int main(int argc, char** argv) {

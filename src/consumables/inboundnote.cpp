@@ -134,4 +134,56 @@ SaveResult save(const NoteHeader& in) {
     return r;
 }
 
+QList<std::pair<QString, QString>> matchSuppliers(const QString& text) {
+    const QString t = Text::trim(text);
+    QList<std::pair<QString, QString>> out;
+    QSqlQuery q =
+        Sql::exec(DM->ADOC1(),
+                  QStringLiteral("select bh, mc from gyszl where (pyjm like ? escape '\\') or (mc=?) "
+                                 "order by id"),
+                  {Text::likeContains(t), t});
+    while (q.next())
+        out.append({q.value(0).toString(), q.value(1).toString()});
+    return out;
+}
+
+Items::SaveResult addItemWithLine(const Items::ItemValues& v, Money dj, qint64 sl, const PendingKey& key) {
+    Items::SaveResult r;
+    const std::optional<Money> zje = NoteLines::amount(sl, dj);
+    if (!zje) {
+        r.error = NoteLines::AmountTooLarge;
+        return r;
+    }
+    QString error;
+    const bool ok = DM->transaction(
+        [&] {
+            const QSqlDatabase db = DM->ADOC1();
+            if (Items::codeTaken(db, v.wpbh)) {
+                r.outcome = Items::SaveOutcome::CodeTaken;
+                return;
+            }
+            QSqlQuery q = Sql::exec(
+                db,
+                QStringLiteral(
+                    "insert into dzyhp (wpbh, wpmc, pyjm, wpfl, txm, ggxh, dw, cd, ysdj, kcsl, kcsx, "
+                    "kcxx, cbj, bz) values (?, ?, ?, ?, ?, ?, ?, ?, ?, 0, ?, ?, 0, ?)"),
+                {v.wpbh, v.wpmc, v.pyjm, v.wpfl, v.txm, v.ggxh, v.dw, v.cd, v.ysdj.toDb(), v.kcsx, v.kcxx,
+                 v.bz});
+            r.id = q.lastInsertId().toLongLong();
+            Sql::exec(db,
+                      QStringLiteral(
+                          "insert into rkinfo (rkdh, wpbh, wpmc, ggxh, dw, dj, sl, zje, rkid_bak) values "
+                          "(?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                      {key.number, v.wpbh, v.wpmc, v.ggxh, v.dw, dj.toDb(), sl, zje->toDb(), key.key()});
+            r.outcome = Items::SaveOutcome::Saved;
+        },
+        &error);
+    if (!ok) {
+        r.outcome = Items::SaveOutcome::Failed;
+        r.id = 0;
+        r.error = error;
+    }
+    return r;
+}
+
 } // namespace Inbound

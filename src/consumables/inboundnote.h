@@ -4,6 +4,8 @@
 // price of their items in line order, take the note's number (moved on until
 // no header and no other key's lines carry it), and the header, the payment
 // record and the supplier's account row are written.
+#include "consumables/itemrules.h"
+#include "consumables/notelines.h"
 #include "db/money.h"
 
 #include <QDate>
@@ -52,5 +54,14 @@ bool rekeyPending(const QString& oldNumber, const QString& newNumber, const QStr
 // lines, and a partial payment above the total; otherwise saves. A failure
 // at any step writes nothing.
 SaveResult save(const NoteHeader& note);
+
+// The suppliers a typed text names: pinyin initials containing it, or the
+// name equal to it (both bound), as (code, name) in table order. Throws DbError.
+QList<std::pair<QString, QString>> matchSuppliers(const QString& text);
+
+// A new item (stock and cost price 0) and its first pending line of the
+// note (quantity `sl` at `dj`), in one transaction: both or neither. A code
+// already held is refused (CodeTaken); an amount beyond the range fails.
+Items::SaveResult addItemWithLine(const Items::ItemValues& item, Money dj, qint64 sl, const PendingKey& key);
 
 } // namespace Inbound

@@ -99,6 +99,50 @@ void fillItems(QSqlDatabase db, int items, std::mt19937& rng) {
     }
 }
 
+// Inbound notes over the generated items: `lines` lines spread evenly over
+// `notes` notes (RK + date + daily number, three notes a day from 2020),
+// half of them on account with part paid; headers, lines and amounts agree.
+void fillInboundNotes(QSqlDatabase db, int notes, int lines, int items, std::mt19937& rng) {
+    auto range = [&rng](int lo, int hi) {
+        return lo + static_cast<int>(rng() % static_cast<unsigned>(hi - lo + 1));
+    };
+    const int width = std::max(4, int(QString::number(items).size()));
+    QSqlQuery h(db), l(db);
+    h.prepare(QStringLiteral("INSERT INTO rkd(rkdh,rkrq,gysbh,gysmc,fkfs,rklx,yfje,yf,wfje,jsr,czy,bz) "
+                             "VALUES(?,?,'G001','生成的供应商',?,'购置',?,?,?,'张三','系统管理员','')"));
+    l.prepare(QStringLiteral("INSERT INTO rkinfo(rkdh,wpbh,wpmc,ggxh,dw,dj,sl,zje,rkid_bak) "
+                             "VALUES(?,?,?,'','个',?,?,?,'')"));
+    for (int n = 0; n < notes; ++n) {
+        const QDate date = QDate(2020, 1, 1).addDays(n / 3);
+        const QString rkdh = QStringLiteral("RK") + date.toString(QStringLiteral("yyyyMMdd")) +
+                             QString::number(n % 3 + 1).rightJustified(4, QLatin1Char('0'));
+        const int count = lines / notes + (n < lines % notes ? 1 : 0);
+        Money total;
+        for (int i = 0; i < count; ++i) {
+            const Money price = Money::fromUnits(qint64(range(50, 50000)) * 100);
+            const int quantity = range(1, 20);
+            const Money amount = price * quantity;
+            total += amount;
+            l.addBindValue(rkdh);
+            l.addBindValue(QString::number(range(1, items)).rightJustified(width, QLatin1Char('0')));
+            l.addBindValue(QStringLiteral("物品%1").arg(range(1, 999)));
+            l.addBindValue(price.toDb());
+            l.addBindValue(quantity);
+            l.addBindValue(amount.toDb());
+            if (!l.exec()) throw DbError(l.lastError().text());
+        }
+        const bool credit = n % 2 == 1;
+        const Money paid = credit ? total.mulDiv(range(0, 100), 100) : total;
+        h.addBindValue(rkdh);
+        h.addBindValue(Clock::dateText(date));
+        h.addBindValue(credit ? QStringLiteral("挂帐") : QStringLiteral("现付"));
+        h.addBindValue(total.toDb());
+        h.addBindValue(paid.toDb());
+        h.addBindValue((total - paid).toDb());
+        if (!h.exec()) throw DbError(h.lastError().text());
+    }
+}
+
 } // namespace
 
 bool fill(const QString& dataDir, const Options& o, QString* error) {
@@ -308,6 +352,8 @@ bool fill(const QString& dataDir, const Options& o, QString* error) {
                 if (!d.exec()) throw DbError(d.lastError().text());
             }
             if (o.items > 0) fillItems(db, o.items, rng);
+            if (o.items > 0 && o.inboundNotes > 0)
+                fillInboundNotes(db, o.inboundNotes, o.inboundLines, o.items, rng);
         },
         error);
     dm.DataModuleDestroy();

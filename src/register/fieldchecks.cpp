@@ -106,6 +106,7 @@ bool keyPasses(const QKeyEvent* k, Keys keys) {
     if (k->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) return true;
     const QString t = k->text();
     if (t.size() == 1 && (t[0].isDigit() && t[0].unicode() <= '9')) return true;
+    if (keys == Keys::DigitsAndMinus) return t == QLatin1String("-");
     return keys == Keys::DigitsAndPoint && t == QLatin1String(".");
 }
 

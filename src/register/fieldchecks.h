@@ -11,8 +11,9 @@ class QWidget;
 
 namespace FieldCheck {
 
-enum class Keys { Digits, DigitsAndPoint };
-// Lets through only digits (and the decimal point), Backspace and Esc; other
+enum class Keys { Digits, DigitsAndPoint, DigitsAndMinus };
+// Lets through only digits (and the decimal point, or the minus sign of a
+// signed quantity), Backspace and Esc; other
 // keys are discarded. Paste is not stopped: the exit checks catch it.
 void installKeyFilter(QLineEdit* edit, Keys keys);
 // The filter's test of one key press: true when it passes.

@@ -29,19 +29,31 @@
 #include "basedata/zdsz.h"
 #include "basedata/zdsz_edit.h"
 #include "basedata/zdylbset.h"
+#include "consumables/basketpicker.h"
+#include "consumables/dzyhp_ckinfo.h"
 #include "consumables/dzyhp_kcalert.h"
 #include "consumables/dzyhp_kctj.h"
+#include "consumables/dzyhp_pdinfo.h"
+#include "consumables/dzyhp_rkdj.h"
+#include "consumables/dzyhp_rkdj_addwp.h"
+#include "consumables/dzyhp_rkinfo.h"
 #include "consumables/dzyhpfl.h"
 #include "consumables/dzyhpfl_add.h"
 #include "consumables/dzyhpgl.h"
 #include "consumables/dzyhpgl_add.h"
 #include "consumables/dzyhpgl_in_excel.h"
 #include "consumables/dzyhpgl_search.h"
+#include "consumables/ghsyfk_fk.h"
 #include "consumables/gys_bill_info.h"
+#include "consumables/gysyfk.h"
 #include "consumables/gyszl.h"
 #include "consumables/gyszl_add.h"
 #include "consumables/gyszl_in_excel.h"
 #include "consumables/gyszl_search.h"
+#include "consumables/lineentry.h"
+#include "consumables/notehistory.h"
+#include "consumables/notesearch.h"
+#include "consumables/rkinfohistory.h"
 #include "core/fonts.h"
 #include "core/share.h"
 #include "db/money.h"
@@ -75,10 +87,10 @@
 #include "reports/report.h"
 #include "reports/reportdesigner.h"
 #include "reports/reportpreview.h"
+#include "reports/reportrestore.h"
 #include "reports/templatedesigner.h"
 #include "reports/zcfz_print_select.h"
 #include "reports/zcsltjfx.h"
-#include "reports/reportrestore.h"
 #include "shell/main.h"
 #include "utilities/about.h"
 #include "utilities/help.h"
@@ -301,6 +313,36 @@ const QList<FormCase>& forms() {
         {"Tfrmgyszl_search", [](Env&) -> QWidget* { return new Tfrmgyszl_search; }},
         {"Tfrmgyszl_in_excel", [](Env&) -> QWidget* { return new Tfrmgyszl_in_excel; }},
         {"Tfrmgys_bill_info", [](Env&) -> QWidget* { return new Tfrmgys_bill_info; }},
+        {"Tfrmdzyhp_rkdj", [](Env&) -> QWidget* { return new Tfrmdzyhp_rkdj; }},
+        {"Tfrmdzyhp_rkdj_bfzf",
+         [](Env&) -> QWidget* {
+             return new Tfrmdzyhp_rkdj_bfzf(QStringLiteral("RK202401010001"), Money::fromInt(100), Money());
+         }},
+        {"Tfrmdzyhp_rkdj_addwp",
+         [](Env&) -> QWidget* {
+             return new Tfrmdzyhp_rkdj_addwp({QStringLiteral("RK202401010001"), QStringLiteral("PC")});
+         }},
+        {"Tfrmdzyhp_rkdj_select",
+         [](Env&) -> QWidget* {
+             return new TBasketPicker(InboundPickerConfig(),
+                                      {QStringLiteral("RK202401010001"), QStringLiteral("PC")});
+         }},
+        {"Tfrmdzyhp_rkdj_select_add",
+         [](Env&) -> QWidget* {
+             return new TLineEntryDialog(LineKind::Inbound, LineTarget::NewBasketRow, {}, {});
+         }},
+        {"Tfrmdzyhp_ckdj_select_add",
+         [](Env&) -> QWidget* {
+             return new TLineEntryDialog(LineKind::Outbound, LineTarget::NewBasketRow, {}, {});
+         }},
+        {"Tfrmdzyhp_kcpd_select_add",
+         [](Env&) -> QWidget* {
+             return new TLineEntryDialog(LineKind::Count, LineTarget::NewBasketRow, {}, {});
+         }},
+        {"Tfrmdzyhp_rkdj_select_rkinfo",
+         [](Env&) -> QWidget* {
+             return new Tfrmdzyhp_rkdj_select_rkinfo(QStringLiteral("A1"), QStringLiteral("纸"));
+         }},
         {"ReportPreview",
          [](Env& e) -> QWidget* {
              Report* r = e.exampleReport();
@@ -364,6 +406,28 @@ const QList<FormCase>& forms() {
         {"Tfrmdzyhp_kcalert_edit",
          [](Env& e) -> QWidget* { return new Tfrmdzyhp_kcalert_edit(e.alertList()); }},
         {"Tfrmdzyhp_kcalert_search", [](Env&) -> QWidget* { return new Tfrmdzyhp_kcalert_search; }},
+        {"Tfrmdzyhp_rkinfo", [](Env&) -> QWidget* { return new Tfrmdzyhp_rkinfo; }},
+        {"Tfrmdzyhp_ckinfo", [](Env&) -> QWidget* { return new Tfrmdzyhp_ckinfo; }},
+        {"Tfrmdzyhp_pdinfo", [](Env&) -> QWidget* { return new Tfrmdzyhp_pdinfo; }},
+        {"Tfrmgysyfk", [](Env&) -> QWidget* { return new Tfrmgysyfk; }},
+        {"Tfrmgysytk", [](Env&) -> QWidget* { return new Tfrmgysytk; }},
+        {"Tfrmdzyhp_rkinfo_search",
+         [](Env&) -> QWidget* {
+             return new TNoteSearch(NoteSearch::inbound(), [](const NoteFilter&) { return true; });
+         }},
+        {"Tfrmdzyhp_ckinfo_search",
+         [](Env&) -> QWidget* {
+             return new TNoteSearch(NoteSearch::outbound(), [](const NoteFilter&) { return true; });
+         }},
+        {"Tfrmghsyfk_fk", [](Env&) -> QWidget* { return new Tfrmghsyfk_fk(QStringLiteral("RK1")); }},
+        {"Tfrmghsytk_tk", [](Env&) -> QWidget* { return new Tfrmghsytk_tk(QStringLiteral("CK1")); }},
+        {"Tfrmdzyhp_rkinfo_fkhistory",
+         [](Env&) -> QWidget* { return new Tfrmdzyhp_rkinfo_fkhistory(QStringLiteral("RK1")); }},
+        {"Tfrmdzyhp_ckinfo_tkhistory",
+         [](Env&) -> QWidget* { return new Tfrmdzyhp_ckinfo_tkhistory(QStringLiteral("CK1")); }},
+        {"Tfrmgysfk_rkinfo", [](Env&) -> QWidget* { return new Tfrmgysfk_rkinfo(QStringLiteral("RK1")); }},
+        {"Tfrmgystk_tkinfo",
+         [](Env&) -> QWidget* { return new Tfrmgystk_tkinfo(QStringLiteral("CK1"), QString()); }},
     };
     return list;
 }
