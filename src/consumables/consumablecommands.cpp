@@ -1,7 +1,9 @@
 #include "consumablecommands.h"
 
+#include "consumables/dzyhp_ckdj.h"
 #include "consumables/dzyhp_ckinfo.h"
 #include "consumables/dzyhp_kcalert.h"
+#include "consumables/dzyhp_kcpd.h"
 #include "consumables/dzyhp_kctj.h"
 #include "consumables/dzyhp_pdinfo.h"
 #include "consumables/dzyhp_rkdj.h"
@@ -51,6 +53,12 @@ CommandTable ConsumableCommands() {
         };
         host.command(QStringLiteral("Menu_DzYhp_GysBill")).run = [window] {
             OpenForm(new Tfrmgys_bill_info(QString(), window));
+        };
+        host.command(QStringLiteral("Menu_DzYhp_Ckdj")).run = [window] {
+            OpenForm(new Tfrmdzyhp_ckdj(window));
+        };
+        host.command(QStringLiteral("Menu_DzYhp_Kcpd")).run = [window] {
+            OpenForm(new Tfrmdzyhp_kcpd(window));
         };
         host.command(QStringLiteral("Menu_DzYhp_Kctj")).run = [window] {
             OpenForm(new Tfrmdzyhp_kctj(window));

@@ -65,7 +65,9 @@ TNoteList::TNoteList(NoteListConfig config, QWidget* parent)
     m_master->view()->setToolTip(m_config.masterHint);
     m_detail->setObjectName(QStringLiteral("DBGridEh2"));
     m_detail->view()->setAccessibleName(m_config.caption + QStringLiteral("明细"));
-    setUp(m_detail, m_config.detailTable, m_config.detailKey, m_config.detail);
+    // Note lines have no key column: their rowid ends the list order, so a
+    // title sort over equal values reads every 256-row block in one order.
+    setUp(m_detail, m_config.detailTable, detailKey(), m_config.detail);
     connect(m_master, &DataGrid::currentRowChanged, this, &TNoteList::reloadDetail);
 
     auto* splitter = new QSplitter(Qt::Vertical, this);
@@ -117,13 +119,15 @@ void TNoteList::reloadDetail() {
     if (noNotes()) {
         // Nothing to follow: the lower grid is emptied.
         m_detail->setQuery(
-            DM->ADOC1(), QStringLiteral("select * from %1 where 0=1").arg(Sql::ident(m_config.detailTable)));
+            DM->ADOC1(),
+            QStringLiteral("select %1* from %2 where 0=1").arg(rowKey(), Sql::ident(m_config.detailTable)));
         return;
     }
-    m_detail->setQuery(DM->ADOC1(),
-                       QStringLiteral("select * from %1 where %2=?")
-                           .arg(Sql::ident(m_config.detailTable), Sql::ident(m_config.detailNumber)),
-                       {number});
+    m_detail->setQuery(
+        DM->ADOC1(),
+        QStringLiteral("select %1* from %2 where %3=?")
+            .arg(rowKey(), Sql::ident(m_config.detailTable), Sql::ident(m_config.detailNumber)),
+        {number});
 }
 
 void TNoteList::TBtnSearchClick() {

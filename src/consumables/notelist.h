@@ -39,7 +39,7 @@ struct NoteListConfig {
     QString number;       // rkdh: the note's number in header and detail
     QString detailTable;  // rkinfo, or gysyfkinfo for the payables list
     QString detailNumber; // the detail's column holding the note number
-    QString detailKey;    // id when the detail rows have one
+    QString detailKey;    // id when the detail rows have one; else their rowid
     QList<NoteColumn> master, detail;
     QString masterHint;
     NoteSearchConfig search;
@@ -55,6 +55,13 @@ class TNoteList : public QDialog {
     const NoteListConfig& config() const { return m_config; }
     // The current note's number ('' with none).
     QString currentNumber() const;
+    QString detailKey() const {
+        return m_config.detailKey.isEmpty() ? QStringLiteral("line_rowid") : m_config.detailKey;
+    }
+    // The select-list term that exposes the rowid of keyless note lines.
+    QString rowKey() const {
+        return m_config.detailKey.isEmpty() ? QStringLiteral("rowid as line_rowid,") : QString();
+    }
     QVariant currentValue(const QString& field) const;
     bool noNotes() const;
 

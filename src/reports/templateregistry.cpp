@@ -191,6 +191,18 @@ QHash<QString, Catalogue> buildCatalogues() {
                QStringLiteral("Meo_Hj"), QStringLiteral("Meo_Bz"), QStringLiteral("Meo_fkfs"),
                QStringLiteral("Meo_jsr"), QStringLiteral("Meo_czy"), QStringLiteral("Meo_yfje"),
                QStringLiteral("Meo_yf"), QStringLiteral("Meo_wfje")}});
+    // The outbound and count notes print their pending lines before saving.
+    c.insert(QStringLiteral("ckd"),
+             {{{ds1, columnsOf("ckinfo")}},
+              {name, QStringLiteral("Meo_gys_title"), QStringLiteral("Meo_gysorlybm"),
+               QStringLiteral("Meo_jsr_title"), QStringLiteral("Meo_jsrorlyr"), QStringLiteral("Meo_Cklx"),
+               QStringLiteral("Meo_Ckdh"), QStringLiteral("Meo_Hj"), QStringLiteral("Meo_Bz"),
+               QStringLiteral("Meo_czy"), QStringLiteral("Meo_tkfs"), QStringLiteral("Meo_ytje"),
+               QStringLiteral("Meo_yt"), QStringLiteral("Meo_wtje")}});
+    c.insert(QStringLiteral("kcpdd"),
+             {{{ds1, columnsOf("pdinfo")}},
+              {name, QStringLiteral("Meo_pddh"), QStringLiteral("Meo_Bz"), QStringLiteral("Meo_pdr"),
+               QStringLiteral("Meo_czy"), QStringLiteral("Meo_pdrq")}});
     // The staff list prints the columns of its grid.
     c.insert(QStringLiteral("bgry"), {{{ds1, words({"ygbh", "ygxm", "xb", "bmmc", "lysj", "sfzh", "lxdh",
                                                     "sj", "lxdz", "sflz", "lzsj", "bz"})}},

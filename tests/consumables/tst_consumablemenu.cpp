@@ -46,13 +46,13 @@ class TestConsumableMenu : public QObject {
                                        << "frmdzyhp_rkinfo";
         QTest::newRow("outbound") << "Menu_DzYhp_Ckdj"
                                   << "dzyhp_ckdj"
-                                  << "";
+                                  << "frmdzyhp_ckdj";
         QTest::newRow("outbound notes") << "Menu_DzYhp_CkdInfo"
                                         << "dzyhp_ckinfo"
                                         << "frmdzyhp_ckinfo";
         QTest::newRow("count") << "Menu_DzYhp_Kcpd"
                                << "dzyhp_kcpd"
-                               << "";
+                               << "frmdzyhp_kcpd";
         QTest::newRow("count notes") << "Menu_DzYhp_KcpdInfo"
                                      << "dzyhp_pdinfo"
                                      << "frmdzyhp_pdinfo";

@@ -24,6 +24,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSet>
 #include <QTableView>
 #include <QToolButton>
 
@@ -100,6 +101,24 @@ class TestNoteLists : public QObject {
         QCOMPARE(numbers(list.detail(), "wpmc"), (QStringList{"纸", "笔"}));
         QCOMPARE(list.detail()->footerText(QStringLiteral("wpbh")), QStringLiteral("2"));
         QCOMPARE(list.detail()->footerText(QStringLiteral("rkdh")), QStringLiteral("物品合计："));
+    }
+
+    // Note lines have no key column: sorted by a title over equal values, a
+    // note of more lines than one block still lists every line once.
+    void sortedLinesListEachLineOnce() {
+        TestDb t;
+        QStringList names;
+        for (int i = 0; i < 700; ++i)
+            names << (i % 3 ? QStringLiteral("纸") : QStringLiteral("笔"));
+        inbound("RK202405010001", "2024-05-01", "", "现付", "7", "7", "0", names);
+        Tfrmdzyhp_rkinfo list;
+        DataGrid* lines = list.detail();
+        lines->model()->setSort(QStringLiteral("wpmc"), Qt::AscendingOrder);
+        QSet<QString> seen;
+        for (int r = 0; r < lines->rowCount(); ++r)
+            seen.insert(lines->value(r, QStringLiteral("line_rowid")).toString());
+        QCOMPARE(lines->rowCount(), 700);
+        QCOMPARE(seen.size(), 700);
     }
 
     // 付款 and 退款: the empty list, the note's kind (before the right), the

@@ -30,8 +30,10 @@
 #include "basedata/zdsz_edit.h"
 #include "basedata/zdylbset.h"
 #include "consumables/basketpicker.h"
+#include "consumables/dzyhp_ckdj.h"
 #include "consumables/dzyhp_ckinfo.h"
 #include "consumables/dzyhp_kcalert.h"
+#include "consumables/dzyhp_kcpd.h"
 #include "consumables/dzyhp_kctj.h"
 #include "consumables/dzyhp_pdinfo.h"
 #include "consumables/dzyhp_rkdj.h"
@@ -53,6 +55,7 @@
 #include "consumables/lineentry.h"
 #include "consumables/notehistory.h"
 #include "consumables/notesearch.h"
+#include "consumables/partialsettle.h"
 #include "consumables/rkinfohistory.h"
 #include "core/fonts.h"
 #include "core/share.h"
@@ -406,6 +409,13 @@ const QList<FormCase>& forms() {
         {"Tfrmdzyhp_kcalert_edit",
          [](Env& e) -> QWidget* { return new Tfrmdzyhp_kcalert_edit(e.alertList()); }},
         {"Tfrmdzyhp_kcalert_search", [](Env&) -> QWidget* { return new Tfrmdzyhp_kcalert_search; }},
+        {"Tfrmdzyhp_ckdj", [](Env&) -> QWidget* { return new Tfrmdzyhp_ckdj; }},
+        {"frmdzyhp_ckdj_bftk",
+         [](Env&) -> QWidget* {
+             return new TPartialSettleDialog(partialRefundTexts(), QStringLiteral("CK202403050001"),
+                                             Money::fromInt(100), Money());
+         }},
+        {"Tfrmdzyhp_kcpd", [](Env&) -> QWidget* { return new Tfrmdzyhp_kcpd; }},
         {"Tfrmdzyhp_rkinfo", [](Env&) -> QWidget* { return new Tfrmdzyhp_rkinfo; }},
         {"Tfrmdzyhp_ckinfo", [](Env&) -> QWidget* { return new Tfrmdzyhp_ckinfo; }},
         {"Tfrmdzyhp_pdinfo", [](Env&) -> QWidget* { return new Tfrmdzyhp_pdinfo; }},
