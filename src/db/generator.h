@@ -12,6 +12,7 @@ struct Options {
     int items = 0;        // consumable items, with a small tree of item categories
     int inboundNotes = 0; // inbound notes over the items (needs items)
     int inboundLines = 0; // their lines, spread evenly over the notes
+    int disposed = 0;     // disposed assets: archived cards (qlzcinfo) with their records (zc_ql)
     unsigned seed = 1;
 };
 // Makes the data folder as the program does when it is missing or empty

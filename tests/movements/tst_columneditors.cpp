@@ -9,7 +9,6 @@
 #include "movements/recordlists.h"
 #include "movements/zcgl_zczjgl.h"
 #include "movements/zcpd.h"
-#include "register/gridlayout.h"
 #include "widgets/datagrid.h"
 
 #include <QListWidget>
@@ -42,8 +41,7 @@ QStringList sorted(QStringList l) {
     return l;
 }
 
-// The owning windows, or a grid of the key's layout where the list is not
-// at hand here.
+// The window that owns a key's grid and opens its editor.
 struct Owner {
     std::unique_ptr<QWidget> window;
     DataGrid* grid = nullptr;
@@ -63,6 +61,8 @@ Owner ownerOf(const QString& key) {
         recordList(new Tfrmzcgl_zcgh_info);
     } else if (key == QLatin1String("zcdb")) {
         recordList(new Tfrmzcgl_zcdb_info);
+    } else if (key == QLatin1String("zcql")) {
+        recordList(new Tfrmzcgl_zcql_info);
     } else if (key == QLatin1String("zcwx")) {
         recordList(new Tfrmzcwx_info);
     } else if (key == QLatin1String("zczj")) {
@@ -70,17 +70,11 @@ Owner ownerOf(const QString& key) {
         o.window.reset(w);
         o.grid = w->grid();
         o.openEditor = [w] { w->pop_gridshowClick(); };
-    } else if (key == QLatin1String("zcpd")) {
+    } else {
         auto* w = new Tfrmzcpd;
         o.window.reset(w);
         o.grid = w->grid();
         o.openEditor = [w] { w->pop_gridshowClick(); };
-    } else {
-        auto* g = new DataGrid;
-        o.window.reset(g);
-        o.grid = g;
-        LoadGridLayout(g, key);
-        o.openEditor = [g, key] { EditGridLayout(g, key); };
     }
     return o;
 }

@@ -35,11 +35,8 @@ class TestCommands : public QObject {
         for (const char* e :
              {"Menu_zcgl_zcql", "TBtn_zcql", "pop_Zc_QL", "Menu_zcgl_zcdb", "pop_Zc_DB", "Menu_zcgl_zcwx",
               "TBtn_zcwx", "pop_Zc_WX", "Menu_zcgl_zcdb_info", "Menu_zcgl_zcwx_info", "Menu_zcgl_zczjgl",
-              "Menu_zcgl_zcpd", "Menu_zcgl_hireout", "TBtn_zcjc", "pop_Zc_JC"})
+              "Menu_zcgl_zcpd", "Menu_zcgl_hireout", "TBtn_zcjc", "pop_Zc_JC", "Menu_zcgl_zcql_info"})
             QTest::newRow(e) << QString::fromLatin1(e) << true;
-        // Built by the issues that follow.
-        for (const char* e : {"Menu_zcgl_zcql_info"})
-            QTest::newRow(e) << QString::fromLatin1(e) << false;
     }
     void entriesEnabled() {
         QFETCH(QString, entry);
@@ -110,6 +107,8 @@ class TestCommands : public QObject {
         row("repair, two selected", "pop_Zc_WX", 2, "", {}, "Tfrmzcwx");
         // The lists, depreciation and stocktaking: the right only, also with
         // an empty register.
+        row("disposal list, empty register", "Menu_zcgl_zcql_info", 0, "", {}, "Tfrmzcgl_zcql_info");
+        row("disposal list, no right", "Menu_zcgl_zcql_info", 1, "zcgl_zcql_info", {refused}, "");
         row("lending list", "Menu_zcgl_hireout_info", 0, "", {}, "Tfrmzcgl_zcjc_info");
         row("lending list, no right", "Menu_zcgl_hireout_info", 1, "zcgl_zcjc_info", {refused}, "");
         row("return list", "Menu_zcgl_return_info", 0, "", {}, "Tfrmzcgl_zcgh_info");

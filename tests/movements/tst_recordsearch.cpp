@@ -7,6 +7,7 @@
 #include "basedata/pyjm.h"
 #include "db/clock.h"
 #include "movementfixture.h"
+#include "movements/disposal.h"
 #include "movements/loanlists.h"
 #include "movements/recordlists.h"
 #include "movements/recordsearch.h"
@@ -27,11 +28,6 @@
 #include <memory>
 
 namespace {
-// The disposal records list's statement: the records with their archived cards.
-const QString DisposalSelect =
-    QStringLiteral("SELECT zc_ql.*, qlzcinfo.zcmc, qlzcinfo.ggxh, qlzcinfo.syqk, qlzcinfo.sybm, "
-                   "qlzcinfo.cfdd, qlzcinfo.bgry FROM zc_ql, qlzcinfo WHERE zc_ql.zcbh=qlzcinfo.zcbh");
-
 QString selectOf(RecordSearchKind kind) {
     switch (kind) {
     case RecordSearchKind::Lending:
@@ -45,7 +41,7 @@ QString selectOf(RecordSearchKind kind) {
     case RecordSearchKind::Disposal:
         break;
     }
-    return DisposalSelect;
+    return Disposal::listSelect();
 }
 
 void exec(const QString& sql, const QVariantList& values = {}) {
@@ -396,6 +392,8 @@ class TestRecordSearch : public QObject {
         QTest::newRow("repair, cost")
             << 3 << "Tfrmzcwx_info_search" << QStringList{"Cmbwxfy_tj=<", "Edtwxfy=100"}
             << QStringList{"A1", "A2"};
+        QTest::newRow("disposal, method")
+            << 4 << "Tfrmzcgl_zcql_search" << QStringList{"Cmbqlfs=报废"} << QStringList{"B1"};
     }
     void listsShowTheResult() {
         QFETCH(int, list);
@@ -415,8 +413,11 @@ class TestRecordSearch : public QObject {
         case 2:
             form = std::make_unique<Tfrmzcgl_zcdb_info>();
             break;
-        default:
+        case 3:
             form = std::make_unique<Tfrmzcwx_info>();
+            break;
+        default:
+            form = std::make_unique<Tfrmzcgl_zcql_info>();
             break;
         }
         const auto shown = [&form] {
@@ -427,7 +428,7 @@ class TestRecordSearch : public QObject {
             return c;
         };
         const QStringList before = shown();
-        QCOMPARE(before.size(), list == 2 ? 2 : 3);
+        QCOMPARE(before.size(), list == 2 || list == 4 ? 2 : 3);
         auto* find = findWidget<QToolButton>(form.get(), "TBtnSearch");
         QVERIFY(find->isEnabled());
         ModalRecorder modal([&](QDialog* d) {

@@ -69,6 +69,8 @@
 #include "movements/zcgl_zcdb.h"
 #include "movements/zcgl_zcgh.h"
 #include "movements/zcgl_zcql.h"
+#include "movements/zcgl_zcql_info_history.h"
+#include "movements/zcgl_zcql_info_history_search.h"
 #include "movements/zcgl_zczjgl.h"
 #include "movements/zcgl_zczjgl_search.h"
 #include "movements/zcpd.h"
@@ -403,10 +405,12 @@ const QList<FormCase>& forms() {
          }},
         {"Tfrmzcgl_zcql_search",
          [](Env&) -> QWidget* {
-             return new TRecordSearchForm(RecordSearchKind::Disposal,
-                                          QStringLiteral("SELECT zc_ql.*, qlzcinfo.zcmc FROM zc_ql, qlzcinfo "
-                                                         "WHERE zc_ql.zcbh=qlzcinfo.zcbh"));
+             return new TRecordSearchForm(RecordSearchKind::Disposal, Tfrmzcgl_zcql_info::settings().select);
          }},
+        {"Tfrmzcgl_zcql_info", [](Env&) -> QWidget* { return new Tfrmzcgl_zcql_info; }},
+        {"Tfrmzcgl_zcql_info_history", [](Env&) -> QWidget* { return new Tfrmzcgl_zcql_info_history; }},
+        {"Tfrmzcgl_zcql_info_history_search",
+         [](Env&) -> QWidget* { return new Tfrmzcgl_zcql_info_history_search; }},
         {"Tfrmzcgl_zczjgl", [](Env&) -> QWidget* { return new Tfrmzcgl_zczjgl; }},
         {"Tfrmzcgl_zczjgl_search", [](Env&) -> QWidget* { return new Tfrmzcgl_zczjgl_search; }},
         {"Tfrmzcpd", [](Env&) -> QWidget* { return new Tfrmzcpd; }},
