@@ -516,6 +516,10 @@ bool Tfrmdzyhp_rkdj::confirmAndSave() {
     if (!Msg::question(QStringLiteral("物品入库单：") + number() +
                        QStringLiteral("，保存后将不能再修改，是否确认？")))
         return false;
+    return saveNote();
+}
+
+bool Tfrmdzyhp_rkdj::saveNote() {
     Inbound::NoteHeader note;
     note.rkdh = number();
     note.computerName = m_computerName;
@@ -564,30 +568,12 @@ void Tfrmdzyhp_rkdj::reject() {
         return;
     }
     if (!checkEntries(false)) return;
+    // Declining the question keeps the form open; a save that fails still
+    // lets it close, its lines staying pending under the note's key.
     if (!Msg::question(QStringLiteral("物品入库单：") + number() +
                        QStringLiteral("，保存后将不能再修改，是否确认？")))
         return;
-    // A save that fails still lets the form close; its lines stay pending.
-    Inbound::NoteHeader note;
-    note.rkdh = number();
-    note.computerName = m_computerName;
-    note.rkrq = m_date->date();
-    note.gysbh = Text::trim(m_supplierCode->text());
-    note.gysmc = header("Cmbgys");
-    note.fkfs = Text::trim(m_settlement->currentText());
-    note.rklx = header("Cmbrklx");
-    note.jsr = header("Cmbjsr");
-    note.bz = header("Edtbz");
-    note.czy = Session().CurrentCzy;
-    note.partial = m_partial;
-    note.fkdh = m_payment->text();
-    BusyCursor busy;
-    const Inbound::SaveResult r = Inbound::save(note);
-    busy.release();
-    if (!r.ok)
-        Msg::exception(r.error);
-    else
-        Msg::info(QStringLiteral("保存成功！如需要查询请通过入库单查询进入。"));
+    saveNote();
     QDialog::reject();
 }
 

@@ -62,6 +62,8 @@ class Tfrmdzyhp_rkdj : public QDialog {
     bool checkEntries(bool lines);
     // The question and the save; true when saved.
     bool confirmAndSave();
+    // Saves the note as shown; false (with the message shown) on failure.
+    bool saveNote();
     QString header(const char* name) const;
 
     QLabel* m_number;       // Lblrkdh
