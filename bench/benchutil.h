@@ -28,7 +28,7 @@ class BenchDataFolder {
         const QString data = m_dir.path() + QStringLiteral("/data");
         QString error;
         bool ok = true;
-        if (o.assets > 0 || o.items > 0)
+        if (o.assets > 0 || o.items > 0 || o.disposed > 0)
             ok = Generator::fill(data, o, &error);
         else
             ok = TDM::createDataFolder(data, &error);

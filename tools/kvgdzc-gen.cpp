@@ -1,8 +1,9 @@
 // kvgdzc-gen: fills a data folder with deterministic sample data (departments,
 // staff, categories, dictionary entries, assets, transfer records, consumable
-// items) for benchmarks and trials.
+// items, disposed assets) for benchmarks and trials.
 //   kvgdzc-gen --data-dir DIR --assets 100000 [--departments 40] [--staff 800]
-//              [--categories 60] [--transfers 0] [--items 0] [--seed 1]
+//              [--categories 60] [--transfers 0] [--items 0] [--inbound-notes 0]
+//              [--inbound-lines 0] [--disposed 0] [--seed 1]
 #include "db/generator.h"
 
 #include <QCommandLineParser>
@@ -30,6 +31,13 @@ int main(int argc, char** argv) {
                  QStringLiteral("N"), QStringLiteral("0")});
     p.addOption({QStringLiteral("items"), QStringLiteral("Number of consumable items."), QStringLiteral("N"),
                  QStringLiteral("0")});
+    p.addOption({QStringLiteral("inbound-notes"), QStringLiteral("Number of inbound notes over the items."),
+                 QStringLiteral("N"), QStringLiteral("0")});
+    p.addOption({QStringLiteral("inbound-lines"), QStringLiteral("Number of lines of the inbound notes."),
+                 QStringLiteral("N"), QStringLiteral("0")});
+    p.addOption({QStringLiteral("disposed"),
+                 QStringLiteral("Number of disposed assets (archived cards and records)."),
+                 QStringLiteral("N"), QStringLiteral("0")});
     p.addOption(
         {QStringLiteral("seed"), QStringLiteral("Random seed."), QStringLiteral("S"), QStringLiteral("1")});
     p.process(app);
@@ -45,6 +53,9 @@ int main(int argc, char** argv) {
     o.categories = p.value(QStringLiteral("categories")).toInt();
     o.transfers = p.value(QStringLiteral("transfers")).toInt();
     o.items = p.value(QStringLiteral("items")).toInt();
+    o.inboundNotes = p.value(QStringLiteral("inbound-notes")).toInt();
+    o.inboundLines = p.value(QStringLiteral("inbound-lines")).toInt();
+    o.disposed = p.value(QStringLiteral("disposed")).toInt();
     o.seed = p.value(QStringLiteral("seed")).toUInt();
     QElapsedTimer t;
     t.start();

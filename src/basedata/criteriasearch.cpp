@@ -20,6 +20,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -29,6 +30,19 @@ constexpr int MaxRowsPerColumn = 14;
 
 const QStringList Operators{QString(),           QStringLiteral("="),  QStringLiteral(">"),
                             QStringLiteral("<"), QStringLiteral(">="), QStringLiteral("<=")};
+
+// Every operator a number criterion may write into a statement.
+const QStringList Comparisons{QStringLiteral("="), QStringLiteral("<>"), QStringLiteral(">"),
+                              QStringLiteral("<"), QStringLiteral(">="), QStringLiteral("<=")};
+
+// A whole number as typed (an optional sign, then digits) that fits 64 bits.
+bool readInteger(const QString& text, qint64* value) {
+    static const QRegularExpression digits(QStringLiteral("^[+-]?[0-9]+$"));
+    if (!digits.match(text).hasMatch()) return false;
+    bool ok = false;
+    *value = text.toLongLong(&ok);
+    return ok;
+}
 
 // A criterion's column as it stands in the statement: "column" or
 // "table"."column".
@@ -45,8 +59,8 @@ QString inputText(const QWidget* w) {
 }
 
 // A typed number as bound: money columns in their stored ten-thousandths,
-// others as the number; a text that is no number is bound as typed (it then
-// matches nothing).
+// whole numbers as integers, others as the number; a text that is no number
+// is bound as typed (it then matches nothing).
 QVariant numberValue(const QString& listTable, const QString& columnIn, const QString& text) {
     QString table = listTable;
     QString column = columnIn;
@@ -58,6 +72,7 @@ QVariant numberValue(const QString& listTable, const QString& columnIn, const QS
         Money m;
         return Money::parse(text, &m) ? QVariant(m.units()) : QVariant(text);
     }
+    if (qint64 whole = 0; readInteger(text, &whole)) return QVariant(whole);
     bool ok = false;
     const double number = text.toDouble(&ok);
     return ok ? QVariant(number) : QVariant(text);
@@ -124,7 +139,7 @@ TCriteriaSearchForm::TCriteriaSearchForm(const CriteriaSearchConfig& config, QWi
     for (QGridLayout* g : std::as_const(grids))
         if (g->columnCount() > 3) g->setColumnMinimumWidth(2, 16);
 
-    auto* modeLabel = new QLabel(QStringLiteral("查询方式"), this);
+    auto* modeLabel = new QLabel(layout.modeCaption, this);
     m_fuzzy = new QRadioButton(QStringLiteral("模糊查询"), this);
     m_fuzzy->setObjectName(QStringLiteral("Opt1"));
     m_fuzzy->setChecked(true);
@@ -270,7 +285,7 @@ QString TCriteriaSearchForm::condition(QVariantList* params) const {
         }
         case K::Number: {
             const QString op = static_cast<const QComboBox*>(input)->currentText();
-            if (op.isEmpty()) break;
+            if (!Comparisons.contains(op)) break;
             const QString text = inputText(findChild<QLineEdit*>(c.toName));
             parts << column + QLatin1Char(' ') + op + QStringLiteral(" ?");
             params->append(numberValue(m_config.table, c.column, text));
@@ -292,17 +307,33 @@ QString TCriteriaSearchForm::condition(QVariantList* params) const {
     return parts.join(QStringLiteral(" and "));
 }
 
-void TCriteriaSearchForm::BtnSearchClick() {
-    // An operator chosen without a value stops the search at that value.
+bool TCriteriaSearchForm::numberValueRefused() {
+    using V = SearchCriterion::Value;
     for (const SearchCriterion& c : m_config.criteria) {
-        if (c.kind != SearchCriterion::Kind::Number || c.emptyMessage.isEmpty()) continue;
+        if (c.kind != SearchCriterion::Kind::Number) continue;
+        if (findChild<QComboBox*>(c.fromName)->currentText().isEmpty()) continue;
         auto* value = findChild<QLineEdit*>(c.toName);
-        if (findChild<QComboBox*>(c.fromName)->currentText().isEmpty() || !inputText(value).isEmpty())
+        const QString v = inputText(value);
+        if (v.isEmpty() && !c.emptyMessage.isEmpty()) {
+            Msg::info(c.emptyMessage);
+        } else if (!v.isEmpty() && c.valueType != V::Any) {
+            qint64 whole = 0;
+            Money amount;
+            const bool valid = c.valueType == V::Integer ? readInteger(v, &whole) : Money::parse(v, &amount);
+            if (valid) continue;
+            Msg::show(QStringLiteral("提示"), c.invalidMessage, MsgIcon::Error);
+        } else {
             continue;
-        Msg::info(c.emptyMessage);
+        }
         value->setFocus();
-        return;
+        return true;
     }
+    return false;
+}
+
+void TCriteriaSearchForm::BtnSearchClick() {
+    // An operator chosen without a fitting value stops the search at that value.
+    if (numberValueRefused()) return;
     BusyCursor busy;
     QVariantList params;
     const QString where = condition(&params);

@@ -47,8 +47,14 @@ struct SearchCriterion {
     QString valueText;     // Number: the value box's first text
     QStringList operators; // Number: the operators after the empty first item; empty: the usual five
     QString emptyMessage;  // Number: refuses an operator without a value (focus to the value)
-    QString labelName;     // objectName of the caption label, when it is renamed later
-    QString page;          // the page the input is on, when the form has pages
+    // Number: what a value must read as when an operator is chosen; any other
+    // text is refused with `invalidMessage` (error icon, focus to the value)
+    // before anything is searched. `Any` binds a text that is no number as
+    // typed (it then matches nothing).
+    enum class Value { Any, Integer, Money } valueType = Value::Any;
+    QString invalidMessage;
+    QString labelName; // objectName of the caption label, when it is renamed later
+    QString page;      // the page the input is on, when the form has pages
 };
 
 struct CriteriaSearchConfig {
@@ -68,6 +74,7 @@ struct CriteriaSearchLayout {
     QString pagesName = QStringLiteral("PageControl1"); // the page control, when criteria have pages
     // Date ranges start this many days before today; otherwise on 1 January.
     std::optional<int> rangeDaysBack;
+    QString modeCaption = QStringLiteral("查询方式"); // the label before 模糊查询 / 精确查询
 };
 
 class TCriteriaSearchForm : public QDialog {
@@ -77,8 +84,13 @@ class TCriteriaSearchForm : public QDialog {
                                  const CriteriaSearchLayout& layout = {});
 
     // The condition of the inputs that are set, in the criteria's order,
-    // joined with " and " (empty when none), and its bound values.
+    // joined with " and " (empty when none), and its bound values. Only the
+    // fixed comparison operators are ever written into it.
     QString condition(QVariantList* params) const;
+    // The first number criterion whose operator is chosen but whose value is
+    // empty or not what it must be: its message is shown and the focus put
+    // on the value; true then.
+    bool numberValueRefused();
     // The list's new statement, its condition and values, valid after 查询
     // succeeded.
     QString sql() const { return m_sql; }

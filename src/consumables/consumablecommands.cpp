@@ -1,11 +1,17 @@
 #include "consumablecommands.h"
 
+#include "consumables/dzyhp_ckdj.h"
+#include "consumables/dzyhp_ckinfo.h"
 #include "consumables/dzyhp_kcalert.h"
+#include "consumables/dzyhp_kcpd.h"
 #include "consumables/dzyhp_kctj.h"
+#include "consumables/dzyhp_pdinfo.h"
 #include "consumables/dzyhp_rkdj.h"
+#include "consumables/dzyhp_rkinfo.h"
 #include "consumables/dzyhpfl.h"
 #include "consumables/dzyhpgl.h"
 #include "consumables/gys_bill_info.h"
+#include "consumables/gysyfk.h"
 #include "consumables/gyszl.h"
 
 #include <QWidget>
@@ -48,11 +54,33 @@ CommandTable ConsumableCommands() {
         host.command(QStringLiteral("Menu_DzYhp_GysBill")).run = [window] {
             OpenForm(new Tfrmgys_bill_info(QString(), window));
         };
+        host.command(QStringLiteral("Menu_DzYhp_Ckdj")).run = [window] {
+            OpenForm(new Tfrmdzyhp_ckdj(window));
+        };
+        host.command(QStringLiteral("Menu_DzYhp_Kcpd")).run = [window] {
+            OpenForm(new Tfrmdzyhp_kcpd(window));
+        };
         host.command(QStringLiteral("Menu_DzYhp_Kctj")).run = [window] {
             OpenForm(new Tfrmdzyhp_kctj(window));
         };
         host.command(QStringLiteral("Menu_DzYhp_KcAlert")).run = [window] {
             OpenForm(new Tfrmdzyhp_kcalert(window));
+        };
+        // The note lists.
+        host.command(QStringLiteral("Menu_DzYhp_RkdInfo")).run = [window] {
+            OpenForm(new Tfrmdzyhp_rkinfo(window));
+        };
+        host.command(QStringLiteral("Menu_DzYhp_CkdInfo")).run = [window] {
+            OpenForm(new Tfrmdzyhp_ckinfo(window));
+        };
+        host.command(QStringLiteral("Menu_DzYhp_KcpdInfo")).run = [window] {
+            OpenForm(new Tfrmdzyhp_pdinfo(window));
+        };
+        host.command(QStringLiteral("Menu_DzYhp_GysYfk")).run = [window] {
+            OpenForm(new Tfrmgysyfk(window));
+        };
+        host.command(QStringLiteral("Menu_DzYhp_GysYtk")).run = [window] {
+            OpenForm(new Tfrmgysytk(window));
         };
     };
     return t;

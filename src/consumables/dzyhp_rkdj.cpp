@@ -516,6 +516,10 @@ bool Tfrmdzyhp_rkdj::confirmAndSave() {
     if (!Msg::question(QStringLiteral("物品入库单：") + number() +
                        QStringLiteral("，保存后将不能再修改，是否确认？")))
         return false;
+    return saveNote();
+}
+
+bool Tfrmdzyhp_rkdj::saveNote() {
     Inbound::NoteHeader note;
     note.rkdh = number();
     note.computerName = m_computerName;
@@ -564,30 +568,12 @@ void Tfrmdzyhp_rkdj::reject() {
         return;
     }
     if (!checkEntries(false)) return;
+    // Declining the question keeps the form open; a save that fails still
+    // lets it close, its lines staying pending under the note's key.
     if (!Msg::question(QStringLiteral("物品入库单：") + number() +
                        QStringLiteral("，保存后将不能再修改，是否确认？")))
         return;
-    // A save that fails still lets the form close; its lines stay pending.
-    Inbound::NoteHeader note;
-    note.rkdh = number();
-    note.computerName = m_computerName;
-    note.rkrq = m_date->date();
-    note.gysbh = Text::trim(m_supplierCode->text());
-    note.gysmc = header("Cmbgys");
-    note.fkfs = Text::trim(m_settlement->currentText());
-    note.rklx = header("Cmbrklx");
-    note.jsr = header("Cmbjsr");
-    note.bz = header("Edtbz");
-    note.czy = Session().CurrentCzy;
-    note.partial = m_partial;
-    note.fkdh = m_payment->text();
-    BusyCursor busy;
-    const Inbound::SaveResult r = Inbound::save(note);
-    busy.release();
-    if (!r.ok)
-        Msg::exception(r.error);
-    else
-        Msg::info(QStringLiteral("保存成功！如需要查询请通过入库单查询进入。"));
+    saveNote();
     QDialog::reject();
 }
 
@@ -652,89 +638,4 @@ void Tfrmdzyhp_rkdj::BtnPrintSPClick() {
                         QVariantList{k.key()}, QStringList{QStringLiteral("rkinfo")});
                 })
         .run();
-}
-
-// The partial payment dialog.
-
-Tfrmdzyhp_rkdj_bfzf::Tfrmdzyhp_rkdj_bfzf(const QString& rkdh, Money total, Money paid, QWidget* parent)
-    : QDialog(parent), m_total(total), m_amount(paid) {
-    setObjectName(QStringLiteral("frmdzyhp_rkdj_bfzf"));
-    setWindowTitle(QStringLiteral("采购入库--向供货商支付部分款"));
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint);
-    auto* id = new QLabel(rkdh, this);
-    id->setObjectName(QStringLiteral("Lblid"));
-    auto* due = new QLabel(total.toText(), this);
-    due->setObjectName(QStringLiteral("Lblyingfu"));
-    m_edit = new QLineEdit(paid.toPlainText(), this);
-    m_edit->setObjectName(QStringLiteral("Edtbenci"));
-    m_unpaid = new QLabel(this);
-    m_unpaid->setObjectName(QStringLiteral("Lblweifu"));
-    m_unpaid->setText((paid > Money() ? total - paid : total).toText());
-    FieldCheck::installKeyFilter(m_edit, FieldCheck::Keys::DigitsAndPoint);
-
-    auto* form = new QGridLayout;
-    const auto row = [&](int r, const QString& caption, QWidget* value) {
-        auto* label = new QLabel(caption, this);
-        label->setBuddy(value);
-        form->addWidget(label, r, 0);
-        form->addWidget(value, r, 1);
-    };
-    row(0, QStringLiteral("入库单号："), id);
-    row(1, QStringLiteral("应付金额："), due);
-    row(2, QStringLiteral("本次实付："), m_edit);
-    row(3, QStringLiteral("未付金额："), m_unpaid);
-    auto* ok = button("Btnok", QStringLiteral("确定(&O)"), this);
-    auto* close = button("Btnclose", QStringLiteral("退出(&X)"), this);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(ok);
-    buttons->addWidget(close);
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(form);
-    layout->addLayout(buttons);
-    layout->setSizeConstraint(QLayout::SetFixedSize);
-    connect(ok, &QPushButton::clicked, this, &Tfrmdzyhp_rkdj_bfzf::BtnokClick);
-    connect(close, &QPushButton::clicked, this, &QDialog::reject);
-    connect(m_edit, &QLineEdit::textChanged, this, &Tfrmdzyhp_rkdj_bfzf::EdtbenciChange);
-    new ExitHandler(m_edit, [this] {
-        if (!FieldCheck::exitChecksWait()) EdtbenciExit();
-    });
-    OnEnter(m_edit, [ok] { ok->setFocus(); });
-    m_edit->setFocus();
-    m_edit->selectAll();
-}
-
-void Tfrmdzyhp_rkdj_bfzf::EdtbenciChange() {
-    Money typed;
-    if (Money::parse(Text::trim(m_edit->text()), &typed))
-        if (const std::optional<Money> rest = m_total.minus(typed)) m_unpaid->setText(rest->toText());
-}
-
-bool Tfrmdzyhp_rkdj_bfzf::EdtbenciExit() {
-    if (Text::trim(m_edit->text()).isEmpty()) m_edit->setText(QStringLiteral("0"));
-    Money typed;
-    if (!Money::parse(Text::trim(m_edit->text()), &typed)) {
-        Msg::show(QStringLiteral("提示"), QStringLiteral("输入的不是货币型数据！请检查。"), MsgIcon::Error);
-        m_edit->setFocus();
-        return false;
-    }
-    if (typed > m_total || typed < Money()) {
-        Msg::error(QStringLiteral("本次实付金额不得大于应付金额！"));
-        m_edit->setText(m_total.toPlainText());
-        m_edit->setFocus();
-        return false;
-    }
-    return true;
-}
-
-void Tfrmdzyhp_rkdj_bfzf::BtnokClick() {
-    if (!EdtbenciExit()) return;
-    Money typed;
-    Money::parse(Text::trim(m_edit->text()), &typed);
-    const QString question =
-        QStringLiteral("应付金额【%1】元，本次实付〖%2〗元，还有〖%3〗元未付，是否确认？")
-            .arg(m_total.toText(), typed.toText(), (m_total - typed).toText());
-    if (!Msg::question(question)) return;
-    m_amount = typed;
-    accept();
 }

@@ -6,6 +6,7 @@
 // computer name, so they outlast an interrupted entry; they follow the note
 // when its date (and so its number) changes.
 #include "consumables/notelines.h"
+#include "consumables/partialsettle.h"
 #include "db/money.h"
 
 #include <QDialog>
@@ -61,6 +62,8 @@ class Tfrmdzyhp_rkdj : public QDialog {
     bool checkEntries(bool lines);
     // The question and the save; true when saved.
     bool confirmAndSave();
+    // Saves the note as shown; false (with the message shown) on failure.
+    bool saveNote();
     QString header(const char* name) const;
 
     QLabel* m_number;       // Lblrkdh
@@ -81,22 +84,10 @@ class Tfrmdzyhp_rkdj : public QDialog {
 };
 
 // The partial payment (采购入库--向供货商支付部分款): the amount paid now of
-// a note's total.
-class Tfrmdzyhp_rkdj_bfzf : public QDialog {
+// a note's total, on the shared partial settlement dialog.
+class Tfrmdzyhp_rkdj_bfzf : public TPartialSettleDialog {
     Q_OBJECT
   public:
-    Tfrmdzyhp_rkdj_bfzf(const QString& rkdh, Money total, Money paid, QWidget* parent = nullptr);
-    // The amount confirmed.
-    Money amount() const { return m_amount; }
-
-  public slots:
-    void EdtbenciChange();
-    bool EdtbenciExit();
-    void BtnokClick();
-
-  private:
-    Money m_total;
-    Money m_amount;
-    QLineEdit* m_edit;
-    QLabel* m_unpaid;
+    Tfrmdzyhp_rkdj_bfzf(const QString& rkdh, Money total, Money paid, QWidget* parent = nullptr)
+        : TPartialSettleDialog(partialPaymentTexts(), rkdh, total, paid, parent) {}
 };

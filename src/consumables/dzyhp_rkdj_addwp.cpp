@@ -4,6 +4,7 @@
 #include "basedata/picklist.h"
 #include "basedata/pyjm.h"
 #include "consumables/dzyhpfl.h"
+#include "consumables/dzyhpgl_add.h"
 #include "consumables/inboundnote.h"
 #include "core/dialogbuttons.h"
 #include "core/msg.h"
@@ -126,24 +127,7 @@ Tfrmdzyhp_rkdj_addwp::Tfrmdzyhp_rkdj_addwp(const PendingKey& key, QWidget* paren
 }
 
 void Tfrmdzyhp_rkdj_addwp::refuse(const Items::Refusal& r) {
-    Msg::show(r.caption, r.text, r.icon);
-    switch (r.focus) {
-    case Items::ItemField::Wpbh:
-        m_code->setFocus();
-        break;
-    case Items::ItemField::Wpmc:
-        m_name->setFocus();
-        break;
-    case Items::ItemField::Ysdj:
-        m_price->setFocus();
-        break;
-    case Items::ItemField::Kcsx:
-        m_upper->setFocus();
-        break;
-    case Items::ItemField::Kcxx:
-        m_lower->setFocus();
-        break;
-    }
+    ShowItemRefusal(r, {m_code, m_name, m_price, m_upper, m_lower});
 }
 
 void Tfrmdzyhp_rkdj_addwp::BtnAutoIDClick() {

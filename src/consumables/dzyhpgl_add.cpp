@@ -152,25 +152,29 @@ Items::ItemInput Tfrmdzyhpgl_add::input() const {
     return in;
 }
 
-void Tfrmdzyhpgl_add::refuse(const Items::Refusal& r) {
+void ShowItemRefusal(const Items::Refusal& r, const ItemFieldEditors& editors) {
     Msg::show(r.caption, r.text, r.icon);
     switch (r.focus) {
     case Items::ItemField::Wpbh:
-        m_code->setFocus();
+        editors.wpbh->setFocus();
         break;
     case Items::ItemField::Wpmc:
-        m_name->setFocus();
+        editors.wpmc->setFocus();
         break;
     case Items::ItemField::Ysdj:
-        m_price->setFocus();
+        editors.ysdj->setFocus();
         break;
     case Items::ItemField::Kcsx:
-        m_upper->setFocus();
+        editors.kcsx->setFocus();
         break;
     case Items::ItemField::Kcxx:
-        m_lower->setFocus();
+        editors.kcxx->setFocus();
         break;
     }
+}
+
+void Tfrmdzyhpgl_add::refuse(const Items::Refusal& r) {
+    ShowItemRefusal(r, {m_code, m_name, m_price, m_upper, m_lower});
 }
 
 // The proposal follows the item added last; a code that is no whole number

@@ -12,6 +12,15 @@ class QComboBox;
 class QLineEdit;
 class QToolButton;
 
+class QWidget;
+
+// The editors an item's refusal sends the focus to.
+struct ItemFieldEditors {
+    QWidget *wpbh, *wpmc, *ysdj, *kcsx, *kcxx;
+};
+// Shows the refusal and puts the focus on the field it names.
+void ShowItemRefusal(const Items::Refusal& r, const ItemFieldEditors& editors);
+
 class Tfrmdzyhpgl_add : public QDialog {
     Q_OBJECT
   public:

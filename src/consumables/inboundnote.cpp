@@ -1,6 +1,7 @@
 #include "inboundnote.h"
 
 #include "consumables/ledger.h"
+#include "consumables/pendinglines.h"
 #include "db/kvdata.h"
 #include "db/sql.h"
 #include "db/text.h"
@@ -15,43 +16,15 @@ struct Line {
     qint64 sl = 0;
     Money dj, zje;
 };
-
-// The note number: moved on while a header or the lines of another key
-// carry it. Saving owns the lines of its key (`ownKey`); a proposal owns
-// the lines of each candidate's own key (an interrupted entry's lines).
-QString freeNoteNumber(QSqlDatabase db, const QString& proposed, const QString& ownKey,
-                       const QString& computerName, const QDate& date) {
-    QString number = proposed;
-    for (;;) {
-        number = BumpRecordNo(RecordNo::kind(QStringLiteral("RK")), number, date);
-        const QString key = ownKey.isEmpty() ? lineKey(number, computerName) : ownKey;
-        if (!Sql::exists(db, QStringLiteral("select 1 from rkinfo where rkdh=? and rkid_bak<>?"),
-                         {number, key}))
-            return number;
-        number = RecordNo::following(number);
-    }
-}
 } // namespace
 
 QString proposeNumber(const QDate& date, const QString& computerName) {
-    const QSqlDatabase db = DM->ADOC1();
-    const QString proposed = NextRecordNo(RecordNo::kind(QStringLiteral("RK")), date);
-    try {
-        return freeNoteNumber(db, proposed, QString(), computerName, date);
-    } catch (const RecordNo::ExhaustedError&) {
-        throw DbError(RecordNo::Exhausted);
-    }
+    return PendingLines::propose(LineKind::Inbound, date, computerName);
 }
 
 bool rekeyPending(const QString& oldNumber, const QString& newNumber, const QString& computerName,
                   QString* error) {
-    if (oldNumber == newNumber) return true;
-    return DM->transaction(
-        [&] {
-            Sql::exec(DM->ADOC1(), QStringLiteral("update rkinfo set rkdh=?, rkid_bak=? where rkid_bak=?"),
-                      {newNumber, lineKey(newNumber, computerName), lineKey(oldNumber, computerName)});
-        },
-        error);
+    return PendingLines::rekey(LineKind::Inbound, oldNumber, newNumber, computerName, error);
 }
 
 SaveResult save(const NoteHeader& in) {
@@ -85,9 +58,9 @@ SaveResult save(const NoteHeader& in) {
         }
         if (!cash && in.partial > total) throw DbError(QStringLiteral("部分付款金额不能大于总应付金额！"));
 
-        const QString rkdh = freeNoteNumber(db, in.rkdh, ownKey, in.computerName, in.rkrq);
-        Sql::exec(db, QStringLiteral("update rkinfo set rkdh=?, rkid_bak=? where rkid_bak=?"),
-                  {rkdh, lineKey(rkdh, in.computerName), ownKey});
+        const QString rkdh =
+            PendingLines::freeNumber(db, LineKind::Inbound, in.rkdh, ownKey, in.computerName, in.rkrq);
+        PendingLines::rekeyIn(db, LineKind::Inbound, ownKey, rkdh, in.computerName);
 
         // Every amount column written, 0 where nothing applies.
         const Money paid = cash ? total : in.partial;

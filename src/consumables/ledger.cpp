@@ -1,6 +1,7 @@
 #include "ledger.h"
 
 #include "db/sql.h"
+#include "db/text.h"
 
 #include <QSqlQuery>
 
@@ -46,6 +47,9 @@ std::optional<Money> AverageCost(qint64 stock, Money cost, qint64 quantity, Mone
 std::optional<Money> CostWithoutLine(qint64 stock, Money cost, qint64 quantity, Money amount) {
     if (stock <= quantity) return Money();
     const __int128 numerator = static_cast<__int128>(stock) * cost.units() - amount.units();
+    // Stock issued since at a lower average can leave less value than the
+    // line brought in: no cost price below 0.
+    if (numerator < 0) return Money();
     return fitting(divHalfEven(numerator, static_cast<__int128>(stock) - quantity));
 }
 
@@ -164,5 +168,6 @@ void SupplierAccount::settle(Side side, const QString& gysbh, const QString& gys
 }
 
 void SupplierAccount::reverse(Side side, const QString& gysbh, const AccountAmounts& a) {
+    if (Text::trim(gysbh).isEmpty()) return;
     add(side, gysbh, QString(), {-a.total, -a.settled, -a.outstanding}, false);
 }

@@ -19,7 +19,7 @@
 std::optional<Money> AverageCost(qint64 stock, Money cost, qint64 quantity, Money price, Money amount);
 // The cost price before an inbound line is taken back out: (stock × cost −
 // amount) ÷ (stock − quantity), halves to even; 0 when the stock is not above
-// the quantity.
+// the quantity or the stock's value is below the line's amount.
 std::optional<Money> CostWithoutLine(qint64 stock, Money cost, qint64 quantity, Money amount);
 
 class StockLedger {
@@ -68,7 +68,7 @@ class SupplierAccount {
     void settle(Side side, const QString& gysbh, const QString& gysmc, Money amount,
                 const AccountAmounts& ifNew);
     // Deleting a note takes its three figures off again (a missing row is
-    // left missing).
+    // left missing; a note without supplier code touches no row).
     void reverse(Side side, const QString& gysbh, const AccountAmounts& a);
 
     // The row's figures of one side; all 0 when there is no row.

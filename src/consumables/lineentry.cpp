@@ -1,5 +1,7 @@
 #include "lineentry.h"
 
+#include "consumables/countnote.h"
+
 #include "consumables/iteminfo.h"
 #include "consumables/rkinfohistory.h"
 #include "core/modal.h"
@@ -98,7 +100,7 @@ TLineEntryDialog::TLineEntryDialog(LineKind kind, LineTarget target, const NoteL
         m_ykje = shown(QStringLiteral("盈亏金额"), "Edtykje",
                        countGiven ? line.ykje.toText() : QStringLiteral("0.00"));
         m_pdsl = addItemInfoRow(info, QStringLiteral("盘点数量"), "Edtpdsl", false);
-        m_pdsl->setToolTip(QStringLiteral("输入负数表示盘亏数量!"));
+        m_pdsl->setToolTip(Count::CountedHint);
         if (countGiven) m_pdsl->setText(QString::number(line.pdsl));
         FieldCheck::installKeyFilter(m_pdsl, FieldCheck::Keys::DigitsAndMinus);
         new ExitHook(m_pdsl, [this] { EdtpdslExit(); });
@@ -164,6 +166,13 @@ bool TLineEntryDialog::EdtpdslExit() {
     if (typed.isEmpty()) m_pdsl->setText(QStringLiteral("0"));
     bool ok = false;
     const qint64 counted = Text::trim(m_pdsl->text()).toInt(&ok);
+    // A count is what was found on the shelf: a shortfall shows as the
+    // difference, never as a negative count.
+    if (ok && counted < 0) {
+        Msg::info(Count::NegativeRefused);
+        m_pdsl->setFocus();
+        return false;
+    }
     const auto d = ok ? NoteLines::difference(counted, m_line.stock, m_line.cbj) : std::nullopt;
     if (!d) {
         Msg::show(QStringLiteral("提示"), IntLength, MsgIcon::Error);

@@ -12,7 +12,6 @@ struct SessionState {
     QString ComputerName;      // this computer's name, for LoginKey
     bool MainUnlocked = false; // the main window is shown again after the lock screen
     QString SelectedKey;       // a key an opener hands to the child form it creates
-    QString QlHistoryZcbh;     // asset-code filter of the disposed-assets history
 
     void clear() { *this = SessionState(); }
 };

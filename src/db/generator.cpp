@@ -99,6 +99,50 @@ void fillItems(QSqlDatabase db, int items, std::mt19937& rng) {
     }
 }
 
+// Inbound notes over the generated items: `lines` lines spread evenly over
+// `notes` notes (RK + date + daily number, three notes a day from 2020),
+// half of them on account with part paid; headers, lines and amounts agree.
+void fillInboundNotes(QSqlDatabase db, int notes, int lines, int items, std::mt19937& rng) {
+    auto range = [&rng](int lo, int hi) {
+        return lo + static_cast<int>(rng() % static_cast<unsigned>(hi - lo + 1));
+    };
+    const int width = std::max(4, int(QString::number(items).size()));
+    QSqlQuery h(db), l(db);
+    h.prepare(QStringLiteral("INSERT INTO rkd(rkdh,rkrq,gysbh,gysmc,fkfs,rklx,yfje,yf,wfje,jsr,czy,bz) "
+                             "VALUES(?,?,'G001','生成的供应商',?,'购置',?,?,?,'张三','系统管理员','')"));
+    l.prepare(QStringLiteral("INSERT INTO rkinfo(rkdh,wpbh,wpmc,ggxh,dw,dj,sl,zje,rkid_bak) "
+                             "VALUES(?,?,?,'','个',?,?,?,'')"));
+    for (int n = 0; n < notes; ++n) {
+        const QDate date = QDate(2020, 1, 1).addDays(n / 3);
+        const QString rkdh = QStringLiteral("RK") + date.toString(QStringLiteral("yyyyMMdd")) +
+                             QString::number(n % 3 + 1).rightJustified(4, QLatin1Char('0'));
+        const int count = lines / notes + (n < lines % notes ? 1 : 0);
+        Money total;
+        for (int i = 0; i < count; ++i) {
+            const Money price = Money::fromUnits(qint64(range(50, 50000)) * 100);
+            const int quantity = range(1, 20);
+            const Money amount = price * quantity;
+            total += amount;
+            l.addBindValue(rkdh);
+            l.addBindValue(QString::number(range(1, items)).rightJustified(width, QLatin1Char('0')));
+            l.addBindValue(QStringLiteral("物品%1").arg(range(1, 999)));
+            l.addBindValue(price.toDb());
+            l.addBindValue(quantity);
+            l.addBindValue(amount.toDb());
+            if (!l.exec()) throw DbError(l.lastError().text());
+        }
+        const bool credit = n % 2 == 1;
+        const Money paid = credit ? total.mulDiv(range(0, 100), 100) : total;
+        h.addBindValue(rkdh);
+        h.addBindValue(Clock::dateText(date));
+        h.addBindValue(credit ? QStringLiteral("挂帐") : QStringLiteral("现付"));
+        h.addBindValue(total.toDb());
+        h.addBindValue(paid.toDb());
+        h.addBindValue((total - paid).toDb());
+        if (!h.exec()) throw DbError(h.lastError().text());
+    }
+}
+
 } // namespace
 
 bool fill(const QString& dataDir, const Options& o, QString* error) {
@@ -199,22 +243,24 @@ bool fill(const QString& dataDir, const Options& o, QString* error) {
                                                "WHERE name='zcinfo'"))
                     .toLongLong() +
                 1;
-            const int width = std::max(5, int(QString::number(firstId + o.assets).size()));
-            QSqlQuery a(db);
-            a.prepare(QStringLiteral("INSERT INTO "
-                                     "zcinfo(zcbh,zcmc,ggxh,zcfl,xxpz,gbbm,sccj,ccrq,zjfs,sybm,syqk,cfdd,"
-                                     "bgry,gzrq,zcsl,jldw,dj,yz,"
-                                     "jczl,ljzj,jz,yjsynx,zjff,djrq,djr,bz) "
-                                     "VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"));
-            for (int i = 0; i < o.assets; ++i) {
+            const int width = std::max(5, int(QString::number(firstId + o.assets + o.disposed).size()));
+            auto code = [&](qint64 number) {
+                return QStringLiteral("ZC") + QString::number(number).rightJustified(width, QLatin1Char('0'));
+            };
+            const QString cardColumns =
+                QStringLiteral("zcbh,zcmc,ggxh,zcfl,xxpz,gbbm,sccj,ccrq,zjfs,sybm,syqk,"
+                               "cfdd,bgry,gzrq,zcsl,jldw,dj,yz,jczl,ljzj,jz,yjsynx,zjff,"
+                               "djrq,djr,bz");
+            const QString cardValues = QStringLiteral("?,").repeated(26).chopped(1);
+            // One generated card into the prepared statement of its table.
+            auto addCard = [&](QSqlQuery& a, const QString& zcbh) {
                 const QDate bought = QDate(2010, 1, 1).addDays(range(0, 6000));
                 const int qty = range(1, 5);
                 const Money price =
                     Money::fromUnits(qint64(range(100, 50000)) * Money::Scale + range(0, 99) * 100);
                 const Money cost = price * qty;
                 const Money depreciated = cost.mulDiv(range(0, 90), 100);
-                a.addBindValue(QStringLiteral("ZC") +
-                               QString::number(firstId + i).rightJustified(width, QLatin1Char('0')));
+                a.addBindValue(zcbh);
                 a.addBindValue(pick(p.assetNames));
                 a.addBindValue(QStringLiteral("%1-%2").arg(pick(p.makers)).arg(range(100, 999)));
                 a.addBindValue(cats.isEmpty() ? QStringLiteral("") : pick(cats));
@@ -241,7 +287,46 @@ bool fill(const QString& dataDir, const Options& o, QString* error) {
                 a.addBindValue(QStringLiteral("系统管理员"));
                 a.addBindValue(QStringLiteral(""));
                 if (!a.exec()) throw DbError(a.lastError().text());
+            };
+            // Disposed assets first: registered before the generated ones
+            // and disposed of since, so their codes come first and the
+            // register's numbering (the newest card's id) goes on after them.
+            // Each archived card has its disposal record, forty a day from
+            // 2016 on.
+            if (o.disposed > 0) {
+                QSqlQuery archive(db);
+                archive.prepare(
+                    QStringLiteral("INSERT INTO qlzcinfo(%1) VALUES(%2)").arg(cardColumns, cardValues));
+                QSqlQuery record(db);
+                record.prepare(QStringLiteral(
+                    "INSERT INTO zc_ql(ql_id,zcbh,qlrq,qlfs,qlr,pzr,bz) VALUES(?,?,?,?,?,?,?)"));
+                for (int i = 0; i < o.disposed; ++i) {
+                    const QString zcbh = code(firstId + i);
+                    addCard(archive, zcbh);
+                    const QDate day = QDate(2016, 1, 1).addDays(i / 40);
+                    record.addBindValue(QStringLiteral("QL") + day.toString(QStringLiteral("yyyyMMdd")) +
+                                        QString::number(i % 40 + 1).rightJustified(4, QLatin1Char('0')));
+                    record.addBindValue(zcbh);
+                    record.addBindValue(Clock::dateText(day));
+                    record.addBindValue(pick(p.disposals));
+                    record.addBindValue(staff.isEmpty() ? QString() : pick(staff));
+                    record.addBindValue(staff.isEmpty() ? QString() : pick(staff));
+                    record.addBindValue(QString());
+                    if (!record.exec()) throw DbError(record.lastError().text());
+                }
+                const qint64 last = firstId + o.disposed - 1;
+                if (Sql::affected(
+                        Sql::exec(db, QStringLiteral("UPDATE sqlite_sequence SET seq=? WHERE name='zcinfo'"),
+                                  {last})) == 0)
+                    Sql::exec(db, QStringLiteral("INSERT INTO sqlite_sequence(name,seq) VALUES('zcinfo',?)"),
+                              {last});
             }
+            // The generated assets: each card's code is its id.
+            const qint64 firstAsset = firstId + o.disposed;
+            QSqlQuery a(db);
+            a.prepare(QStringLiteral("INSERT INTO zcinfo(%1) VALUES(%2)").arg(cardColumns, cardValues));
+            for (int i = 0; i < o.assets; ++i)
+                addCard(a, code(firstAsset + i));
             // Transfer records: forty a day from 2015 on, numbered as the
             // program numbers them, each of a generated asset from one
             // department to another.
@@ -253,8 +338,7 @@ bool fill(const QString& dataDir, const Options& o, QString* error) {
                 const QDate day = QDate(2015, 1, 1).addDays(i / 40);
                 d.addBindValue(QStringLiteral("DB") + day.toString(QStringLiteral("yyyyMMdd")) +
                                QString::number(i % 40 + 1).rightJustified(4, QLatin1Char('0')));
-                d.addBindValue(QStringLiteral("ZC") + QString::number(firstId + range(0, o.assets - 1))
-                                                          .rightJustified(width, QLatin1Char('0')));
+                d.addBindValue(code(firstAsset + range(0, o.assets - 1)));
                 d.addBindValue(Clock::dateText(day));
                 d.addBindValue(pick(depts));
                 d.addBindValue(pick(depts));
@@ -268,6 +352,8 @@ bool fill(const QString& dataDir, const Options& o, QString* error) {
                 if (!d.exec()) throw DbError(d.lastError().text());
             }
             if (o.items > 0) fillItems(db, o.items, rng);
+            if (o.items > 0 && o.inboundNotes > 0)
+                fillInboundNotes(db, o.inboundNotes, o.inboundLines, o.items, rng);
         },
         error);
     dm.DataModuleDestroy();

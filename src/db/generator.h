@@ -8,8 +8,11 @@ struct Options {
     int departments = 40;
     int staff = 800;
     int categories = 60;
-    int transfers = 0; // transfer records (zc_db) of the generated assets
-    int items = 0; // consumable items, with a small tree of item categories
+    int transfers = 0;    // transfer records (zc_db) of the generated assets
+    int items = 0;        // consumable items, with a small tree of item categories
+    int inboundNotes = 0; // inbound notes over the items (needs items)
+    int inboundLines = 0; // their lines, spread evenly over the notes
+    int disposed = 0;     // disposed assets: archived cards (qlzcinfo) with their records (zc_ql)
     unsigned seed = 1;
 };
 // Makes the data folder as the program does when it is missing or empty

@@ -6,6 +6,7 @@
 #include "db/sql.h"
 #include "db/text.h"
 #include "recordno.h"
+#include "register/assetrules.h"
 
 namespace Disposal {
 
@@ -17,14 +18,30 @@ const RecordNo::Kind& number() {
 const QString InsertRecord =
     QStringLiteral("INSERT INTO zc_ql (ql_id, zcbh, qlrq, qlfs, qlr, pzr, bz) VALUES (?,?,?,?,?,?,?)");
 
+// The card's columns but `id`, quoted, joined with commas; `except` left out.
+QString cardColumnList(const QString& except = {}) {
+    QStringList columns;
+    for (const Schema::Column& c : Schema::assetColumns())
+        if (c.name != except) columns << Sql::ident(c.name);
+    return columns.join(QLatin1Char(','));
+}
+
 // The archive copy: every column of the card but `id`, values and types as
 // stored, selected by the condition given.
 QString archiveSql(const QString& where) {
-    QStringList columns;
-    for (const Schema::Column& c : Schema::assetColumns())
-        columns << Sql::ident(c.name);
-    const QString list = columns.join(QLatin1Char(','));
-    return QStringLiteral("INSERT INTO qlzcinfo (%1) SELECT %1 FROM zcinfo WHERE %2").arg(list, where);
+    return QStringLiteral("INSERT INTO qlzcinfo (%1) SELECT %1 FROM zcinfo WHERE %2")
+        .arg(cardColumnList(), where);
+}
+
+// The way back: the archived card with the code given, every other column
+// as archived.
+QString restoreSql() {
+    const QString rest = cardColumnList(QStringLiteral("zcbh"));
+    return QStringLiteral("INSERT INTO zcinfo (zcbh,%1) SELECT ?,%1 FROM qlzcinfo WHERE zcbh=?").arg(rest);
+}
+
+QString archiveGoneMessage(const QString& zcbh) {
+    return QStringLiteral("已清理资产“%1”的资料已不存在，未能恢复！").arg(zcbh);
 }
 
 QVariantList recordValues(const QString& no, const QString& code, const Entry& e) {
@@ -102,6 +119,49 @@ QString voucherSql() {
     return QStringLiteral("SELECT zc_ql.*, qlzcinfo.zcmc, qlzcinfo.ggxh, qlzcinfo.syqk, qlzcinfo.sybm, "
                           "qlzcinfo.cfdd, qlzcinfo.bgry FROM zc_ql, qlzcinfo "
                           "WHERE zc_ql.id=? AND zc_ql.zcbh=qlzcinfo.zcbh");
+}
+
+QString listSelect() {
+    return QStringLiteral("SELECT zc_ql.*, qlzcinfo.zcmc, qlzcinfo.ggxh, qlzcinfo.syqk, qlzcinfo.sybm, "
+                          "qlzcinfo.cfdd, qlzcinfo.bgry FROM zc_ql, qlzcinfo WHERE zc_ql.zcbh=qlzcinfo.zcbh");
+}
+
+QString listOrderField() {
+    return QStringLiteral("ql_id");
+}
+
+void deleteRecord(qint64 recordId, const QString& zcbh) {
+    QSqlDatabase db = DM->ADOC1();
+    Sql::exec(db, QStringLiteral("DELETE FROM qlzcinfo WHERE zcbh=?"), {zcbh});
+    Sql::exec(db, QStringLiteral("DELETE FROM zc_ql WHERE zcbh=? AND id=?"), {zcbh, recordId});
+    // A code given to a new asset since keeps that asset's pictures.
+    Sql::exec(
+        db,
+        QStringLiteral("DELETE FROM zctp WHERE zcbh=? AND NOT EXISTS (SELECT 1 FROM zcinfo WHERE zcbh=?)"),
+        {zcbh, zcbh});
+}
+
+RestoreOutcome restore(qint64 recordId, const QString& zcbh, const QString& qlId,
+                       const std::function<void(const QString& newCode)>& renumbered) {
+    RestoreOutcome out;
+    out.refusal = RunMovementSave([&] {
+        QSqlDatabase db = DM->ADOC1();
+        out.zcbh = zcbh;
+        out.renumbered = AssetRules::inRegister(zcbh);
+        // The rule passes by every code held in the register or by an
+        // archived card, this one's included.
+        if (out.renumbered) {
+            out.zcbh = AssetRules::NextAssetCode();
+            if (renumbered) renumbered(out.zcbh);
+        }
+        if (Sql::affected(Sql::exec(db, restoreSql(), {out.zcbh, zcbh})) != 1)
+            throw MovementRefused(archiveGoneMessage(zcbh));
+        Sql::exec(db, QStringLiteral("DELETE FROM qlzcinfo WHERE zcbh=?"), {zcbh});
+        if (Sql::affected(Sql::exec(db, QStringLiteral("DELETE FROM zc_ql WHERE zcbh=? AND ql_id=? AND id=?"),
+                                    {zcbh, qlId, recordId})) != 1)
+            throw MovementRefused(QStringLiteral("该资产清理记录已不存在，未能恢复！"));
+    });
+    return out;
 }
 
 } // namespace Disposal

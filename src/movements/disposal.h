@@ -10,6 +10,7 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 namespace Disposal {
@@ -40,5 +41,35 @@ SaveOutcome disposeBatch(const QList<Basket::Row>& ticked, const Entry& e, const
 
 // The voucher of one saved record, by its `id`, with the archived card.
 QString voucherSql();
+
+// The disposal records list: every record with the name, model, state,
+// department, place and custodian of its archived card (a record whose card
+// is gone is not listed), and the field it is ordered by.
+QString listSelect();
+QString listOrderField();
+
+// 删除 of a disposal record, inside the caller's transaction: the archived
+// card of its code, the record itself (by `id`), and the pictures stored
+// under the code unless a card of the register holds that code now. The
+// asset does not come back. Throws DbError.
+void deleteRecord(qint64 recordId, const QString& zcbh);
+
+// The result of a restore that was not a database failure.
+struct RestoreOutcome {
+    std::optional<QString> refusal; // set: refused, nothing written
+    QString zcbh;                   // the code the asset is registered under again
+    bool renumbered = false;        // its old code was taken: a new one was given
+};
+
+// 恢复 of the record with that `id`, number and code, in one transaction:
+// when the register holds the code meanwhile, the asset-code rule's next
+// code free in the register and among archived cards (`renumbered` is told
+// it while the transaction is open); the archived card copied back into
+// `zcinfo` with one INSERT … SELECT (every value and type as archived, a new
+// `id`), then the archived card and this record deleted. Pictures, attached
+// equipment and the asset's other records keep the code they carry. Throws
+// DbError.
+RestoreOutcome restore(qint64 recordId, const QString& zcbh, const QString& qlId,
+                       const std::function<void(const QString& newCode)>& renumbered = {});
 
 } // namespace Disposal

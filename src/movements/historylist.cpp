@@ -1,6 +1,7 @@
 #include "historylist.h"
 
 #include "basedata/listgrid.h"
+#include "core/icons.h"
 #include "core/txn.h"
 #include "db/kvdata.h"
 #include "lending.h"
@@ -33,6 +34,7 @@ THistoryList::THistoryList(HistoryListConfig config, QWidget* parent)
     connect(
         addListButton(bar, QStringLiteral("TBtnClose"), QStringLiteral("关闭(&X)"), QStringLiteral("close")),
         &QToolButton::clicked, this, &QDialog::reject);
+    keepToolBarWhole(bar);
 
     m_grid->setObjectName(QStringLiteral("DBGridEh1"));
     SqlGridModel* m = m_grid->model();
@@ -40,6 +42,8 @@ THistoryList::THistoryList(HistoryListConfig config, QWidget* parent)
     m->setKeyField(m_config.keyField);
     for (auto it = m_config.footers.cbegin(); it != m_config.footers.cend(); ++it)
         m->setFooter(it.key(), it.value());
+    for (auto it = m_config.formats.cbegin(); it != m_config.formats.cend(); ++it)
+        m->setFormat(it.key(), it.value());
     m_grid->view()->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_grid->view()->setSelectionMode(QAbstractItemView::SingleSelection);
 

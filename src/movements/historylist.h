@@ -26,6 +26,7 @@ struct HistoryListConfig {
     QString schemaTable; // the table whose column types the grid formats by
     QList<GridColumn> columns;
     QHash<QString, GridFooter> footers;
+    QHash<QString, GridFormat> formats; // by field; others follow the schema
     // The printout's header from the current row; empty: the list's own.
     std::function<QString(const DataGrid*)> printTitle;
 };

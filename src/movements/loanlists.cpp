@@ -1,7 +1,6 @@
 #include "loanlists.h"
 
 #include "core/checkright.h"
-#include "core/icons.h"
 #include "core/modal.h"
 #include "core/msg.h"
 #include "db/clock.h"
@@ -9,12 +8,11 @@
 #include "db/sql.h"
 #include "loanreturn.h"
 #include "recordno.h"
+#include "recordsearch.h"
 #include "widgets/datagrid.h"
 #include "zcgl_zcgh.h"
 #include "zcgl_zcjc.h"
 
-#include <QAction>
-#include <QToolBar>
 #include <QToolButton>
 
 namespace {
@@ -22,23 +20,6 @@ QHash<QString, GridFooter> totals() {
     return {{QStringLiteral("zcbh"), {FooterKind::Text, QStringLiteral("合计："), Qt::AlignRight}},
             {QStringLiteral("zcmc"), {FooterKind::Count, QStringLiteral("%1"), Qt::AlignCenter}},
             {QStringLiteral("jysl"), {FooterKind::Sum, QString(), Qt::AlignRight}}};
-}
-
-// A button of the list's own, placed before the toolbar's `before`.
-QToolButton* insertButton(TRecordQueryForm* form, const char* before, const QString& name,
-                          const QString& caption, const QString& icon, const QString& hint) {
-    auto* bar = form->findChild<QToolBar*>(QStringLiteral("ToolBar1"));
-    auto* b = new QToolButton(bar);
-    b->setObjectName(name);
-    b->setText(caption);
-    b->setToolTip(hint);
-    b->setIcon(actionIcon(icon));
-    b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    QAction* at = nullptr;
-    for (QAction* a : bar->actions())
-        if (bar->widgetForAction(a) && bar->widgetForAction(a)->objectName() == QLatin1String(before)) at = a;
-    bar->insertWidget(at, b);
-    return b;
 }
 } // namespace
 
@@ -75,15 +56,18 @@ RecordQueryConfig Tfrmzcgl_zcjc_info::settings() {
 }
 
 Tfrmzcgl_zcjc_info::Tfrmzcgl_zcjc_info(QWidget* parent) : TRecordQueryForm(settings(), parent) {
+    setSearch(RecordSearch(RecordSearchKind::Lending, config().select));
     setModifyDialog([](TRecordQueryForm* list) {
         Tfrmzcgl_zcjc dialog(MovementMode::Modify, list->grid(), list);
         Modal::exec(&dialog);
     });
-    connect(insertButton(this, "TBtnRefresh", QStringLiteral("TBtnGuoqi"), QStringLiteral("过期(&G)"),
-                         QStringLiteral("search"), QStringLiteral("显示已过期的借出资产")),
+    connect(insertButton(QStringLiteral("TBtnRefresh"), QStringLiteral("TBtnGuoqi"),
+                         QStringLiteral("过期(&G)"), QStringLiteral("search"),
+                         QStringLiteral("显示已过期的借出资产")),
             &QToolButton::clicked, this, &Tfrmzcgl_zcjc_info::TBtnGuoqiClick);
-    connect(insertButton(this, "TBtnDelete", QStringLiteral("TBtnReturn"), QStringLiteral("归还(&R)"),
-                         QStringLiteral("return"), QStringLiteral("归还借出资产")),
+    connect(insertButton(QStringLiteral("TBtnDelete"), QStringLiteral("TBtnReturn"),
+                         QStringLiteral("归还(&R)"), QStringLiteral("return"),
+                         QStringLiteral("归还借出资产")),
             &QToolButton::clicked, this, &Tfrmzcgl_zcjc_info::TBtnReturnClick);
     // 报表设计 of this list answers to N.
     if (auto* d = findChild<QToolButton*>(QStringLiteral("TBtnDesigner")))
@@ -153,10 +137,6 @@ RecordQueryConfig Tfrmzcgl_zcgh_info::settings() {
 }
 
 Tfrmzcgl_zcgh_info::Tfrmzcgl_zcgh_info(QWidget* parent) : TRecordQueryForm(settings(), parent) {
-    // No modify here: the button is not shown and a double click does nothing.
-    auto* bar = findChild<QToolBar*>(QStringLiteral("ToolBar1"));
-    for (QAction* a : bar->actions())
-        if (bar->widgetForAction(a) && bar->widgetForAction(a)->objectName() == QLatin1String("TBtnModify"))
-            a->setVisible(false);
-    disconnect(grid(), &DataGrid::rowDoubleClicked, this, nullptr);
+    setSearch(RecordSearch(RecordSearchKind::Return, config().select));
+    removeModify();
 }

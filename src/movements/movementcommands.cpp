@@ -55,6 +55,9 @@ CommandTable MovementCommands() {
         host.command(QStringLiteral("Menu_zcgl_zcdb_info")).run = [window, assets] {
             MovementDispatch::transferList(window, assets);
         };
+        host.command(QStringLiteral("Menu_zcgl_zcql_info")).run = [window, assets] {
+            MovementDispatch::disposalList(window, assets);
+        };
         host.command(QStringLiteral("Menu_zcgl_hireout_info")).run = [window] {
             MovementDispatch::lendingList(window);
         };

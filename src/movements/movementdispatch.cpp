@@ -98,6 +98,14 @@ void repairList(QWidget* parent) {
     OpenForm(new Tfrmzcwx_info(parent));
 }
 
+void disposalList(QWidget* parent, DataGrid* assets) {
+    OpenForm(new Tfrmzcgl_zcql_info(
+        [assets] {
+            if (assets) assets->refresh();
+        },
+        parent));
+}
+
 void lendingList(QWidget* parent) {
     OpenForm(new Tfrmzcgl_zcjc_info(parent));
 }

@@ -27,6 +27,8 @@ void repair(QWidget* parent, DataGrid* assets);
 // 资产调拨查询 and 资产维修查询: the record lists.
 void transferList(QWidget* parent, DataGrid* assets);
 void repairList(QWidget* parent);
+// 资产清理查询: the disposal records list; a restore requeries the asset list.
+void disposalList(QWidget* parent, DataGrid* assets);
 // 资产借出查询 and 资产归还查询.
 void lendingList(QWidget* parent);
 void returnList(QWidget* parent);

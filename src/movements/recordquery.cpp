@@ -153,6 +153,33 @@ bool TRecordQueryForm::applyFilter(const RecordFilter& filter) {
     return true;
 }
 
+QToolButton* TRecordQueryForm::insertButton(const QString& before, const QString& name,
+                                            const QString& caption, const QString& icon,
+                                            const QString& hint) {
+    auto* bar = findChild<QToolBar*>(QStringLiteral("ToolBar1"));
+    auto* b = new QToolButton(bar);
+    b->setObjectName(name);
+    b->setText(caption);
+    b->setToolTip(hint);
+    b->setIcon(actionIcon(icon));
+    b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    QAction* at = nullptr;
+    for (QAction* a : bar->actions())
+        if (bar->widgetForAction(a) && bar->widgetForAction(a)->objectName() == before) at = a;
+    bar->insertWidget(at, b);
+    keepToolBarWhole(bar);
+    return b;
+}
+
+void TRecordQueryForm::removeModify() {
+    auto* bar = findChild<QToolBar*>(QStringLiteral("ToolBar1"));
+    for (QAction* a : bar->actions())
+        if (bar->widgetForAction(a) && bar->widgetForAction(a)->objectName() == QLatin1String("TBtnModify"))
+            a->setVisible(false);
+    disconnect(m_grid, &DataGrid::rowDoubleClicked, this, nullptr);
+    m_grid->view()->setToolTip(QStringLiteral("鼠标右键，可以设置表格属性！"));
+}
+
 void TRecordQueryForm::FormShow() {
     LoadGridLayout(m_grid, m_config.layoutKey);
     if (applyFilter({}) && !m_grid->isEmpty()) m_grid->setCurrentRow(0);
@@ -180,15 +207,17 @@ void TRecordQueryForm::TBtnDeleteClick() {
     }
     if (m_grid->currentRow() < 0) m_grid->setCurrentRow(0);
     if (!Msg::question(m_config.deleteQuestion(m_grid))) return;
-    try {
+    const bool deleted = RunTransaction([this] {
+        if (m_config.deleteRows) {
+            m_config.deleteRows(m_grid);
+            return;
+        }
         Sql::exec(
             DM->ADOC1(),
             QStringLiteral("DELETE FROM %1 WHERE zcbh=? AND id=?").arg(Sql::ident(m_config.recordTable)),
             {m_grid->currentValue(QStringLiteral("zcbh")), m_grid->currentKey()});
-    } catch (const DbError& e) {
-        Msg::exception(e.message());
-        return;
-    }
+    });
+    if (!deleted) return;
     // The whole list again: a search in force is dropped.
     FormShow();
 }

@@ -62,6 +62,9 @@ struct RecordQueryConfig {
     QString deleteEmpty;
     // The delete question naming the current row.
     std::function<QString(const DataGrid*)> deleteQuestion;
+    // What the delete of the current row writes, inside one transaction;
+    // unset: the record by `zcbh` and `id`. Throws DbError.
+    std::function<void(const DataGrid*)> deleteRows;
     QString printListAction; // the list printout's menu item
     QString printListCaption;
     QString voucherEmpty; // "表格内没有要打印的…"
@@ -86,6 +89,13 @@ class TRecordQueryForm : public QDialog {
 
     // The list with a search's condition; an empty condition is the whole list.
     bool applyFilter(const RecordFilter& filter);
+
+    // A button of the list's own, placed before the toolbar's button `before`.
+    QToolButton* insertButton(const QString& before, const QString& name, const QString& caption,
+                              const QString& icon, const QString& hint = {});
+    // For lists without modify: the button is not shown and a double click
+    // does nothing.
+    void removeModify();
 
   public slots:
     // The layout and the whole list (also 全部 and after a delete).

@@ -18,13 +18,16 @@
 #include <QApplication>
 #include <QDateEdit>
 #include <QFormLayout>
+#include <QFrame>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QScreen>
 #include <QSqlQuery>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -226,88 +229,135 @@ void Tfrmzcgl_zcgh::EdtzcbhEnter() {
 }
 
 void Tfrmzcgl_zcgh::pickLoan(const QString& text) {
-    QDialog picker(this);
-    picker.setObjectName(QStringLiteral("Tfrmzcgl_zcgh_hireoutinfo"));
-    picker.setWindowTitle(QStringLiteral("查找借出资产"));
-    picker.resize(640, 360);
-    auto* grid = new DataGrid(&picker);
-    grid->setObjectName(QStringLiteral("DBGridEh1"));
-    grid->model()->setKeyField(QStringLiteral("id"));
-    grid->model()->setFooter(QStringLiteral("zcbh"),
-                             {FooterKind::Text, QStringLiteral("会员合计："), Qt::AlignRight});
-    grid->model()->setFooter(QStringLiteral("zcmc"),
-                             {FooterKind::Count, QStringLiteral("%1"), Qt::AlignCenter});
-    grid->view()->setToolTip(QStringLiteral("双击借出资产所在栏进行选取！"));
-    auto* filter = MovementForm::edit(&picker, QStringLiteral("Edtsearch"));
-    filter->setToolTip(
+    Tfrmzcgl_zcgh_hireoutinfo picker(text, number(), m_search, this);
+    Modal::exec(&picker);
+}
+
+Tfrmzcgl_zcgh_hireoutinfo::Tfrmzcgl_zcgh_hireoutinfo(const QString& search, const QString& number,
+                                                     QWidget* anchor, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint), m_preloaded(search), m_number(number) {
+    setObjectName(QStringLiteral("Tfrmzcgl_zcgh_hireoutinfo"));
+    setWindowTitle(QStringLiteral("查找借出资产"));
+    resize(640, 360);
+    m_grid = new DataGrid(this);
+    m_grid->setObjectName(QStringLiteral("DBGridEh1"));
+    m_grid->model()->setKeyField(QStringLiteral("id"));
+    m_grid->model()->setFooter(QStringLiteral("zcbh"),
+                               {FooterKind::Text, QStringLiteral("会员合计："), Qt::AlignRight});
+    m_grid->model()->setFooter(QStringLiteral("zcmc"),
+                               {FooterKind::Count, QStringLiteral("%1"), Qt::AlignCenter});
+    m_grid->view()->setToolTip(QStringLiteral("双击借出资产所在栏进行选取！"));
+    // The matches of the return form's search are not sorted by title: the
+    // titles sort only the list of every open loan.
+    if (!m_preloaded.isEmpty())
+        disconnect(m_grid->view()->horizontalHeader(), &QHeaderView::sectionClicked, m_grid,
+                   &DataGrid::sortByTitle);
+    m_filter = MovementForm::edit(this, QStringLiteral("Edtsearch"));
+    m_filter->setToolTip(
         QStringLiteral("输入资产编号、资产名称、借出部门、借用部门、借出人、借用人等信息查找"));
-    auto* filterLabel = new QLabel(QStringLiteral("查找借出资产"), &picker);
-    filterLabel->setBuddy(filter);
-    // The matches of the return form's search, or every open loan; typing
-    // narrows to the loans with the text in code, name, departments, lender
-    // or borrower (matched as typed).
-    const auto load = [grid, filter, text] {
-        const QString t = Text::trim(filter->text());
-        QString sql;
-        QVariantList params;
-        if (!t.isEmpty()) {
-            sql = LoanReturn::openLoansSql() +
-                  QStringLiteral(" AND (instr(zc_jc.zcbh, ?) > 0 OR instr(zcinfo.zcmc, ?) > 0 OR "
-                                 "instr(zcinfo.sybm, ?) > 0 OR instr(zc_jc.jybm, ?) > 0 OR "
-                                 "instr(zc_jc.jcr, ?) > 0 OR instr(zc_jc.jyr, ?) > 0)");
-            params = {t, t, t, t, t, t};
-        } else if (text.isEmpty()) {
-            sql = LoanReturn::openLoansSql();
-        } else {
-            sql = LoanReturn::searchSql();
-            params = LoanReturn::searchParams(text);
-        }
-        if (grid->setQuery(DM->ADOC1(), sql + QStringLiteral(" ORDER BY zc_jc.id"), params)) {
-            const char* const columns[][2] = {{"zcbh", "资产编号"}, {"zcmc", "资产名称"},
-                                              {"jybm", "借用部门"}, {"jysl", "借用数量"},
-                                              {"jyr", "借用人"},    {"jcrq", "借出日期"}};
-            QList<GridColumn> list;
-            for (const auto& c : columns)
-                list << GridColumn{QLatin1String(c[0]), QString::fromUtf8(c[1]), 90, true};
-            grid->setColumns(list);
-        }
-    };
-    load();
-    connect(filter, &QLineEdit::textChanged, &picker, load);
-    auto* ok = new QPushButton(QStringLiteral("确定(F5)"), &picker);
+    auto* filterLabel = new QLabel(QStringLiteral("查找借出资产"), this);
+    filterLabel->setBuddy(m_filter);
+    auto* ok = new QPushButton(QStringLiteral("确定(F5)"), this);
     ok->setObjectName(QStringLiteral("BtnSave"));
     ok->setShortcut(QKeySequence(Qt::Key_F5));
-    auto* cancel = new QPushButton(QStringLiteral("取消(F4)"), &picker);
+    ok->setAutoDefault(false);
+    auto* cancel = new QPushButton(QStringLiteral("取消(F4)"), this);
     cancel->setObjectName(QStringLiteral("BtnExit"));
     cancel->setShortcut(QKeySequence(Qt::Key_F4));
-    const auto choose = [&] {
-        if (grid->isEmpty()) {
-            Msg::info(QStringLiteral("表格内没有借出资产记录，无法选择！"));
-            return;
-        }
-        try {
-            if (!LoanReturn::add(grid->currentKey().toLongLong(), number())) {
-                Msg::warning(QStringLiteral("该资产已经在欲还资产表格内了，不能重复选择！"));
-                return;
-            }
-        } catch (const DbError& e) {
-            Msg::exception(e.message());
-            return;
-        }
-        picker.accept();
-    };
-    connect(ok, &QPushButton::clicked, &picker, choose);
-    connect(grid, &DataGrid::rowDoubleClicked, &picker, choose);
-    connect(cancel, &QPushButton::clicked, &picker, &QDialog::reject);
+    cancel->setAutoDefault(false);
+    connect(m_filter, &QLineEdit::textChanged, this, &Tfrmzcgl_zcgh_hireoutinfo::EdtsearchChange);
+    connect(ok, &QPushButton::clicked, this, &Tfrmzcgl_zcgh_hireoutinfo::BtnSaveClick);
+    connect(m_grid, &DataGrid::rowDoubleClicked, this, &Tfrmzcgl_zcgh_hireoutinfo::BtnSaveClick);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(filterLabel);
-    buttons->addWidget(filter, 1);
+    buttons->addWidget(m_filter, 1);
     buttons->addWidget(ok);
     buttons->addWidget(cancel);
-    auto* layout = new QVBoxLayout(&picker);
-    layout->addWidget(grid, 1);
-    layout->addLayout(buttons);
-    Modal::exec(&picker);
+    auto* frame = new QFrame(this);
+    frame->setFrameShape(QFrame::Box); // the window has no border of its own
+    auto* inner = new QVBoxLayout(frame);
+    inner->setContentsMargins(2, 2, 2, 2);
+    inner->addWidget(m_grid, 1);
+    inner->addLayout(buttons);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(frame);
+    // Enter, wherever the focus is in the picker, chooses the current loan.
+    m_grid->view()->installEventFilter(this);
+    m_filter->installEventFilter(this);
+    EdtsearchChange();
+    if (anchor) {
+        // Under the search field, kept on its screen.
+        QPoint at = anchor->mapToGlobal(QPoint(0, anchor->height()));
+        if (const QScreen* screen = anchor->screen()) {
+            const QRect room = screen->availableGeometry();
+            at.setX(qBound(room.left(), at.x(), qMax(room.left(), room.right() - width() + 1)));
+            at.setY(qBound(room.top(), at.y(), qMax(room.top(), room.bottom() - height() + 1)));
+        }
+        move(at);
+    }
+}
+
+bool Tfrmzcgl_zcgh_hireoutinfo::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            BtnSaveClick();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void Tfrmzcgl_zcgh_hireoutinfo::EdtsearchChange() {
+    // The matches of the return form's search, or every open loan; typing
+    // narrows to the loans with the text in code, name, departments, lender
+    // or borrower (matched as typed, a quote like any other character).
+    const QString t = Text::trim(m_filter->text());
+    QString sql;
+    QVariantList params;
+    if (!t.isEmpty()) {
+        sql = LoanReturn::openLoansSql() +
+              QStringLiteral(" AND (instr(zc_jc.zcbh, ?) > 0 OR instr(zcinfo.zcmc, ?) > 0 OR "
+                             "instr(zcinfo.sybm, ?) > 0 OR instr(zc_jc.jybm, ?) > 0 OR "
+                             "instr(zc_jc.jcr, ?) > 0 OR instr(zc_jc.jyr, ?) > 0)");
+        params = {t, t, t, t, t, t};
+    } else if (m_preloaded.isEmpty()) {
+        sql = LoanReturn::openLoansSql();
+    } else {
+        sql = LoanReturn::searchSql();
+        params = LoanReturn::searchParams(m_preloaded);
+    }
+    if (m_grid->setQuery(DM->ADOC1(), sql + QStringLiteral(" ORDER BY zc_jc.id"), params)) {
+        const char* const columns[][2] = {{"zcbh", "资产编号"}, {"zcmc", "资产名称"}, {"jybm", "借用部门"},
+                                          {"jysl", "借用数量"}, {"jyr", "借用人"},    {"jcrq", "借出日期"}};
+        QList<GridColumn> list;
+        for (const auto& c : columns)
+            list << GridColumn{QLatin1String(c[0]), QString::fromUtf8(c[1]), 90, true};
+        m_grid->setColumns(list);
+    }
+}
+
+void Tfrmzcgl_zcgh_hireoutinfo::BtnSaveClick() {
+    if (m_grid->isEmpty()) {
+        Msg::info(QStringLiteral("表格内没有借出资产记录，无法选择！"));
+        return;
+    }
+    if (m_grid->currentRow() < 0) m_grid->setCurrentRow(0);
+    BusyCursor busy;
+    try {
+        if (!LoanReturn::add(m_grid->currentKey().toLongLong(), m_number)) {
+            busy.release();
+            Msg::warning(QStringLiteral("该资产已经在欲还资产表格内了，不能重复选择！"));
+            return;
+        }
+    } catch (const DbError& e) {
+        busy.release();
+        Msg::exception(e.message());
+        return;
+    }
+    accept();
 }
 
 void Tfrmzcgl_zcgh::BtnviewinfoClick() {

@@ -15,6 +15,35 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 
+// The drop-down picker of open loans under the return form's search field:
+// a borderless window over the matches of the form's search, or over every
+// open loan (then, and only then, the titles sort the list: all its rows are
+// loaded). Typing narrows the list; 确定 (button, F5, Enter, a double click)
+// puts the current loan into the return basket under `number`.
+class Tfrmzcgl_zcgh_hireoutinfo : public QDialog {
+    Q_OBJECT
+  public:
+    // `search`: the return form's search text whose matches are shown
+    // (empty: every open loan); `anchor`: the field it opens under.
+    Tfrmzcgl_zcgh_hireoutinfo(const QString& search, const QString& number, QWidget* anchor,
+                              QWidget* parent = nullptr);
+
+    DataGrid* grid() const { return m_grid; }
+
+  public slots:
+    void EdtsearchChange();
+    void BtnSaveClick();
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+  private:
+    QString m_preloaded; // the return form's search text, empty when every loan was loaded
+    QString m_number;
+    DataGrid* m_grid;
+    QLineEdit* m_filter;
+};
+
 class Tfrmzcgl_zcgh : public QDialog {
     Q_OBJECT
   public:

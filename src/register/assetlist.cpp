@@ -13,9 +13,16 @@ namespace AssetList {
 void setup(DataGrid* grid) {
     grid->setObjectName(QStringLiteral("DBGridEh1"));
     grid->setLayoutKey(QStringLiteral("zcinfo"));
+    setupCardColumns(grid, QStringLiteral("zcinfo"));
+    grid->model()->setKeyField(QStringLiteral("id"));
+    grid->view()->setToolTip(QStringLiteral(
+        "双击修改固定资产，右键弹出高级菜单！\r\r使用Ctrl(或Shift)键+鼠标左键可以连续多项选取！"));
+    if (DM) DM->AQR_Zcinfo = grid->model();
+}
+
+void setupCardColumns(DataGrid* grid, const QString& schemaTable) {
     SqlGridModel* m = grid->model();
-    m->setSchemaTable(QStringLiteral("zcinfo"));
-    m->setKeyField(QStringLiteral("id"));
+    m->setSchemaTable(schemaTable);
     QList<GridColumn> cols;
     for (const Schema::LayoutColumn& c : Schema::layoutColumns(QStringLiteral("zcinfo")))
         cols.append({c.field, c.caption, c.width, true});
@@ -33,9 +40,6 @@ void setup(DataGrid* grid) {
     m->setFooter(QStringLiteral("zcmc"), {FooterKind::Count, QStringLiteral("%1")});
     for (const char* f : {"zcsl", "yz", "ljzj", "jz"})
         m->setFooter(QString::fromLatin1(f), {FooterKind::Sum, QString()});
-    grid->view()->setToolTip(QStringLiteral(
-        "双击修改固定资产，右键弹出高级菜单！\r\r使用Ctrl(或Shift)键+鼠标左键可以连续多项选取！"));
-    if (DM) DM->AQR_Zcinfo = m;
 }
 
 bool apply(DataGrid* grid, const AssetCondition& condition) {

@@ -13,6 +13,9 @@ namespace AssetList {
 // Columns, formats, alignments and footers of the `zcinfo` grid; the grid
 // becomes the shared asset list (`DM->AQR_Zcinfo`).
 void setup(DataGrid* grid);
+// The same design columns, formats, alignments and footers for a grid of
+// cards of another table with the card's columns (the archived cards).
+void setupCardColumns(DataGrid* grid, const QString& schemaTable);
 
 // Replaces the list's query. An error is shown and the list stays empty.
 bool apply(DataGrid* grid, const AssetCondition& condition);

@@ -7,11 +7,13 @@
 
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
+#include <QScreen>
 #include <QSqlQuery>
 #include <QVBoxLayout>
 
@@ -86,6 +88,13 @@ Tfrmfieldviewset::Tfrmfieldviewset(const GridLayoutKey& key, QWidget* parent)
     layout->addWidget(group);
     layout->addLayout(buttons);
     loadLists();
+    if (key.editorCentredOnScreen) {
+        const QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen();
+        if (screen) {
+            adjustSize();
+            move(screen->availableGeometry().center() - rect().center());
+        }
+    }
 }
 
 QListWidgetItem* Tfrmfieldviewset::item(const QString& caption, const QString& field) {

@@ -71,6 +71,7 @@ QList<GridLayoutKey> buildKeys() {
                   "资产编号、资产名称、借出部门、借用部门、借用数量、借出日期、",
                   "归还日期、注销人 此八项为必须显示项，不能设置成不显示！", "资产归还表格字段显示设置成功！",
                   "资产归还情况表格属性保存成功！");
+    keys.last().editorCentredOnScreen = false;
     keys << entry("zcjc", "Tfrmjczcfieldviewset", "资产借出情况表格显示字段设置",
                   "资产编号,资产名称,借出日期,借用部门,借用数量",
                   "资产编号、资产名称、借出日期、借用部门、借用数量",

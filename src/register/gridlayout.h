@@ -21,6 +21,9 @@ struct GridLayoutKey {
     QStringList centredFields;
     QStringList moneyFields;   // "###0.00"
     QStringList percentFields; // "###0.00%"
+    // The editor opens centred on the screen; otherwise where a dialog opens
+    // by itself (over the window that opened it).
+    bool editorCentredOnScreen = true;
 };
 
 const GridLayoutKey* gridLayoutKey(const QString& key);

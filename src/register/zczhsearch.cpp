@@ -1,8 +1,8 @@
 #include "zczhsearch.h"
 
+#include "assetfilter.h"
 #include "core/modal.h"
 #include "core/txn.h"
-#include "assetfilter.h"
 #include "db/clock.h"
 #include "fieldchecks.h"
 
@@ -88,7 +88,11 @@ const QList<NumberField>& numberFields() {
 const QStringList Ordinals{QStringLiteral("一"), QStringLiteral("二"), QStringLiteral("三"),
                            QStringLiteral("四")};
 
-CriteriaSearchConfig combinedSearch() {
+} // namespace
+
+namespace CardSearch {
+
+QList<SearchCriterion> criteria(const std::function<QString(const QString& caption)>& quoteMessage) {
     QList<SearchCriterion> c;
     c << text(QStringLiteral("Edtzcbh"), QStringLiteral("资产编号"), QStringLiteral("zcbh"))
       << pick(QStringLiteral("Cmbzcmc"), QStringLiteral("资产名称"), QStringLiteral("zcmc"),
@@ -101,7 +105,7 @@ CriteriaSearchConfig combinedSearch() {
         pick(QStringLiteral("Cmbzcfl"), QStringLiteral("资产分类"), QStringLiteral("zcfl"),
              QStringLiteral("zcfl"), QStringLiteral("lb_name"), QStringLiteral("where pid>=0"));
     category.lookup = Pyjm::Category;
-    category.guardMessage = QStringLiteral("资产分类栏内数值里不能出现引号，否则无法快速定位！");
+    category.guardMessage = quoteMessage(category.label);
     c << category
       << pick(QStringLiteral("Cmbcfdd"), QStringLiteral("存放地点"), QStringLiteral("cfdd"),
               QStringLiteral("cfdd_set"), QStringLiteral("cfdd"));
@@ -109,11 +113,11 @@ CriteriaSearchConfig combinedSearch() {
         pick(QStringLiteral("Cmbsybm"), QStringLiteral("使用部门"), QStringLiteral("sybm"),
              QStringLiteral("bmfl"), QStringLiteral("bm_name"), QStringLiteral("where pid>=0"));
     department.lookup = Pyjm::Department;
-    department.guardMessage = QStringLiteral("使用部门栏内数值里不能出现引号，否则无法快速定位！");
+    department.guardMessage = quoteMessage(department.label);
     SearchCriterion custodian = pick(QStringLiteral("Cmbbgry"), QStringLiteral("保管人员"),
                                      QStringLiteral("bgry"), QStringLiteral("bgry"), QStringLiteral("ygxm"));
     custodian.lookup = Pyjm::Custodian;
-    custodian.guardMessage = QStringLiteral("保管人员栏内数值里不能出现引号，否则无法快速定位！");
+    custodian.guardMessage = quoteMessage(custodian.label);
     SearchCriterion method =
         text(QStringLiteral("Cmbzjff"), QStringLiteral("折旧方法"), QStringLiteral("zjff"));
     method.items = AssetFilter::depreciationMethods();
@@ -135,6 +139,52 @@ CriteriaSearchConfig combinedSearch() {
     c << pick(QStringLiteral("Cmbdjr"), QStringLiteral("登 记 人"), QStringLiteral("djr"),
               QStringLiteral("operator"), QStringLiteral("czy"))
       << text(QStringLiteral("Edtbz"), QStringLiteral("备    注"), QStringLiteral("bz"));
+    return c;
+}
+
+QList<SearchCriterion> dateRanges() {
+    return {range(QStringLiteral("Check_gzrq"), QStringLiteral("购置日期"), QStringLiteral("gzrq"),
+                  QStringLiteral("DTP1_gzrq"), QStringLiteral("DTP2_gzrq")),
+            range(QStringLiteral("Check_ccrq"), QStringLiteral("出厂日期"), QStringLiteral("ccrq"),
+                  QStringLiteral("DTP1_ccrq"), QStringLiteral("DTP2_ccrq")),
+            range(QStringLiteral("Check_djrq"), QStringLiteral("登记日期"), QStringLiteral("djrq"),
+                  QStringLiteral("DTP1_djrq"), QStringLiteral("DTP2_djrq"))};
+}
+
+CriteriaSearchLayout layout() {
+    CriteriaSearchLayout layout;
+    layout.searchName = QStringLiteral("SearchBtn");
+    layout.cancelName = QStringLiteral("CancelBtn");
+    layout.rangeDaysBack = 30;
+    return layout;
+}
+
+void attachNumberChecks(QWidget* form) {
+    for (const NumberField& f : numberFields()) {
+        auto* value = form->findChild<QLineEdit*>(QStringLiteral("Edtvalue_") + QLatin1String(f.suffix));
+        if (!value) continue;
+        switch (f.kind) {
+        case Number::Int:
+            FieldCheck::attachIntCheck(value, FieldCheck::IntDefault::One);
+            break;
+        case Number::Money:
+            FieldCheck::attachMoneyCheck(value);
+            break;
+        case Number::Rate:
+            FieldCheck::attachRateCheck(value);
+            break;
+        }
+    }
+}
+
+} // namespace CardSearch
+
+namespace {
+
+CriteriaSearchConfig combinedSearch() {
+    QList<SearchCriterion> c = CardSearch::criteria([](const QString& caption) {
+        return caption + QStringLiteral("栏内数值里不能出现引号，否则无法快速定位！");
+    });
     for (int i = 1; i <= 4; ++i) {
         SearchCriterion list =
             pick(QStringLiteral("Cmblbx%1").arg(i), QStringLiteral("列表项") + Ordinals[i - 1],
@@ -157,12 +207,7 @@ CriteriaSearchConfig combinedSearch() {
         n.labelName = QStringLiteral("Lblszx%1").arg(i);
         c << n;
     }
-    c << range(QStringLiteral("Check_gzrq"), QStringLiteral("购置日期"), QStringLiteral("gzrq"),
-               QStringLiteral("DTP1_gzrq"), QStringLiteral("DTP2_gzrq"))
-      << range(QStringLiteral("Check_ccrq"), QStringLiteral("出厂日期"), QStringLiteral("ccrq"),
-               QStringLiteral("DTP1_ccrq"), QStringLiteral("DTP2_ccrq"))
-      << range(QStringLiteral("Check_djrq"), QStringLiteral("登记日期"), QStringLiteral("djrq"),
-               QStringLiteral("DTP1_djrq"), QStringLiteral("DTP2_djrq"));
+    c << CardSearch::dateRanges();
     for (int i = 1; i <= 3; ++i)
         c << range(QStringLiteral("Check_rqx%1").arg(i), QStringLiteral("日期项") + Ordinals[i - 1],
                    QStringLiteral("zdyrq%1").arg(i), QStringLiteral("DT1_rqx%1").arg(i),
@@ -172,32 +217,12 @@ CriteriaSearchConfig combinedSearch() {
     return {QStringLiteral("frmzczhsearch"), QStringLiteral("资产组合查找"), QStringLiteral("zcinfo"), c};
 }
 
-CriteriaSearchLayout combinedLayout() {
-    CriteriaSearchLayout layout;
-    layout.searchName = QStringLiteral("SearchBtn");
-    layout.cancelName = QStringLiteral("CancelBtn");
-    layout.rangeDaysBack = 30;
-    return layout;
-}
 } // namespace
 
 Tfrmzczhsearch::Tfrmzczhsearch(QWidget* parent)
-    : TCriteriaSearchForm(combinedSearch(), parent, combinedLayout()) {
+    : TCriteriaSearchForm(combinedSearch(), parent, CardSearch::layout()) {
     BusyCursor busy;
-    for (const NumberField& f : numberFields()) {
-        auto* value = findChild<QLineEdit*>(QStringLiteral("Edtvalue_") + QLatin1String(f.suffix));
-        switch (f.kind) {
-        case Number::Int:
-            FieldCheck::attachIntCheck(value, FieldCheck::IntDefault::One);
-            break;
-        case Number::Money:
-            FieldCheck::attachMoneyCheck(value);
-            break;
-        case Number::Rate:
-            FieldCheck::attachRateCheck(value);
-            break;
-        }
-    }
+    CardSearch::attachNumberChecks(this);
     // The custom columns under the captions set for them.
     QHash<QString, QString> labels;
     for (int i = 1; i <= 4; ++i) {

@@ -6,7 +6,25 @@
 #include "assetfilter.h"
 #include "basedata/criteriasearch.h"
 
+#include <functional>
 #include <optional>
+
+// What every search over asset cards shares (the combined search and the
+// search of the archived cards).
+namespace CardSearch {
+// The card's criteria in the searches' order: the fourteen texts (资产编号 …
+// 计量单位, the category, department and custodian completed on exit), the
+// seven numbers (资产数量 … 净值; =, >, <, >=, <=), then 登记人 and 备注.
+// `quoteMessage(caption)` is a completed field's refusal of a quote.
+QList<SearchCriterion> criteria(const std::function<QString(const QString& caption)>& quoteMessage);
+// The date ranges 购置日期, 出厂日期, 登记日期.
+QList<SearchCriterion> dateRanges();
+// 查询/取消 named SearchBtn and CancelBtn; date ranges from 30 days ago.
+CriteriaSearchLayout layout();
+// The exit checks of the number values on the form (whole numbers, amounts,
+// rates), each as the card checks its field.
+void attachNumberChecks(QWidget* form);
+} // namespace CardSearch
 
 class Tfrmzczhsearch : public TCriteriaSearchForm {
     Q_OBJECT

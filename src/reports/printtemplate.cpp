@@ -55,6 +55,11 @@ PrintFromTemplate& PrintFromTemplate::memo(const QString& name, std::function<QS
     return *this;
 }
 
+PrintFromTemplate& PrintFromTemplate::shown(const QString& name, bool visible) {
+    m_shown.append({name, visible});
+    return *this;
+}
+
 PrintFromTemplate& PrintFromTemplate::source(const QString& name, SourceFactory make) {
     return source(name, FieldSourceFactory([make = std::move(make)](const QStringList&) { return make(); }));
 }
@@ -128,6 +133,8 @@ bool PrintFromTemplate::execute() {
         }
         for (const auto& [name, text] : m_memos)
             if (report.hasObject(name)) report.setText(name, text());
+        for (const auto& [name, visible] : m_shown)
+            if (report.hasObject(name)) report.setVisible(name, visible);
         if (m_captions) fillCustomCaptions(&report);
         ReportPreview preview(&report, report.prepare());
         Modal::exec(&preview);

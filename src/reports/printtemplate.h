@@ -43,6 +43,8 @@ class PrintFromTemplate {
     PrintFromTemplate& fillCustomCaptions();
     // A further memo, its text computed when the memos are filled.
     PrintFromTemplate& memo(const QString& name, std::function<QString()> text);
+    // Shows or hides an object of the template, when it has one of that name.
+    PrintFromTemplate& shown(const QString& name, bool visible);
     // A data source, made when the data are bound: after the checks and the
     // loading of the template, before the memos are filled (so a memo may
     // count the rows of a source its command made).
@@ -76,6 +78,7 @@ class PrintFromTemplate {
     QString m_prefix;
     bool m_captions = false;
     QList<QPair<QString, std::function<QString()>>> m_memos;
+    QList<QPair<QString, bool>> m_shown;
     QList<QPair<QString, FieldSourceFactory>> m_sources;
     std::shared_ptr<BusyCursor> m_cursor;
 };

@@ -167,6 +167,20 @@ QHash<QString, Catalogue> buildCatalogues() {
     const QStringList sums = words({"zcsl", "yz", "byzj", "ljzj", "jz", "cz"});
     c.insert(QStringLiteral("zczj_zcfl_hz"), {{{ds1, QStringList{QStringLiteral("zcfl")} + sums}}, {name}});
     c.insert(QStringLiteral("zczj_sybm_hz"), {{{ds1, QStringList{QStringLiteral("sybm")} + sums}}, {name}});
+    // The note lists' printouts: the whole list of inbound or outbound
+    // notes, and the payments or refunds of one note with its figures.
+    c.insert(QStringLiteral("rkd_all"), {{{ds2, columnsOf("rkd")}}, {name, total}});
+    c.insert(QStringLiteral("ckd_all"), {{{ds2, columnsOf("ckd")}}, {name, total}});
+    c.insert(QStringLiteral("gysyfk"),
+             {{{ds1, columnsOf("gysyfkinfo")}},
+              {name, QStringLiteral("Meo_Gys"), QStringLiteral("Meo_Rklx"), QStringLiteral("Meo_Rkdh"),
+               QStringLiteral("Meo_Hj"), QStringLiteral("Meo_Bz"), QStringLiteral("Meo_fkfs"),
+               QStringLiteral("Meo_yfje"), QStringLiteral("Meo_yf"), QStringLiteral("Meo_wfje")}});
+    c.insert(QStringLiteral("gysytk"),
+             {{{ds1, columnsOf("gysytkinfo")}},
+              {name, QStringLiteral("Meo_Gys"), QStringLiteral("Meo_cklx"), QStringLiteral("Meo_ckdh"),
+               QStringLiteral("Meo_Hj"), QStringLiteral("Meo_Bz"), QStringLiteral("Meo_tkfs"),
+               QStringLiteral("Meo_ytje"), QStringLiteral("Meo_yt"), QStringLiteral("Meo_wtje")}});
     // The blank count sheet lists every registered asset.
     c.insert(QStringLiteral("gdzcpdinfo"), {{{ds1, asset}}, {QStringLiteral("Meo_gsname")}});
     // The inbound note prints its pending lines; the header, the amounts
@@ -177,6 +191,18 @@ QHash<QString, Catalogue> buildCatalogues() {
                QStringLiteral("Meo_Hj"), QStringLiteral("Meo_Bz"), QStringLiteral("Meo_fkfs"),
                QStringLiteral("Meo_jsr"), QStringLiteral("Meo_czy"), QStringLiteral("Meo_yfje"),
                QStringLiteral("Meo_yf"), QStringLiteral("Meo_wfje")}});
+    // The outbound and count notes print their pending lines before saving.
+    c.insert(QStringLiteral("ckd"),
+             {{{ds1, columnsOf("ckinfo")}},
+              {name, QStringLiteral("Meo_gys_title"), QStringLiteral("Meo_gysorlybm"),
+               QStringLiteral("Meo_jsr_title"), QStringLiteral("Meo_jsrorlyr"), QStringLiteral("Meo_Cklx"),
+               QStringLiteral("Meo_Ckdh"), QStringLiteral("Meo_Hj"), QStringLiteral("Meo_Bz"),
+               QStringLiteral("Meo_czy"), QStringLiteral("Meo_tkfs"), QStringLiteral("Meo_ytje"),
+               QStringLiteral("Meo_yt"), QStringLiteral("Meo_wtje")}});
+    c.insert(QStringLiteral("kcpdd"),
+             {{{ds1, columnsOf("pdinfo")}},
+              {name, QStringLiteral("Meo_pddh"), QStringLiteral("Meo_Bz"), QStringLiteral("Meo_pdr"),
+               QStringLiteral("Meo_czy"), QStringLiteral("Meo_pdrq")}});
     // The staff list prints the columns of its grid.
     c.insert(QStringLiteral("bgry"), {{{ds1, words({"ygbh", "ygxm", "xb", "bmmc", "lysj", "sfzh", "lxdh",
                                                     "sj", "lxdz", "sflz", "lzsj", "bz"})}},

@@ -396,19 +396,23 @@ class TestBasketPicker : public QObject {
             ModalRecorder modal([&](QDialog* d) {
                 auto* dialog = static_cast<TLineEntryDialog*>(d);
                 shown = edit(d, "Edtpdsl")->text() + u'|' + edit(d, "Edtcbj")->text();
+                // A negative count is refused; a shortfall is a count below the book stock.
                 edit(d, "Edtpdsl")->setText(QStringLiteral("-2"));
+                if (dialog->EdtpdslExit()) return int(QDialog::Rejected);
+                edit(d, "Edtpdsl")->setText(QStringLiteral("3"));
                 dialog->EdtpdslExit();
                 shown += u'|' + edit(d, "Edtyksl")->text() + u'|' + edit(d, "Edtykje")->text();
                 return typeAndConfirm({})(d);
             });
             picker.SubMenu_SelectClick();
         }
-        QCOMPARE(shown, QStringLiteral("|1.23|-7|-8.61"));
+        QCOMPARE(shown, QStringLiteral("|1.23|-2|-2.46"));
+        QCOMPARE(t.messages().lastText(), QStringLiteral("实盘数量不能为负数，请输入实际清点的数量！"));
         const auto rows = NoteLines::basket(LineKind::Count);
         QCOMPARE(rows.size(), 1);
-        QCOMPARE(rows[0].line.pdsl, qint64(-2));
-        QCOMPARE(rows[0].line.yksl, qint64(-7));
-        QCOMPARE(rows[0].line.ykje.toText(), QStringLiteral("-8.61"));
+        QCOMPARE(rows[0].line.pdsl, qint64(3));
+        QCOMPARE(rows[0].line.yksl, qint64(-2));
+        QCOMPARE(rows[0].line.ykje.toText(), QStringLiteral("-2.46"));
         QCOMPARE(rows[0].line.cbj.toText(), QStringLiteral("1.23"));
         // Empty on 确定 is refused; empty on leaving becomes 0.
         NoteLine line = rows[0].line;
@@ -428,7 +432,7 @@ class TestBasketPicker : public QObject {
         QCOMPARE(columnValues(t.db(),
                               QStringLiteral("select pddh||'|'||wpbh||'|'||cbj||'|'||kcsl||'|'||pdsl||'|'||"
                                              "yksl||'|'||ykje||'|'||pdid_bak from pdinfo")),
-                 QStringList{"PD202403050001|A1|12300|5|-2|-7|-86100|PD202403050001PC1"});
+                 QStringList{"PD202403050001|A1|12300|5|3|-2|-24600|PD202403050001PC1"});
     }
 
     // The note's 修改明细 writes the pending line in its own transaction; a

@@ -43,28 +43,28 @@ class TestConsumableMenu : public QObject {
                                  << "frmdzyhp_rkdj";
         QTest::newRow("inbound notes") << "Menu_DzYhp_RkdInfo"
                                        << "dzyhp_rkinfo"
-                                       << "";
+                                       << "frmdzyhp_rkinfo";
         QTest::newRow("outbound") << "Menu_DzYhp_Ckdj"
                                   << "dzyhp_ckdj"
-                                  << "";
+                                  << "frmdzyhp_ckdj";
         QTest::newRow("outbound notes") << "Menu_DzYhp_CkdInfo"
                                         << "dzyhp_ckinfo"
-                                        << "";
+                                        << "frmdzyhp_ckinfo";
         QTest::newRow("count") << "Menu_DzYhp_Kcpd"
                                << "dzyhp_kcpd"
-                               << "";
+                               << "frmdzyhp_kcpd";
         QTest::newRow("count notes") << "Menu_DzYhp_KcpdInfo"
                                      << "dzyhp_pdinfo"
-                                     << "";
+                                     << "frmdzyhp_pdinfo";
         QTest::newRow("account") << "Menu_DzYhp_GysBill"
                                  << "dzyhp_gysbill"
                                  << "frmgys_bill_info";
         QTest::newRow("payables") << "Menu_DzYhp_GysYfk"
                                   << "dzyhp_gysyfk"
-                                  << "";
+                                  << "frmgysyfk";
         QTest::newRow("refunds") << "Menu_DzYhp_GysYtk"
                                  << "dzyhp_gysytk"
-                                 << "";
+                                 << "frmgysytk";
     }
     void entries() {
         QFETCH(QString, entry);

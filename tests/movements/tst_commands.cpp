@@ -1,6 +1,8 @@
 // The main window's entries of transfer, repair and disposal: enabled, run
 // through the one dispatch routine (list test, right, then the command's
 // own steps) from the menu, the toolbar and the asset grid's popup alike.
+#include "admin/operators.h"
+#include "core/share.h"
 #include "movementfixture.h"
 #include "movements/batchforms.h"
 #include "movements/historylist.h"
@@ -15,6 +17,7 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLabel>
@@ -32,11 +35,8 @@ class TestCommands : public QObject {
         for (const char* e :
              {"Menu_zcgl_zcql", "TBtn_zcql", "pop_Zc_QL", "Menu_zcgl_zcdb", "pop_Zc_DB", "Menu_zcgl_zcwx",
               "TBtn_zcwx", "pop_Zc_WX", "Menu_zcgl_zcdb_info", "Menu_zcgl_zcwx_info", "Menu_zcgl_zczjgl",
-              "Menu_zcgl_zcpd", "Menu_zcgl_hireout", "TBtn_zcjc", "pop_Zc_JC"})
+              "Menu_zcgl_zcpd", "Menu_zcgl_hireout", "TBtn_zcjc", "pop_Zc_JC", "Menu_zcgl_zcql_info"})
             QTest::newRow(e) << QString::fromLatin1(e) << true;
-        // Built by the issues that follow.
-        for (const char* e : {"Menu_zcgl_zcql_info"})
-            QTest::newRow(e) << QString::fromLatin1(e) << false;
     }
     void entriesEnabled() {
         QFETCH(QString, entry);
@@ -46,95 +46,166 @@ class TestCommands : public QObject {
         QCOMPARE(w.entry(entry)->isEnabled(), enabled);
     }
 
-    // The list test, then the right, then the command's own steps.
+    // Every entry of the menu, the toolbar and the asset grid's popup: the
+    // list test before the right for disposal, lending, transfer and repair,
+    // the right alone for the others, the batch question with several
+    // selected rows, and F8–F12 pressed in the main window.
     void dispatchOrder_data() {
-        QTest::addColumn<QString>("entry");
-        QTest::addColumn<bool>("rows");
+        QTest::addColumn<QString>("entry"); // an entry's objectName, or a key pressed
+        QTest::addColumn<int>("rows");      // cards listed; two or more are all selected
         QTest::addColumn<QString>("revoked");
-        QTest::addColumn<QString>("message");
+        QTest::addColumn<bool>("answerNo");
+        QTest::addColumn<QStringList>("messages");
         QTest::addColumn<QString>("opened");
-        QTest::newRow("disposal, empty list, no right") << "pop_Zc_QL" << false << "zcgl_zcql"
-                                                        << "表格内没有准备要清理的资产！"
-                                                        << "";
-        QTest::newRow("disposal, no right") << "TBtn_zcql" << true << "zcgl_zcql"
-                                            << "对不起，您没有这个权限！"
-                                            << "";
-        QTest::newRow("disposal") << "Menu_zcgl_zcql" << true << ""
-                                  << ""
-                                  << "Tfrmzcgl_zcql";
-        QTest::newRow("transfer, empty list") << "pop_Zc_DB" << false << ""
-                                              << "表格内没有准备要调拨的资产！"
-                                              << "";
-        QTest::newRow("transfer") << "Menu_zcgl_zcdb" << true << ""
-                                  << ""
-                                  << "Tfrmzcgl_zcdb";
-        QTest::newRow("lending, empty list") << "TBtn_zcjc" << false << ""
-                                             << "表格内没有准备要借出的资产！"
-                                             << "";
-        QTest::newRow("lending, no right") << "pop_Zc_JC" << true << "zcgl_zcjc"
-                                           << "对不起，您没有这个权限！"
-                                           << "";
-        QTest::newRow("lending") << "Menu_zcgl_hireout" << true << ""
-                                 << ""
-                                 << "Tfrmzcgl_zcjc";
-        QTest::newRow("return, empty list") << "Menu_zcgl_return" << false << ""
-                                            << ""
-                                            << "Tfrmzcgl_zcgh";
-        QTest::newRow("return, no right") << "Menu_zcgl_return" << true << "zcgl_zcgh"
-                                          << "对不起，您没有这个权限！"
-                                          << "";
-        QTest::newRow("lending list") << "Menu_zcgl_hireout_info" << false << ""
-                                      << ""
-                                      << "Tfrmzcgl_zcjc_info";
-        QTest::newRow("return list, no right") << "Menu_zcgl_return_info" << false << "zcgl_zcgh_info"
-                                               << "对不起，您没有这个权限！"
-                                               << "";
-        QTest::newRow("repair, empty list") << "TBtn_zcwx" << false << ""
-                                            << "表格内没有要进行维修登记的资产！"
-                                            << "";
-        QTest::newRow("repair, no right") << "pop_Zc_WX" << true << "zcgl_zcwx"
-                                          << "对不起，您没有这个权限！"
-                                          << "";
-        QTest::newRow("repair") << "Menu_zcgl_zcwx" << true << ""
-                                << ""
-                                << "Tfrmzcwx";
-        QTest::newRow("transfer list, empty register") << "Menu_zcgl_zcdb_info" << false << ""
-                                                       << ""
-                                                       << "Tfrmzcgl_zcdb_info";
-        QTest::newRow("transfer list, no right") << "Menu_zcgl_zcdb_info" << true << "zcgl_zcdb_info"
-                                                 << "对不起，您没有这个权限！"
-                                                 << "";
-        QTest::newRow("repair list") << "Menu_zcgl_zcwx_info" << false << ""
-                                     << ""
-                                     << "Tfrmzcwx_info";
-        QTest::newRow("repair list, no right") << "Menu_zcgl_zcwx_info" << false << "zcgl_zcwx_info"
-                                               << "对不起，您没有这个权限！"
-                                               << "";
+        const auto row = [](const char* name, const char* entry, int rows, const char* revoked,
+                            const QStringList& messages, const char* opened, bool answerNo = false) {
+            QTest::newRow(name) << QString::fromLatin1(entry) << rows << QString::fromLatin1(revoked)
+                                << answerNo << messages << QString::fromLatin1(opened);
+        };
+        const QString refused = QStringLiteral("对不起，您没有这个权限！");
+        // Disposal.
+        row("disposal, empty list, no right", "pop_Zc_QL", 0, "zcgl_zcql", {"表格内没有准备要清理的资产！"},
+            "");
+        row("disposal, no right", "TBtn_zcql", 1, "zcgl_zcql", {refused}, "");
+        row("disposal", "Menu_zcgl_zcql", 1, "", {}, "Tfrmzcgl_zcql");
+        row("disposal, two selected", "pop_Zc_QL", 2, "",
+            {"确实要批量清理表格中选中的这些资产吗？  (共计：2条)"}, "Tfrmzcgl_zcql_batch");
+        row("disposal, F8", "F8", 1, "", {}, "Tfrmzcgl_zcql");
+        // Lending.
+        row("lending, empty list", "TBtn_zcjc", 0, "", {"表格内没有准备要借出的资产！"}, "");
+        row("lending, empty list, no right, F9", "F9", 0, "zcgl_zcjc", {"表格内没有准备要借出的资产！"}, "");
+        row("lending, no right", "pop_Zc_JC", 1, "zcgl_zcjc", {refused}, "");
+        row("lending", "Menu_zcgl_hireout", 1, "", {}, "Tfrmzcgl_zcjc");
+        row("lending, F9", "F9", 1, "", {}, "Tfrmzcgl_zcjc");
+        row("lending, two selected", "pop_Zc_JC", 2, "",
+            {"确实要批量借出表格中选中的这些资产吗？  (共计：2条)"}, "Tfrmzcgl_zcjc_batch");
+        row("lending, two selected, answered no", "TBtn_zcjc", 2, "",
+            {"确实要批量借出表格中选中的这些资产吗？  (共计：2条)"}, "", true);
+        row("lending, two selected, no right", "Menu_zcgl_hireout", 2, "zcgl_zcjc", {refused}, "");
+        // Return: no list test.
+        row("return, empty list", "Menu_zcgl_return", 0, "", {}, "Tfrmzcgl_zcgh");
+        row("return, empty list, F10", "F10", 0, "", {}, "Tfrmzcgl_zcgh");
+        row("return, toolbar", "TBtn_zcgh", 1, "", {}, "Tfrmzcgl_zcgh");
+        row("return, popup", "pop_Zc_GH", 0, "", {}, "Tfrmzcgl_zcgh");
+        row("return, no right", "Menu_zcgl_return", 1, "zcgl_zcgh", {refused}, "");
+        // Transfer.
+        row("transfer, empty list", "pop_Zc_DB", 0, "", {"表格内没有准备要调拨的资产！"}, "");
+        row("transfer, empty list, no right", "Menu_zcgl_zcdb", 0, "zcgl_zcdb",
+            {"表格内没有准备要调拨的资产！"}, "");
+        row("transfer, no right", "pop_Zc_DB", 1, "zcgl_zcdb", {refused}, "");
+        row("transfer", "Menu_zcgl_zcdb", 1, "", {}, "Tfrmzcgl_zcdb");
+        row("transfer, F11", "F11", 1, "", {}, "Tfrmzcgl_zcdb");
+        row("transfer, two selected", "Menu_zcgl_zcdb", 2, "",
+            {"确实要批量调拨表格中选中的这些资产吗？  (共计：2条)"}, "Tfrmzcgl_zcdb_batch");
+        // Repair: the current row whatever is selected.
+        row("repair, empty list", "TBtn_zcwx", 0, "", {"表格内没有要进行维修登记的资产！"}, "");
+        row("repair, empty list, no right", "Menu_zcgl_zcwx", 0, "zcgl_zcwx",
+            {"表格内没有要进行维修登记的资产！"}, "");
+        row("repair, no right", "pop_Zc_WX", 1, "zcgl_zcwx", {refused}, "");
+        row("repair", "Menu_zcgl_zcwx", 1, "", {}, "Tfrmzcwx");
+        row("repair, F12", "F12", 1, "", {}, "Tfrmzcwx");
+        row("repair, two selected", "pop_Zc_WX", 2, "", {}, "Tfrmzcwx");
+        // The lists, depreciation and stocktaking: the right only, also with
+        // an empty register.
+        row("disposal list, empty register", "Menu_zcgl_zcql_info", 0, "", {}, "Tfrmzcgl_zcql_info");
+        row("disposal list, no right", "Menu_zcgl_zcql_info", 1, "zcgl_zcql_info", {refused}, "");
+        row("lending list", "Menu_zcgl_hireout_info", 0, "", {}, "Tfrmzcgl_zcjc_info");
+        row("lending list, no right", "Menu_zcgl_hireout_info", 1, "zcgl_zcjc_info", {refused}, "");
+        row("return list", "Menu_zcgl_return_info", 0, "", {}, "Tfrmzcgl_zcgh_info");
+        row("return list, no right", "Menu_zcgl_return_info", 0, "zcgl_zcgh_info", {refused}, "");
+        row("transfer list, empty register", "Menu_zcgl_zcdb_info", 0, "", {}, "Tfrmzcgl_zcdb_info");
+        row("transfer list, no right", "Menu_zcgl_zcdb_info", 1, "zcgl_zcdb_info", {refused}, "");
+        row("repair list", "Menu_zcgl_zcwx_info", 0, "", {}, "Tfrmzcwx_info");
+        row("repair list, no right", "Menu_zcgl_zcwx_info", 0, "zcgl_zcwx_info", {refused}, "");
+        row("depreciation", "Menu_zcgl_zczjgl", 0, "", {}, "frmzcgl_zczjgl");
+        row("depreciation, toolbar", "TBtn_zcjtzj", 0, "", {}, "frmzcgl_zczjgl");
+        row("depreciation, popup", "pop_Zc_ZheJiu", 0, "", {}, "frmzcgl_zczjgl");
+        row("depreciation, no right", "Menu_zcgl_zczjgl", 1, "zcgl_zczj", {refused}, "");
+        row("stocktaking", "pop_Zc_PD", 0, "", {}, "frmzcpd");
+        row("stocktaking, no right", "Menu_zcgl_zcpd", 1, "zcgl_zcpd", {refused}, "");
     }
     void dispatchOrder() {
         QFETCH(QString, entry);
-        QFETCH(bool, rows);
+        QFETCH(int, rows);
         QFETCH(QString, revoked);
-        QFETCH(QString, message);
+        QFETCH(bool, answerNo);
+        QFETCH(QStringList, messages);
         QFETCH(QString, opened);
         TestDb t;
-        if (rows)
-            insertCard(QStringLiteral("A1"), QStringLiteral("电脑"), QStringLiteral("财务部"),
-                       QStringLiteral("一楼"), QStringLiteral("王五"));
+        QStringList codes;
+        for (int i = 1; i <= rows; ++i) {
+            codes << QStringLiteral("A%1").arg(i);
+            insertCard(codes.last(), QStringLiteral("电脑"), QStringLiteral("财务部"), QStringLiteral("一楼"),
+                       QStringLiteral("王五"));
+        }
         if (!revoked.isEmpty()) removeRight(revoked);
+        if (answerNo) t.messages().answerNo();
         TfrmMain w;
+        const bool key = entry.startsWith(QLatin1Char('F'));
+        if (key) {
+            LoginLog::makeCurrent(LoginLog::append(Session().CurrentCzy));
+            Session().MainUnlocked = true;
+            w.show();
+            Session().MainUnlocked = false;
+            QApplication::setActiveWindow(&w);
+            QVERIFY(QTest::qWaitForWindowActive(&w));
+        }
         QVERIFY(AssetList::showAll(w.assetGrid()));
-        w.assetGrid()->setCurrentRow(0);
+        if (rows > 1)
+            selectInOrder(*w.assetGrid(), codes.first(), codes);
+        else
+            w.assetGrid()->setCurrentRow(0);
         QString shownCode;
         ModalRecorder modal([&](QDialog* d) {
             if (auto* e = d->findChild<QLineEdit*>(QStringLiteral("Edtzcbh"))) shownCode = e->text();
             return int(QDialog::Rejected);
         });
-        w.entry(entry)->trigger();
-        QCOMPARE(t.messages().texts(), message.isEmpty() ? QStringList() : QStringList{message});
+        if (key) {
+            w.assetGrid()->view()->setFocus();
+            QTest::keyClick(&w, Qt::Key(Qt::Key_F1 + entry.mid(1).toInt() - 1));
+        } else {
+            w.entry(entry)->trigger();
+        }
+        QCOMPARE(t.messages().texts(), messages);
         QCOMPARE(modal.opened, opened.isEmpty() ? QStringList() : QStringList{opened});
-        if (opened.startsWith(QLatin1String("Tfrmzc")) && rows && !opened.endsWith(QLatin1String("_info")))
+        // A single form shows the current row.
+        if (rows == 1 && !opened.endsWith(QLatin1String("_info")) &&
+            opened.startsWith(QLatin1String("Tfrmzc")) && opened != QLatin1String("Tfrmzcgl_zcgh"))
             QCOMPARE(shownCode, QStringLiteral("A1"));
+        // A batch staged from the selection clears it.
+        if (opened.endsWith(QLatin1String("_batch"))) QVERIFY(w.assetGrid()->selectedRows().size() <= 1);
+    }
+
+    // F8 to F12 stand on the menu items and on the grid's popup items alike.
+    void functionKeys_data() {
+        QTest::addColumn<QString>("menu");
+        QTest::addColumn<QString>("popup");
+        QTest::addColumn<QString>("key");
+        QTest::newRow("disposal") << "Menu_zcgl_zcql"
+                                  << "pop_Zc_QL"
+                                  << "F8";
+        QTest::newRow("lending") << "Menu_zcgl_hireout"
+                                 << "pop_Zc_JC"
+                                 << "F9";
+        QTest::newRow("return") << "Menu_zcgl_return"
+                                << "pop_Zc_GH"
+                                << "F10";
+        QTest::newRow("transfer") << "Menu_zcgl_zcdb"
+                                  << "pop_Zc_DB"
+                                  << "F11";
+        QTest::newRow("repair") << "Menu_zcgl_zcwx"
+                                << "pop_Zc_WX"
+                                << "F12";
+    }
+    void functionKeys() {
+        QFETCH(QString, menu);
+        QFETCH(QString, popup);
+        QFETCH(QString, key);
+        TestDb t;
+        TfrmMain w;
+        QCOMPARE(w.entry(menu)->shortcut(), QKeySequence(key));
+        QCOMPARE(w.entry(popup)->shortcut(), QKeySequence(key));
+        QCOMPARE(w.entry(popup)->text(), w.entry(menu)->text());
     }
 
     // Every window of these commands shows whole on a 1366×768 screen, each
@@ -145,8 +216,9 @@ class TestCommands : public QObject {
         const char* names[] = {"Tfrmzcgl_zcdb",       "Tfrmzcgl_zcql",       "Tfrmzcwx",
                                "Tfrmzcgl_zcql_batch", "Tfrmzcgl_zcdb_batch", "Tfrmzcgl_zcdb_info",
                                "Tfrmzcwx_info",       "Tfrmzcgl_zcjc",       "Tfrmzcgl_zcjc_hirehistory",
-                               "Tfrmzcgl_zcgh"};
-        for (int i = 0; i < 10; ++i)
+                               "Tfrmzcgl_zcgh",       "Tfrmzcgl_zcjc_info",  "Tfrmzcgl_zcgh_info",
+                               "Tfrmzcgl_zcjc_batch"};
+        for (int i = 0; i < 13; ++i)
             QTest::newRow(names[i]) << i;
     }
     void formsFitAndNameTheirInputs() {

@@ -87,8 +87,8 @@ class TestRecordLists : public QObject {
         QCOMPARE(list.grid()->footerText(QStringLiteral("zcbh")), QStringLiteral("合计："));
         QCOMPARE(list.grid()->footerText(QStringLiteral("zcmc")), QStringLiteral("3"));
         QCOMPARE(list.grid()->value(0, QStringLiteral("zcmc")).toString(), QStringLiteral("打印机"));
-        // 查找 waits for its search window.
-        QVERIFY(!findWidget<QToolButton>(&list, "TBtnSearch")->isEnabled());
+        // 查找 shows the condition its search window hands back.
+        QVERIFY(findWidget<QToolButton>(&list, "TBtnSearch")->isEnabled());
         list.setSearch([](QWidget*) {
             return std::optional<RecordFilter>({QStringLiteral("zc_db.zcbh=?"), {QStringLiteral("A2")}});
         });

@@ -13,6 +13,7 @@
 #include <QApplication>
 
 #include <QDateEdit>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -232,6 +233,67 @@ class TestReturn : public QObject {
         QCOMPARE(form.number(), QStringLiteral("GH202405200002"));
         QCOMPARE(findWidget<QLineEdit>(&form, "Edtzxr")->text(), QString());
         Clock::reset();
+    }
+
+    // The drop-down picker: a borderless window under the search field; over
+    // every open loan (查找借出资产) its titles sort, over the matches of
+    // the search they do not; Enter, in the list or in its search field,
+    // puts the current loan into the basket.
+    void pickerUnderTheSearchSortsAllAndTakesEnter_data() {
+        QTest::addColumn<bool>("allLoans");
+        QTest::addColumn<bool>("enterInFilter");
+        QTest::newRow("every open loan, Enter in the list") << true << false;
+        QTest::newRow("the search's matches, Enter in the filter") << false << true;
+    }
+    void pickerUnderTheSearchSortsAllAndTakesEnter() {
+        QFETCH(bool, allLoans);
+        QFETCH(bool, enterInFilter);
+        TestDb t;
+        // Names whose title order differs from the loans' order.
+        insertCard(QStringLiteral("A01"), QStringLiteral("电脑乙"), QStringLiteral("财务部"),
+                   QStringLiteral("一楼"), QStringLiteral("王五"));
+        insertCard(QStringLiteral("A02"), QStringLiteral("电脑甲"), QStringLiteral("财务部"),
+                   QStringLiteral("一楼"), QStringLiteral("王五"));
+        const qint64 first = addLoan(QStringLiteral("A01"), 1);
+        const qint64 second = addLoan(QStringLiteral("A02"), 1);
+        Tfrmzcgl_zcgh form;
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        auto* search = findWidget<QLineEdit>(&form, "Edtzcbh");
+        const QPoint under = search->mapToGlobal(QPoint(0, search->height()));
+        QString sortedFirst;
+        QRect placed;
+        Qt::WindowFlags flags;
+        ModalRecorder pick([&](QDialog* d) {
+            flags = d->windowFlags();
+            placed = d->geometry();
+            auto* grid = findWidget<DataGrid>(d, "DBGridEh1");
+            if (grid->rowCount() != 2) return int(QDialog::Rejected);
+            const int name = grid->model()->columnOf(QStringLiteral("zcmc"));
+            emit grid->view()->horizontalHeader()->sectionClicked(name);
+            sortedFirst = grid->value(0, QStringLiteral("zcmc")).toString();
+            grid->setCurrentRow(1);
+            QWidget* target =
+                enterInFilter ? static_cast<QWidget*>(findWidget<QLineEdit>(d, "Edtsearch")) : grid->view();
+            QTest::keyClick(target, Qt::Key_Return);
+            return d->result();
+        });
+        if (allLoans) {
+            findWidget<QPushButton>(&form, "Btnsearch")->click();
+        } else {
+            search->setText(QStringLiteral("电脑"));
+            form.EdtzcbhEnter();
+        }
+        QCOMPARE(pick.opened, QStringList{QStringLiteral("Tfrmzcgl_zcgh_hireoutinfo")});
+        QVERIFY(flags.testFlag(Qt::FramelessWindowHint));
+        QCOMPARE(placed.top(), under.y());
+        QVERIFY(placed.left() <= under.x());
+        // Sorted by name, 电脑甲 (A02) comes first; unsorted, A01's loan does.
+        QCOMPARE(sortedFirst, allLoans ? QStringLiteral("电脑甲") : QStringLiteral("电脑乙"));
+        // The second row in the picker's order was chosen.
+        QCOMPARE(LoanReturn::basketIds(), QList<qint64>{allLoans ? first : second});
+        QCOMPARE(form.basket()->rowCount(), 1);
+        QVERIFY(t.messages().texts().isEmpty());
     }
 
     // The browser: 保存 keeps what it added; 返回 takes out only what it

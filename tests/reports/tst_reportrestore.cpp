@@ -154,11 +154,12 @@ class TestReportRestore : public QObject {
         QTest::newRow("missing working template is put back")
             << 2 << QStringList{"Chk_fssb_barcode1"} << "absent:fszcsb_barcode1" << true
             << QStringList{ask2, ok2} << "提示" << MsgIcon::Information << QStringList{"fszcsb_barcode1"};
-        QTest::newRow("templates not shipped yet")
-            << 3 << QStringList{"Chk_dzyhpbb_3", "Chk_dzyhpbb_2", "Chk_dzyhpbb_1"} << "" << true
+        QTest::newRow("consumables: fourth reserve copy missing")
+            << 3 << QStringList{"Chk_dzyhpbb_4", "Chk_dzyhpbb_3", "Chk_dzyhpbb_2", "Chk_dzyhpbb_1"}
+            << "missing:ckd" << true
             << QStringList{QStringLiteral("确实要将上面选择的低值易耗品报表恢复初始值吗？"),
-                           missingFile("rkd_all")}
-            << "报表文件丢失" << MsgIcon::Warning << QStringList{"bgry", "rkd"};
+                           missingFile("ckd")}
+            << "报表文件丢失" << MsgIcon::Warning << QStringList{"bgry", "rkd", "rkd_all"};
     }
     void restore() {
         QFETCH(int, page);

@@ -122,7 +122,7 @@ class TestMain : public QObject {
                                    << "" << true;
         QTest::newRow("refunds") << "Menu_DzYhp_GysYtk"
                                  << "供应商应退款(&T)"
-                                 << "" << false;
+                                 << "" << true;
         QTest::newRow("clearing") << "Menu_data_deletedata"
                                   << "数据清除(&D)"
                                   << "" << true;

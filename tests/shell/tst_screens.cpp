@@ -30,22 +30,32 @@
 #include "basedata/zdsz_edit.h"
 #include "basedata/zdylbset.h"
 #include "consumables/basketpicker.h"
+#include "consumables/dzyhp_ckdj.h"
+#include "consumables/dzyhp_ckinfo.h"
 #include "consumables/dzyhp_kcalert.h"
+#include "consumables/dzyhp_kcpd.h"
 #include "consumables/dzyhp_kctj.h"
+#include "consumables/dzyhp_pdinfo.h"
 #include "consumables/dzyhp_rkdj.h"
 #include "consumables/dzyhp_rkdj_addwp.h"
+#include "consumables/dzyhp_rkinfo.h"
 #include "consumables/dzyhpfl.h"
 #include "consumables/dzyhpfl_add.h"
 #include "consumables/dzyhpgl.h"
 #include "consumables/dzyhpgl_add.h"
 #include "consumables/dzyhpgl_in_excel.h"
 #include "consumables/dzyhpgl_search.h"
+#include "consumables/ghsyfk_fk.h"
 #include "consumables/gys_bill_info.h"
+#include "consumables/gysyfk.h"
 #include "consumables/gyszl.h"
 #include "consumables/gyszl_add.h"
 #include "consumables/gyszl_in_excel.h"
 #include "consumables/gyszl_search.h"
 #include "consumables/lineentry.h"
+#include "consumables/notehistory.h"
+#include "consumables/notesearch.h"
+#include "consumables/partialsettle.h"
 #include "consumables/rkinfohistory.h"
 #include "core/fonts.h"
 #include "core/share.h"
@@ -53,9 +63,14 @@
 #include "db/sql.h"
 #include "fixture.h"
 #include "movements/batchforms.h"
+#include "movements/loanlists.h"
 #include "movements/recordlists.h"
+#include "movements/recordsearch.h"
 #include "movements/zcgl_zcdb.h"
+#include "movements/zcgl_zcgh.h"
 #include "movements/zcgl_zcql.h"
+#include "movements/zcgl_zcql_info_history.h"
+#include "movements/zcgl_zcql_info_history_search.h"
 #include "movements/zcgl_zczjgl.h"
 #include "movements/zcgl_zczjgl_search.h"
 #include "movements/zcpd.h"
@@ -366,6 +381,36 @@ const QList<FormCase>& forms() {
         {"Tfrmzcgl_zcdb_batch", [](Env& e) -> QWidget* { return new Tfrmzcgl_zcdb_batch(&e.assets); }},
         {"Tfrmzcgl_zcdb_info", [](Env&) -> QWidget* { return new Tfrmzcgl_zcdb_info; }},
         {"Tfrmzcwx_info", [](Env&) -> QWidget* { return new Tfrmzcwx_info; }},
+        {"Tfrmzcgl_zcjc_info", [](Env&) -> QWidget* { return new Tfrmzcgl_zcjc_info; }},
+        {"Tfrmzcgl_zcgh_info", [](Env&) -> QWidget* { return new Tfrmzcgl_zcgh_info; }},
+        {"Tfrmzcgl_zcgh_hireoutinfo",
+         [](Env&) -> QWidget* {
+             return new Tfrmzcgl_zcgh_hireoutinfo(QString(), QStringLiteral("GH202401010001"), nullptr);
+         }},
+        {"Tfrmzcgl_zcjc_search",
+         [](Env&) -> QWidget* {
+             return new TRecordSearchForm(RecordSearchKind::Lending, Tfrmzcgl_zcjc_info::settings().select);
+         }},
+        {"Tfrmzcgl_zcgh_search",
+         [](Env&) -> QWidget* {
+             return new TRecordSearchForm(RecordSearchKind::Return, Tfrmzcgl_zcgh_info::settings().select);
+         }},
+        {"Tfrmzcgl_zcdb_search",
+         [](Env&) -> QWidget* {
+             return new TRecordSearchForm(RecordSearchKind::Transfer, Tfrmzcgl_zcdb_info::settings().select);
+         }},
+        {"Tfrmzcwx_info_search",
+         [](Env&) -> QWidget* {
+             return new TRecordSearchForm(RecordSearchKind::Repair, Tfrmzcwx_info::settings().select);
+         }},
+        {"Tfrmzcgl_zcql_search",
+         [](Env&) -> QWidget* {
+             return new TRecordSearchForm(RecordSearchKind::Disposal, Tfrmzcgl_zcql_info::settings().select);
+         }},
+        {"Tfrmzcgl_zcql_info", [](Env&) -> QWidget* { return new Tfrmzcgl_zcql_info; }},
+        {"Tfrmzcgl_zcql_info_history", [](Env&) -> QWidget* { return new Tfrmzcgl_zcql_info_history; }},
+        {"Tfrmzcgl_zcql_info_history_search",
+         [](Env&) -> QWidget* { return new Tfrmzcgl_zcql_info_history_search; }},
         {"Tfrmzcgl_zczjgl", [](Env&) -> QWidget* { return new Tfrmzcgl_zczjgl; }},
         {"Tfrmzcgl_zczjgl_search", [](Env&) -> QWidget* { return new Tfrmzcgl_zczjgl_search; }},
         {"Tfrmzcpd", [](Env&) -> QWidget* { return new Tfrmzcpd; }},
@@ -393,6 +438,35 @@ const QList<FormCase>& forms() {
         {"Tfrmdzyhp_kcalert_edit",
          [](Env& e) -> QWidget* { return new Tfrmdzyhp_kcalert_edit(e.alertList()); }},
         {"Tfrmdzyhp_kcalert_search", [](Env&) -> QWidget* { return new Tfrmdzyhp_kcalert_search; }},
+        {"Tfrmdzyhp_ckdj", [](Env&) -> QWidget* { return new Tfrmdzyhp_ckdj; }},
+        {"frmdzyhp_ckdj_bftk",
+         [](Env&) -> QWidget* {
+             return new TPartialSettleDialog(partialRefundTexts(), QStringLiteral("CK202403050001"),
+                                             Money::fromInt(100), Money());
+         }},
+        {"Tfrmdzyhp_kcpd", [](Env&) -> QWidget* { return new Tfrmdzyhp_kcpd; }},
+        {"Tfrmdzyhp_rkinfo", [](Env&) -> QWidget* { return new Tfrmdzyhp_rkinfo; }},
+        {"Tfrmdzyhp_ckinfo", [](Env&) -> QWidget* { return new Tfrmdzyhp_ckinfo; }},
+        {"Tfrmdzyhp_pdinfo", [](Env&) -> QWidget* { return new Tfrmdzyhp_pdinfo; }},
+        {"Tfrmgysyfk", [](Env&) -> QWidget* { return new Tfrmgysyfk; }},
+        {"Tfrmgysytk", [](Env&) -> QWidget* { return new Tfrmgysytk; }},
+        {"Tfrmdzyhp_rkinfo_search",
+         [](Env&) -> QWidget* {
+             return new TNoteSearch(NoteSearch::inbound(), [](const NoteFilter&) { return true; });
+         }},
+        {"Tfrmdzyhp_ckinfo_search",
+         [](Env&) -> QWidget* {
+             return new TNoteSearch(NoteSearch::outbound(), [](const NoteFilter&) { return true; });
+         }},
+        {"Tfrmghsyfk_fk", [](Env&) -> QWidget* { return new Tfrmghsyfk_fk(QStringLiteral("RK1")); }},
+        {"Tfrmghsytk_tk", [](Env&) -> QWidget* { return new Tfrmghsytk_tk(QStringLiteral("CK1")); }},
+        {"Tfrmdzyhp_rkinfo_fkhistory",
+         [](Env&) -> QWidget* { return new Tfrmdzyhp_rkinfo_fkhistory(QStringLiteral("RK1")); }},
+        {"Tfrmdzyhp_ckinfo_tkhistory",
+         [](Env&) -> QWidget* { return new Tfrmdzyhp_ckinfo_tkhistory(QStringLiteral("CK1")); }},
+        {"Tfrmgysfk_rkinfo", [](Env&) -> QWidget* { return new Tfrmgysfk_rkinfo(QStringLiteral("RK1")); }},
+        {"Tfrmgystk_tkinfo",
+         [](Env&) -> QWidget* { return new Tfrmgystk_tkinfo(QStringLiteral("CK1"), QString()); }},
     };
     return list;
 }
