@@ -12,10 +12,13 @@
 #include "register/gridlayout.h"
 #include "widgets/datagrid.h"
 #include "widgets/exportgrid.h"
+#include "widgets/gridprinter.h"
+#include "widgets/printbeside.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QHeaderView>
+#include <QPrinter>
 #include <QSqlQuery>
 #include <QTableView>
 
@@ -242,6 +245,41 @@ void BM_ExportGrid(benchmark::State& state) {
     recordPeak(state);
 }
 
+// The printout of every row to a PDF printer, read, laid out and painted on
+// the other thread; the timer on the window's thread measures its longest
+// pause as for the export.
+void BM_PrintGrid(benchmark::State& state) {
+    DataGrid g;
+    setUpAssetGrid(g);
+    g.setQuery(DM->ADOC1(), AssetQuery);
+    settle(g);
+    int pages = 0;
+    qint64 longest = 0;
+    QElapsedTimer since;
+    QTimer tick;
+    QObject::connect(&tick, &QTimer::timeout, [&] { longest = qMax(longest, since.restart()); });
+    for (auto _ : state) {
+        const GridPrintJob job = GridPrintJob::forPrinting(&g, QStringLiteral("资产列表"), true);
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(outFile("bench_grid_print.pdf"));
+        since.start();
+        tick.start(10);
+        PrintBeside::run(&printer, &g, QStringLiteral("打印"),
+                         [&](QPrinter* device, const PrintBeside::Progress& progress) {
+                             return GridPrinter::print(job, device, [&](int done, int total) {
+                                 pages = total;
+                                 return progress(done, total);
+                             });
+                         });
+        tick.stop();
+        longest = qMax(longest, since.elapsed());
+    }
+    state.counters["pages"] = pages;
+    state.counters["longest_pause_ms"] = double(longest);
+    recordPeak(state);
+}
+
 // The limit: the same cells, already in memory, written by libxlsxwriter in
 // constant-memory mode with the same formats per kind, no grid and no model.
 void BM_RawLibxlsxwriter(benchmark::State& state) {
@@ -313,6 +351,7 @@ BENCHMARK(BM_ModifySaved)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_KeysByNameCollation)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_KeysByNameSortKeys)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ExportGrid)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_PrintGrid)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_RawLibxlsxwriter)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "reports/reportpreview.h"
 #include "reports/templatedesigner.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFileInfo>
 
@@ -136,7 +137,10 @@ bool PrintFromTemplate::execute() {
         for (const auto& [name, visible] : m_shown)
             if (report.hasObject(name)) report.setVisible(name, visible);
         if (m_captions) fillCustomCaptions(&report);
-        ReportPreview preview(&report, report.prepare());
+        PreparedReport pages;
+        // A cancelled layout shows no preview.
+        if (!ReportPreview::prepare(report, QApplication::activeWindow(), &pages)) return false;
+        ReportPreview preview(&report, std::move(pages));
         Modal::exec(&preview);
     } catch (const DbError& e) {
         releaseCursor();

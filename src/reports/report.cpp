@@ -104,11 +104,15 @@ bool buildStructure(const ReportTemplate& t, Structure* s, QString* error) {
 
 // ---------------------------------------------------------------- layout
 
+// Thrown by the layout when its progress asks it to stop.
+struct LayoutCancelled {};
+
 class Layout : public ExprContext {
   public:
     Layout(const ReportTemplate& t, const Structure& s,
-           const QHash<QString, std::shared_ptr<ReportDataSource>>& sources, PreparedReport* out)
-        : m_t(t), m_s(s), m_out(out) {
+           const QHash<QString, std::shared_ptr<ReportDataSource>>& sources, PreparedReport* out,
+           std::function<bool(int)> progress = {})
+        : m_t(t), m_s(s), m_out(out), m_progress(std::move(progress)) {
         for (auto it = sources.begin(); it != sources.end(); ++it) {
             m_srcIndex.insert(it.key(), int(m_srcs.size()));
             m_srcs.push_back({it.value().get(), 0, {}});
@@ -224,6 +228,7 @@ class Layout : public ExprContext {
     // ---- pages
 
     void newPage() {
+        if (m_progress && !m_progress(int(m_out->pages.size()))) throw LayoutCancelled{};
         if (!m_out->pages.empty()) finishPage();
         m_out->pages.emplace_back();
         m_page = int(m_out->pages.size()) - 1;
@@ -475,6 +480,7 @@ class Layout : public ExprContext {
     const ReportTemplate& m_t;
     const Structure& m_s;
     PreparedReport* m_out;
+    std::function<bool(int)> m_progress;
     mutable std::vector<Src> m_srcs;
     QHash<QString, int> m_srcIndex;
     int m_defaultSrc = -1;
@@ -555,6 +561,10 @@ std::shared_ptr<ReportDataSource> Report::dataSource(const QString& name) const 
 }
 
 PreparedReport Report::prepare() const {
+    return prepare({}, nullptr);
+}
+
+PreparedReport Report::prepare(const std::function<bool(int pages)>& progress, bool* cancelled) const {
     installReportFontSubstitutions();
     PreparedReport out;
     auto snapshot = std::make_shared<const ReportTemplate>(*m_tmpl);
@@ -563,6 +573,18 @@ PreparedReport Report::prepare() const {
     Structure s;
     QString unused;
     buildStructure(*snapshot, &s, &unused);
-    Layout(*snapshot, s, m_sources, &out).run();
+    if (cancelled) *cancelled = false;
+    try {
+        Layout(*snapshot, s, m_sources, &out, progress).run();
+    } catch (const LayoutCancelled&) {
+        if (cancelled) *cancelled = true;
+        return {};
+    }
     return out;
+}
+
+bool Report::anyThreadSources() const {
+    for (const auto& source : m_sources)
+        if (source && !source->anyThread()) return false;
+    return true;
 }

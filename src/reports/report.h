@@ -15,6 +15,7 @@
 #include <QHash>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -72,6 +73,14 @@ class Report {
     // Lays the report out on pages. TotalPages is filled in a second pass
     // over the memos that use it. Throws DbError when a source fails.
     PreparedReport prepare() const;
+    // The same, calling `progress` with the pages begun so far at every new
+    // page; when it returns false the layout stops and `cancelled` is set
+    // (no pages then). Runs on any thread when every source may be read
+    // there (`anyThreadSources`).
+    PreparedReport prepare(const std::function<bool(int pages)>& progress, bool* cancelled) const;
+    // Whether every data source may be read on another thread (rows held in
+    // memory, not read through a grid's model or the window's connection).
+    bool anyThreadSources() const;
 
   private:
     std::shared_ptr<ReportTemplate> m_tmpl;

@@ -21,6 +21,9 @@ class ReportDataSource {
     // -1 when the source has no such field.
     virtual int fieldIndex(const QString& name) const = 0;
     virtual QVariant value(int row, int field) const = 0;
+    // Whether the rows may be read on another thread: they are held in
+    // memory (a model is read on the window's thread only).
+    virtual bool anyThread() const { return false; }
 };
 
 // The rows of a query, read once. Money columns of the named tables come out
@@ -33,6 +36,7 @@ class QueryDataSource : public ReportDataSource {
     int rowCount() const override { return int(m_rows.size()); }
     int fieldIndex(const QString& name) const override;
     QVariant value(int row, int field) const override { return m_rows[row][field]; }
+    bool anyThread() const override { return true; }
 
   private:
     QStringList m_fields;
@@ -82,6 +86,7 @@ class ListDataSource : public ReportDataSource {
     int rowCount() const override { return int(m_rows.size()); }
     int fieldIndex(const QString& name) const override;
     QVariant value(int row, int field) const override { return m_rows[row].value(field); }
+    bool anyThread() const override { return true; }
 
   private:
     QStringList m_fields;

@@ -4,7 +4,10 @@
 #include "core/msg.h"
 #include "core/screenfit.h"
 #include "db/background.h"
+#include "db/sql.h"
 #include "reports/reportrender.h"
+#include "reports/reporttemplate.h"
+#include "widgets/printbeside.h"
 
 #include <QComboBox>
 #include <QFileDialog>
@@ -116,6 +119,43 @@ ReportPreview::ReportPreview(Report* report, PreparedReport prepared, QWidget* p
     showPage();
 }
 
+bool ReportPreview::prepare(const Report& report, QWidget* owner, PreparedReport* out) {
+    bool cancelled = false;
+    if (!report.anyThreadSources()) {
+        *out = report.prepare();
+        return true;
+    }
+    installReportFontSubstitutions(); // fonts are global: set here, before the other thread lays out
+    QProgressDialog progress(QStringLiteral("正在生成报表，请稍候……"), QStringLiteral("取消"), 0, 0, owner);
+    progress.setObjectName(QStringLiteral("PrepareProgress"));
+    progress.setWindowTitle(QStringLiteral("打印预览"));
+    progress.setWindowModality(Qt::WindowModal);
+    progress.setMinimumDuration(500);
+    std::atomic<int> pages{0};
+    std::atomic<bool> stop{false};
+    QString error;
+    Background::runBeside(
+        [&] {
+            try {
+                *out = report.prepare(
+                    [&](int n) {
+                        pages = n;
+                        return !stop.load();
+                    },
+                    &cancelled);
+            } catch (const DbError& e) {
+                error = e.message();
+            }
+        },
+        [&] {
+            progress.setLabelText(QStringLiteral("正在生成报表，请稍候……（第%1页）").arg(int(pages)));
+            if (progress.wasCanceled()) stop = true;
+        });
+    progress.reset();
+    if (!error.isEmpty()) throw DbError(error);
+    return !cancelled;
+}
+
 void ReportPreview::setPage(int page) {
     page = qBound(0, page, qMax(0, m_prepared.pageCount() - 1));
     if (page == m_page && m_pageBox->value() == page + 1) return;
@@ -156,7 +196,14 @@ void ReportPreview::BtnFindClick() {
 
 void ReportPreview::applyPageSetup(const PageSetup& page) {
     m_report->setPageSetup(page);
-    m_prepared = m_report->prepare();
+    PreparedReport pages;
+    try {
+        if (!prepare(*m_report, this, &pages)) return; // cancelled: the pages shown stay
+    } catch (const DbError& e) {
+        Msg::exception(e.message());
+        return;
+    }
+    m_prepared = std::move(pages);
     m_page = qMin(m_page, qMax(0, m_prepared.pageCount() - 1));
     showPage();
 }
@@ -177,9 +224,16 @@ void ReportPreview::BtnPrintClick() {
     dialog.setMinMax(1, qMax(1, m_prepared.pageCount()));
     if (Modal::exec(&dialog) != QDialog::Accepted) return;
     const bool range = printer.printRange() == QPrinter::PageRange;
-    if (!ReportRender::print(m_prepared, &printer, range ? printer.fromPage() : 0,
-                             range ? printer.toPage() : 0))
-        Msg::warning(QStringLiteral("打印失败，请检查打印机设置。"));
+    print(&printer, range ? printer.fromPage() : 0, range ? printer.toPage() : 0);
+}
+
+bool ReportPreview::print(QPrinter* printer, int fromPage, int toPage) {
+    const PrintBeside::Result done = PrintBeside::run(
+        printer, this, QStringLiteral("打印"), [&](QPrinter* device, const PrintBeside::Progress& progress) {
+            return ReportRender::print(m_prepared, device, fromPage, toPage, progress);
+        });
+    if (done == PrintBeside::Result::Failed) Msg::warning(QStringLiteral("打印失败，请检查打印机设置。"));
+    return done == PrintBeside::Result::Printed;
 }
 
 // The pages are written on a thread of its own while a progress window with 取消 shows and the windows keep

@@ -9,6 +9,7 @@
 class QComboBox;
 class QLabel;
 class QLineEdit;
+class QPrinter;
 class QScrollArea;
 class QSpinBox;
 
@@ -16,6 +17,12 @@ class ReportPreview : public QDialog {
     Q_OBJECT
   public:
     ReportPreview(Report* report, PreparedReport prepared, QWidget* parent = nullptr);
+
+    // Lays the report out into `out`: on a thread of its own while a
+    // window-modal progress with 取消 shows over `owner` and the windows keep
+    // painting, when every source may be read there; else on this thread.
+    // False when cancelled (`out` then holds no pages). Throws DbError.
+    static bool prepare(const Report& report, QWidget* owner, PreparedReport* out);
 
     const PreparedReport& prepared() const { return m_prepared; }
     // The report shown, with its template and data sources.
@@ -29,6 +36,10 @@ class ReportPreview : public QDialog {
     // Lays the report out again on a new page set-up.
     void applyPageSetup(const PageSetup& page);
     bool savePdf(const QString& path);
+    // Prints the pages (1-based range; 0 = all) on a set-up printer, painted
+    // on a thread of its own with the progress; a cancel prints no further
+    // page and leaves no file of a PDF printer. False when cancelled or failed.
+    bool print(QPrinter* printer, int fromPage = 0, int toPage = 0);
 
   private:
     void BtnFindClick();

@@ -228,7 +228,8 @@ bool exportPdf(const PreparedReport& report, const QString& path, QString* error
     return true;
 }
 
-bool print(const PreparedReport& report, QPrinter* printer, int fromPage, int toPage) {
+bool print(const PreparedReport& report, QPrinter* printer, int fromPage, int toPage,
+           const std::function<bool(int done, int total)>& progress) {
     keepLargeBlocksInHeap();
     printer->setFullPage(true);
     printer->setPageLayout(pageLayout(report.page));
@@ -237,6 +238,10 @@ bool print(const PreparedReport& report, QPrinter* printer, int fromPage, int to
     QPainter p;
     if (!p.begin(printer)) return false;
     for (int i = first; i <= last; ++i) {
+        if (progress && !progress(i - first, last - first + 1)) {
+            p.end();
+            return false;
+        }
         if (i > first) printer->newPage();
         paintPage(p, report, i);
     }

@@ -37,6 +37,9 @@ QImage pageImage(const PreparedReport& report, int page, double dpi);
 // own (Qt 6 renders fonts on any thread).
 bool exportPdf(const PreparedReport& report, const QString& path, QString* error, int dpi = 600,
                const std::function<bool(int done, int total)>& progress = {});
-// Prints the pages (1-based range; 0 = all) on a set-up printer.
-bool print(const PreparedReport& report, QPrinter* printer, int fromPage = 0, int toPage = 0);
+// Prints the pages (1-based range; 0 = all) on a set-up printer. `progress`
+// as for exportPdf: false cancels, no further page is painted (false then).
+// Safe on a thread of its own.
+bool print(const PreparedReport& report, QPrinter* printer, int fromPage = 0, int toPage = 0,
+           const std::function<bool(int done, int total)>& progress = {});
 } // namespace ReportRender

@@ -549,9 +549,13 @@ QVariant SqlGridModel::keyAt(int row) const {
 }
 
 QString SqlGridModel::displayText(const QString& field, const QVariant& value) const {
+    return formatText(format(field), value);
+}
+
+QString SqlGridModel::formatText(GridFormat format, const QVariant& value) {
     // No value and the empty text show alike, whatever the column's format.
     if (value.isNull() || (value.typeId() == QMetaType::QString && value.toString().isEmpty())) return {};
-    switch (format(field)) {
+    switch (format) {
     case GridFormat::Money:
         return Money::fromDb(value).toText();
     case GridFormat::Yuan:

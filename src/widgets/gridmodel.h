@@ -155,6 +155,8 @@ class SqlGridModel : public QAbstractTableModel {
     bool sortsByPinyin(const QString& field) const;
     // Formats a stored value of a field for display.
     QString displayText(const QString& field, const QVariant& value) const;
+    // The same for a value of a column of that format (usable on any thread).
+    static QString formatText(GridFormat format, const QVariant& value);
     // Stored value of a field in a row (invalid when out of range).
     QVariant value(int row, const QString& field) const;
     QVariant keyAt(int row) const;

@@ -1,10 +1,16 @@
 #include "gridprinter.h"
 
 #include "datagrid.h"
+#include "db/background.h"
+#include "db/sql.h"
 
 #include <QFontMetricsF>
 #include <QPagedPaintDevice>
 #include <QPainter>
+#include <QSqlError>
+#include <QSqlQuery>
+
+#include <memory>
 
 namespace {
 constexpr qreal CellPadding = 0.6; // of a line height, around a cell's text
@@ -43,6 +49,27 @@ GridPrintJob GridPrintJob::fromGrid(const DataGrid* grid, const QString& title, 
     return job;
 }
 
+GridPrintJob GridPrintJob::forPrinting(const DataGrid* grid, const QString& title, bool pageFooter) {
+    const SqlGridModel* m = grid->model();
+    if (!m->hasQuery() || !Background::canReadBeside(m->database())) return fromGrid(grid, title, pageFooter);
+    GridPrintJob job;
+    job.title = title;
+    job.pageFooter = pageFooter;
+    QStringList fields;
+    for (const GridColumn& c : grid->visibleColumns()) {
+        job.columns.append({c.caption, c.width, m->alignment(c.field)});
+        job.source.formats << m->format(c.field);
+        fields << Sql::ident(c.field);
+    }
+    if (fields.isEmpty()) return job;
+    const QSqlDatabase db = m->database();
+    job.source.path = db.databaseName();
+    job.source.options = db.connectOptions();
+    job.source.sql = m->orderedSql(fields.join(QLatin1Char(',')));
+    job.source.params = m->params();
+    return job;
+}
+
 namespace GridPrinter {
 
 QFont titleFont() {
@@ -63,64 +90,118 @@ QString pageFooterText(int page, int pages, const QDateTime& at) {
              at.time().toString(QStringLiteral("H:mm:ss")));
 }
 
-GridPrintLayout layout(const GridPrintJob& job, QPaintDevice* device, const QRectF& page) {
-    GridPrintLayout l;
-    l.page = page;
-    const QFontMetricsF title(titleFont(), device);
-    const QFontMetricsF footer(footerFont(), device);
-    const QFontMetricsF body(bodyFont(), device);
-    const qreal pad = body.height() * CellPadding;
+namespace {
+// Lays out rows one at a time: what the layout of a job's rows and of rows
+// read from its source share.
+class Layouter {
+  public:
+    Layouter(const GridPrintJob& job, QPaintDevice* device, const QRectF& page)
+        : m_job(job), m_body(bodyFont(), device) {
+        GridPrintLayout& l = m_l;
+        l.page = page;
+        const QFontMetricsF title(titleFont(), device);
+        const QFontMetricsF footer(footerFont(), device);
+        m_pad = m_body.height() * CellPadding;
 
-    l.titleRect = QRectF(page.left(), page.top(), page.width(), title.height() * 2);
-    if (job.pageFooter)
-        l.footerRect =
-            QRectF(page.left(), page.bottom() - footer.height() * 2, page.width(), footer.height() * 2);
-    const qreal bottom = job.pageFooter ? l.footerRect.top() : page.bottom();
+        l.titleRect = QRectF(page.left(), page.top(), page.width(), title.height() * 2);
+        if (job.pageFooter)
+            l.footerRect =
+                QRectF(page.left(), page.bottom() - footer.height() * 2, page.width(), footer.height() * 2);
+        m_bottom = job.pageFooter ? l.footerRect.top() : page.bottom();
 
-    // Fit to the page width: every column keeps its share of the grid's width.
-    int totalPx = 0;
-    for (const GridPrintColumn& c : job.columns)
-        totalPx += qMax(1, c.widthPx);
-    qreal x = page.left();
-    for (const GridPrintColumn& c : job.columns) {
-        const qreal w = page.width() * qMax(1, c.widthPx) / qMax(1, totalPx);
-        l.columnX << x;
-        l.columnW << w;
-        x += w;
-    }
-    const auto rowHeight = [&](const QStringList& texts) {
-        qreal h = body.height();
-        for (int c = 0; c < l.columnW.size(); ++c)
-            h = qMax(h, textHeight(body, texts.value(c), l.columnW[c] - pad));
-        return h + pad;
-    };
-    QStringList captions;
-    for (const GridPrintColumn& c : job.columns)
-        captions << c.caption;
-    l.headerHeight = rowHeight(captions);
-
-    const qreal top = l.titleRect.bottom() + l.headerHeight;
-    GridPrintPage current;
-    qreal y = top;
-    for (int r = 0; r < job.rows.size(); ++r) {
-        const qreal h = rowHeight(job.rows[r]);
-        // A new page when the row does not fit; a page never stays empty.
-        if (y + h > bottom && !current.rowHeights.isEmpty()) {
-            l.pages << current;
-            current = GridPrintPage{r, {}, {}};
-            y = top;
+        // Fit to the page width: every column keeps its share of the grid's width.
+        int totalPx = 0;
+        for (const GridPrintColumn& c : job.columns)
+            totalPx += qMax(1, c.widthPx);
+        qreal x = page.left();
+        for (const GridPrintColumn& c : job.columns) {
+            const qreal w = page.width() * qMax(1, c.widthPx) / qMax(1, totalPx);
+            l.columnX << x;
+            l.columnW << w;
+            x += w;
         }
-        current.rowHeights << h;
-        y += h;
+        QStringList captions;
+        for (const GridPrintColumn& c : job.columns)
+            captions << c.caption;
+        l.headerHeight = rowHeight(captions);
+        m_top = l.titleRect.bottom() + l.headerHeight;
+        m_y = m_top;
     }
-    l.pages << current;
-    if (job.pageFooter)
-        for (int p = 0; p < l.pages.size(); ++p)
-            l.pages[p].footer = pageFooterText(p + 1, int(l.pages.size()), job.printedAt);
-    return l;
+
+    void add(const QStringList& texts) {
+        const qreal h = rowHeight(texts);
+        // A new page when the row does not fit; a page never stays empty.
+        if (m_y + h > m_bottom && !m_current.rowHeights.isEmpty()) {
+            m_l.pages << m_current;
+            m_current = GridPrintPage{m_row, {}, {}};
+            m_y = m_top;
+        }
+        m_current.rowHeights << h;
+        m_y += h;
+        ++m_row;
+    }
+
+    GridPrintLayout finish() {
+        m_l.pages << m_current;
+        if (m_job.pageFooter)
+            for (int p = 0; p < m_l.pages.size(); ++p)
+                m_l.pages[p].footer = pageFooterText(p + 1, int(m_l.pages.size()), m_job.printedAt);
+        return std::move(m_l);
+    }
+
+  private:
+    qreal rowHeight(const QStringList& texts) const {
+        qreal h = m_body.height();
+        for (int c = 0; c < m_l.columnW.size(); ++c) {
+            h = qMax(h, textHeight(m_body, texts.value(c), m_l.columnW[c] - m_pad));
+        }
+        return h + m_pad;
+    }
+
+    const GridPrintJob& m_job;
+    const QFontMetricsF m_body;
+    GridPrintLayout m_l;
+    GridPrintPage m_current;
+    qreal m_pad = 0, m_top = 0, m_bottom = 0, m_y = 0;
+    int m_row = 0;
+};
+
+// Reads the rows of a job's source in order, one QStringList at a time;
+// `row` returns false to stop. False when stopped.
+bool readSource(QSqlDatabase db, const GridPrintSource& source,
+                const std::function<bool(const QStringList&)>& row) {
+    QSqlQuery q = Sql::exec(db, source.sql, source.params);
+    const int n = int(source.formats.size());
+    QStringList texts;
+    while (q.next()) {
+        texts.clear();
+        texts.reserve(n);
+        for (int c = 0; c < n; ++c)
+            texts << SqlGridModel::formatText(source.formats[c], q.value(c));
+        if (!row(texts)) return false;
+    }
+    if (q.lastError().isValid()) throw DbError(q.lastError().text());
+    return true;
+}
+
+void paintRows(QPainter& painter, const GridPrintJob& job, const GridPrintLayout& l, int page,
+               const QList<QStringList>& rows, int firstRow);
+} // namespace
+
+GridPrintLayout layout(const GridPrintJob& job, QPaintDevice* device, const QRectF& page) {
+    Layouter layouter(job, device, page);
+    for (const QStringList& row : job.rows)
+        layouter.add(row);
+    return layouter.finish();
 }
 
 void paintPage(QPainter& painter, const GridPrintJob& job, const GridPrintLayout& l, int page) {
+    paintRows(painter, job, l, page, job.rows, 0);
+}
+
+namespace {
+void paintRows(QPainter& painter, const GridPrintJob& job, const GridPrintLayout& l, int page,
+               const QList<QStringList>& rows, int firstRow) {
     const GridPrintPage& pg = l.pages[page];
     painter.save();
     painter.setPen(QPen(Qt::black, 0));
@@ -146,7 +227,7 @@ void paintPage(QPainter& painter, const GridPrintJob& job, const GridPrintLayout
     drawRow(y, l.headerHeight, captions, true);
     y += l.headerHeight;
     for (int i = 0; i < pg.rowHeights.size(); ++i) {
-        drawRow(y, pg.rowHeights[i], job.rows.value(pg.firstRow + i), false);
+        drawRow(y, pg.rowHeights[i], rows.value(pg.firstRow - firstRow + i), false);
         y += pg.rowHeights[i];
     }
     if (!pg.footer.isEmpty()) {
@@ -156,14 +237,63 @@ void paintPage(QPainter& painter, const GridPrintJob& job, const GridPrintLayout
     }
     painter.restore();
 }
+} // namespace
 
-void print(const GridPrintJob& job, QPagedPaintDevice* device) {
-    const GridPrintLayout l = layout(job, device, QRectF(0, 0, device->width(), device->height()));
-    QPainter painter(device);
-    for (int p = 0; p < l.pages.size(); ++p) {
-        if (p > 0) device->newPage();
-        paintPage(painter, job, l, p);
+bool print(const GridPrintJob& job, QPagedPaintDevice* device, const Progress& progress) {
+    const QRectF page(0, 0, device->width(), device->height());
+    const auto stopped = [&](int done, int total) { return progress && !progress(done, total); };
+    if (!job.source.isSet()) {
+        if (stopped(0, 0)) return false;
+        const GridPrintLayout l = layout(job, device, page);
+        QPainter painter;
+        if (!painter.begin(device)) return false;
+        for (int p = 0; p < l.pages.size(); ++p) {
+            if (stopped(p, int(l.pages.size()))) return false;
+            if (p > 0) device->newPage();
+            paintRows(painter, job, l, p, job.rows, 0);
+        }
+        return painter.end();
     }
+
+    // Two passes over the same snapshot: the rows' heights make the pages
+    // (and the page count of the footers), then each page's rows are read
+    // again and painted. Only one page of texts is held at a time.
+    Background::Connection connection(job.source.path, job.source.options);
+    QSqlDatabase db = connection.db();
+    if (!db.transaction()) throw DbError(db.lastError().text());
+    const std::unique_ptr<QSqlDatabase, void (*)(QSqlDatabase*)> endRead(
+        &db, [](QSqlDatabase* d) { d->commit(); });
+    Layouter layouter(job, device, page);
+    int read = 0;
+    if (!readSource(db, job.source, [&](const QStringList& row) {
+            layouter.add(row);
+            return ++read % 1000 != 0 || !stopped(0, 0);
+        }))
+        return false;
+    const GridPrintLayout l = layouter.finish();
+    const int pages = int(l.pages.size());
+    if (stopped(0, pages)) return false;
+
+    QPainter painter;
+    if (!painter.begin(device)) return false;
+    int p = 0;
+    QList<QStringList> rows;
+    const auto paintCurrent = [&] {
+        if (p > 0) device->newPage();
+        paintRows(painter, job, l, p, rows, l.pages[p].firstRow);
+        rows.clear();
+        ++p;
+        return p >= pages || !stopped(p, pages);
+    };
+    bool complete = readSource(db, job.source, [&](const QStringList& row) {
+        rows << row;
+        return p >= pages || rows.size() < l.pages[p].rowHeights.size() || paintCurrent();
+    });
+    // An empty list still prints its one page of title and captions.
+    while (complete && p < pages)
+        complete = paintCurrent();
+    const bool ended = painter.end();
+    return complete && ended;
 }
 
 } // namespace GridPrinter

@@ -9,6 +9,7 @@
 #include "widgets/datagrid.h"
 #include "widgets/exportgrid.h"
 #include "widgets/gridprinter.h"
+#include "widgets/printbeside.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -205,18 +206,37 @@ int ExportToExcel(DataGrid* grid, const ListTexts& texts) {
 
 bool PrintGridList(DataGrid* grid, const ListTexts& texts, const QString& title) {
     if (!mayRun(grid, texts.printEmpty, texts.printRight)) return false;
+    // The rows are read (through a connection of its own), laid out and
+    // painted on another thread each time the preview or the printer wants
+    // the pages; a list only the grid's connection can read is read here.
     GridPrintJob job;
     {
         BusyCursor busy;
-        job = GridPrintJob::fromGrid(grid, title.isEmpty() ? texts.printTitle : title, texts.printFooter);
+        job = GridPrintJob::forPrinting(grid, title.isEmpty() ? texts.printTitle : title, texts.printFooter);
         job.printedAt = Clock::now();
     }
     QPrinter printer(QPrinter::HighResolution);
     printer.setDocName(job.title);
     QPrintPreviewDialog preview(&printer, grid->window());
     preview.setObjectName(QStringLiteral("GridPrintPreview"));
-    QObject::connect(&preview, &QPrintPreviewDialog::paintRequested,
-                     [&job](QPrinter* p) { GridPrinter::print(job, p); });
+    bool painting = false;
+    QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, [&](QPrinter* p) {
+        if (painting) return; // the preview asked again while it paints: the running pass serves it
+        painting = true;
+        QString error;
+        const PrintBeside::Result done = PrintBeside::run(
+            p, &preview, job.title,
+            [&job](QPrinter* device, const PrintBeside::Progress& progress) {
+                return GridPrinter::print(job, device, progress);
+            },
+            &error);
+        painting = false;
+        if (done != PrintBeside::Result::Failed) return;
+        if (!error.isEmpty())
+            Msg::exception(error);
+        else
+            Msg::warning(QStringLiteral("打印失败，请检查打印机设置。"));
+    });
     Modal::exec(&preview);
     return true;
 }

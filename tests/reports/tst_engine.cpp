@@ -4,6 +4,7 @@
 // one label sheet is scanned back from its PDF.
 #include "db/clock.h"
 #include "reports/report.h"
+#include "reports/reportpreview.h"
 #include "reports/reportrender.h"
 
 #include <QBuffer>
@@ -12,6 +13,7 @@
 #include <QFontInfo>
 #include <QPainter>
 #include <QProcess>
+#include <QProgressDialog>
 #include <QRegularExpression>
 #include <QSet>
 #include <QSortFilterProxyModel>
@@ -20,6 +22,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
+#include <QTimer>
 
 namespace {
 
@@ -425,6 +428,46 @@ class TestEngine : public QObject {
 
     // A PDF cancelled part way leaves no file, nor anything beside it; a file
     // that was there stays as it was. Written on a thread of its own.
+    // The preview's pages laid out on the other thread equal those laid out
+    // here; 取消 of its progress gives no pages at all.
+    void previewLayoutBeside() {
+        Report r = load(resource("example_group.rmf"));
+        QVector<QStringList> rows;
+        const QStringList depts = {QStringLiteral("财务部"), QStringLiteral("技术部"),
+                                   QStringLiteral("总务部")};
+        for (int i = 0; i < 3000; ++i)
+            rows << QStringList{QStringLiteral("ZC%1").arg(i, 5, 10, QLatin1Char('0')),
+                                i % 7 ? QStringLiteral("资产%1").arg(i) : QStringLiteral("他说\"好\""),
+                                depts[i * 3 / 3000], QStringLiteral("%1.25").arg(i)};
+        r.setDataSource(QStringLiteral("RMDBDataSet1"), assets(rows));
+        QVERIFY(r.anyThreadSources());
+        const PreparedReport here = r.prepare();
+        QVERIFY(here.pageCount() > 10);
+        QWidget owner;
+        PreparedReport beside;
+        QVERIFY(ReportPreview::prepare(r, &owner, &beside));
+        QCOMPARE(beside.pageCount(), here.pageCount());
+        QCOMPARE(allTexts(beside), allTexts(here));
+
+        // A larger list, cancelled from its progress while it is laid out.
+        for (int k = 0; k < 40; ++k)
+            rows += rows.mid(0, 3000);
+        r.setDataSource(QStringLiteral("RMDBDataSet1"), assets(rows));
+        QTimer click;
+        bool clicked = false;
+        connect(&click, &QTimer::timeout, [&] {
+            if (auto* p = owner.findChild<QProgressDialog*>(QStringLiteral("PrepareProgress"))) {
+                p->cancel();
+                clicked = true;
+            }
+        });
+        click.start(5);
+        PreparedReport cancelled;
+        QVERIFY(!ReportPreview::prepare(r, &owner, &cancelled));
+        QVERIFY(clicked);
+        QCOMPARE(cancelled.pageCount(), 0);
+    }
+
     void cancelledPdfLeavesNoFile_data() {
         QTest::addColumn<bool>("fileWasThere");
         QTest::newRow("new file") << false;

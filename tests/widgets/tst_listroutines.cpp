@@ -1,22 +1,30 @@
 // The shared list commands: export and print with each list's messages,
 // confirmation and right; the paginated layout of the grid printout; Enter
 // moving to the next field.
-#include "widgets/exportgrid.h"
-#include "widgets/listroutines.h"
 #include "core/share.h"
 #include "db/clock.h"
 #include "db/sql.h"
 #include "fixture.h"
 #include "widgets/datagrid.h"
+#include "widgets/exportgrid.h"
 #include "widgets/gridprinter.h"
+#include "widgets/listroutines.h"
+#include "widgets/printbeside.h"
 
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPdfWriter>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
+#include <QProcess>
+#include <QProgressDialog>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QTableView>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -29,6 +37,28 @@ void assetGrid(DataGrid& g, QSqlDatabase db, int rows) {
                   {QStringLiteral("zcmc"), QStringLiteral("资产名称"), 200, true},
                   {QStringLiteral("yz"), QStringLiteral("原值"), 100, true}});
     QVERIFY(g.setQuery(db, QStringLiteral("SELECT * FROM zcinfo")));
+}
+
+// The texts of a PDF, page by page (form feeds between pages).
+QString pdfText(const QString& pdftotext, const QString& pdf) {
+    QProcess p;
+    p.start(pdftotext, {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    p.waitForFinished(60000);
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+// Prints a job to a PDF file through a PDF printer; the pages in all.
+int printToPdf(const GridPrintJob& j, const QString& path) {
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(path);
+    int pages = 0;
+    if (!GridPrinter::print(j, &printer, [&](int, int total) {
+            pages = total;
+            return true;
+        }))
+        return -1;
+    return pages;
 }
 
 GridPrintJob job(int rows, bool footer) {
@@ -150,6 +180,116 @@ class TestListRoutines : public QObject {
         QCOMPARE(j.columns.size(), 2);
         QCOMPARE(j.rows.size(), 3);
         QCOMPARE(j.rows[2], (QStringList{QStringLiteral("B3"), QStringLiteral("3.00")}));
+    }
+
+    // The list read again on the printing thread through its own connection
+    // prints what the rows read through the grid print: same pages, same
+    // texts, in the grid's title sort (not the key order).
+    void printReadBesideEqualsGridRows() {
+        const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
+        if (pdftotext.isEmpty()) QSKIP("pdftotext is not installed");
+        TestDb t;
+        DataGrid g;
+        assetGrid(g, t.db(), 150);
+        Sql::exec(t.db(), QStringLiteral("UPDATE zcinfo SET zcmc=? WHERE zcbh=?"),
+                  {QStringLiteral("他说\"好\"，'甲'"), QStringLiteral("B5")});
+        Sql::exec(t.db(), QStringLiteral("UPDATE zcinfo SET zcmc='' WHERE zcbh='B6'"));
+        Sql::exec(t.db(), QStringLiteral("UPDATE zcinfo SET zcmc=NULL WHERE zcbh='B7'"));
+        Sql::exec(t.db(), QStringLiteral("UPDATE zcinfo SET yz=? WHERE zcbh='B8'"),
+                  {Q_INT64_C(9000000000000000000)});
+        g.refresh();
+        g.sortByTitle(2); // 原值 ascending
+        g.sortByTitle(2); // then descending: the largest amount first
+        GridPrintJob beside = GridPrintJob::forPrinting(&g, QStringLiteral("资产清理情况列表"), true);
+        QVERIFY(beside.source.isSet());
+        QVERIFY(beside.rows.isEmpty());
+        GridPrintJob here = GridPrintJob::fromGrid(&g, QStringLiteral("资产清理情况列表"), true);
+        QCOMPARE(here.rows.size(), 150);
+        QCOMPARE(here.rows[0][0], QStringLiteral("B8"));
+        beside.printedAt = here.printedAt = QDateTime(QDate(2026, 3, 5), QTime(9, 7, 3));
+        QTemporaryDir dir;
+        const QString a = dir.filePath(QStringLiteral("here.pdf"));
+        const QString b = dir.filePath(QStringLiteral("beside.pdf"));
+        const int pages = printToPdf(here, a);
+        QVERIFY(pages > 1);
+        int besidePages = 0;
+        QScopedPointer<QThread> thread(QThread::create([&] { besidePages = printToPdf(beside, b); }));
+        thread->start();
+        QVERIFY(thread->wait(60000));
+        QCOMPARE(besidePages, pages);
+        const QString text = pdfText(pdftotext, a);
+        QCOMPARE(text.count(QChar(0x0c)), pages);
+        QVERIFY(text.contains(QStringLiteral("900000000000000.00")));
+        QVERIFY(text.contains(QStringLiteral("共%1").arg(pages))); // the footer counts every page
+        QCOMPARE(pdfText(pdftotext, b), text);
+    }
+
+    void cancelledPrintLeavesNoFile_data() {
+        QTest::addColumn<bool>("fileWasThere");
+        QTest::newRow("new file") << false;
+        QTest::newRow("existing file") << true;
+    }
+    // 取消 of the progress while the pages are painted on the other thread:
+    // nothing further is painted, no file is left (an older one stays as it
+    // was); uncancelled, the printout takes the old file's place.
+    void cancelledPrintLeavesNoFile() {
+        QFETCH(bool, fileWasThere);
+        TestDb t;
+        DataGrid g;
+        assetGrid(g, t.db(), 400);
+        const GridPrintJob j = GridPrintJob::forPrinting(&g, QStringLiteral("标题"), true);
+        QVERIFY(j.source.isSet());
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath(QStringLiteral("list.pdf"));
+        if (fileWasThere) {
+            QFile f(pdf);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("before");
+        }
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(pdf);
+        QWidget owner;
+        std::atomic<int> reached{0};
+        std::atomic<bool> cancelAt2{true};
+        // The user presses 取消 once the third page is about to be painted.
+        QTimer click;
+        connect(&click, &QTimer::timeout, [&] {
+            if (reached < 2) return;
+            if (auto* p = owner.findChild<QProgressDialog*>(QStringLiteral("PrintProgress"))) p->cancel();
+        });
+        click.start(5);
+        const auto paint = [&](QPrinter* device, const PrintBeside::Progress& progress) {
+            return GridPrinter::print(j, device, [&](int done, int total) {
+                reached = done;
+                if (done == 2 && cancelAt2) {
+                    QElapsedTimer waited;
+                    waited.start();
+                    while (progress(done, total) && waited.elapsed() < 20000)
+                        QThread::msleep(5);
+                }
+                return progress(done, total);
+            });
+        };
+        QCOMPARE(PrintBeside::run(&printer, &owner, QStringLiteral("打印"), paint),
+                 PrintBeside::Result::Cancelled);
+        QCOMPARE(int(reached), 2);
+        QCOMPARE(printer.outputFileName(), pdf);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files),
+                 fileWasThere ? QStringList{QStringLiteral("list.pdf")} : QStringList());
+        if (fileWasThere) {
+            QFile f(pdf);
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            QCOMPARE(f.readAll(), QByteArray("before"));
+        }
+        click.stop();
+        cancelAt2 = false;
+        QCOMPARE(PrintBeside::run(&printer, &owner, QStringLiteral("打印"), paint),
+                 PrintBeside::Result::Printed);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("list.pdf")});
+        QFile f(pdf);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QVERIFY(f.read(5) == "%PDF-");
     }
 
     void layoutFillsPageWidthAndPaginates_data() {

@@ -1,0 +1,32 @@
+#pragma once
+// Painting a printout on a thread of its own: the rows are read, laid out and
+// painted there while the window's thread shows a progress with 取消 and
+// keeps every window painting. QPainter may paint on a QPrinter (and the
+// print preview's pages) from any thread; the work opens its own database
+// connection when it reads.
+#include <QString>
+
+#include <functional>
+
+class QPrinter;
+class QWidget;
+
+namespace PrintBeside {
+
+enum class Result { Printed, Cancelled, Failed };
+
+// Called by the painting with the pages painted and the pages in all (0
+// while that is not known yet); returns false once the user cancelled.
+using Progress = std::function<bool(int done, int total)>;
+// Paints on the printer and returns true when every page was painted.
+using Paint = std::function<bool(QPrinter* printer, const Progress& progress)>;
+
+// Runs `paint` on its own thread with a window-modal progress over `owner`
+// titled `title`. A printer writing a PDF file writes it beside the target
+// (`<file>.part`), which takes the target's place only when complete: a
+// cancel or failure leaves no file, and the file that was there as it was.
+// A cancel paints no further page. `error` gets a DbError's message.
+Result run(QPrinter* printer, QWidget* owner, const QString& title, const Paint& paint,
+           QString* error = nullptr);
+
+} // namespace PrintBeside
