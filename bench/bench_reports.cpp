@@ -5,11 +5,15 @@
 #include "db/generator.h"
 #include "db/kvdata.h"
 #include "reports/report.h"
+#include "reports/reportpreview.h"
 #include "reports/reportrender.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTimer>
+#include <QWidget>
 
 #include "benchutil.h"
 
@@ -68,10 +72,43 @@ void BM_GroupedList100000ToPdf(benchmark::State& state) {
     state.counters["rss_MiB"] = double(rssKiB()) / 1024.0;
 }
 
+// The preview's layout of the grouped list on its own thread
+// (ReportPreview::prepare) while a 10 ms timer on the window's thread
+// measures the longest gap between its ticks. The rows are read before,
+// on the window's thread (read_ms).
+void BM_GroupedListPreviewBeside(benchmark::State& state) {
+    int pages = 0;
+    qint64 longest = 0, read = 0;
+    QWidget owner;
+    QElapsedTimer since;
+    QTimer tick;
+    QObject::connect(&tick, &QTimer::timeout, [&] { longest = qMax(longest, since.restart()); });
+    for (auto _ : state) {
+        state.PauseTiming();
+        QElapsedTimer r;
+        r.start();
+        const Report report = exampleReport("example_group.rmf", listQuery);
+        read = r.elapsed();
+        state.ResumeTiming();
+        PreparedReport prepared;
+        since.start();
+        tick.start(10);
+        ReportPreview::prepare(report, &owner, &prepared);
+        tick.stop();
+        longest = qMax(longest, since.elapsed());
+        pages = prepared.pageCount();
+    }
+    state.counters["pages"] = pages;
+    state.counters["read_ms"] = double(read);
+    state.counters["longest_pause_ms"] = double(longest);
+    state.counters["rss_MiB"] = double(rssKiB()) / 1024.0;
+}
+
 } // namespace
 
 BENCHMARK(BM_Labels10000ToPdf)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_GroupedList100000Prepare)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_GroupedListPreviewBeside)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_GroupedList100000ToPdf)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 int main(int argc, char** argv) {
@@ -79,7 +116,9 @@ int main(int argc, char** argv) {
             qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
     QApplication app(argc, argv);
     Q_INIT_RESOURCE(reports);
-    BenchDataFolder data(100000);
+    BenchDataFolder data(qEnvironmentVariableIntValue("KV_BENCH_ASSETS") > 0
+                             ? qEnvironmentVariableIntValue("KV_BENCH_ASSETS")
+                             : 100000);
     g_dir = &data;
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
