@@ -682,6 +682,26 @@ void upgradeMain(QSqlDatabase db) {
         if (!present.contains(QLatin1String(i.name)))
             Sql::exec(db, QStringLiteral("CREATE INDEX %1 ON %2")
                               .arg(QLatin1String(i.name), QLatin1String(i.definition)));
+    // Codes made unique later: a data folder written before keeps working
+    // without the index while it holds two rows of one code (the editors
+    // pass by every code in use either way); once the codes are unique, the
+    // next opening adds it.
+    static const struct {
+        const char* name;
+        const char* definition;
+    } uniqueIndexes[] = {
+        {"ux_gyszl_bh", "gyszl(bh)"},
+        {"ux_qlzcinfo_zcbh", "qlzcinfo(zcbh)"},
+    };
+    for (const auto& i : uniqueIndexes) {
+        if (present.contains(QLatin1String(i.name))) continue;
+        try {
+            Sql::exec(db, QStringLiteral("CREATE UNIQUE INDEX %1 ON %2")
+                              .arg(QLatin1String(i.name), QLatin1String(i.definition)));
+        } catch (const DbError&) {
+            // Duplicate codes: left as they are.
+        }
+    }
 }
 
 void createMain(QSqlDatabase db) {

@@ -65,7 +65,9 @@ inline constexpr const char* BackPathDefaultMarker = "***";
 void createMain(QSqlDatabase db);
 void createScratch(QSqlDatabase db);
 // Adds to a main database the indexes that later versions added (the sort
-// orders of the asset list), once; quick when they are there. Throws DbError.
+// orders of the asset list; the unique supplier and archived asset codes,
+// when the data holds no duplicate), once; quick when they are there.
+// Throws DbError.
 void upgradeMain(QSqlDatabase db);
 
 } // namespace Schema

@@ -24,6 +24,35 @@ class TestSchema : public QObject {
     }
 
   private slots:
+    // A data folder made before the later indexes gets them at its next
+    // opening; duplicate archived codes keep it opening without the unique
+    // index, and a later opening adds it once they are gone.
+    void laterIndexesAddedOnOpening() {
+        TestDb t;
+        const auto indexes = [&] {
+            QStringList out;
+            QSqlQuery q =
+                Sql::exec(t.dm().ADOC1(),
+                          QStringLiteral("SELECT name FROM sqlite_master WHERE type='index' AND name IN "
+                                         "('ux_gyszl_bh','ux_qlzcinfo_zcbh','ix_zcinfo_sort_yz') "
+                                         "ORDER BY name"));
+            while (q.next())
+                out << q.value(0).toString();
+            return out;
+        };
+        for (const char* drop : {"ux_gyszl_bh", "ux_qlzcinfo_zcbh", "ix_zcinfo_sort_yz"})
+            Sql::exec(t.db(), QStringLiteral("DROP INDEX %1").arg(QLatin1String(drop)));
+        for (int i = 0; i < 2; ++i)
+            Sql::exec(t.db(), QStringLiteral("INSERT INTO qlzcinfo (zcbh, zcmc) VALUES (?, ?)"),
+                      {QStringLiteral("A'1"), QStringLiteral("显示器 19'")});
+        QVERIFY(t.dm().ReopenMain());
+        QCOMPARE(indexes(), (QStringList{"ix_zcinfo_sort_yz", "ux_gyszl_bh"}));
+        Sql::exec(t.dm().ADOC1(),
+                  QStringLiteral("DELETE FROM qlzcinfo WHERE rowid = (SELECT max(rowid) FROM qlzcinfo)"));
+        QVERIFY(t.dm().ReopenMain());
+        QCOMPARE(indexes(), (QStringList{"ix_zcinfo_sort_yz", "ux_gyszl_bh", "ux_qlzcinfo_zcbh"}));
+    }
+
     void tableCounts() {
         TestDb t;
         QCOMPARE(tablesOf(t.db()).size(), 44);

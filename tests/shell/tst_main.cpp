@@ -186,6 +186,21 @@ class TestMain : public QObject {
         QCOMPARE(a->isEnabled(), enabled);
     }
 
+    // Every entry of the menus, toolbar and popups runs a built command.
+    void everyEntryIsBuilt() {
+        TestDb t;
+        TfrmMain w;
+        QStringList disabled;
+        for (QAction* a : w.findChildren<QAction*>())
+            if (!a->objectName().isEmpty() && a->menu() == nullptr && !a->isSeparator() && !a->isEnabled())
+                disabled << a->objectName();
+        QCOMPARE(disabled, QStringList());
+        // The entries of the last subsystems are among them.
+        for (const char* e :
+             {"Menu_zcgl_zcql_info", "Menu_DzYhp_Rkdj", "Menu_DzYhp_Ckdj", "Menu_DzYhp_GysYfk"})
+            QVERIFY2(w.entry(QLatin1String(e)) && w.entry(QLatin1String(e))->isEnabled(), e);
+    }
+
     void toolbarHint() {
         TestDb t;
         TfrmMain w;
