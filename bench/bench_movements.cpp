@@ -45,8 +45,8 @@ void BM_TransferListWithFooter(benchmark::State& state) {
     state.counters["rows"] = list.grid()->rowCount();
 }
 
-// A title click on the transfer list: 调拨日期 (arg 0) or 调入部门 (arg 1, a
-// text column compared without case).
+// A title click on the transfer list: 调拨日期 (arg 0, served by an index) or
+// 调入部门 (arg 1, a department name sorted by pinyin, which no index holds).
 void BM_TransferListSort(benchmark::State& state) {
     Tfrmzcgl_zcdb_info list;
     list.resize(1280, 800);

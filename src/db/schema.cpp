@@ -659,11 +659,12 @@ const QList<LayoutColumn>& layoutColumns(const QString& key) {
     return it == h.constEnd() ? none : *it;
 }
 
-// The title sorts of the asset list a large register needs served from an
-// index: each holds exactly the list's sort expression (see SqlGridModel::
-// sortExpression), and the table's key ends every index entry, so the
-// tie-break by `id` comes with it. Text sorted by pinyin cannot be indexed
-// (its sort key is a function only this program has).
+// The title sorts of the asset list (and of the transfer records, as long a
+// list) a large register needs served from an index: each holds exactly the
+// list's sort expression (see SqlGridModel::sortExpression), and the table's
+// key ends every index entry, so the tie-break by `id` comes with it. Text
+// sorted by pinyin cannot be indexed (its sort key is a function only this
+// program has).
 void upgradeMain(QSqlDatabase db) {
     static const struct {
         const char* name;
@@ -673,6 +674,8 @@ void upgradeMain(QSqlDatabase db) {
         {"ix_zcinfo_sort_gzrq", "zcinfo(IFNULL(gzrq,''))"},
         {"ix_zcinfo_sort_yz", "zcinfo(yz)"},
         {"ix_zcinfo_sort_jz", "zcinfo(jz)"},
+        {"ix_zc_db_sort_zcbh", "zc_db(IFNULL(zcbh,'') COLLATE NOCASE)"},
+        {"ix_zc_db_sort_dbrq", "zc_db(IFNULL(dbrq,''))"},
     };
     QSet<QString> present;
     QSqlQuery q = Sql::exec(db, QStringLiteral("SELECT name FROM sqlite_master WHERE type='index'"));

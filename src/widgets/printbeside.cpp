@@ -13,16 +13,27 @@
 
 namespace PrintBeside {
 
+namespace {
+// Puts a complete `partial` in the place of `target`, or removes an
+// incomplete one. False when a complete file could not take its place.
+bool placeFile(const QString& partial, const QString& target, bool complete) {
+    if (!QFile::exists(partial)) return true;
+    std::error_code failed;
+    if (complete)
+        std::filesystem::rename(QFile::encodeName(partial).constData(), QFile::encodeName(target).constData(),
+                                failed);
+    if (!complete || failed) QFile::remove(partial);
+    return !failed;
+}
+} // namespace
+
 Result run(QPrinter* printer, QWidget* owner, const QString& title, const Paint& paint, QString* error) {
     // A file target is written under another name first. The print preview
     // paints its pages in memory and writes nothing, whatever file is set.
     const QString target =
         printer->outputFormat() == QPrinter::PdfFormat ? printer->outputFileName() : QString();
     const QString partial = target.isEmpty() ? QString() : target + QStringLiteral(".part");
-    if (!partial.isEmpty()) {
-        QFile::remove(partial);
-        printer->setOutputFileName(partial);
-    }
+    if (!partial.isEmpty()) printer->setOutputFileName(partial);
 
     std::unique_ptr<QProgressDialog> progress;
     if (owner) {
@@ -39,9 +50,14 @@ Result run(QPrinter* printer, QWidget* owner, const QString& title, const Paint&
     std::atomic<int> total{0};
     std::atomic<bool> stop{false};
     bool painted = false;
+    bool placed = true;
     QString why;
     Background::runBeside(
         [&] {
+            // The file work is done here as well: removing or replacing a
+            // large file frees its blocks, which takes the file system
+            // hundreds of milliseconds for a printout of a million rows.
+            if (!partial.isEmpty()) QFile::remove(partial);
             try {
                 painted = paint(printer, [&](int d, int t) {
                     done = d;
@@ -51,6 +67,7 @@ Result run(QPrinter* printer, QWidget* owner, const QString& title, const Paint&
             } catch (const DbError& e) {
                 why = e.message();
             }
+            if (!partial.isEmpty()) placed = placeFile(partial, target, painted);
         },
         [&] {
             if (!progress) return;
@@ -63,20 +80,10 @@ Result run(QPrinter* printer, QWidget* owner, const QString& title, const Paint&
         });
     if (progress) progress->reset();
 
-    Result result = painted ? Result::Printed : stop ? Result::Cancelled : Result::Failed;
-    if (!partial.isEmpty()) {
-        printer->setOutputFileName(target);
-        if (QFile::exists(partial)) {
-            std::error_code failed;
-            if (result == Result::Printed)
-                std::filesystem::rename(QFile::encodeName(partial).constData(),
-                                        QFile::encodeName(target).constData(), failed);
-            if (result != Result::Printed || failed) {
-                QFile::remove(partial);
-                if (failed) result = Result::Failed;
-            }
-        }
-    }
+    if (!partial.isEmpty()) printer->setOutputFileName(target);
+    const Result result = painted ? (placed ? Result::Printed : Result::Failed)
+                          : stop  ? Result::Cancelled
+                                  : Result::Failed;
     if (error) *error = why;
     return result;
 }

@@ -118,6 +118,55 @@ class TestRecordLists : public QObject {
                  QStringLiteral("DB201501030011"));
     }
 
+    // A title sort on 资产编号 or 调拨日期 is read through the index that holds
+    // the list's sort expression, so a long list's first screen does not sort
+    // every record; a missing date (NULL or '') sorts first, codes compare
+    // without case, ties keep the order the records were written in (id).
+    void transferTitleSortsReadAnIndex_data() {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("index");
+        QTest::addColumn<QStringList>("numbers");
+        QTest::newRow("code") << "zcbh"
+                              << "ix_zc_db_sort_zcbh"
+                              << QStringList{"DB202401150003", "DB202401150002", "DB202401150001",
+                                             "DB202401150004"};
+        QTest::newRow("date") << "dbrq"
+                              << "ix_zc_db_sort_dbrq"
+                              << QStringList{"DB202401150004", "DB202401150002", "DB202401150001",
+                                             "DB202401150003"};
+    }
+    void transferTitleSortsReadAnIndex() {
+        QFETCH(QString, field);
+        QFETCH(QString, index);
+        QFETCH(QStringList, numbers);
+        TestDb t;
+        twoCards();
+        insertCard(QStringLiteral("a0"), QStringLiteral("椅子"), QStringLiteral("技术部"),
+                   QStringLiteral("机房"), QStringLiteral("李四"));
+        transferRecord(QStringLiteral("DB202401150004"), QStringLiteral("A2"), QStringLiteral("技术部"),
+                       QString());
+        transferRecord(QStringLiteral("DB202401150003"), QStringLiteral("a0"), QStringLiteral("技术部"),
+                       QStringLiteral("2024-03-01"));
+        transferRecord(QStringLiteral("DB202401150002"), QStringLiteral("A1"), QStringLiteral("技术部"),
+                       QStringLiteral("2024-03-01"));
+        transferRecord(QStringLiteral("DB202401150001"), QStringLiteral("A1"), QStringLiteral("技术部"),
+                       QStringLiteral("2024-02-01"));
+        Sql::exec(DM->ADOC1(), QStringLiteral("UPDATE zc_db SET dbrq=NULL WHERE db_id=?"),
+                  {QStringLiteral("DB202401150002")});
+        Tfrmzcgl_zcdb_info list;
+        list.grid()->sortByTitle(list.grid()->model()->columnOf(field));
+        // The first screen's statement, as the list reads it.
+        QCOMPARE(list.grid()->model()->sortField(), field);
+        QCOMPARE(listed(list.grid(), "db_id"), numbers);
+        QSqlQuery plan = Sql::exec(DM->ADOC1(), QStringLiteral("EXPLAIN QUERY PLAN ") +
+                                                    list.grid()->model()->orderedSql() +
+                                                    QStringLiteral(" LIMIT %1").arg(SqlGridModel::BlockRows));
+        QString details;
+        while (plan.next())
+            details += plan.value(3).toString() + QLatin1Char('\n');
+        QVERIFY2(details.contains(index), qPrintable(details));
+    }
+
     // Delete asks with the row's values, removes the record by its id, keeps
     // the card, and lists everything again (a search in force is dropped).
     void deleteKeepsTheCardAndRelists() {
