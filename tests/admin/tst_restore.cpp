@@ -163,15 +163,17 @@ class TestRestore : public QObject {
             QVERIFY(db.open());
             Sql::exec(db, QStringLiteral("PRAGMA journal_mode=WAL"));
             Sql::exec(db, QStringLiteral("PRAGMA wal_autocheckpoint=0"));
-            addAsset(db, QStringLiteral("W1"));
-            addAsset(db, QStringLiteral("W2"));
+            addAsset(db, QStringLiteral("写入1"));
+            addAsset(db, QStringLiteral("写入2"));
             QVERIFY(QFileInfo(file + QStringLiteral("-wal")).size() > 0);
             const QByteArray mainBytes = [&] {
                 QFile f(file);
                 f.open(QIODevice::ReadOnly);
                 return f.readAll();
             }();
-            QVERIFY(!mainBytes.contains("W1"));
+            // A code no random bytes of the file spell (the seed rows' password
+            // hash is base64 text and can hold any two ASCII letters).
+            QVERIFY(!mainBytes.contains(QStringLiteral("写入1").toUtf8()));
 
             Tfrmdatarestore f;
             f.show();
@@ -184,7 +186,7 @@ class TestRestore : public QObject {
         QSqlDatabase::removeDatabase(writer);
         QVERIFY(t.dm().ReopenMain());
         QCOMPARE(liveAssets(t.db()),
-                 QStringList({QStringLiteral("A1"), QStringLiteral("W1"), QStringLiteral("W2")}));
+                 QStringList({QStringLiteral("A1"), QStringLiteral("写入1"), QStringLiteral("写入2")}));
     }
 
     void copyIsPrivateAndDiscardedOnNo() {
