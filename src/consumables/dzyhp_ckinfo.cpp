@@ -1,6 +1,5 @@
 #include "dzyhp_ckinfo.h"
 
-#include "capitals.h"
 #include "consumables/notehistory.h"
 #include "core/checkright.h"
 #include "core/modal.h"
@@ -143,8 +142,7 @@ void Tfrmdzyhp_ckinfo::pop_printsingleClick() {
                      {"Meo_yt", "yt"},
                      {"Meo_wtje", "wtje"}});
     p.memo(QStringLiteral("Meo_Hj"), [number] {
-        return AmountToChineseCapitals(Money::fromDb(
-            Sql::scalar(DM->ADOC1(), QStringLiteral("select sum(zje) from ckinfo where ckdh=?"), {number})));
+        return NoteSumInCapitals(QStringLiteral("select sum(zje) from ckinfo where ckdh=?"), number);
     });
     for (const char* memo : {"Meo_tkfs_title", "Meo_tkfs", "Meo_ytje_title", "Meo_ytje", "Meo_yt_title",
                              "Meo_yt", "Meo_wtje_title", "Meo_wtje"})

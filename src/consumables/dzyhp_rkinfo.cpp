@@ -1,6 +1,5 @@
 #include "dzyhp_rkinfo.h"
 
-#include "capitals.h"
 #include "consumables/notehistory.h"
 #include "core/checkright.h"
 #include "core/modal.h"
@@ -134,8 +133,7 @@ void Tfrmdzyhp_rkinfo::pop_printsingleClick() {
                      {"Meo_wfje", "wfje"}});
     // The total of the lines, not the note's payable amount.
     p.memo(QStringLiteral("Meo_Hj"), [number] {
-        return AmountToChineseCapitals(Money::fromDb(
-            Sql::scalar(DM->ADOC1(), QStringLiteral("select sum(zje) from rkinfo where rkdh=?"), {number})));
+        return NoteSumInCapitals(QStringLiteral("select sum(zje) from rkinfo where rkdh=?"), number);
     });
     p.source(QStringLiteral("RMDBDataSet1"), [sql, params] {
         return std::make_shared<QueryDataSource>(DM->ADOC1(), sql, params,

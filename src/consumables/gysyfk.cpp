@@ -1,6 +1,5 @@
 #include "gysyfk.h"
 
-#include "capitals.h"
 #include "consumables/notehistory.h"
 #include "core/modal.h"
 #include "core/msg.h"
@@ -32,8 +31,7 @@ void addLinesPopup(TNoteList* list, const char* name, const QString& caption, st
 
 // The statement's total in capitals, after "人民币大写：".
 QString capitalsOf(const char* sql, const QString& number) {
-    return QStringLiteral("人民币大写：") +
-           AmountToChineseCapitals(Money::fromDb(Sql::scalar(DM->ADOC1(), QLatin1String(sql), {number})));
+    return QStringLiteral("人民币大写：") + NoteSumInCapitals(QLatin1String(sql), number);
 }
 } // namespace
 

@@ -1,6 +1,7 @@
 #include "notelist.h"
 
 #include "basedata/listgrid.h"
+#include "consumables/capitals.h"
 #include "consumables/ghsyfk_fk.h"
 #include "core/checkright.h"
 #include "core/icons.h"
@@ -44,6 +45,10 @@ void setUp(DataGrid* grid, const QString& table, const QString& key, const QList
     grid->view()->horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
 }
 } // namespace
+
+QString NoteSumInCapitals(const QString& sql, const QString& number) {
+    return AmountToChineseCapitals(Money::fromDb(Sql::scalar(DM->ADOC1(), sql, {number})));
+}
 
 TNoteList::TNoteList(NoteListConfig config, QWidget* parent)
     : QDialog(parent), m_config(std::move(config)), m_bar(new QToolBar(this)), m_master(new DataGrid(this)),

@@ -45,6 +45,10 @@ struct NoteListConfig {
     NoteSearchConfig search;
 };
 
+// The sum a statement over one note (bound by its number) gives, in Chinese
+// capitals: what the printouts show under 人民币大写. Throws DbError.
+QString NoteSumInCapitals(const QString& sql, const QString& number);
+
 class TNoteList : public QDialog {
     Q_OBJECT
   public:
