@@ -47,15 +47,7 @@ SaveResult save(const NoteHeader& in) {
                   {pddh, in.pdrq.toString(QStringLiteral("yyyy-MM-dd")), pdr, in.czy, Text::trim(in.bz)});
         r.pddh = pddh;
     };
-    const bool ok = DM->transaction(
-        [&] {
-            try {
-                body();
-            } catch (const RecordNo::ExhaustedError&) {
-                throw DbError(RecordNo::Exhausted);
-            }
-        },
-        &error);
+    const bool ok = RecordNo::RunNumberedSave(body, &error);
     if (!ok) {
         r = SaveResult();
         r.error = error;

@@ -88,15 +88,7 @@ SaveResult save(const NoteHeader& in) {
         r.rkdh = rkdh;
         r.total = total;
     };
-    const bool ok = DM->transaction(
-        [&] {
-            try {
-                body();
-            } catch (const RecordNo::ExhaustedError&) {
-                throw DbError(RecordNo::Exhausted);
-            }
-        },
-        &error);
+    const bool ok = RecordNo::RunNumberedSave(body, &error);
     if (!ok) {
         r.fkdh.clear();
         r.rkdh.clear();

@@ -94,15 +94,7 @@ SaveResult save(const NoteHeader& in) {
         r.ckdh = ckdh;
         r.total = total;
     };
-    const bool ok = DM->transaction(
-        [&] {
-            try {
-                body();
-            } catch (const RecordNo::ExhaustedError&) {
-                throw DbError(RecordNo::Exhausted);
-            }
-        },
-        &error);
+    const bool ok = RecordNo::RunNumberedSave(body, &error);
     if (!ok) {
         r = SaveResult();
         r.error = error;

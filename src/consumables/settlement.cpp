@@ -94,15 +94,7 @@ Result settle(const Request& in) {
         }
         Sql::exec(db, update + QStringLiteral(" where id=?"), values << id);
     };
-    const bool ok = DM->transaction(
-        [&] {
-            try {
-                body();
-            } catch (const RecordNo::ExhaustedError&) {
-                throw DbError(RecordNo::Exhausted);
-            }
-        },
-        &error);
+    const bool ok = RecordNo::RunNumberedSave(body, &error);
     if (!ok) {
         r.number.clear();
         r.error = error;

@@ -5,6 +5,18 @@
 
 namespace RecordNo {
 
+bool RunNumberedSave(const std::function<void()>& body, QString* error) {
+    return DM->transaction(
+        [&] {
+            try {
+                body();
+            } catch (const ExhaustedError&) {
+                throw DbError(Exhausted);
+            }
+        },
+        error);
+}
+
 const QList<Kind>& kinds() {
     static const QList<Kind> k = {
         {QStringLiteral("JC"), QStringLiteral("zc_jc"), QStringLiteral("jc_id")},

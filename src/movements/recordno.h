@@ -8,6 +8,7 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
 #include <stdexcept>
 
 namespace RecordNo {
@@ -32,6 +33,11 @@ class ExhaustedError : public std::runtime_error {
   public:
     ExhaustedError() : std::runtime_error("record numbers exhausted") {}
 };
+
+// Runs `body` in one transaction of the main connection; a number used up
+// inside it (ExhaustedError) rolls back like any failure, with the message
+// Exhausted. False with the message in `error` on failure.
+bool RunNumberedSave(const std::function<void()>& body, QString* error);
 
 // prefix + date as yyyyMMdd.
 QString dayKey(const QString& prefix, const QDate& date);
