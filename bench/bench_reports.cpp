@@ -18,6 +18,7 @@
 #include "benchutil.h"
 
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 
 namespace {
 BenchDataFolder* g_dir = nullptr;
@@ -33,6 +34,14 @@ Report exampleReport(const char* name, const QString& sql) {
         QStringLiteral("RMDBDataSet1"),
         std::make_shared<QueryDataSource>(DM->ADOC1(), sql, QVariantList{}, QStringList{"zcinfo"}));
     return r;
+}
+
+// Peak resident memory of the process so far (run the benchmark alone to
+// read it for that benchmark).
+double peakMiB() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return double(u.ru_maxrss) / 1024.0;
 }
 
 void toPdf(const PreparedReport& p) {
@@ -75,7 +84,8 @@ void BM_GroupedList100000ToPdf(benchmark::State& state) {
 // The preview's layout of the grouped list on its own thread
 // (ReportPreview::prepare) while a 10 ms timer on the window's thread
 // measures the longest gap between its ticks. The rows are read before,
-// on the window's thread (read_ms).
+// on the window's thread (read_ms). peak_MiB is the process's peak so far:
+// run this benchmark alone to read it for the preview.
 void BM_GroupedListPreviewBeside(benchmark::State& state) {
     int pages = 0;
     qint64 longest = 0, read = 0;
@@ -102,6 +112,7 @@ void BM_GroupedListPreviewBeside(benchmark::State& state) {
     state.counters["read_ms"] = double(read);
     state.counters["longest_pause_ms"] = double(longest);
     state.counters["rss_MiB"] = double(rssKiB()) / 1024.0;
+    state.counters["peak_MiB"] = peakMiB();
 }
 
 } // namespace
