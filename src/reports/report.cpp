@@ -6,19 +6,228 @@
 #include <QDateTime>
 #include <QFile>
 
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <stdexcept>
+
 // ---------------------------------------------------------------- prepared pages
 
-QStringList PreparedReport::texts(int page) const {
-    QStringList out;
-    for (const PreparedItem& it : pages.at(page).items)
-        if (it.object->kind == ObjectKind::Memo || !it.text.isEmpty()) out << it.text;
+// A compact page is a 4-byte header (0 = items follow as they are, 1 = the
+// items follow compressed by qCompress) and then, per item: the object's
+// index (quint32), the box's edges in mm and the font size as five floats, the text
+// and the value each as a quint32 length and that many UTF-16 code units.
+// Every field is a whole number of 2-byte units, so the texts are read in
+// place as QStringView. The buffers live in this process only (native byte
+// order).
+
+namespace {
+
+enum : quint32 { PageRaw = 0, PageCompressed = 1 };
+constexpr int PageHeader = 4;
+// Compression pays on pages of lists (repeated boxes and field texts); a
+// page it does not shrink by a tenth is kept as it is.
+constexpr int CompressLevel = 1;
+
+// A page item as read from a buffer or a plain page; the views point into
+// the page's bytes, the item or a patch.
+struct ItemView {
+    const ReportObject* object = nullptr;
+    float box[4] = {}; // left, top, right, bottom
+    float fontSize = 0;
+    QStringView text;
+    QStringView value;
+    const PreparedItem* plain = nullptr; // the item itself when the page is kept plain
+};
+
+template <class T> T readPod(const char* p) {
+    T v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+template <class T> void appendPod(QByteArray* out, T v) {
+    out->append(reinterpret_cast<const char*>(&v), sizeof v);
+}
+
+void appendText(QByteArray* out, const QString& text) {
+    appendPod(out, quint32(text.size()));
+    out->append(reinterpret_cast<const char*>(text.utf16()), text.size() * qsizetype(sizeof(char16_t)));
+}
+
+// The stored precision of boxes: their edges as floats (well below a
+// printer's dot at any page size). Edges rather than sizes, so boxes that
+// touch (the rows of a list, stretched cells) still touch exactly.
+QRectF storedRect(const QRectF& r) {
+    return QRectF(QPointF(float(r.left()), float(r.top())), QPointF(float(r.right()), float(r.bottom())));
+}
+
+// A shrunk font size is kept no larger than the layout found to fit.
+float storedSize(double points) {
+    const float f = float(points);
+    return double(f) > points ? std::nextafter(f, 0.0f) : f;
+}
+
+PreparedItem decodeItem(const ItemView& v) {
+    if (v.plain) return *v.plain;
+    PreparedItem it;
+    it.object = v.object;
+    it.rect = QRectF(QPointF(v.box[0], v.box[1]), QPointF(v.box[2], v.box[3]));
+    it.fontSize = v.fontSize;
+    it.text = v.text.toString();
+    it.value = v.value.toString();
+    // Encoding is deterministic: a value that encoded at layout time encodes
+    // again, one that failed keeps its error text and no symbol.
+    if (v.object->kind == ObjectKind::Barcode && it.text.isEmpty()) {
+        QString why;
+        it.barcode = encodeBarcode(v.object->barcode, it.value, &why);
+    }
+    return it;
+}
+
+} // namespace
+
+// The layout's access to the pages it writes: pages are encoded as they are
+// finished, so only the page being laid out is held item by item.
+class PreparedReportWriter {
+  public:
+    PreparedReportWriter(PreparedReport* out, bool compact) : m_out(out) {
+        m_out->m_compact = compact;
+        for (const ReportBand& b : m_out->source->bands)
+            for (const ReportObject& o : b.objects) {
+                m_index.insert(&o, quint32(m_out->m_objects.size()));
+                m_out->m_objects.push_back(&o);
+            }
+    }
+
+    int pageCount() const { return m_out->pageCount(); }
+
+    void addPage(PreparedPage&& page) {
+        if (!m_out->m_compact) {
+            for (PreparedItem& it : page.items) {
+                it.rect = storedRect(it.rect);
+                it.fontSize = storedSize(it.fontSize);
+            }
+            m_out->m_plain.push_back(std::move(page));
+            return;
+        }
+        m_raw.resize(PageHeader);
+        const quint32 raw = PageRaw;
+        std::memcpy(m_raw.data(), &raw, sizeof raw);
+        for (const PreparedItem& it : page.items) {
+            appendPod(&m_raw, m_index.value(it.object));
+            for (double d : {it.rect.left(), it.rect.top(), it.rect.right(), it.rect.bottom()})
+                appendPod(&m_raw, float(d));
+            appendPod(&m_raw, storedSize(it.fontSize));
+            appendText(&m_raw, it.text);
+            appendText(&m_raw, it.value);
+        }
+        const QByteArray packed = qCompress(reinterpret_cast<const uchar*>(m_raw.constData()) + PageHeader,
+                                            m_raw.size() - PageHeader, CompressLevel);
+        if (packed.size() < (m_raw.size() - PageHeader) * 9 / 10) {
+            QByteArray page(PageHeader + packed.size(), Qt::Uninitialized);
+            const quint32 kind = PageCompressed;
+            std::memcpy(page.data(), &kind, sizeof kind);
+            std::memcpy(page.data() + PageHeader, packed.constData(), size_t(packed.size()));
+            m_out->m_pages.push_back(std::move(page));
+        } else {
+            m_out->m_pages.emplace_back(m_raw.constData(), m_raw.size()); // a copy of its own size
+        }
+    }
+
+    // A memo's text evaluated after the last page (TotalPages); called in
+    // page and item order.
+    void setText(int page, int item, const QString& text) {
+        if (!m_out->m_compact) {
+            m_out->m_plain[size_t(page)].items[size_t(item)].text = text;
+            return;
+        }
+        m_out->m_patches.push_back({page, item, text});
+    }
+
+  private:
+    PreparedReport* m_out;
+    QHash<const ReportObject*, quint32> m_index;
+    QByteArray m_raw; // reused from page to page
+};
+
+// Calls visit(index, item view) for each item of a page in order until it
+// returns false. Texts of TotalPages memos come from their patches.
+template <class Visit> void PreparedReport::readPage(int page, Visit&& visit) const {
+    if (page < 0 || page >= pageCount()) throw std::out_of_range("PreparedReport: no such page");
+    if (!m_compact) {
+        const std::vector<PreparedItem>& items = m_plain[size_t(page)].items;
+        for (size_t i = 0; i < items.size(); ++i) {
+            const PreparedItem& it = items[i];
+            ItemView v;
+            v.object = it.object;
+            v.text = it.text;
+            v.value = it.value;
+            v.plain = &it;
+            if (!visit(int(i), v)) return;
+        }
+        return;
+    }
+    const QByteArray& stored = m_pages[size_t(page)];
+    QByteArray unpacked;
+    const char* p = stored.constData() + PageHeader;
+    const char* end = stored.constData() + stored.size();
+    if (readPod<quint32>(stored.constData()) == PageCompressed) {
+        unpacked = qUncompress(reinterpret_cast<const uchar*>(p), end - p);
+        p = unpacked.constData();
+        end = p + unpacked.size();
+    }
+    auto patch = std::lower_bound(m_patches.begin(), m_patches.end(), page,
+                                  [](const Patch& x, int pg) { return x.page < pg; });
+    const auto readText = [&p] {
+        const auto n = readPod<quint32>(p);
+        p += sizeof(quint32);
+        const QStringView text(reinterpret_cast<const char16_t*>(p), qsizetype(n));
+        p += qsizetype(n) * qsizetype(sizeof(char16_t));
+        return text;
+    };
+    for (int i = 0; p < end; ++i) {
+        ItemView v;
+        v.object = m_objects[readPod<quint32>(p)];
+        p += sizeof(quint32);
+        for (float& f : v.box) {
+            f = readPod<float>(p);
+            p += sizeof(float);
+        }
+        v.fontSize = readPod<float>(p);
+        p += sizeof(float);
+        v.text = readText();
+        v.value = readText();
+        if (patch != m_patches.end() && patch->page == page && patch->item == i) v.text = (patch++)->text;
+        if (!visit(i, v)) return;
+    }
+}
+
+PreparedPage PreparedReport::page(int i) const {
+    if (!m_compact) return m_plain.at(size_t(i));
+    PreparedPage out;
+    readPage(i, [&](int, const ItemView& v) {
+        out.items.push_back(decodeItem(v));
+        return true;
+    });
     return out;
 }
 
-std::vector<const PreparedItem*> PreparedReport::items(int page, const QString& objectName) const {
-    std::vector<const PreparedItem*> out;
-    for (const PreparedItem& it : pages.at(page).items)
-        if (it.object->name.compare(objectName, Qt::CaseInsensitive) == 0) out.push_back(&it);
+QStringList PreparedReport::texts(int page) const {
+    QStringList out;
+    readPage(page, [&](int, const ItemView& v) {
+        if (v.object->kind == ObjectKind::Memo || !v.text.isEmpty()) out << v.text.toString();
+        return true;
+    });
+    return out;
+}
+
+std::vector<PreparedItem> PreparedReport::items(int page, const QString& objectName) const {
+    std::vector<PreparedItem> out;
+    readPage(page, [&](int, const ItemView& v) {
+        if (v.object->name.compare(objectName, Qt::CaseInsensitive) == 0) out.push_back(decodeItem(v));
+        return true;
+    });
     return out;
 }
 
@@ -26,12 +235,34 @@ int PreparedReport::findText(const QString& needle, int from) const {
     const int n = pageCount();
     for (int k = 0; k < n; ++k) {
         const int page = (from + k) % n;
-        for (const PreparedItem& it : pages[page].items)
-            if (it.text.contains(needle, Qt::CaseInsensitive) ||
-                it.value.contains(needle, Qt::CaseInsensitive))
-                return page;
+        bool found = false;
+        readPage(page, [&](int, const ItemView& v) {
+            found =
+                v.text.contains(needle, Qt::CaseInsensitive) || v.value.contains(needle, Qt::CaseInsensitive);
+            return !found;
+        });
+        if (found) return page;
     }
     return -1;
+}
+
+qint64 PreparedReport::pageBytes() const {
+    qint64 bytes = 0;
+    for (const QByteArray& b : m_pages)
+        bytes += b.capacity();
+    for (const Patch& x : m_patches)
+        bytes += qint64(sizeof x) + x.text.capacity() * 2;
+    for (const PreparedPage& pg : m_plain) {
+        bytes += qint64(pg.items.capacity() * sizeof(PreparedItem));
+        for (const PreparedItem& it : pg.items) {
+            bytes += (it.text.capacity() + it.value.capacity()) * 2;
+            if (!it.barcode) continue;
+            bytes += qint64(sizeof(BarcodeSymbol));
+            for (const QBitArray& row : it.barcode->rows)
+                bytes += row.size() / 8;
+        }
+    }
+    return bytes;
 }
 
 // ---------------------------------------------------------------- sections
@@ -110,7 +341,7 @@ struct LayoutCancelled {};
 class Layout : public ExprContext {
   public:
     Layout(const ReportTemplate& t, const Structure& s,
-           const QHash<QString, std::shared_ptr<ReportDataSource>>& sources, PreparedReport* out,
+           const QHash<QString, std::shared_ptr<ReportDataSource>>& sources, PreparedReportWriter* out,
            std::function<bool(int)> progress = {})
         : m_t(t), m_s(s), m_out(out), m_progress(std::move(progress)) {
         for (auto it = sources.begin(); it != sources.end(); ++it) {
@@ -135,6 +366,7 @@ class Layout : public ExprContext {
             emitBand(b);
         }
         finishPage();
+        m_out->addPage(std::move(m_current));
         fillTotalPages();
     }
 
@@ -227,11 +459,17 @@ class Layout : public ExprContext {
 
     // ---- pages
 
+    // Finishes the page being laid out (its footer), hands it over to be
+    // kept compact and begins the next one.
     void newPage() {
-        if (m_progress && !m_progress(int(m_out->pages.size()))) throw LayoutCancelled{};
-        if (!m_out->pages.empty()) finishPage();
-        m_out->pages.emplace_back();
-        m_page = int(m_out->pages.size()) - 1;
+        if (m_progress && !m_progress(m_out->pageCount() + (m_begun ? 1 : 0))) throw LayoutCancelled{};
+        if (m_begun) {
+            finishPage();
+            m_out->addPage(std::move(m_current));
+            m_current = PreparedPage();
+        }
+        m_begun = true;
+        m_page = m_out->pageCount();
         m_y = m_t.page.margins.top();
         const double footer = m_s.pageFooter >= 0 ? m_t.bands[m_s.pageFooter].height : 0;
         m_bottom = m_t.page.height - m_t.page.margins.bottom() - footer;
@@ -341,7 +579,7 @@ class Layout : public ExprContext {
 
     void place(const ReportBand& b, double x, double y, double height) {
         m_bandSrc = fieldSource(b);
-        auto& items = m_out->pages[m_page].items;
+        auto& items = m_current.items;
         for (const ReportObject& o : b.objects) {
             if (!o.visible) continue;
             PreparedItem it;
@@ -388,14 +626,14 @@ class Layout : public ExprContext {
     }
 
     void fillTotalPages() {
-        m_totalPages = int(m_out->pages.size());
+        m_totalPages = m_out->pageCount();
         for (const Deferred& d : m_deferred) {
             for (size_t i = 0; i < m_srcs.size(); ++i)
                 m_srcs[i].cursor = d.cursors[i];
             m_page = d.page;
             m_bandSrc = d.bandSrc;
             m_line = d.line;
-            m_out->pages[d.page].items[d.item].text = d.object->compiled.eval(*this, d.object->format);
+            m_out->setText(d.page, int(d.item), d.object->compiled.eval(*this, d.object->format));
         }
     }
 
@@ -479,7 +717,9 @@ class Layout : public ExprContext {
 
     const ReportTemplate& m_t;
     const Structure& m_s;
-    PreparedReport* m_out;
+    PreparedReportWriter* m_out;
+    PreparedPage m_current; // the page being laid out
+    bool m_begun = false;
     std::function<bool(int)> m_progress;
     mutable std::vector<Src> m_srcs;
     QHash<QString, int> m_srcIndex;
@@ -569,13 +809,14 @@ PreparedReport Report::prepare(const std::function<bool(int pages)>& progress, b
     PreparedReport out;
     auto snapshot = std::make_shared<const ReportTemplate>(*m_tmpl);
     out.source = snapshot;
-    out.page = snapshot->page;
+    out.pageSetup = snapshot->page;
     Structure s;
     QString unused;
     buildStructure(*snapshot, &s, &unused);
     if (cancelled) *cancelled = false;
     try {
-        Layout(*snapshot, s, m_sources, &out, progress).run();
+        PreparedReportWriter writer(&out, m_compact);
+        Layout(*snapshot, s, m_sources, &writer, progress).run();
     } catch (const LayoutCancelled&) {
         if (cancelled) *cancelled = true;
         return {};

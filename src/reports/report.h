@@ -12,6 +12,7 @@
 #include "reports/reportdata.h"
 #include "reports/reporttemplate.h"
 
+#include <QByteArray>
 #include <QHash>
 #include <QStringList>
 
@@ -33,19 +34,42 @@ struct PreparedPage {
     std::vector<PreparedItem> items;
 };
 
+// The laid-out pages. Each finished page is kept as one compact byte buffer
+// (object index, box and font size as floats, texts as UTF-16, compressed
+// when that pays); `page(i)` decodes a page on demand, re-encoding barcode
+// symbols from their values. Copies share the buffers; a const report may be
+// read from several threads at once (nothing is cached on reading).
 class PreparedReport {
   public:
-    PageSetup page;
-    std::vector<PreparedPage> pages;
+    PageSetup pageSetup;
     std::shared_ptr<const ReportTemplate> source; // keeps the objects the items point to
 
-    int pageCount() const { return int(pages.size()); }
+    int pageCount() const { return m_compact ? int(m_pages.size()) : int(m_plain.size()); }
+    // A page's items in print order, decoded.
+    PreparedPage page(int i) const;
     // The memo texts of a page in print order.
     QStringList texts(int page) const;
     // The items of an object (by name, case-insensitive) on a page.
-    std::vector<const PreparedItem*> items(int page, const QString& objectName) const;
+    std::vector<PreparedItem> items(int page, const QString& objectName) const;
     // The first page at or after `from` (wrapping) with a text containing `needle`, or -1.
     int findText(const QString& needle, int from) const;
+    // Bytes held by the pages (buffers, or items and their texts when kept plain).
+    qint64 pageBytes() const;
+
+  private:
+    friend class PreparedReportWriter; // the layout's side, in report.cpp
+    struct Patch {                     // a text known only after the last page (TotalPages)
+        int page;
+        int item;
+        QString text;
+    };
+    template <class Visit> void readPage(int page, Visit&& visit) const;
+
+    bool m_compact = true;
+    std::vector<const ReportObject*> m_objects; // every object of `source`, band by band
+    std::vector<QByteArray> m_pages;            // compact
+    std::vector<PreparedPage> m_plain;          // kept as laid out (for comparison)
+    std::vector<Patch> m_patches;               // by page and item
 };
 
 class Report {
@@ -69,6 +93,9 @@ class Report {
 
     PageSetup pageSetup() const { return m_tmpl->page; }
     void setPageSetup(const PageSetup& page) { m_tmpl->page = page; }
+    // Pages are kept compact (the default) or as laid out, item by item
+    // (more memory; used to check the compact form against).
+    void setCompactPages(bool compact) { m_compact = compact; }
 
     // Lays the report out on pages. TotalPages is filled in a second pass
     // over the memos that use it. Throws DbError when a source fails.
@@ -85,4 +112,5 @@ class Report {
   private:
     std::shared_ptr<ReportTemplate> m_tmpl;
     QHash<QString, std::shared_ptr<ReportDataSource>> m_sources; // by lower-case name
+    bool m_compact = true;
 };

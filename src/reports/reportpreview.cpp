@@ -210,7 +210,7 @@ void ReportPreview::applyPageSetup(const PageSetup& page) {
 
 void ReportPreview::BtnPageSetupClick() {
     QPrinter printer(QPrinter::HighResolution);
-    setUpPrinter(&printer, m_prepared.page);
+    setUpPrinter(&printer, m_prepared.pageSetup);
     QPageSetupDialog dialog(&printer, this);
     dialog.setObjectName(QStringLiteral("PageSetupDialog"));
     if (Modal::exec(&dialog) == QDialog::Accepted) applyPageSetup(setupFromLayout(printer.pageLayout()));
@@ -218,7 +218,7 @@ void ReportPreview::BtnPageSetupClick() {
 
 void ReportPreview::BtnPrintClick() {
     QPrinter printer(QPrinter::HighResolution);
-    setUpPrinter(&printer, m_prepared.page);
+    setUpPrinter(&printer, m_prepared.pageSetup);
     QPrintDialog dialog(&printer, this);
     dialog.setObjectName(QStringLiteral("PrintDialog"));
     dialog.setMinMax(1, qMax(1, m_prepared.pageCount()));

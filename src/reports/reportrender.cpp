@@ -172,14 +172,15 @@ class Painter {
 void paintPage(QPainter& p, const PreparedReport& report, int page) {
     p.setRenderHint(QPainter::TextAntialiasing);
     Painter painter(p);
-    for (const PreparedItem& it : report.pages.at(page).items)
+    const PreparedPage decoded = report.page(page);
+    for (const PreparedItem& it : decoded.items)
         painter.item(it);
 }
 
 QImage pageImage(const PreparedReport& report, int page, double dpi) {
     const double dpmm = dpi / MmPerInch;
-    QImage img(qMax(1, qRound(report.page.width * dpmm)), qMax(1, qRound(report.page.height * dpmm)),
-               QImage::Format_ARGB32_Premultiplied);
+    QImage img(qMax(1, qRound(report.pageSetup.width * dpmm)),
+               qMax(1, qRound(report.pageSetup.height * dpmm)), QImage::Format_ARGB32_Premultiplied);
     img.setDotsPerMeterX(qRound(dpmm * 1000));
     img.setDotsPerMeterY(qRound(dpmm * 1000));
     img.fill(Qt::white);
@@ -202,7 +203,7 @@ bool exportPdf(const PreparedReport& report, const QString& path, QString* error
         QPdfWriter writer(partial);
         writer.setResolution(dpi);
         writer.setCreator(QStringLiteral("kvgdzc"));
-        writer.setPageLayout(pageLayout(report.page));
+        writer.setPageLayout(pageLayout(report.pageSetup));
         QPainter p;
         if (!p.begin(&writer)) return cannotWrite();
         for (int i = 0; i < report.pageCount() && !cancelled; ++i) {
@@ -232,7 +233,7 @@ bool print(const PreparedReport& report, QPrinter* printer, int fromPage, int to
            const std::function<bool(int done, int total)>& progress) {
     keepLargeBlocksInHeap();
     printer->setFullPage(true);
-    printer->setPageLayout(pageLayout(report.page));
+    printer->setPageLayout(pageLayout(report.pageSetup));
     const int first = fromPage > 0 ? fromPage - 1 : 0;
     const int last = toPage > 0 ? qMin(toPage, report.pageCount()) - 1 : report.pageCount() - 1;
     QPainter p;

@@ -75,7 +75,7 @@ QHash<QString, QString> previewMemos(ReportPreview* p, const QStringList& names)
     QHash<QString, QString> out;
     for (const QString& n : names) {
         const auto items = p->prepared().items(0, n);
-        out.insert(n, items.empty() ? QStringLiteral("<none>") : items.front()->text);
+        out.insert(n, items.empty() ? QStringLiteral("<none>") : items.front().text);
     }
     return out;
 }
@@ -479,8 +479,8 @@ class TestNoteLists : public QObject {
         ModalRecorder modal([&](QDialog* d) {
             if (auto* p = qobject_cast<ReportPreview*>(d)) {
                 memos = previewMemos(p, rkd + ckd);
-                for (const PreparedItem* i : p->prepared().items(0, QStringLiteral("Line")))
-                    lines << i->text;
+                for (const PreparedItem& i : p->prepared().items(0, QStringLiteral("Line")))
+                    lines << i.text;
             }
             return int(QDialog::Rejected);
         });

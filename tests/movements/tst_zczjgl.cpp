@@ -6,6 +6,7 @@
 #include "basedata/workbook.h"
 #include "core/share.h"
 #include "db/clock.h"
+#include "db/datafolder.h"
 #include "db/kvdata.h"
 #include "db/sql.h"
 #include "fixture.h"
@@ -13,7 +14,6 @@
 #include "movements/zcgl_zczjgl_search.h"
 #include "reports/reportpreview.h"
 #include "shell/main.h"
-#include "db/datafolder.h"
 #include "widgets/datagrid.h"
 #include "widgets/exportgrid.h"
 #include "widgets/listroutines.h"
@@ -588,7 +588,7 @@ class TestZczjgl : public QObject {
         ModalRecorder modal([&](QDialog* d) {
             if (auto* p = qobject_cast<ReportPreview*>(d)) {
                 QStringList texts;
-                for (int page = 0; page < p->prepared().pages.size(); ++page)
+                for (int page = 0; page < p->prepared().pageCount(); ++page)
                     texts += p->prepared().texts(page);
                 previews << texts;
                 return int(QDialog::Rejected);

@@ -64,8 +64,8 @@ inline QStringList allTexts(const PreparedReport& p) {
 inline QStringList objectTexts(const PreparedReport& p, const QString& object) {
     QStringList out;
     for (int i = 0; i < p.pageCount(); ++i)
-        for (const PreparedItem* it : p.items(i, object))
-            out << it->text;
+        for (const PreparedItem& it : p.items(i, object))
+            out << it.text;
     return out;
 }
 
@@ -75,13 +75,14 @@ inline bool samePages(const PreparedReport& a, const PreparedReport& b, QString*
         *why = QStringLiteral("%1 pages against %2").arg(a.pageCount()).arg(b.pageCount());
         return false;
     }
-    if (a.page.width != b.page.width || a.page.height != b.page.height || a.page.margins != b.page.margins) {
+    if (a.pageSetup.width != b.pageSetup.width || a.pageSetup.height != b.pageSetup.height ||
+        a.pageSetup.margins != b.pageSetup.margins) {
         *why = QStringLiteral("page set-up differs");
         return false;
     }
     for (int p = 0; p < a.pageCount(); ++p) {
-        const auto& x = a.pages[p].items;
-        const auto& y = b.pages[p].items;
+        const auto x = a.page(p).items;
+        const auto y = b.page(p).items;
         if (x.size() != y.size()) {
             *why = QStringLiteral("page %1: %2 items against %3").arg(p + 1).arg(x.size()).arg(y.size());
             return false;

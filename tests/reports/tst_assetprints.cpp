@@ -115,8 +115,9 @@ struct Scene {
 QStringList codesShown(const PreparedReport& r) {
     static const QRegularExpression code(QStringLiteral("ZC\\d+"));
     QStringList out;
-    for (const PreparedPage& page : r.pages)
-        for (const PreparedItem& it : page.items)
+    for (int page = 0; page < r.pageCount(); ++page) {
+        const PreparedPage decoded = r.page(page);
+        for (const PreparedItem& it : decoded.items)
             for (const QString& s : {it.text, it.value}) {
                 auto m = code.globalMatch(s);
                 while (m.hasNext()) {
@@ -124,6 +125,7 @@ QStringList codesShown(const PreparedReport& r) {
                     if (!out.contains(c)) out << c;
                 }
             }
+    }
     return out;
 }
 
@@ -553,10 +555,10 @@ class TestAssetPrints : public QObject {
         s.assets.setCurrentRow(1);
         QVERIFY(s.run(QStringLiteral("pop_fszc_bq_3")));
         QStringList values;
-        for (const PreparedItem* it : s.previews.value(0).items(0, QStringLiteral("Bar_Code")))
-            values << it->value;
+        for (const PreparedItem& it : s.previews.value(0).items(0, QStringLiteral("Bar_Code")))
+            values << it.value;
         QCOMPARE(values, (QStringList{"ZC2-A", "ZC2-B"}));
-        QCOMPARE(s.previews[0].items(0, QStringLiteral("Meo_Name")).front()->text, QStringLiteral("某单位"));
+        QCOMPARE(s.previews[0].items(0, QStringLiteral("Meo_Name")).front().text, QStringLiteral("某单位"));
     }
 
     // Designing needs no data: the file test, then the right.

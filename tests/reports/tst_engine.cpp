@@ -83,7 +83,7 @@ class TestEngine : public QObject {
         r.setVisible(QStringLiteral("Meo_Other"), false);
         const PreparedReport p = r.prepare();
         QCOMPARE(p.texts(0), QStringList{QStringLiteral("测试[单位]")});
-        QCOMPARE(p.items(0, QStringLiteral("Meo_Name")).front()->rect, QRectF(10, 10, 100, 8));
+        QCOMPARE(p.items(0, QStringLiteral("Meo_Name")).front().rect, QRectF(10, 10, 100, 8));
     }
 
     void groupsSubtotalsAndPageCount() {
@@ -122,14 +122,14 @@ class TestEngine : public QObject {
         for (int i = 0; i < p.pageCount(); ++i) {
             const auto footer = p.items(i, QStringLiteral("Meo_Page"));
             QCOMPARE(footer.size(), size_t(1));
-            QCOMPARE(footer.front()->text, QStringLiteral("第%1页 共%2页").arg(i + 1).arg(p.pageCount()));
+            QCOMPARE(footer.front().text, QStringLiteral("第%1页 共%2页").arg(i + 1).arg(p.pageCount()));
             // The column header repeats on every page, above the rows.
             QVERIFY(p.texts(i).contains(QStringLiteral("资产名称")));
         }
         // Rows never run into the page footer.
         for (int i = 0; i < p.pageCount(); ++i)
-            for (const PreparedItem* row : p.items(i, QStringLiteral("Meo_zcbh")))
-                QVERIFY(row->rect.bottom() <= 297 - 12 - 8 + 1e-6);
+            for (const PreparedItem& row : p.items(i, QStringLiteral("Meo_zcbh")))
+                QVERIFY(row.rect.bottom() <= 297 - 12 - 8 + 1e-6);
     }
 
     void labelColumns_data() {
@@ -160,10 +160,10 @@ class TestEngine : public QObject {
         QCOMPARE(p.pageCount(), 2);
         int label = 0;
         for (int page = 0; page < 2; ++page) {
-            for (const PreparedItem* it : p.items(page, QStringLiteral("Bar"))) {
-                QCOMPARE(it->value, QStringLiteral("A%1").arg(label));
-                QCOMPARE(it->rect.topLeft(), positions[label]);
-                QVERIFY(it->barcode);
+            for (const PreparedItem& it : p.items(page, QStringLiteral("Bar"))) {
+                QCOMPARE(it.value, QStringLiteral("A%1").arg(label));
+                QCOMPARE(it.rect.topLeft(), positions[label]);
+                QVERIFY(it.barcode);
                 ++label;
             }
         }
@@ -221,10 +221,10 @@ class TestEngine : public QObject {
         const PreparedReport p = r.prepare();
         const auto names = p.items(0, QStringLiteral("Name"));
         const auto codes = p.items(0, QStringLiteral("Code"));
-        QVERIFY(names[0]->rect.height() > 10);
-        QCOMPARE(codes[0]->rect.height(), names[0]->rect.height()); // framed cells stay joined
-        QCOMPARE(names[1]->rect.top(), names[0]->rect.bottom());
-        QCOMPARE(names[1]->rect.height(), 6.0);
+        QVERIFY(names[0].rect.height() > 10);
+        QCOMPARE(codes[0].rect.height(), names[0].rect.height()); // framed cells stay joined
+        QCOMPARE(names[1].rect.top(), names[0].rect.bottom());
+        QCOMPARE(names[1].rect.height(), 6.0);
     }
 
     void windowsFontsMapToCjk_data() {
@@ -254,10 +254,10 @@ class TestEngine : public QObject {
                                 {QStringLiteral("2"), QStringLiteral("一个很长很长的资产名称")}}));
         const PreparedReport p = r.prepare();
         const auto items = p.items(0, QStringLiteral("M"));
-        QCOMPARE(items[0]->fontSize, 12.0);
-        QVERIFY(items[1]->fontSize < 12.0);
-        QVERIFY(ReportRender::textFits(ReportRender::font(ReportFont(), items[1]->fontSize), Qt::AlignLeft,
-                                       QSizeF(20 - 2 * ReportRender::TextInset, 8), items[1]->text));
+        QCOMPARE(items[0].fontSize, 12.0);
+        QVERIFY(items[1].fontSize < 12.0);
+        QVERIFY(ReportRender::textFits(ReportRender::font(ReportFont(), items[1].fontSize), Qt::AlignLeft,
+                                       QSizeF(20 - 2 * ReportRender::TextInset, 8), items[1].text));
     }
 
     void independentDataBandsAndShapes() {
@@ -284,12 +284,12 @@ class TestEngine : public QObject {
         const PreparedReport p = r.prepare();
         QCOMPARE(p.texts(0), (QStringList{QStringLiteral("甲桌"), QStringLiteral("乙椅"),
                                           QStringLiteral("乙柜"), QStringLiteral("2")}));
-        QCOMPARE(p.items(0, QStringLiteral("Logo")).front()->object->picture.pixelColor(1, 1),
+        QCOMPARE(p.items(0, QStringLiteral("Logo")).front().object->picture.pixelColor(1, 1),
                  QColor(Qt::red));
-        QCOMPARE(p.items(0, QStringLiteral("Rule")).front()->rect, QRectF(10, 20, 190, 0));
+        QCOMPARE(p.items(0, QStringLiteral("Rule")).front().rect, QRectF(10, 20, 190, 0));
         const auto boxes = p.items(0, QStringLiteral("Box"));
         QCOMPARE(boxes.size(), size_t(2));
-        QCOMPARE(boxes[1]->rect, QRectF(10, 30, 50, 5));
+        QCOMPARE(boxes[1].rect, QRectF(10, 30, 50, 5));
     }
 
     void cardPerPage() {
@@ -332,10 +332,10 @@ class TestEngine : public QObject {
         const PreparedReport p = r.prepare();
         const auto bars = p.items(0, QStringLiteral("Bar"));
         QCOMPARE(bars.size(), size_t(3));
-        QVERIFY(bars[0]->barcode);
-        QVERIFY(!bars[1]->barcode);
-        QCOMPARE(bars[1]->text, QStringLiteral("条码无法生成：69012345678X"));
-        QVERIFY(bars[2]->barcode);
+        QVERIFY(bars[0].barcode);
+        QVERIFY(!bars[1].barcode);
+        QCOMPARE(bars[1].text, QStringLiteral("条码无法生成：69012345678X"));
+        QVERIFY(bars[2].barcode);
         // The error is painted framed, and the page still renders.
         QVERIFY(!ReportRender::pageImage(p, 0, 72).isNull());
     }

@@ -249,10 +249,10 @@ class TestPrintTemplate : public QObject {
                 QVERIFY(!p->findText(QStringLiteral("没有的内容")));
                 p->setZoom(2.0);
                 QCOMPARE(p->zoom(), 2.0);
-                PageSetup landscape = p->prepared().page;
+                PageSetup landscape = p->prepared().pageSetup;
                 std::swap(landscape.width, landscape.height);
                 p->applyPageSetup(landscape);
-                QCOMPARE(p->prepared().page.width, 297.0);
+                QCOMPARE(p->prepared().pageSetup.width, 297.0);
                 QVERIFY(p->prepared().pageCount() > pages); // fewer rows fit across
                 QVERIFY(p->savePdf(pdf));
                 findWidget<QPushButton>(p, QStringLiteral("BtnPrint"))->click();

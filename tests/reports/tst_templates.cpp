@@ -269,7 +269,7 @@ class TestTemplates : public QObject {
                     if (source->fieldIndex(field) < 0) missing << s.name + QLatin1Char('.') + field;
             }
             for (const QString& memo : c->memos)
-                if (p->prepared().items(0, memo).front()->text != QLatin1String("x")) filled << memo;
+                if (p->prepared().items(0, memo).front().text != QLatin1String("x")) filled << memo;
             return int(QDialog::Rejected);
         });
         PrintFromTemplate job(name);
