@@ -55,11 +55,19 @@ void appendText(QByteArray* out, const QString& text) {
     out->append(reinterpret_cast<const char*>(text.utf16()), text.size() * qsizetype(sizeof(char16_t)));
 }
 
+// A value as a float holds it. Through a volatile: GCC 12's vectorizer at
+// -O2 drops the rounding when a double is converted to float and straight back.
+double asFloat(double d) {
+    volatile float f = float(d);
+    return f;
+}
+
 // The stored precision of boxes: their edges as floats (well below a
 // printer's dot at any page size). Edges rather than sizes, so boxes that
 // touch (the rows of a list, stretched cells) still touch exactly.
 QRectF storedRect(const QRectF& r) {
-    return QRectF(QPointF(float(r.left()), float(r.top())), QPointF(float(r.right()), float(r.bottom())));
+    return QRectF(QPointF(asFloat(r.left()), asFloat(r.top())),
+                  QPointF(asFloat(r.right()), asFloat(r.bottom())));
 }
 
 // A shrunk font size is kept no larger than the layout found to fit.
