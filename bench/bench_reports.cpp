@@ -84,11 +84,12 @@ void BM_GroupedList100000ToPdf(benchmark::State& state) {
 // The preview's layout of the grouped list on its own thread
 // (ReportPreview::prepare) while a 10 ms timer on the window's thread
 // measures the longest gap between its ticks. The rows are read before,
-// on the window's thread (read_ms). peak_MiB is the process's peak so far:
-// run this benchmark alone to read it for the preview.
+// on the window's thread (read_ms). pages_MiB is what the pages hold,
+// peak_MiB the process's peak so far (run this benchmark alone to read it
+// for the preview).
 void BM_GroupedListPreviewBeside(benchmark::State& state) {
     int pages = 0;
-    qint64 longest = 0, read = 0;
+    qint64 longest = 0, read = 0, held = 0;
     QWidget owner;
     QElapsedTimer since;
     QTimer tick;
@@ -107,12 +108,33 @@ void BM_GroupedListPreviewBeside(benchmark::State& state) {
         tick.stop();
         longest = qMax(longest, since.elapsed());
         pages = prepared.pageCount();
+        held = prepared.pageBytes();
     }
     state.counters["pages"] = pages;
+    state.counters["pages_MiB"] = double(held) / (1024.0 * 1024.0);
     state.counters["read_ms"] = double(read);
     state.counters["longest_pause_ms"] = double(longest);
     state.counters["rss_MiB"] = double(rssKiB()) / 1024.0;
     state.counters["peak_MiB"] = peakMiB();
+}
+
+// Reading prepared pages back: a search for a text that is on no page
+// decodes every page of the grouped list; a label sheet's pages decoded as
+// the preview shows them (barcodes encoded again), per page.
+void BM_GroupedListFindMissing(benchmark::State& state) {
+    const PreparedReport p = exampleReport("example_group.rmf", listQuery).prepare();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(p.findText(QStringLiteral("不在任何一页"), 0));
+    state.counters["pages"] = p.pageCount();
+}
+
+void BM_LabelPageDecode(benchmark::State& state) {
+    const PreparedReport p = exampleReport("example_labels.rmf", labelQuery).prepare();
+    int page = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(p.page(page).items.size());
+        page = (page + 1) % p.pageCount();
+    }
 }
 
 } // namespace
@@ -121,6 +143,8 @@ BENCHMARK(BM_Labels10000ToPdf)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_GroupedList100000Prepare)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_GroupedListPreviewBeside)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_GroupedList100000ToPdf)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_GroupedListFindMissing)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_LabelPageDecode)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM",
