@@ -1,6 +1,7 @@
 // The report engine on 100,000 generated assets: 10,000 barcode labels to
 // PDF (the example label sheet, Code 128, three across), and the grouped
-// list with subtotals of all 100,000 assets, laid out and written to PDF.
+// list with subtotals of all 100,000 assets, laid out and written to PDF,
+// and prepared pages read back (a search over every page, a label page).
 //   QT_QPA_PLATFORM=offscreen build/bench/bench_reports
 #include "db/generator.h"
 #include "db/kvdata.h"
