@@ -6,6 +6,8 @@
 #include "db/sqlext.h"
 #include "db/text.h"
 
+#include <QScopeGuard>
+
 #include <sqlite3.h>
 
 #include <atomic>
@@ -190,6 +192,10 @@ ImportOutcome checkAndWriteBeside(const QSqlDatabase& like, ExcelImportRules& ru
 
 ImportOutcome ImportFromExcel(const QString& path, ExcelImportRules& rules, const ImportProgress& progress) {
     WorkbookTable table;
+    // Freeing a large sheet's cells takes a tenth of a second: that happens
+    // on a thread of its own too.
+    const auto freeBeside = qScopeGuard(
+        [&table] { Background::runBeside([&table] { const WorkbookTable gone = std::move(table); }); });
     QString error;
     bool cancelled = false;
     // The workbook is read on a thread of its own (the longest part of a
