@@ -1,5 +1,7 @@
 // The asset import of a generated 50,000-row .xlsx workbook with all 23
 // columns: from the file to committed rows with the asset list refreshed.
+// A 10 ms timer on the window's thread measures the longest gap between two
+// of its ticks while the import runs (longest_pause_ms).
 #include "db/kvdata.h"
 #include "db/sql.h"
 #include "register/assetimport.h"
@@ -7,8 +9,10 @@
 #include "widgets/datagrid.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include "benchutil.h"
 
@@ -83,18 +87,27 @@ void BM_ImportAssetWorkbook(benchmark::State& state) {
     DataGrid grid;
     AssetList::setup(&grid);
     AssetList::showAll(&grid);
+    qint64 longest = 0;
+    QElapsedTimer since;
+    QTimer tick;
+    QObject::connect(&tick, &QTimer::timeout, [&] { longest = qMax(longest, since.restart()); });
     for (auto _ : state) {
         state.PauseTiming();
         Sql::exec(DM->ADOC1(), QStringLiteral("delete from zcinfo"));
         grid.refresh();
         state.ResumeTiming();
         AssetImportRules rules;
+        since.start();
+        tick.start(10);
         const ImportOutcome o = ImportFromExcel(data().workbook, rules);
+        tick.stop();
+        longest = qMax(longest, since.elapsed());
         if (!o.ok) state.SkipWithError(qPrintable(o.text));
         grid.refresh();
         benchmark::DoNotOptimize(grid.model()->rowCount());
     }
     state.SetItemsProcessed(state.iterations() * AssetRows);
+    state.counters["longest_pause_ms"] = double(longest);
 }
 BENCHMARK(BM_ImportAssetWorkbook)->Unit(benchmark::kMillisecond)->Iterations(3);
 } // namespace

@@ -5,15 +5,21 @@
 //   build/tools/kvgdzc-gen --data-dir /tmp/kvbench --assets 100000
 //   KV_BENCH_DATA=/tmp/kvbench QT_QPA_PLATFORM=offscreen build/bench/bench_assetprints
 // Without KV_BENCH_DATA it generates its own 100,000 assets the same way.
+// The labels of the whole asset list (sorted by 原值 as a user would) are
+// read and laid out on a thread of their own: the longest pause of the
+// window's thread and the peak memory are measured (run it alone for the
+// peak: --benchmark_filter=BM_ListLabelsPrepared).
 #include "core/modal.h"
 #include "core/share.h"
 #include "db/clock.h"
 #include "db/kvdata.h"
 #include "db/sql.h"
+#include "register/assetlist.h"
 #include "reports/assetprints.h"
 #include "reports/report.h"
 #include "reports/reportpreview.h"
 #include "reports/templateregistry.h"
+#include "widgets/datagrid.h"
 
 #include <QApplication>
 
@@ -102,12 +108,44 @@ void BM_BaseInfoPrepared(benchmark::State& state) {
     state.counters["rss_MiB"] = double(rssKiB()) / 1024.0;
 }
 
+// The asset list's label print (资产标签, no barcode) over every listed
+// asset, up to the preview (not shown).
+void BM_ListLabelsPrepared(benchmark::State& state) {
+    DataGrid grid;
+    grid.resize(1280, 800);
+    AssetList::setup(&grid);
+    AssetList::showAll(&grid);
+    grid.sortByTitle(grid.model()->columnOf(QStringLiteral("yz")));
+    int pages = 0, rows = 0;
+    Modal::setInterceptor([&](QDialog* d) {
+        if (auto* p = qobject_cast<ReportPreview*>(d)) {
+            pages = p->prepared().pageCount();
+            rows = p->report()->dataSource(QStringLiteral("RMDBDataSet1"))->rowCount();
+        }
+        return int(QDialog::Rejected);
+    });
+    PauseMeter pauses;
+    for (auto _ : state) {
+        pauses.start();
+        if (!AssetPrints::run(QStringLiteral("Menu_tjbb_bq_all"), std::make_shared<AssetReportData>(&grid)))
+            state.SkipWithError("not printed");
+        pauses.stop();
+    }
+    Modal::setInterceptor({});
+    state.SetItemsProcessed(state.iterations() * rows);
+    state.counters["rows"] = rows;
+    state.counters["pages"] = pages;
+    state.counters["longest_pause_ms"] = double(pauses.longestMs());
+    state.counters["peak_MiB"] = peakMiB();
+}
+
 } // namespace
 
 BENCHMARK(BM_DueDateQuery)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_DueDateCount)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_DueDateTablePrepared)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_BaseInfoPrepared)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ListLabelsPrepared)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");

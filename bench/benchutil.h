@@ -4,8 +4,12 @@
 #include "db/kvdata.h"
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTimer>
+
+#include <sys/resource.h>
 
 #include <memory>
 
@@ -17,6 +21,38 @@ inline long rssKiB() {
         if (line.startsWith("VmRSS:")) return line.mid(6).trimmed().split(' ').first().toLong();
     return 0;
 }
+
+// The highest resident memory of this process so far, in MiB (run one
+// benchmark a process to read it for that benchmark).
+inline double peakMiB() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return double(u.ru_maxrss) / 1024.0;
+}
+
+// The longest gap between two ticks of a 10 ms timer on the window's thread
+// while it is measuring: how long the windows could not have painted.
+class PauseMeter {
+  public:
+    PauseMeter() {
+        QObject::connect(&m_tick, &QTimer::timeout,
+                         [this] { m_longest = qMax(m_longest, m_since.restart()); });
+    }
+    void start() {
+        m_since.start();
+        m_tick.start(10);
+    }
+    void stop() {
+        m_tick.stop();
+        m_longest = qMax(m_longest, m_since.elapsed());
+    }
+    qint64 longestMs() const { return m_longest; }
+
+  private:
+    QTimer m_tick;
+    QElapsedTimer m_since;
+    qint64 m_longest = 0;
+};
 
 // A temporary data folder, blank or filled with generated assets, with the
 // data module `DM` pointed at it while the object lives.

@@ -3,9 +3,16 @@
 #include "db/background.h"
 #include "db/kvdata.h"
 #include "db/sql.h"
+#include "db/sqlext.h"
 #include "db/text.h"
 
+#include <QScopeGuard>
+
+#include <sqlite3.h>
+
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 
 QString ImportRow::raw(const QString& title) const {
     return WorkbookTable::cell(m_row, m_table.column(title));
@@ -48,10 +55,147 @@ ImportOutcome cancelledImport() {
 
 // Leaves the transaction's body, which then rolls back.
 struct ImportCancelled : std::exception {};
+
+// Runs `body` in one transaction that takes the write lock at its start.
+bool immediateTransaction(QSqlDatabase db, const std::function<void()>& body, QString* error) {
+    try {
+        Sql::exec(db, QStringLiteral("BEGIN IMMEDIATE"));
+    } catch (const DbError& e) {
+        *error = e.message();
+        return false;
+    }
+    try {
+        body();
+        Sql::exec(db, QStringLiteral("COMMIT"));
+        return true;
+    } catch (const DbError& e) {
+        *error = e.message();
+    } catch (const std::exception& e) {
+        *error = QString::fromUtf8(e.what());
+    }
+    sqlite3* handle = SqlExt::handleOf(db);
+    if (!handle || sqlite3_get_autocommit(handle) != 0) return false;
+    try {
+        Sql::exec(db, QStringLiteral("ROLLBACK"));
+    } catch (const DbError&) {
+    }
+    return false;
+}
+
+using Transaction = std::function<bool(const std::function<void()>& body, QString* error)>;
+
+ImportOutcome checkAndWrite(QSqlDatabase db, ExcelImportRules& rules, const WorkbookTable& table,
+                            const ImportProgress& progress, const Transaction& transaction) {
+    const int total = int(table.rows.size());
+    try {
+        rules.prepare(db);
+        for (int i = 0; i < total; ++i) {
+            const QString reason = rules.check(ImportRow(table, table.rows[i]));
+            if (!reason.isEmpty())
+                return failure(
+                    QStringLiteral("要导入的EXCEL数据中，第%1%2").arg(table.rows[i].number).arg(reason),
+                    false);
+            if (progress && !progress(ImportPhase::Checking, i + 1, total)) return cancelledImport();
+        }
+    } catch (const DbError& e) {
+        return failure(e.message(), true);
+    }
+    bool cancelled = false;
+    QString error;
+    const bool written = transaction(
+        [&] {
+            for (int i = 0; i < total; ++i) {
+                rules.write(db, ImportRow(table, table.rows[i]));
+                if (progress && !progress(ImportPhase::Writing, i + 1, total)) {
+                    cancelled = true;
+                    throw ImportCancelled();
+                }
+            }
+        },
+        &error);
+    if (cancelled) return cancelledImport();
+    if (!written) return failure(error, true);
+    ImportOutcome o;
+    o.ok = true;
+    o.imported = total;
+    o.caption = QStringLiteral("提醒");
+    o.text = QStringLiteral("数据导入成功！本次共导入数据 %1 条。").arg(total);
+    o.icon = MsgIcon::Information;
+    return o;
+}
+
+// The checks and writes on a thread of their own, through a connection of
+// that thread, while the window's thread runs the progress. The progress
+// sees the work now and then; at the end of the checks and before the
+// commit the thread waits for the window's answer, so a 取消 given up to
+// then still writes nothing.
+ImportOutcome checkAndWriteBeside(const QSqlDatabase& like, ExcelImportRules& rules,
+                                  const WorkbookTable& table, const ImportProgress& progress) {
+    struct Shared {
+        std::mutex lock;
+        std::condition_variable answered;
+        ImportPhase phase = ImportPhase::Checking;
+        qint64 done = 0, total = 0;
+        bool waiting = false, answer = false, stop = false;
+    } shared;
+    const QString path = like.databaseName(), options = like.connectOptions();
+    // Called on the worker after each row.
+    const ImportProgress report = [&](ImportPhase phase, qint64 done, qint64 total) {
+        std::unique_lock<std::mutex> hold(shared.lock);
+        shared.phase = phase;
+        shared.done = done;
+        shared.total = total;
+        if (done < total || !progress) return !shared.stop;
+        shared.waiting = true;
+        shared.answer = false;
+        shared.answered.wait(hold, [&] { return shared.answer || shared.stop; });
+        shared.waiting = false;
+        return !shared.stop;
+    };
+    ImportOutcome outcome;
+    Background::runBeside(
+        [&] {
+            try {
+                Background::Connection connection(path, options);
+                outcome = checkAndWrite(connection.db(), rules, table, report,
+                                        [&](const std::function<void()>& body, QString* why) {
+                                            return immediateTransaction(connection.db(), body, why);
+                                        });
+                rules.finish();
+            } catch (const DbError& e) {
+                rules.finish();
+                outcome = failure(e.message(), true);
+            }
+        },
+        [&] {
+            if (!progress) return;
+            ImportPhase phase;
+            qint64 done, total;
+            {
+                std::lock_guard<std::mutex> hold(shared.lock);
+                phase = shared.phase;
+                done = shared.done;
+                total = shared.total;
+                if (shared.stop) return;
+            }
+            const bool goOn = progress(phase, done, total);
+            std::lock_guard<std::mutex> hold(shared.lock);
+            if (!goOn) shared.stop = true;
+            // The answer counts for the row it was asked about.
+            if (shared.waiting && shared.phase == phase && shared.done == done) shared.answer = true;
+            shared.answered.notify_all();
+        },
+        20);
+    return outcome;
+}
 } // namespace
 
 ImportOutcome ImportFromExcel(const QString& path, ExcelImportRules& rules, const ImportProgress& progress) {
     WorkbookTable table;
+    // Freeing a large sheet's cells takes a tenth of a second: that happens
+    // on a thread of its own too.
+    const auto freeBeside = qScopeGuard(
+        [&table] { Background::runBeside([&table] { const WorkbookTable gone = std::move(table); }); });
     QString error;
     bool cancelled = false;
     // The workbook is read on a thread of its own (the longest part of a
@@ -92,37 +236,9 @@ ImportOutcome ImportFromExcel(const QString& path, ExcelImportRules& rules, cons
         return o;
     }
     const QSqlDatabase db = DM->ADOC1();
-    try {
-        rules.prepare(db);
-        for (int i = 0; i < total; ++i) {
-            const QString reason = rules.check(ImportRow(table, table.rows[i]));
-            if (!reason.isEmpty())
-                return failure(
-                    QStringLiteral("要导入的EXCEL数据中，第%1%2").arg(table.rows[i].number).arg(reason),
-                    false);
-            if (progress && !progress(ImportPhase::Checking, i + 1, total)) return cancelledImport();
-        }
-    } catch (const DbError& e) {
-        return failure(e.message(), true);
-    }
-    const bool written = DM->transaction(
-        [&] {
-            for (int i = 0; i < total; ++i) {
-                rules.write(db, ImportRow(table, table.rows[i]));
-                if (progress && !progress(ImportPhase::Writing, i + 1, total)) {
-                    cancelled = true;
-                    throw ImportCancelled();
-                }
-            }
-        },
-        &error);
-    if (cancelled) return cancelledImport();
-    if (!written) return failure(error, true);
-    ImportOutcome o;
-    o.ok = true;
-    o.imported = total;
-    o.caption = QStringLiteral("提醒");
-    o.text = QStringLiteral("数据导入成功！本次共导入数据 %1 条。").arg(total);
-    o.icon = MsgIcon::Information;
-    return o;
+    if (!Background::canReadBeside(db))
+        return checkAndWrite(db, rules, table, progress, [](const std::function<void()>& body, QString* why) {
+            return DM->transaction(body, why);
+        });
+    return checkAndWriteBeside(db, rules, table, progress);
 }

@@ -3,9 +3,11 @@
 // suppliers, items, stock counts). The workbook is read with the one reader,
 // its titles are checked, then every row is checked in sheet order before
 // anything is written; the first bad row stops the import with a message
-// naming its row number. Only then are all rows written in one transaction of
-// the main connection, so a failure leaves the table as it was and a rerun
-// does not stop on half-imported rows.
+// naming its row number. Only then are all rows written in one transaction,
+// so a failure leaves the table as it was and a rerun does not stop on
+// half-imported rows. Reading, checks and writes run on a thread of their
+// own (the checks and writes through a connection of that thread) when
+// another thread can read what the main connection reads.
 #include "basedata/workbook.h"
 #include "core/msg.h"
 
@@ -48,6 +50,10 @@ class ExcelImportRules {
     virtual QString check(const ImportRow& row) = 0;
     // Writes one checked row, inside the import's transaction. Throws DbError.
     virtual void write(QSqlDatabase db, const ImportRow& row) = 0;
+    // Drops what prepare() holds on its connection (prepared statements)
+    // once the import ended; the import may run on another thread with a
+    // connection of its own, closed after this.
+    virtual void finish() {}
     // What a sheet without data rows reports instead of "0 rows imported";
     // empty for that report.
     virtual QString noRowsMessage() const { return {}; }
@@ -58,9 +64,12 @@ enum class ImportPhase {
     Checking, // "检验导入数据的正确性...", in rows
     Writing   // "导入进度：", in rows
 };
-// Called now and then while reading and after each row: the phase, the work
-// done and the work in all. Returning false cancels the import; nothing is
-// written (rows written so far are rolled back).
+// Called on the calling thread now and then while reading, checking and
+// writing (after each row when the rows are checked and written on that
+// thread; else at least at the end of the checks and before the commit,
+// which wait for its answer): the phase, the work done and the work in all.
+// Returning false cancels the import; nothing is written (rows written so
+// far are rolled back).
 using ImportProgress = std::function<bool(ImportPhase phase, qint64 done, qint64 total)>;
 
 // What the import ended with, as the message to show.

@@ -151,10 +151,10 @@ void Tfrmdzyhp_rkinfo::pop_printallClick() {
         return false;
     });
     p.checkTemplate().fillName(QStringLiteral("制表单位："));
-    p.memo(QStringLiteral("Meo_hj"),
-           [this] { return QStringLiteral("单据总数：") + QString::number(master()->rowCount()); });
-    p.source(QStringLiteral("RMDBDataSet2"), [this] {
-        return std::make_shared<GridRowsDataSource>(master()->model(), QStringLiteral("rkd"));
+    p.countMemo(QStringLiteral("Meo_hj"), QStringLiteral("RMDBDataSet2"),
+                [](int notes) { return QStringLiteral("单据总数：") + QString::number(notes); });
+    p.source(QStringLiteral("RMDBDataSet2"), [this](const QStringList& fields) {
+        return std::make_shared<GridRowsDataSource>(master()->model(), QStringLiteral("rkd"), fields);
     });
     p.run();
 }

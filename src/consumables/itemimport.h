@@ -13,6 +13,7 @@ class ItemImportRules : public ExcelImportRules {
     void prepare(QSqlDatabase db) override;
     QString check(const ImportRow& row) override;
     void write(QSqlDatabase db, const ImportRow& row) override;
+    void finish() override { m_insert = QSqlQuery(); }
 
   private:
     QSet<QString> m_codes; // codes of the items and of earlier rows, as the database compares them

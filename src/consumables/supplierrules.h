@@ -63,6 +63,7 @@ class SupplierImportRules : public ExcelImportRules {
     void prepare(QSqlDatabase db) override;
     QString check(const ImportRow& row) override;
     void write(QSqlDatabase db, const ImportRow& row) override;
+    void finish() override { m_insert = QSqlQuery(); }
 
   private:
     QSet<QString> m_codes; // codes of the suppliers and of earlier rows, as the database compares them

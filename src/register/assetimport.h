@@ -14,6 +14,7 @@ class AssetImportRules : public ExcelImportRules {
     QString check(const ImportRow& row) override;
     QString noRowsMessage() const override;
     void write(QSqlDatabase db, const ImportRow& row) override;
+    void finish() override { m_insert = QSqlQuery(); }
 
   private:
     QSet<QString> m_codes; // codes taken (register, disposed, earlier rows), as the database compares them

@@ -48,19 +48,19 @@ std::shared_ptr<ReportDataSource> AssetReportData::query(const QString& key, con
     return cached;
 }
 
-std::shared_ptr<ReportDataSource> AssetReportData::assetRows() {
+std::shared_ptr<ReportDataSource> AssetReportData::assetRows(const QStringList& fields) {
     auto& cached = m_cache[QStringLiteral("assetRows")];
     if (!cached)
         cached = std::make_shared<GridRowsDataSource>(m_assets ? m_assets->model() : nullptr,
-                                                      QStringLiteral("zcinfo"));
+                                                      QStringLiteral("zcinfo"), fields);
     return cached;
 }
 
-std::shared_ptr<ReportDataSource> AssetReportData::equipmentRows() {
+std::shared_ptr<ReportDataSource> AssetReportData::equipmentRows(const QStringList& fields) {
     auto& cached = m_cache[QStringLiteral("equipmentRows")];
     if (!cached)
         cached = std::make_shared<GridRowsDataSource>(m_equipment ? m_equipment->model() : nullptr,
-                                                      QStringLiteral("zc_fssb"));
+                                                      QStringLiteral("zc_fssb"), fields);
     return cached;
 }
 
@@ -76,20 +76,10 @@ QString assetColumns(const QStringList& fields) {
 }
 } // namespace
 
-std::shared_ptr<ReportDataSource> AssetReportData::register_() {
-    return query(QStringLiteral("register"), QStringLiteral("select * from zcinfo order by id"), {},
-                 {QStringLiteral("zcinfo")});
-}
-
 std::shared_ptr<ReportDataSource> AssetReportData::register_(const QStringList& fields) {
     return query(QStringLiteral("register"),
                  QStringLiteral("select %1 from zcinfo order by id").arg(assetColumns(fields)), {},
                  {QStringLiteral("zcinfo")});
-}
-
-std::shared_ptr<ReportDataSource> AssetReportData::expiredAssets() {
-    return query(QStringLiteral("expired"), AssetPrints::expiredSql(),
-                 AssetPrints::expiredValues(Clock::today()), {QStringLiteral("zcinfo")});
 }
 
 std::shared_ptr<ReportDataSource> AssetReportData::expiredAssets(const QStringList& fields) {
@@ -198,7 +188,7 @@ const QString DataSet2 = QStringLiteral("RMDBDataSet2");
 const QString Compiled = QStringLiteral("编制单位：");
 
 void assetList(PrintFromTemplate& job, const Data& d) {
-    job.source(DataSet1, [d] { return d->assetRows(); });
+    job.source(DataSet1, [d](const QStringList& fields) { return d->assetRows(fields); });
 }
 
 void labelsWithName(PrintFromTemplate& job, const Data& d) {
@@ -228,17 +218,17 @@ void cardWithEquipmentAndCaptions(PrintFromTemplate& job, const Data& d) {
 }
 
 // The tables read only the columns their template shows; the count line
-// counts the rows bound (sources are made before the memos are filled).
+// counts the rows read.
 void baseInfo(PrintFromTemplate& job, const Data& d) {
     job.fillName(Compiled)
-        .memo(QStringLiteral("Meo_hj"), [d] { return totalLine(d->register_()->rowCount()); })
+        .countMemo(QStringLiteral("Meo_hj"), DataSet1, totalLine)
         .source(DataSet1, [d](const QStringList& fields) { return d->register_(fields); });
 }
 
 void dueDate(PrintFromTemplate& job, const Data& d) {
     job.fillName(Compiled)
         .memo(QStringLiteral("Meo_jzrq"), [] { return dueDateLine(Clock::today()); })
-        .memo(QStringLiteral("Meo_hj"), [d] { return totalLine(d->expiredAssets()->rowCount()); })
+        .countMemo(QStringLiteral("Meo_hj"), DataSet1, totalLine)
         .source(DataSet1, [d](const QStringList& fields) { return d->expiredAssets(fields); });
 }
 
@@ -258,7 +248,7 @@ void detailWithCaptions(PrintFromTemplate& job, const Data& d) {
 }
 
 void equipmentList(PrintFromTemplate& job, const Data& d) {
-    job.source(DataSet1, [d] { return d->equipmentRows(); });
+    job.source(DataSet1, [d](const QStringList& fields) { return d->equipmentRows(fields); });
 }
 
 void equipmentWithName(PrintFromTemplate& job, const Data& d) {

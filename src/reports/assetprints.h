@@ -44,16 +44,15 @@ class AssetReportData {
     // current); "" for an empty list. Taken once, when first asked.
     QString currentCode();
 
-    // Every row of the asset list as the grid shows it (all columns of zcinfo).
-    std::shared_ptr<ReportDataSource> assetRows();
-    // Every row of the attached-equipment list (all columns of zc_fssb).
-    std::shared_ptr<ReportDataSource> equipmentRows();
-    // The whole register, whatever the list shows. Given the fields a
-    // template reads, only those columns are read (the first call decides).
-    std::shared_ptr<ReportDataSource> register_();
+    // Every row of the asset list as the grid shows it, with the columns of
+    // zcinfo among `fields` (the fields a template reads; all when empty).
+    std::shared_ptr<ReportDataSource> assetRows(const QStringList& fields = {});
+    // Every row of the attached-equipment list, likewise with zc_fssb.
+    std::shared_ptr<ReportDataSource> equipmentRows(const QStringList& fields = {});
+    // The whole register, whatever the list shows: only the columns among
+    // the fields a template reads (the first call decides).
     std::shared_ptr<ReportDataSource> register_(const QStringList& fields);
     // The assets whose useful life ended before today (Clock), likewise.
-    std::shared_ptr<ReportDataSource> expiredAssets();
     std::shared_ptr<ReportDataSource> expiredAssets(const QStringList& fields);
     // Their number, counted by the database (a test before any template is loaded).
     int expiredCount();

@@ -56,6 +56,12 @@ PrintFromTemplate& PrintFromTemplate::memo(const QString& name, std::function<QS
     return *this;
 }
 
+PrintFromTemplate& PrintFromTemplate::countMemo(const QString& name, const QString& source,
+                                                std::function<QString(int)> text) {
+    m_countMemos.append({name, source, std::move(text)});
+    return *this;
+}
+
 PrintFromTemplate& PrintFromTemplate::shown(const QString& name, bool visible) {
     m_shown.append({name, visible});
     return *this;
@@ -134,6 +140,8 @@ bool PrintFromTemplate::execute() {
         }
         for (const auto& [name, text] : m_memos)
             if (report.hasObject(name)) report.setText(name, text());
+        for (const CountMemo& c : m_countMemos)
+            if (report.hasObject(c.name)) report.setCountText(c.name, c.source, c.text);
         for (const auto& [name, visible] : m_shown)
             if (report.hasObject(name)) report.setVisible(name, visible);
         if (m_captions) fillCustomCaptions(&report);

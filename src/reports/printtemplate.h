@@ -43,6 +43,11 @@ class PrintFromTemplate {
     PrintFromTemplate& fillCustomCaptions();
     // A further memo, its text computed when the memos are filled.
     PrintFromTemplate& memo(const QString& name, std::function<QString()> text);
+    // A memo showing the row count of a data source, its text made from the
+    // count where the rows are read (the layout's thread: `text` must not
+    // touch widgets or the window's connection).
+    PrintFromTemplate& countMemo(const QString& name, const QString& source,
+                                 std::function<QString(int rows)> text);
     // Shows or hides an object of the template, when it has one of that name.
     PrintFromTemplate& shown(const QString& name, bool visible);
     // A data source, made when the data are bound: after the checks and the
@@ -78,6 +83,11 @@ class PrintFromTemplate {
     QString m_prefix;
     bool m_captions = false;
     QList<QPair<QString, std::function<QString()>>> m_memos;
+    struct CountMemo {
+        QString name, source;
+        std::function<QString(int)> text;
+    };
+    QList<CountMemo> m_countMemos;
     QList<QPair<QString, bool>> m_shown;
     QList<QPair<QString, FieldSourceFactory>> m_sources;
     std::shared_ptr<BusyCursor> m_cursor;

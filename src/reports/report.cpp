@@ -796,6 +796,10 @@ void Report::setText(const QString& name, const QString& text) {
     }
 }
 
+void Report::setCountText(const QString& name, const QString& source, std::function<QString(int)> text) {
+    m_countTexts.push_back({name, source, std::move(text)});
+}
+
 void Report::setVisible(const QString& name, bool visible) {
     if (ReportObject* o = m_tmpl->findObject(name)) o->visible = visible;
 }
@@ -814,14 +818,29 @@ PreparedReport Report::prepare() const {
 
 PreparedReport Report::prepare(const std::function<bool(int pages)>& progress, bool* cancelled) const {
     installReportFontSubstitutions();
+    if (cancelled) *cancelled = false;
+    // Rows are read here, on the thread that lays the report out.
+    const auto keepGoing = [&] { return !progress || progress(0); };
+    for (const auto& source : m_sources)
+        if (source && !source->read(keepGoing)) {
+            if (cancelled) *cancelled = true;
+            return {};
+        }
+    auto filled = std::make_shared<ReportTemplate>(*m_tmpl);
+    for (const CountText& c : m_countTexts)
+        if (ReportObject* o = filled->findObject(c.memo)) {
+            const std::shared_ptr<ReportDataSource> source = dataSource(c.source);
+            o->text = c.text(source ? source->rowCount() : 0);
+            o->literal = true;
+            o->compiled.setLiteral(o->text);
+        }
+    std::shared_ptr<const ReportTemplate> snapshot = std::move(filled);
     PreparedReport out;
-    auto snapshot = std::make_shared<const ReportTemplate>(*m_tmpl);
     out.source = snapshot;
     out.pageSetup = snapshot->page;
     Structure s;
     QString unused;
     buildStructure(*snapshot, &s, &unused);
-    if (cancelled) *cancelled = false;
     try {
         PreparedReportWriter writer(&out, m_compact);
         Layout(*snapshot, s, m_sources, &writer, progress).run();

@@ -88,6 +88,10 @@ class Report {
     // as an expression (it may hold user text with brackets).
     void setText(const QString& name, const QString& text);
     void setVisible(const QString& name, bool visible);
+    // A memo's text made from the row count of a data source once its rows
+    // are read (where the report is laid out); printed as is. `text` must
+    // not touch widgets or the window's connection.
+    void setCountText(const QString& name, const QString& source, std::function<QString(int rows)> text);
     void setDataSource(const QString& name, std::shared_ptr<ReportDataSource> source);
     std::shared_ptr<ReportDataSource> dataSource(const QString& name) const;
 
@@ -97,7 +101,8 @@ class Report {
     // (more memory; used to check the compact form against).
     void setCompactPages(bool compact) { m_compact = compact; }
 
-    // Lays the report out on pages. TotalPages is filled in a second pass
+    // Reads the rows its sources left to be read, then lays the report out
+    // on pages. TotalPages is filled in a second pass
     // over the memos that use it. Throws DbError when a source fails.
     PreparedReport prepare() const;
     // The same, calling `progress` with the pages begun so far at every new
@@ -112,5 +117,10 @@ class Report {
   private:
     std::shared_ptr<ReportTemplate> m_tmpl;
     QHash<QString, std::shared_ptr<ReportDataSource>> m_sources; // by lower-case name
+    struct CountText {
+        QString memo, source;
+        std::function<QString(int)> text;
+    };
+    std::vector<CountText> m_countTexts;
     bool m_compact = true;
 };

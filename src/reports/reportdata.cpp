@@ -1,12 +1,21 @@
 #include "reports/reportdata.h"
 
+#include "db/background.h"
 #include "db/money.h"
 #include "db/schema.h"
 #include "db/sql.h"
+#include "db/sqlext.h"
 #include "widgets/gridmodel.h"
 
 #include <QAbstractItemModel>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QSqlRecord>
+#include <QThread>
+
+#include <sqlite3.h>
+
+#include <cstring>
 
 namespace {
 int indexOf(const QStringList& fields, const QString& name) {
@@ -16,29 +25,180 @@ int indexOf(const QStringList& fields, const QString& name) {
 }
 } // namespace
 
+// ---------------------------------------------------------------- compact rows
+
+ReportRows::ReportRows(int columns) : m_columns(columns) {}
+
+void ReportRows::append(const QSqlQuery& query) {
+    for (int c = 0; c < m_columns.size(); ++c) {
+        Column& col = m_columns[c];
+        const QVariant v = query.value(c);
+        quint64 slot = 0;
+        Tag tag = Other;
+        const int type = v.typeId();
+        if (v.isNull()) {
+            tag = Null;
+            slot = quint64(quint32(type)); // a NULL keeps the type the driver gave it
+        } else if (type == QMetaType::LongLong) {
+            tag = Integer;
+            const qint64 n = v.toLongLong();
+            std::memcpy(&slot, &n, sizeof n);
+        } else if (type == QMetaType::Double) {
+            tag = Real;
+            const double d = v.toDouble();
+            std::memcpy(&slot, &d, sizeof d);
+        } else if (type == QMetaType::QString || type == QMetaType::QByteArray) {
+            tag = type == QMetaType::QString ? Text : Bytes;
+            // Texts start on an even offset, so their UTF-16 is read in place.
+            if (col.buffer.size() % 2) col.buffer.append('\0');
+            slot = quint64(col.buffer.size());
+            QByteArray bytes;
+            const char* data = nullptr;
+            qint64 size = 0;
+            QString text;
+            if (tag == Text) {
+                text = v.toString();
+                data = reinterpret_cast<const char*>(text.constData());
+                size = text.size() * qint64(sizeof(QChar));
+            } else {
+                bytes = v.toByteArray();
+                data = bytes.constData();
+                size = bytes.size();
+            }
+            const quint32 length = quint32(size);
+            col.buffer.append(reinterpret_cast<const char*>(&length), sizeof length);
+            col.buffer.append(data, size);
+        } else {
+            slot = quint64(m_others.size());
+            m_others.append(v);
+        }
+        col.tags.append(tag);
+        col.cells.append(slot);
+    }
+    ++m_rows;
+}
+
+QVariant ReportRows::value(int row, int column) const {
+    const Column& col = m_columns[column];
+    const quint64 slot = col.cells[row];
+    switch (Tag(col.tags[row])) {
+    case Null:
+        return QVariant(QMetaType(int(slot)));
+    case Integer: {
+        qint64 n;
+        std::memcpy(&n, &slot, sizeof n);
+        return QVariant(qlonglong(n));
+    }
+    case Real: {
+        double d;
+        std::memcpy(&d, &slot, sizeof d);
+        return QVariant(d);
+    }
+    case Text:
+    case Bytes: {
+        const char* at = col.buffer.constData() + slot;
+        quint32 length;
+        std::memcpy(&length, at, sizeof length);
+        at += sizeof length;
+        if (Tag(col.tags[row]) == Bytes) return QVariant(QByteArray(at, qsizetype(length)));
+        return QVariant(QString(reinterpret_cast<const QChar*>(at), qsizetype(length / sizeof(QChar))));
+    }
+    case Other:
+        break;
+    }
+    return m_others[qsizetype(slot)];
+}
+
+// ---------------------------------------------------------------- query
+
 QueryDataSource::QueryDataSource(QSqlDatabase db, const QString& sql, const QVariantList& values,
-                                 const QStringList& moneyTables) {
-    QSqlQuery q = Sql::exec(db, sql, values);
+                                 const QStringList& moneyTables)
+    : m_db(db), m_home(QThread::currentThread()), m_sql(sql), m_values(values), m_moneyTables(moneyTables) {
+    if (Background::canReadBeside(db)) {
+        m_path = db.databaseName();
+        m_options = db.connectOptions();
+        return;
+    }
+    readFrom(db, {});
+}
+
+bool QueryDataSource::readFrom(QSqlDatabase db, const std::function<bool()>& keepGoing) {
+    constexpr int RowsBetweenLooks = 1000;
+    QSqlQuery q(db);
     q.setForwardOnly(true);
+    // A long sort before the first row stops too when told to.
+    struct Stop {
+        const std::function<bool()>* keepGoing;
+        static int check(void* self) {
+            const auto* s = static_cast<Stop*>(self);
+            return *s->keepGoing && !(*s->keepGoing)() ? 1 : 0;
+        }
+    } stop{&keepGoing};
+    sqlite3* handle = keepGoing ? SqlExt::handleOf(db) : nullptr;
+    if (handle) sqlite3_progress_handler(handle, 100000, &Stop::check, &stop);
+    const std::unique_ptr<sqlite3, void (*)(sqlite3*)> endStop(
+        handle, [](sqlite3* h) { sqlite3_progress_handler(h, 0, nullptr, nullptr); });
+    const auto stopped = [&] { return keepGoing && !keepGoing(); };
+    if (!q.prepare(m_sql)) {
+        if (stopped()) return false;
+        throw DbError(q.lastError().text() + QStringLiteral("\n") + m_sql);
+    }
+    for (const QVariant& v : m_values)
+        q.addBindValue(v);
+    if (!q.exec()) {
+        if (stopped()) return false;
+        throw DbError(q.lastError().text() + QStringLiteral("\n") + m_sql);
+    }
     const QSqlRecord rec = q.record();
+    QStringList fields;
     QVector<bool> money(rec.count(), false);
     for (int i = 0; i < rec.count(); ++i) {
-        m_fields << rec.fieldName(i);
-        for (const QString& table : moneyTables)
+        fields << rec.fieldName(i);
+        for (const QString& table : m_moneyTables)
             money[i] = money[i] || Schema::isMoneyColumn(table, rec.fieldName(i));
     }
+    ReportRows rows(rec.count());
     while (q.next()) {
-        QVector<QVariant> row(rec.count());
-        for (int i = 0; i < rec.count(); ++i) {
-            const QVariant v = q.value(i);
-            row[i] = money[i] && !v.isNull() ? QVariant::fromValue(Money::fromDb(v)) : v;
-        }
-        m_rows.append(std::move(row));
+        rows.append(q);
+        if (rows.rowCount() % RowsBetweenLooks == 0 && stopped()) return false;
     }
+    if (q.lastError().isValid()) {
+        if (stopped()) return false;
+        throw DbError(q.lastError().text() + QStringLiteral("\n") + m_sql);
+    }
+    m_fields = fields;
+    m_money = money;
+    m_rows = std::move(rows);
+    m_read.store(true, std::memory_order_release);
+    return true;
+}
+
+bool QueryDataSource::read(const std::function<bool()>& keepGoing) {
+    if (isRead()) return true;
+    std::lock_guard<std::mutex> hold(m_lock);
+    if (isRead()) return true;
+    if (QThread::currentThread() == m_home) return readFrom(m_db, keepGoing);
+    Background::Connection connection(m_path, m_options);
+    return readFrom(connection.db(), keepGoing);
+}
+
+void QueryDataSource::ensureRead() const {
+    if (!isRead()) const_cast<QueryDataSource*>(this)->read({});
+}
+
+int QueryDataSource::rowCount() const {
+    ensureRead();
+    return m_rows.rowCount();
 }
 
 int QueryDataSource::fieldIndex(const QString& name) const {
+    ensureRead();
     return indexOf(m_fields, name);
+}
+
+QVariant QueryDataSource::value(int row, int field) const {
+    const QVariant v = m_rows.value(row, field);
+    return m_money[field] && !v.isNull() ? QVariant::fromValue(Money::fromDb(v)) : v;
 }
 
 ModelDataSource::ModelDataSource(const QAbstractItemModel* model, const QStringList& fields)
@@ -64,25 +224,50 @@ QVariant ModelDataSource::value(int row, int field) const {
     return m_model->index(row, field).data();
 }
 
-GridRowsDataSource::GridRowsDataSource(const SqlGridModel* model, const QString& table) : m_model(model) {
+GridRowsDataSource::GridRowsDataSource(const SqlGridModel* model, const QString& table,
+                                       const QStringList& fields)
+    : m_model(model) {
+    if (const Schema::Table* t = Schema::findTable(table))
+        for (const Schema::Column& c : t->columns)
+            if (fields.isEmpty() || fields.contains(c.name, Qt::CaseInsensitive)) {
+                m_fields << c.name;
+                m_money << (c.type == Schema::ColType::Money);
+            }
+    if (model && model->hasQuery() && Background::canReadBeside(model->database())) {
+        // Only the columns the list's statement has: a field it lacks prints empty.
+        const QSqlRecord shape =
+            Sql::exec(model->database(), QStringLiteral("SELECT * FROM (%1) LIMIT 0").arg(model->sql()),
+                      model->params())
+                .record();
+        QStringList columns;
+        for (const QString& f : std::as_const(m_fields))
+            if (shape.indexOf(f) >= 0) columns << Sql::ident(f);
+        if (columns.isEmpty()) columns << QStringLiteral("NULL AS ") + Sql::ident(QStringLiteral("__none"));
+        m_beside = std::make_unique<QueryDataSource>(model->database(),
+                                                     model->orderedSql(columns.join(QLatin1Char(','))),
+                                                     model->params(), QStringList{table});
+        return;
+    }
     // A printout takes every row of the list, not only those counted so far.
     if (model) const_cast<SqlGridModel*>(model)->waitForTotals();
-    if (const Schema::Table* t = Schema::findTable(table))
-        for (const Schema::Column& c : t->columns) {
-            m_fields << c.name;
-            m_money << (c.type == Schema::ColType::Money);
-        }
+}
+
+bool GridRowsDataSource::read(const std::function<bool()>& keepGoing) {
+    return !m_beside || m_beside->read(keepGoing);
 }
 
 int GridRowsDataSource::rowCount() const {
+    if (m_beside) return m_beside->rowCount();
     return m_model ? m_model->rowCount() : 0;
 }
 
 int GridRowsDataSource::fieldIndex(const QString& name) const {
+    if (m_beside) return m_beside->fieldIndex(name);
     return indexOf(m_fields, name);
 }
 
 QVariant GridRowsDataSource::value(int row, int field) const {
+    if (m_beside) return m_beside->value(row, field);
     const QVariant v = m_model->value(row, m_fields[field]);
     return m_money[field] && !v.isNull() ? QVariant::fromValue(Money::fromDb(v)) : v;
 }

@@ -172,7 +172,7 @@ bool Tfrmreportdesigner::preview(int line) {
         break;
     case Kind::DueDate:
         // The expired assets before the template, unlike the print.
-        job.check(refuse([data] { return data->expiredAssets()->rowCount() > 0; },
+        job.check(refuse([data] { return data->expiredCount() > 0; },
                          QStringLiteral("没有到期资产，不能预览！"), false, QStringLiteral("提醒")))
             .checkTemplate();
         break;

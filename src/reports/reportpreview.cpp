@@ -148,7 +148,9 @@ bool ReportPreview::prepare(const Report& report, QWidget* owner, PreparedReport
             }
         },
         [&] {
-            progress.setLabelText(QStringLiteral("正在生成报表，请稍候……（第%1页）").arg(int(pages)));
+            // No page yet while the rows are read.
+            if (pages > 0)
+                progress.setLabelText(QStringLiteral("正在生成报表，请稍候……（第%1页）").arg(int(pages)));
             if (progress.wasCanceled()) stop = true;
         });
     progress.reset();

@@ -17,6 +17,8 @@
 #include <QStringEncoder>
 #include <QTimer>
 
+#include <algorithm>
+
 namespace {
 const QVariantList Titles{QStringLiteral("编号"),     QStringLiteral("姓名"),     QStringLiteral("性别"),
                           QStringLiteral("工作部门"), QStringLiteral("录用时间"), QStringLiteral("身份证号"),
@@ -74,8 +76,19 @@ ImportOutcome importFile(const QString& path) {
 class TestStaffImport : public QObject {
     Q_OBJECT
   private slots:
+    // Checked and written on a thread of its own, or on this thread when a
+    // temporary table of the main connection keeps other threads out: the
+    // same rows; this thread's progress sees every row, the other's now
+    // and then and always the last.
+    void importsEveryRow_data() {
+        QTest::addColumn<bool>("here");
+        QTest::newRow("beside") << false;
+        QTest::newRow("on this thread") << true;
+    }
     void importsEveryRow() {
+        QFETCH(bool, here);
         TestDb t;
+        if (here) Sql::exec(t.db(), QStringLiteral("create temp table keep_here(x)"));
         Sql::exec(t.db(),
                   QStringLiteral("insert into bmfl (id, bm_name, pyjm, pid) values (7, '财务部', 'CWB', 1)"));
         const QString file = t.dir() + QStringLiteral("/staff.xlsx");
@@ -89,7 +102,12 @@ class TestStaffImport : public QObject {
         QVERIFY2(o.ok, qPrintable(o.text));
         QCOMPARE(o.text, QStringLiteral("数据导入成功！本次共导入数据 3 条。"));
         QCOMPARE(o.caption, QStringLiteral("提醒"));
-        QCOMPARE(progress, (QList<int>{1, 2, 3}));
+        if (here)
+            QCOMPARE(progress, (QList<int>{1, 2, 3}));
+        else
+            QVERIFY2(!progress.isEmpty() && progress.last() == 3 &&
+                         std::is_sorted(progress.begin(), progress.end()),
+                     qPrintable(QString::number(progress.size())));
         const QString common = QStringLiteral("男|7|财务部|500101199001011234|023-1|138|重庆|备注");
         QCOMPARE(staffRows(t.db()),
                  (QStringList{QStringLiteral("0001|张三|ZS|") + common + QStringLiteral("|0|2024-01-05|"),
@@ -313,15 +331,20 @@ class TestStaffImport : public QObject {
     void cancelWritesNothing_data() {
         QTest::addColumn<int>("phase");
         QTest::addColumn<qint64>("at"); // the progress call that cancels, in that phase
-        QTest::newRow("reading") << int(ImportPhase::Reading) << qint64(1);
-        QTest::newRow("checking row 2") << int(ImportPhase::Checking) << qint64(2);
-        QTest::newRow("writing row 2") << int(ImportPhase::Writing) << qint64(2);
-        QTest::newRow("writing the last row") << int(ImportPhase::Writing) << qint64(3);
+        QTest::addColumn<bool>("here"); // checked and written on this thread
+        QTest::newRow("reading") << int(ImportPhase::Reading) << qint64(1) << false;
+        QTest::newRow("checking row 2") << int(ImportPhase::Checking) << qint64(2) << false;
+        QTest::newRow("writing row 2") << int(ImportPhase::Writing) << qint64(2) << false;
+        QTest::newRow("writing the last row") << int(ImportPhase::Writing) << qint64(3) << false;
+        QTest::newRow("checking row 2 here") << int(ImportPhase::Checking) << qint64(2) << true;
+        QTest::newRow("writing row 2 here") << int(ImportPhase::Writing) << qint64(2) << true;
     }
     void cancelWritesNothing() {
         QFETCH(int, phase);
         QFETCH(qint64, at);
+        QFETCH(bool, here);
         TestDb t;
+        if (here) Sql::exec(t.db(), QStringLiteral("create temp table keep_here(x)"));
         const QString file = t.dir() + QStringLiteral("/staff.xlsx");
         QVERIFY(writeTestXlsx(file, goodSheet()));
         StaffImportRules rules;
