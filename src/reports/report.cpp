@@ -14,13 +14,19 @@
 // ---------------------------------------------------------------- prepared pages
 
 // A compact page is a 4-byte header (0 = items follow as they are, 1 = the
-// items follow compressed by qCompress) and then, per item: the object's
-// index (quint32), the box's edges in mm and the font size as five floats, the text
-// and the value each as a quint32 length and that many UTF-16 code units.
-// Every field is a whole number of 2-byte units, so the texts are read in
-// place as QStringView. The buffers live in this process only (native byte
-// order).
-
+// items follow compressed by qCompress) and then, per item, a byte of flags
+// and only what the flags do not say:
+// - the object's index (varint) unless it is the one after the previous
+//   item's;
+// - the box: nothing when it is the object's own box shifted by the offset
+//   of the previous item, the new offset (two doubles) when it is shifted by
+//   another, else its edges (four floats);
+// - the font size (float) unless it is 0 (not shrunk);
+// - the text (varint length, then Latin-1 bytes or, after a byte that
+//   brings it to an even place, UTF-16) unless it is the object's own text;
+// - the value likewise unless it is empty.
+// Most items of a list or a label sheet are a byte or two plus their field's
+// text. The buffers live in this process only (native byte order).
 namespace {
 
 enum : quint32 { PageRaw = 0, PageCompressed = 1 };
@@ -30,7 +36,7 @@ constexpr int PageHeader = 4;
 constexpr int CompressLevel = 1;
 
 // A page item as read from a buffer or a plain page; the views point into
-// the page's bytes, the item or a patch.
+// the page's bytes, the object, the item, a patch or the reader's scratch.
 struct ItemView {
     const ReportObject* object = nullptr;
     float box[4] = {}; // left, top, right, bottom
@@ -38,6 +44,17 @@ struct ItemView {
     QStringView text;
     QStringView value;
     const PreparedItem* plain = nullptr; // the item itself when the page is kept plain
+};
+
+enum ItemFlag : quint8 {
+    NextObject = 0x01,  // the object after the previous item's
+    SameOffset = 0x02,  // the object's box shifted by the current offset
+    NewOffset = 0x04,   // the object's box shifted by the offset that follows
+    NoFontSize = 0x08,  // font size 0
+    ObjectText = 0x10,  // the object's own text
+    EmptyValue = 0x20,  // no value
+    Latin1Text = 0x40,  // the text follows as Latin-1
+    Latin1Value = 0x80, // the value follows as Latin-1
 };
 
 template <class T> T readPod(const char* p) {
@@ -50,9 +67,53 @@ template <class T> void appendPod(QByteArray* out, T v) {
     out->append(reinterpret_cast<const char*>(&v), sizeof v);
 }
 
-void appendText(QByteArray* out, const QString& text) {
-    appendPod(out, quint32(text.size()));
+void appendVarint(QByteArray* out, quint32 n) {
+    while (n >= 0x80) {
+        out->append(char(quint8(n) | 0x80));
+        n >>= 7;
+    }
+    out->append(char(n));
+}
+
+quint32 readVarint(const char*& p) {
+    quint32 n = 0;
+    for (int shift = 0;; shift += 7) {
+        const quint8 b = quint8(*p++);
+        n |= quint32(b & 0x7f) << shift;
+        if (!(b & 0x80)) return n;
+    }
+}
+
+bool isLatin1(const QString& text) {
+    for (QChar c : text)
+        if (c.unicode() > 0xff) return false;
+    return true;
+}
+
+// A text as Latin-1 (when every character fits) or UTF-16 on an even place.
+void appendText(QByteArray* out, const QString& text, bool latin1) {
+    appendVarint(out, quint32(text.size()));
+    if (latin1) {
+        out->append(text.toLatin1());
+        return;
+    }
+    if (out->size() % 2) out->append('\0');
     out->append(reinterpret_cast<const char*>(text.utf16()), text.size() * qsizetype(sizeof(char16_t)));
+}
+
+QStringView readText(const char*& p, bool latin1, QString* scratch) {
+    const qsizetype n = qsizetype(readVarint(p));
+    if (latin1) {
+        *scratch = QString::fromLatin1(p, n);
+        p += n;
+        return *scratch;
+    }
+    // Even places are counted from the start of the items, which is where
+    // the buffer (or its unpacked copy) starts allocating.
+    if (reinterpret_cast<quintptr>(p) % 2) ++p;
+    const QStringView text(reinterpret_cast<const char16_t*>(p), n);
+    p += n * qsizetype(sizeof(char16_t));
+    return text;
 }
 
 // A value as a float holds it. Through a volatile: GCC 12's vectorizer at
@@ -74,6 +135,11 @@ QRectF storedRect(const QRectF& r) {
 float storedSize(double points) {
     const float f = float(points);
     return double(f) > points ? std::nextafter(f, 0.0f) : f;
+}
+
+// An edge of an object's box shifted by an offset, as stored.
+float shiftedEdge(double edge, double offset) {
+    return float(asFloat(edge + offset));
 }
 
 PreparedItem decodeItem(const ItemView& v) {
@@ -122,13 +188,49 @@ class PreparedReportWriter {
         m_raw.resize(PageHeader);
         const quint32 raw = PageRaw;
         std::memcpy(m_raw.data(), &raw, sizeof raw);
+        quint32 previous = quint32(-1);
+        double offset[2] = {0, 0};
         for (const PreparedItem& it : page.items) {
-            appendPod(&m_raw, m_index.value(it.object));
-            for (double d : {it.rect.left(), it.rect.top(), it.rect.right(), it.rect.bottom()})
-                appendPod(&m_raw, float(d));
-            appendPod(&m_raw, storedSize(it.fontSize));
-            appendText(&m_raw, it.text);
-            appendText(&m_raw, it.value);
+            const quint32 index = m_index.value(it.object);
+            const ReportObject& o = *it.object;
+            const float edges[4] = {float(asFloat(it.rect.left())), float(asFloat(it.rect.top())),
+                                    float(asFloat(it.rect.right())), float(asFloat(it.rect.bottom()))};
+            // The box as the object's own shifted by an offset, when the stored edges come out the same.
+            const auto shiftedBy = [&](double dx, double dy) {
+                return shiftedEdge(o.rect.left(), dx) == edges[0] &&
+                       shiftedEdge(o.rect.top(), dy) == edges[1] &&
+                       shiftedEdge(o.rect.right(), dx) == edges[2] &&
+                       shiftedEdge(o.rect.bottom(), dy) == edges[3];
+            };
+            const double dx = it.rect.left() - o.rect.left(), dy = it.rect.top() - o.rect.top();
+            const float size = storedSize(it.fontSize);
+            const bool latin1Text = isLatin1(it.text), latin1Value = isLatin1(it.value);
+            quint8 flags = 0;
+            if (index == previous + 1) flags |= NextObject;
+            if (shiftedBy(offset[0], offset[1]))
+                flags |= SameOffset;
+            else if (shiftedBy(dx, dy))
+                flags |= NewOffset;
+            if (size == 0) flags |= NoFontSize;
+            if (it.text == o.text) flags |= ObjectText;
+            if (it.value.isEmpty()) flags |= EmptyValue;
+            if (latin1Text) flags |= Latin1Text;
+            if (latin1Value) flags |= Latin1Value;
+            m_raw.append(char(flags));
+            if (!(flags & NextObject)) appendVarint(&m_raw, index);
+            if (flags & NewOffset) {
+                offset[0] = dx;
+                offset[1] = dy;
+                appendPod(&m_raw, dx);
+                appendPod(&m_raw, dy);
+            } else if (!(flags & SameOffset)) {
+                for (float e : edges)
+                    appendPod(&m_raw, e);
+            }
+            if (!(flags & NoFontSize)) appendPod(&m_raw, size);
+            if (!(flags & ObjectText)) appendText(&m_raw, it.text, latin1Text);
+            if (!(flags & EmptyValue)) appendText(&m_raw, it.value, latin1Value);
+            previous = index;
         }
         const QByteArray packed = qCompress(reinterpret_cast<const uchar*>(m_raw.constData()) + PageHeader,
                                             m_raw.size() - PageHeader, CompressLevel);
@@ -187,25 +289,38 @@ template <class Visit> void PreparedReport::readPage(int page, Visit&& visit) co
     }
     auto patch = std::lower_bound(m_patches.begin(), m_patches.end(), page,
                                   [](const Patch& x, int pg) { return x.page < pg; });
-    const auto readText = [&p] {
-        const auto n = readPod<quint32>(p);
-        p += sizeof(quint32);
-        const QStringView text(reinterpret_cast<const char16_t*>(p), qsizetype(n));
-        p += qsizetype(n) * qsizetype(sizeof(char16_t));
-        return text;
-    };
+    quint32 previous = quint32(-1);
+    double offset[2] = {0, 0};
+    QString textScratch, valueScratch;
     for (int i = 0; p < end; ++i) {
+        const quint8 flags = quint8(*p++);
+        const quint32 index = flags & NextObject ? previous + 1 : readVarint(p);
+        previous = index;
         ItemView v;
-        v.object = m_objects[readPod<quint32>(p)];
-        p += sizeof(quint32);
-        for (float& f : v.box) {
-            f = readPod<float>(p);
+        v.object = m_objects[index];
+        const ReportObject& o = *v.object;
+        if (flags & NewOffset) {
+            offset[0] = readPod<double>(p);
+            offset[1] = readPod<double>(p + sizeof(double));
+            p += 2 * sizeof(double);
+        }
+        if (flags & (SameOffset | NewOffset)) {
+            v.box[0] = shiftedEdge(o.rect.left(), offset[0]);
+            v.box[1] = shiftedEdge(o.rect.top(), offset[1]);
+            v.box[2] = shiftedEdge(o.rect.right(), offset[0]);
+            v.box[3] = shiftedEdge(o.rect.bottom(), offset[1]);
+        } else {
+            for (float& f : v.box) {
+                f = readPod<float>(p);
+                p += sizeof(float);
+            }
+        }
+        if (!(flags & NoFontSize)) {
+            v.fontSize = readPod<float>(p);
             p += sizeof(float);
         }
-        v.fontSize = readPod<float>(p);
-        p += sizeof(float);
-        v.text = readText();
-        v.value = readText();
+        v.text = flags & ObjectText ? QStringView(o.text) : readText(p, flags & Latin1Text, &textScratch);
+        if (!(flags & EmptyValue)) v.value = readText(p, flags & Latin1Value, &valueScratch);
         if (patch != m_patches.end() && patch->page == page && patch->item == i) v.text = (patch++)->text;
         if (!visit(i, v)) return;
     }

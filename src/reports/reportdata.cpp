@@ -29,6 +29,31 @@ int indexOf(const QStringList& fields, const QString& name) {
 
 ReportRows::ReportRows(int columns) : m_columns(columns) {}
 
+namespace {
+void appendLength(QByteArray* out, quint32 n) {
+    while (n >= 0x80) {
+        out->append(char(quint8(n) | 0x80));
+        n >>= 7;
+    }
+    out->append(char(n));
+}
+
+quint32 readLength(const char*& p) {
+    quint32 n = 0;
+    for (int shift = 0;; shift += 7) {
+        const quint8 b = quint8(*p++);
+        n |= quint32(b & 0x7f) << shift;
+        if (!(b & 0x80)) return n;
+    }
+}
+
+bool fitsLatin1(const QString& text) {
+    for (QChar c : text)
+        if (c.unicode() > 0xff) return false;
+    return true;
+}
+} // namespace
+
 void ReportRows::append(const QSqlQuery& query) {
     for (int c = 0; c < m_columns.size(); ++c) {
         Column& col = m_columns[c];
@@ -47,27 +72,31 @@ void ReportRows::append(const QSqlQuery& query) {
             tag = Real;
             const double d = v.toDouble();
             std::memcpy(&slot, &d, sizeof d);
-        } else if (type == QMetaType::QString || type == QMetaType::QByteArray) {
-            tag = type == QMetaType::QString ? Text : Bytes;
-            // Texts start on an even offset, so their UTF-16 is read in place.
-            if (col.buffer.size() % 2) col.buffer.append('\0');
-            slot = quint64(col.buffer.size());
-            QByteArray bytes;
-            const char* data = nullptr;
-            qint64 size = 0;
-            QString text;
-            if (tag == Text) {
-                text = v.toString();
-                data = reinterpret_cast<const char*>(text.constData());
-                size = text.size() * qint64(sizeof(QChar));
+        } else if (type == QMetaType::QString) {
+            const QString text = v.toString();
+            const auto seen = col.repeats.constFind(text);
+            if (seen != col.repeats.constEnd()) {
+                tag = seen->first;
+                slot = seen->second;
             } else {
-                bytes = v.toByteArray();
-                data = bytes.constData();
-                size = bytes.size();
+                tag = fitsLatin1(text) ? Latin1 : Text;
+                slot = quint64(col.buffer.size());
+                appendLength(&col.buffer, quint32(text.size()));
+                // UTF-16 starts on an even offset, so it is read in place.
+                if (tag == Text && col.buffer.size() % 2) col.buffer.append('\0');
+                if (tag == Latin1)
+                    col.buffer.append(text.toLatin1());
+                else
+                    col.buffer.append(reinterpret_cast<const char*>(text.constData()),
+                                      text.size() * qsizetype(sizeof(QChar)));
+                if (col.repeats.size() < RepeatsKept) col.repeats.insert(text, {tag, slot});
             }
-            const quint32 length = quint32(size);
-            col.buffer.append(reinterpret_cast<const char*>(&length), sizeof length);
-            col.buffer.append(data, size);
+        } else if (type == QMetaType::QByteArray) {
+            tag = Bytes;
+            const QByteArray bytes = v.toByteArray();
+            slot = quint64(col.buffer.size());
+            appendLength(&col.buffer, quint32(bytes.size()));
+            col.buffer.append(bytes);
         } else {
             slot = quint64(m_others.size());
             m_others.append(v);
@@ -76,6 +105,23 @@ void ReportRows::append(const QSqlQuery& query) {
         col.cells.append(slot);
     }
     ++m_rows;
+}
+
+void ReportRows::finish() {
+    for (Column& col : m_columns) {
+        col.repeats = {};
+        col.tags.squeeze();
+        col.cells.squeeze();
+        col.buffer.squeeze();
+    }
+    m_others.squeeze();
+}
+
+qint64 ReportRows::bytes() const {
+    qint64 total = m_others.capacity() * qint64(sizeof(QVariant));
+    for (const Column& col : m_columns)
+        total += col.tags.capacity() + col.cells.capacity() * qint64(sizeof(quint64)) + col.buffer.capacity();
+    return total;
 }
 
 QVariant ReportRows::value(int row, int column) const {
@@ -95,18 +141,20 @@ QVariant ReportRows::value(int row, int column) const {
         return QVariant(d);
     }
     case Text:
+    case Latin1:
     case Bytes: {
+        // The cell points to the length; UTF-16 follows on an even offset.
         const char* at = col.buffer.constData() + slot;
-        quint32 length;
-        std::memcpy(&length, at, sizeof length);
-        at += sizeof length;
-        if (Tag(col.tags[row]) == Bytes) return QVariant(QByteArray(at, qsizetype(length)));
-        return QVariant(QString(reinterpret_cast<const QChar*>(at), qsizetype(length / sizeof(QChar))));
+        const qsizetype n = qsizetype(readLength(at));
+        if (col.tags[row] == Bytes) return QVariant(QByteArray(at, n));
+        if (col.tags[row] == Latin1) return QVariant(QString::fromLatin1(at, n));
+        if ((at - col.buffer.constData()) % 2) ++at;
+        return QVariant(QString(reinterpret_cast<const QChar*>(at), n));
     }
     case Other:
-        break;
+        return m_others[qsizetype(slot)];
     }
-    return m_others[qsizetype(slot)];
+    return {};
 }
 
 // ---------------------------------------------------------------- query
@@ -166,6 +214,7 @@ bool QueryDataSource::readFrom(QSqlDatabase db, const std::function<bool()>& kee
         if (stopped()) return false;
         throw DbError(q.lastError().text() + QStringLiteral("\n") + m_sql);
     }
+    rows.finish();
     m_fields = fields;
     m_money = money;
     m_rows = std::move(rows);

@@ -3,6 +3,7 @@
 // ...) and the program hands them over, filled from a query or from a grid's
 // model in the grid's current order. Field names are matched
 // case-insensitively; a field the source lacks prints empty.
+#include <QHash>
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
@@ -40,22 +41,31 @@ class ReportDataSource {
 };
 
 // Rows held column by column: each cell a type tag and eight bytes (the
-// number itself, or where its text starts in the column's buffer). A
-// million rows of a few columns take tens of megabytes, where a QVariant a
-// cell took hundreds. Values come back as the SQL driver gave them.
+// number itself, or where its text starts in the column's buffer). Texts
+// that fit in Latin-1 (codes, dates, numbers) take a byte a character, and
+// a text met again in the same column (departments, staff, places) points
+// to its first copy. A million rows of a few columns take tens of
+// megabytes, where a QVariant a cell took hundreds. Values come back as the
+// SQL driver gave them.
 class ReportRows {
   public:
     explicit ReportRows(int columns = 0);
     void append(const QSqlQuery& query); // the query's current row
+    // Gives back what reading reserved ahead and forgets the repeats.
+    void finish();
     int rowCount() const { return m_rows; }
     QVariant value(int row, int column) const;
+    qint64 bytes() const; // held by the rows
 
   private:
-    enum Tag : quint8 { Null, Integer, Real, Text, Bytes, Other };
+    enum Tag : quint8 { Null, Integer, Real, Text, Latin1, Bytes, Other };
+    // Distinct texts of a column remembered for reuse, at most this many.
+    static constexpr int RepeatsKept = 4096;
     struct Column {
         QVector<quint8> tags;
         QVector<quint64> cells; // number bits, buffer offset, null's type or index in `others`
-        QByteArray buffer;      // texts (UTF-16) and bytes, each after its 4-byte length
+        QByteArray buffer;      // texts and bytes, each after its length (varint)
+        QHash<QString, std::pair<Tag, quint64>> repeats; // while reading
     };
     QVector<Column> m_columns;
     QVector<QVariant> m_others; // values of any other type, kept whole

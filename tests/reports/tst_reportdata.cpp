@@ -24,7 +24,9 @@ namespace {
 
 const QString Values = QStringLiteral(
     "select 'A''B\"C' as t, '' as e, null as n, 9223372036854775807 as big, -9223372036854775807-1 as small, "
-    "2.5 as r, x'010203' as b, '资产“甲”' as cjk, x'' as eb, 'after' as t2");
+    "2.5 as r, x'010203' as b, '资产“甲”' as cjk, x'' as eb, 'after' as t2, 'café' as l1, "
+    "hex(zeroblob(100)) as long1, replace(hex(zeroblob(100)), '0', '长') as long2");
+constexpr int ValueColumns = 13;
 
 // Every value of every row as the driver gives it, with its type.
 QVector<QVector<QVariant>> driverRows(QSqlDatabase db, const QString& sql) {
@@ -98,15 +100,18 @@ class TestReportData : public QObject {
     Q_OBJECT
   private slots:
     // Read at once (a temporary table only this connection sees) and read
-    // later beside it: both give the driver's values and types.
+    // later: both give the driver's values and types, also for texts met
+    // again in a column, Latin-1 next to UTF-16, bytes of odd length before
+    // a text, and lengths past one byte.
     void rowsKeepTheDriversValues() {
         TestDb t;
-        compareRows(sourceRows(QueryDataSource(t.db(), Values + QStringLiteral(" union all ") + Values), 10),
+        compareRows(sourceRows(QueryDataSource(t.db(), Values + QStringLiteral(" union all ") + Values),
+                               ValueColumns),
                     driverRows(t.db(), Values + QStringLiteral(" union all ") + Values));
         Sql::exec(t.db(), QStringLiteral("create temp table t1 as ") + Values);
         const QueryDataSource atOnce(t.db(), QStringLiteral("select * from t1"));
         QVERIFY(atOnce.isRead());
-        compareRows(sourceRows(atOnce, 10), driverRows(t.db(), QStringLiteral("select * from t1")));
+        compareRows(sourceRows(atOnce, ValueColumns), driverRows(t.db(), QStringLiteral("select * from t1")));
     }
 
     void moneyColumnsComeOutAsAmounts() {
