@@ -4,6 +4,7 @@
 #include "core/modal.h"
 #include "core/msg.h"
 #include "core/txn.h"
+#include "db/background.h"
 #include "db/kvdata.h"
 #include "db/sql.h"
 #include "reports/reportpreview.h"
@@ -150,6 +151,12 @@ bool PrintFromTemplate::execute() {
         if (!ReportPreview::prepare(report, QApplication::activeWindow(), &pages)) return false;
         ReportPreview preview(&report, std::move(pages));
         Modal::exec(&preview);
+        // Giving the memory of a long report back (pages and rows of a
+        // million labels) takes a while: on a thread of its own.
+        Background::runBeside([&] {
+            const PreparedReport shown = preview.takePrepared();
+            const Report done = std::move(report);
+        });
     } catch (const DbError& e) {
         releaseCursor();
         Msg::exception(e.message());

@@ -6,6 +6,8 @@
 
 #include <QDialog>
 
+#include <utility>
+
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -25,6 +27,9 @@ class ReportPreview : public QDialog {
     static bool prepare(const Report& report, QWidget* owner, PreparedReport* out);
 
     const PreparedReport& prepared() const { return m_prepared; }
+    // Hands over the pages (once the preview has closed), so whoever frees
+    // them can do so off the window's thread.
+    PreparedReport takePrepared() { return std::exchange(m_prepared, PreparedReport()); }
     // The report shown, with its template and data sources.
     const Report* report() const { return m_report; }
     int currentPage() const { return m_page; } // 0-based
