@@ -117,9 +117,11 @@ void BM_ListLabelsPrepared(benchmark::State& state) {
     AssetList::showAll(&grid);
     grid.sortByTitle(grid.model()->columnOf(QStringLiteral("yz")));
     int pages = 0, rows = 0;
+    qint64 pageBytes = 0;
     Modal::setInterceptor([&](QDialog* d) {
         if (auto* p = qobject_cast<ReportPreview*>(d)) {
             pages = p->prepared().pageCount();
+            pageBytes = p->prepared().pageBytes();
             rows = p->report()->dataSource(QStringLiteral("RMDBDataSet1"))->rowCount();
         }
         return int(QDialog::Rejected);
@@ -136,6 +138,7 @@ void BM_ListLabelsPrepared(benchmark::State& state) {
     state.counters["rows"] = rows;
     state.counters["pages"] = pages;
     state.counters["longest_pause_ms"] = double(pauses.longestMs());
+    state.counters["pages_MiB"] = double(pageBytes) / (1024.0 * 1024.0);
     state.counters["peak_MiB"] = peakMiB();
 }
 
