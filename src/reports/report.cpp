@@ -31,8 +31,8 @@ namespace {
 
 enum : quint32 { PageRaw = 0, PageCompressed = 1 };
 constexpr int PageHeader = 4;
-// Compression pays on pages of lists (repeated boxes and field texts); a
-// page it does not shrink by a tenth is kept as it is.
+// Compression pays on pages of lists (repeated field texts); a page it does
+// not shrink by a tenth is kept as it is.
 constexpr int CompressLevel = 1;
 
 // A page item as read from a buffer or a plain page; the views point into
@@ -165,7 +165,8 @@ PreparedItem decodeItem(const ItemView& v) {
 // finished, so only the page being laid out is held item by item.
 class PreparedReportWriter {
   public:
-    PreparedReportWriter(PreparedReport* out, bool compact) : m_out(out) {
+    PreparedReportWriter(PreparedReport* out, bool compact, qint64 unpackedBytes)
+        : m_out(out), m_unpackedBytes(unpackedBytes) {
         m_out->m_compact = compact;
         for (const ReportBand& b : m_out->source->bands)
             for (const ReportObject& o : b.objects) {
@@ -232,6 +233,13 @@ class PreparedReportWriter {
             if (!(flags & EmptyValue)) appendText(&m_raw, it.value, latin1Value);
             previous = index;
         }
+        // Packing costs time when the pages are painted too: the first
+        // pages (a report of a few thousand) stay as they are.
+        if (m_rawBytes < m_unpackedBytes) {
+            m_rawBytes += m_raw.size();
+            m_out->m_pages.emplace_back(m_raw.constData(), m_raw.size());
+            return;
+        }
         const QByteArray packed = qCompress(reinterpret_cast<const uchar*>(m_raw.constData()) + PageHeader,
                                             m_raw.size() - PageHeader, CompressLevel);
         if (packed.size() < (m_raw.size() - PageHeader) * 9 / 10) {
@@ -258,7 +266,9 @@ class PreparedReportWriter {
   private:
     PreparedReport* m_out;
     QHash<const ReportObject*, quint32> m_index;
-    QByteArray m_raw; // reused from page to page
+    QByteArray m_raw;       // reused from page to page
+    qint64 m_unpackedBytes; // pages kept as they are until they hold this many bytes
+    qint64 m_rawBytes = 0;  // held by the pages kept as they are
 };
 
 // Calls visit(index, item view) for each item of a page in order until it
@@ -957,7 +967,7 @@ PreparedReport Report::prepare(const std::function<bool(int pages)>& progress, b
     QString unused;
     buildStructure(*snapshot, &s, &unused);
     try {
-        PreparedReportWriter writer(&out, m_compact);
+        PreparedReportWriter writer(&out, m_compact, m_unpackedBytes);
         Layout(*snapshot, s, m_sources, &writer, progress).run();
     } catch (const LayoutCancelled&) {
         if (cancelled) *cancelled = true;

@@ -100,6 +100,9 @@ class Report {
     // Pages are kept compact (the default) or as laid out, item by item
     // (more memory; used to check the compact form against).
     void setCompactPages(bool compact) { m_compact = compact; }
+    // Bytes of compact pages kept unpacked before further pages are
+    // compressed (32 MB; tests lower it to check the packed form).
+    void setUnpackedPageBytes(qint64 bytes) { m_unpackedBytes = bytes; }
 
     // Reads the rows its sources left to be read, then lays the report out
     // on pages. TotalPages is filled in a second pass
@@ -123,4 +126,5 @@ class Report {
     };
     std::vector<CountText> m_countTexts;
     bool m_compact = true;
+    qint64 m_unpackedBytes = 32 * 1024 * 1024;
 };

@@ -74,10 +74,15 @@ void ReportRows::append(const QSqlQuery& query) {
             std::memcpy(&slot, &d, sizeof d);
         } else if (type == QMetaType::QString) {
             const QString text = v.toString();
-            const auto seen = col.repeats.constFind(text);
-            if (seen != col.repeats.constEnd()) {
-                tag = seen->first;
-                slot = seen->second;
+            const auto seen = col.sharedIndex.constFind(text);
+            if (seen != col.sharedIndex.constEnd()) {
+                tag = Shared;
+                slot = *seen;
+            } else if (col.shared.size() < SharedTexts) {
+                tag = Shared;
+                slot = quint64(col.shared.size());
+                col.sharedIndex.insert(text, quint32(slot));
+                col.shared.append(text);
             } else {
                 tag = fitsLatin1(text) ? Latin1 : Text;
                 slot = quint64(col.buffer.size());
@@ -89,7 +94,6 @@ void ReportRows::append(const QSqlQuery& query) {
                 else
                     col.buffer.append(reinterpret_cast<const char*>(text.constData()),
                                       text.size() * qsizetype(sizeof(QChar)));
-                if (col.repeats.size() < RepeatsKept) col.repeats.insert(text, {tag, slot});
             }
         } else if (type == QMetaType::QByteArray) {
             tag = Bytes;
@@ -109,7 +113,8 @@ void ReportRows::append(const QSqlQuery& query) {
 
 void ReportRows::finish() {
     for (Column& col : m_columns) {
-        col.repeats = {};
+        col.sharedIndex = {};
+        col.shared.squeeze();
         col.tags.squeeze();
         col.cells.squeeze();
         col.buffer.squeeze();
@@ -119,8 +124,11 @@ void ReportRows::finish() {
 
 qint64 ReportRows::bytes() const {
     qint64 total = m_others.capacity() * qint64(sizeof(QVariant));
-    for (const Column& col : m_columns)
+    for (const Column& col : m_columns) {
         total += col.tags.capacity() + col.cells.capacity() * qint64(sizeof(quint64)) + col.buffer.capacity();
+        for (const QString& text : col.shared)
+            total += qint64(sizeof(QString)) + text.capacity() * qint64(sizeof(QChar));
+    }
     return total;
 }
 
@@ -140,6 +148,8 @@ QVariant ReportRows::value(int row, int column) const {
         std::memcpy(&d, &slot, sizeof d);
         return QVariant(d);
     }
+    case Shared:
+        return QVariant(col.shared[qsizetype(slot)]);
     case Text:
     case Latin1:
     case Bytes: {

@@ -41,31 +41,34 @@ class ReportDataSource {
 };
 
 // Rows held column by column: each cell a type tag and eight bytes (the
-// number itself, or where its text starts in the column's buffer). Texts
-// that fit in Latin-1 (codes, dates, numbers) take a byte a character, and
-// a text met again in the same column (departments, staff, places) points
-// to its first copy. A million rows of a few columns take tens of
+// number itself, or where its text is). The first distinct texts of a
+// column (departments, staff, places: a column's texts repeat) are kept
+// once each as strings every cell of that text shares; further texts go
+// into the column's buffer, Latin-1 when they fit (codes, dates: a byte a
+// character), else UTF-16. A million rows of a few columns take tens of
 // megabytes, where a QVariant a cell took hundreds. Values come back as the
 // SQL driver gave them.
 class ReportRows {
   public:
     explicit ReportRows(int columns = 0);
     void append(const QSqlQuery& query); // the query's current row
-    // Gives back what reading reserved ahead and forgets the repeats.
+    // Gives back what reading reserved ahead.
     void finish();
     int rowCount() const { return m_rows; }
     QVariant value(int row, int column) const;
     qint64 bytes() const; // held by the rows
 
   private:
-    enum Tag : quint8 { Null, Integer, Real, Text, Latin1, Bytes, Other };
-    // Distinct texts of a column remembered for reuse, at most this many.
-    static constexpr int RepeatsKept = 4096;
+    enum Tag : quint8 { Null, Integer, Real, Shared, Text, Latin1, Bytes, Other };
+    // Distinct texts of a column kept as shared strings, at most this many.
+    static constexpr int SharedTexts = 4096;
     struct Column {
         QVector<quint8> tags;
-        QVector<quint64> cells; // number bits, buffer offset, null's type or index in `others`
-        QByteArray buffer;      // texts and bytes, each after its length (varint)
-        QHash<QString, std::pair<Tag, quint64>> repeats; // while reading
+        QVector<quint64>
+            cells;         // number bits, buffer offset, index in `shared`, null's type or index in `others`
+        QByteArray buffer; // further texts and bytes, each after its length (varint)
+        QVector<QString> shared;
+        QHash<QString, quint32> sharedIndex; // while reading
     };
     QVector<Column> m_columns;
     QVector<QVariant> m_others; // values of any other type, kept whole

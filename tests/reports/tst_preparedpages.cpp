@@ -127,24 +127,34 @@ class TestPreparedPages : public QObject {
     void compactPagesDecodeToTheLaidOutItems_data() {
         QTest::addColumn<QString>("bands");
         QTest::addColumn<int>("rowCount");
-        QTest::newRow("list over several pages") << QString::fromUtf8(ListBands) << 60;
-        QTest::newRow("one card per page") << QString::fromUtf8(CardBands) << 7;
-        QTest::newRow("no rows") << QString::fromUtf8(ListBands) << 0;
+        QTest::addColumn<bool>("packed"); // compressed from the first page
+        QTest::newRow("list over several pages") << QString::fromUtf8(ListBands) << 60 << false;
+        QTest::newRow("list over several pages, packed") << QString::fromUtf8(ListBands) << 60 << true;
+        QTest::newRow("one card per page") << QString::fromUtf8(CardBands) << 7 << false;
+        QTest::newRow("one card per page, packed") << QString::fromUtf8(CardBands) << 7 << true;
+        QTest::newRow("no rows") << QString::fromUtf8(ListBands) << 0 << false;
     }
     void compactPagesDecodeToTheLaidOutItems() {
         QFETCH(QString, bands);
         QFETCH(int, rowCount);
+        QFETCH(bool, packed);
         const auto prepare = [&](bool compact) {
             Report r;
             QString error;
             if (!r.loadData(templ(bands), &error)) qFatal("%s", qPrintable(error));
             r.setDataSource(QStringLiteral("d"), rows(listRows(rowCount)));
             r.setCompactPages(compact);
+            if (packed) r.setUnpackedPageBytes(0);
             return r.prepare();
         };
         const PreparedReport plain = prepare(false);
         PreparedReport compact = prepare(true);
         QVERIFY(plain.pageCount() >= 1);
+        if (packed && rowCount == 60) { // the list's pages do shrink when packed
+            packed = false;
+            QVERIFY(compact.pageBytes() < prepare(true).pageBytes());
+            packed = true;
+        }
         const QString why = difference(plain, compact);
         QVERIFY2(why.isEmpty(), qPrintable(why));
 
