@@ -1,6 +1,7 @@
 #include "reports/report.h"
 
 #include "db/clock.h"
+#include "reports/compactbytes.h"
 #include "reports/reportrender.h"
 
 #include <QDateTime>
@@ -67,28 +68,8 @@ template <class T> void appendPod(QByteArray* out, T v) {
     out->append(reinterpret_cast<const char*>(&v), sizeof v);
 }
 
-void appendVarint(QByteArray* out, quint32 n) {
-    while (n >= 0x80) {
-        out->append(char(quint8(n) | 0x80));
-        n >>= 7;
-    }
-    out->append(char(n));
-}
-
-quint32 readVarint(const char*& p) {
-    quint32 n = 0;
-    for (int shift = 0;; shift += 7) {
-        const quint8 b = quint8(*p++);
-        n |= quint32(b & 0x7f) << shift;
-        if (!(b & 0x80)) return n;
-    }
-}
-
-bool isLatin1(const QString& text) {
-    for (QChar c : text)
-        if (c.unicode() > 0xff) return false;
-    return true;
-}
+using CompactBytes::appendVarint;
+using CompactBytes::readVarint;
 
 // A text as Latin-1 (when every character fits) or UTF-16 on an even place.
 void appendText(QByteArray* out, const QString& text, bool latin1) {
@@ -205,7 +186,8 @@ class PreparedReportWriter {
             };
             const double dx = it.rect.left() - o.rect.left(), dy = it.rect.top() - o.rect.top();
             const float size = storedSize(it.fontSize);
-            const bool latin1Text = isLatin1(it.text), latin1Value = isLatin1(it.value);
+            const bool latin1Text = CompactBytes::fitsLatin1(it.text),
+                       latin1Value = CompactBytes::fitsLatin1(it.value);
             quint8 flags = 0;
             if (index == previous + 1) flags |= NextObject;
             if (shiftedBy(offset[0], offset[1]))

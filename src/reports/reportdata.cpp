@@ -5,6 +5,7 @@
 #include "db/schema.h"
 #include "db/sql.h"
 #include "db/sqlext.h"
+#include "reports/compactbytes.h"
 #include "widgets/gridmodel.h"
 
 #include <QAbstractItemModel>
@@ -28,31 +29,6 @@ int indexOf(const QStringList& fields, const QString& name) {
 // ---------------------------------------------------------------- compact rows
 
 ReportRows::ReportRows(int columns) : m_columns(columns) {}
-
-namespace {
-void appendLength(QByteArray* out, quint32 n) {
-    while (n >= 0x80) {
-        out->append(char(quint8(n) | 0x80));
-        n >>= 7;
-    }
-    out->append(char(n));
-}
-
-quint32 readLength(const char*& p) {
-    quint32 n = 0;
-    for (int shift = 0;; shift += 7) {
-        const quint8 b = quint8(*p++);
-        n |= quint32(b & 0x7f) << shift;
-        if (!(b & 0x80)) return n;
-    }
-}
-
-bool fitsLatin1(const QString& text) {
-    for (QChar c : text)
-        if (c.unicode() > 0xff) return false;
-    return true;
-}
-} // namespace
 
 void ReportRows::append(const QSqlQuery& query) {
     for (int c = 0; c < m_columns.size(); ++c) {
@@ -84,9 +60,9 @@ void ReportRows::append(const QSqlQuery& query) {
                 col.sharedIndex.insert(text, quint32(slot));
                 col.shared.append(text);
             } else {
-                tag = fitsLatin1(text) ? Latin1 : Text;
+                tag = CompactBytes::fitsLatin1(text) ? Latin1 : Text;
                 slot = quint64(col.buffer.size());
-                appendLength(&col.buffer, quint32(text.size()));
+                CompactBytes::appendVarint(&col.buffer, quint32(text.size()));
                 // UTF-16 starts on an even offset, so it is read in place.
                 if (tag == Text && col.buffer.size() % 2) col.buffer.append('\0');
                 if (tag == Latin1)
@@ -99,7 +75,7 @@ void ReportRows::append(const QSqlQuery& query) {
             tag = Bytes;
             const QByteArray bytes = v.toByteArray();
             slot = quint64(col.buffer.size());
-            appendLength(&col.buffer, quint32(bytes.size()));
+            CompactBytes::appendVarint(&col.buffer, quint32(bytes.size()));
             col.buffer.append(bytes);
         } else {
             slot = quint64(m_others.size());
@@ -155,7 +131,7 @@ QVariant ReportRows::value(int row, int column) const {
     case Bytes: {
         // The cell points to the length; UTF-16 follows on an even offset.
         const char* at = col.buffer.constData() + slot;
-        const qsizetype n = qsizetype(readLength(at));
+        const qsizetype n = qsizetype(CompactBytes::readVarint(at));
         if (col.tags[row] == Bytes) return QVariant(QByteArray(at, n));
         if (col.tags[row] == Latin1) return QVariant(QString::fromLatin1(at, n));
         if ((at - col.buffer.constData()) % 2) ++at;

@@ -53,6 +53,7 @@ struct PreviewKeeper {
     }};
 };
 
+// The memo texts of every page in order.
 inline QStringList allTexts(const PreparedReport& p) {
     QStringList out;
     for (int i = 0; i < p.pageCount(); ++i)

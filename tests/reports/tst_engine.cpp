@@ -7,6 +7,8 @@
 #include "reports/reportpreview.h"
 #include "reports/reportrender.h"
 
+#include "reporttests.h"
+
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
@@ -54,13 +56,6 @@ std::shared_ptr<ListDataSource> assets(const QVector<QStringList>& rows) {
     return std::make_shared<ListDataSource>(QStringList{QStringLiteral("zcbh"), QStringLiteral("zcmc"),
                                                         QStringLiteral("sybm"), QStringLiteral("yz")},
                                             data);
-}
-
-QStringList allTexts(const PreparedReport& p) {
-    QStringList out;
-    for (int i = 0; i < p.pageCount(); ++i)
-        out << p.texts(i);
-    return out;
 }
 
 } // namespace

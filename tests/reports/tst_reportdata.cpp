@@ -12,6 +12,8 @@
 
 #include "fixture.h"
 
+#include "reporttests.h"
+
 #include <QProgressDialog>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -85,13 +87,6 @@ void addAssets(QSqlDatabase db, int n) {
                              "case i % 3 when 0 then '椅子' when 1 then '电脑' else 'A''B' end, "
                              "'财务部', i * 10000 from k"),
               {n});
-}
-
-QStringList allTexts(const PreparedReport& p) {
-    QStringList out;
-    for (int i = 0; i < p.pageCount(); ++i)
-        out << p.texts(i);
-    return out;
 }
 
 } // namespace
