@@ -1,7 +1,8 @@
 // The report engine on 100,000 generated assets: 10,000 barcode labels to
 // PDF (the example label sheet, Code 128, three across), and the grouped
 // list with subtotals of all 100,000 assets, laid out and written to PDF,
-// and prepared pages read back (a search over every page, a label page).
+// and prepared pages read back (a search over every page, a label page);
+// the preview's PDF written beside the window's thread with its longest pause.
 //   QT_QPA_PLATFORM=offscreen build/bench/bench_reports
 #include "db/generator.h"
 #include "db/kvdata.h"
@@ -138,12 +139,36 @@ void BM_LabelPageDecode(benchmark::State& state) {
     }
 }
 
+// The preview's 保存为PDF of the grouped list, written on its own thread
+// (ReportPreview::savePdf) while the 10 ms timer measures the window's
+// longest pause; the layout before it is not timed.
+void BM_GroupedListPdfBeside(benchmark::State& state) {
+    QWidget owner;
+    Report report = exampleReport("example_group.rmf", listQuery);
+    PreparedReport prepared;
+    ReportPreview::prepare(report, &owner, &prepared);
+    ReportPreview preview(&report, std::move(prepared), &owner);
+    PauseMeter pauses;
+    const QString path = g_dir->scratchPath() + QStringLiteral("/beside.pdf");
+    for (auto _ : state) {
+        pauses.start();
+        if (!preview.savePdf(path)) state.SkipWithError("not saved");
+        pauses.stop();
+    }
+    state.SetItemsProcessed(state.iterations() *
+                            report.dataSource(QStringLiteral("RMDBDataSet1"))->rowCount());
+    state.counters["pages"] = preview.prepared().pageCount();
+    state.counters["longest_pause_ms"] = double(pauses.longestMs());
+    state.counters["peak_MiB"] = peakMiB();
+}
+
 } // namespace
 
 BENCHMARK(BM_Labels10000ToPdf)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_GroupedList100000Prepare)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_GroupedListPreviewBeside)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_GroupedList100000ToPdf)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_GroupedListPdfBeside)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_GroupedListFindMissing)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_LabelPageDecode)->Unit(benchmark::kMicrosecond);
 
