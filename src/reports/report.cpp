@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <optional>
 #include <stdexcept>
 
 // ---------------------------------------------------------------- prepared pages
@@ -492,7 +493,18 @@ class Layout : public ExprContext {
         if (s.cursor < 0 || s.cursor >= s.ds->rowCount()) return {};
         auto it = s.fields.constFind(name);
         if (it == s.fields.constEnd()) it = s.fields.insert(name, s.ds->fieldIndex(name));
-        return *it < 0 ? RptValue() : RptValue::fromVariant(s.ds->value(s.cursor, *it));
+        if (*it < 0) return {};
+        // A row's fields are read several times (groups, memos, sums): each
+        // is taken from the source once per row.
+        if (s.cachedRow != s.cursor) {
+            s.cachedRow = s.cursor;
+            for (std::optional<RptValue>& v : s.cached)
+                v.reset();
+        }
+        if (size_t(*it) >= s.cached.size()) s.cached.resize(size_t(*it) + 1);
+        std::optional<RptValue>& v = s.cached[size_t(*it)];
+        if (!v) v = RptValue::fromVariant(s.ds->value(s.cursor, *it));
+        return *v;
     }
 
     RptValue variable(ExprVar v) const override {
@@ -545,7 +557,9 @@ class Layout : public ExprContext {
     struct Src {
         ReportDataSource* ds;
         int cursor;
-        mutable QHash<QString, int> fields; // field name as written -> index
+        mutable QHash<QString, int> fields;                  // field name as written -> index
+        mutable int cachedRow = -1;                          // the row `cached` holds values of
+        mutable std::vector<std::optional<RptValue>> cached; // by field index
     };
     // A memo that shows TotalPages, evaluated once the page count is known.
     struct Deferred {
