@@ -36,14 +36,7 @@ NoteListConfig Tfrmdzyhp_ckinfo::settings() {
                 {"jsr", "经手人", 70},
                 {"czy", "操作员", 70},
                 {"bz", "备注", 150}};
-    c.detail = {{"ckdh", "出库单号", 110, F::Text, "物品合计："},
-                {"wpbh", "物品编号", 90, F::Count, "%1"},
-                {"wpmc", "物品名称", 130},
-                {"ggxh", "规格型号", 90},
-                {"dw", "单位", 56},
-                {"dj", "单价", 86, F::None, "", true},
-                {"sl", "数量", 66, F::Sum},
-                {"zje", "总金额", 100, F::Sum, "", true}};
+    c.detail = ItemLineColumns("ckdh", "出库单号");
     c.masterHint = QStringLiteral("双击未退款的出库单所在行进行退款操作！");
     c.search = NoteSearch::outbound();
     return c;
@@ -155,19 +148,7 @@ void Tfrmdzyhp_ckinfo::pop_printsingleClick() {
 }
 
 void Tfrmdzyhp_ckinfo::pop_printallClick() {
-    PrintFromTemplate p(QStringLiteral("ckd_all"));
-    p.check([this] {
-        if (!noNotes()) return true;
-        Msg::info(QStringLiteral("表格内没有要打印的出库单数据！"));
-        return false;
-    });
-    p.checkTemplate().fillName(QStringLiteral("制表单位："));
-    p.countMemo(QStringLiteral("Meo_hj"), QStringLiteral("RMDBDataSet2"),
-                [](int notes) { return QStringLiteral("单据总数：") + QString::number(notes); });
-    p.source(QStringLiteral("RMDBDataSet2"), [this](const QStringList& fields) {
-        return std::make_shared<GridRowsDataSource>(master()->model(), QStringLiteral("ckd"), fields);
-    });
-    p.run();
+    printAllNotes(QStringLiteral("ckd_all"), QStringLiteral("表格内没有要打印的出库单数据！"));
 }
 
 void Tfrmdzyhp_ckinfo::pop_designer_ckdClick() {

@@ -12,6 +12,7 @@
 #include "db/sql.h"
 #include "db/text.h"
 #include "reports/printtemplate.h"
+#include "reports/reportdata.h"
 #include "widgets/datagrid.h"
 #include "widgets/listroutines.h"
 
@@ -45,6 +46,18 @@ void setUp(DataGrid* grid, const QString& table, const QString& key, const QList
     grid->view()->horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
 }
 } // namespace
+
+QList<NoteColumn> ItemLineColumns(const char* numberField, const char* numberCaption) {
+    using F = FooterKind;
+    return {{numberField, numberCaption, 110, F::Text, "物品合计："},
+            {"wpbh", "物品编号", 90, F::Count, "%1"},
+            {"wpmc", "物品名称", 130},
+            {"ggxh", "规格型号", 90},
+            {"dw", "单位", 56},
+            {"dj", "单价", 86, F::None, "", true},
+            {"sl", "数量", 66, F::Sum},
+            {"zje", "总金额", 100, F::Sum, "", true}};
+}
 
 QString NoteSumInCapitals(const QString& sql, const QString& number) {
     return AmountToChineseCapitals(Money::fromDb(Sql::scalar(DM->ADOC1(), sql, {number})));
@@ -249,6 +262,22 @@ void TNoteList::settleCurrent(bool payment, const QString& right) {
         result = Modal::exec(&dialog);
     }
     if (result == QDialog::Accepted) refreshCurrent();
+}
+
+void TNoteList::printAllNotes(const QString& templateName, const QString& noNotesMessage) {
+    PrintFromTemplate p(templateName);
+    p.check([this, noNotesMessage] {
+        if (!noNotes()) return true;
+        Msg::info(noNotesMessage);
+        return false;
+    });
+    p.checkTemplate().fillName(QStringLiteral("制表单位："));
+    p.countMemo(QStringLiteral("Meo_hj"), QStringLiteral("RMDBDataSet2"),
+                [](int notes) { return QStringLiteral("单据总数：") + QString::number(notes); });
+    p.source(QStringLiteral("RMDBDataSet2"), [this](const QStringList& fields) {
+        return std::make_shared<GridRowsDataSource>(m_master->model(), m_config.header, fields);
+    });
+    p.run();
 }
 
 void TNoteList::addNoteMemos(PrintFromTemplate& print, const QList<QPair<const char*, const char*>>& memos) {

@@ -45,6 +45,10 @@ struct NoteListConfig {
     NoteSearchConfig search;
 };
 
+// The lower grid's columns of an inbound or outbound note's item lines; the
+// first is the note's number (`rkdh` "入库单号", `ckdh` "出库单号").
+QList<NoteColumn> ItemLineColumns(const char* numberField, const char* numberCaption);
+
 // The sum a statement over one note (bound by its number) gives, in Chinese
 // capitals: what the printouts show under 人民币大写. Throws DbError.
 QString NoteSumInCapitals(const QString& sql, const QString& number);
@@ -114,6 +118,10 @@ class TNoteList : public QDialog {
     // The single note's printout: its memos from the current row (`memos`:
     // memo name -> column; the amounts with two decimals) and its lines.
     void addNoteMemos(class PrintFromTemplate& print, const QList<QPair<const char*, const char*>>& memos);
+    // The printout of every note of the list as it stands (search and sort):
+    // the list is tested before the template file, 制表单位 and "单据总数"
+    // filled, the notes' rows read from the upper grid.
+    void printAllNotes(const QString& templateName, const QString& noNotesMessage);
 
   private:
     NoteListConfig m_config;
