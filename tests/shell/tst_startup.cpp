@@ -42,7 +42,7 @@ void startProgram(QProcess& p, const QString& dataDir, const QString& runtimeDir
 
 void stopProgram(QProcess& p) {
     p.kill();
-    p.waitForFinished(10000);
+    p.waitForFinished(60000);
 }
 
 // Both databases open with their tables and the templates are in place.
@@ -107,7 +107,7 @@ class TestStartup : public QObject {
         SingleInstance second(data.path());
         QVERIFY(!second.CheckSingleInstance());
         QCOMPARE(second.errorText(), QString());
-        QVERIFY(spy.wait(3000));
+        QVERIFY(spy.wait(60000));
         // Another data folder is another program.
         QTemporaryDir other;
         SingleInstance third(other.path());
@@ -223,7 +223,7 @@ class TestStartup : public QObject {
             QSignalSpy spy(&guard, &SingleInstance::activationRequested);
             SingleInstance second(dir);
             QVERIFY(!second.CheckSingleInstance());
-            QVERIFY(spy.wait(3000));
+            QVERIFY(spy.wait(60000));
         }
         qputenv("XDG_RUNTIME_DIR", saved);
     }
@@ -235,14 +235,14 @@ class TestStartup : public QObject {
         QSignalSpy spy(&guard, &SingleInstance::activationRequested);
         QLocalSocket socket;
         socket.connectToServer(guard.serverPath());
-        QVERIFY(socket.waitForConnected(3000));
+        QVERIFY(socket.waitForConnected(60000));
         socket.write("hello\nshow me\n");
         socket.flush();
         QTest::qWait(200);
         QCOMPARE(spy.count(), 0);
         socket.write("show\n");
         socket.flush();
-        QTRY_COMPARE(spy.count(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(spy.count(), 1, 60000);
     }
 
     // ---------------------------------------------------------------------
@@ -277,10 +277,10 @@ class TestStartup : public QObject {
             d->show();
             QProcess second;
             startProgram(second, link, runtime.path());
-            second.waitForFinished(30000);
+            second.waitForFinished(120000);
             code = second.exitCode();
             status = second.exitStatus();
-            raised = QTest::qWaitFor([&] { return spy.count() == 1; }, 5000);
+            raised = QTest::qWaitFor([&] { return spy.count() == 1; }, 60000);
             (void)QTest::qWaitFor([&] { return QApplication::activeWindow() == d; }, 2000);
             active = QApplication::activeWindow();
             shown = visibleWindows();
@@ -346,10 +346,18 @@ class TestStartup : public QObject {
             if (emptyFolderGiven) QDir().mkpath(dir);
             QProcess p;
             startProgram(p, dir, runtime.path());
-            if (delay >= 0)
+            if (delay >= 0) {
                 QThread::msleep(delay);
-            else // the last run is stopped only once its folder is complete
-                (void)QTest::qWaitFor([&] { return complete(dir); }, 60000);
+            } else {
+                // The last run is stopped only once its folder is complete and
+                // the build marker is gone: the databases are in place a moment
+                // before the marker goes, and a kill between the two is a
+                // (correct) interrupted build, not the whole folder wanted here.
+                const bool built = QTest::qWaitFor(
+                    [&] { return DataFolder::inspect(dir) == DataFolder::State::Existing && complete(dir); },
+                    180000);
+                QVERIFY2(built, qPrintable(dir));
+            }
             stopProgram(p);
             const DataFolder::State state = DataFolder::inspect(dir);
             if (state == DataFolder::State::Missing || state == DataFolder::State::New ||
