@@ -1,12 +1,12 @@
 #include "operators.h"
 
+#include "core/share.h"
 #include "db/clock.h"
 #include "db/kvdata.h"
 #include "db/password.h"
 #include "db/rights.h"
 #include "db/sql.h"
 #include "db/text.h"
-#include "core/share.h"
 
 #include <QSqlQuery>
 
@@ -40,7 +40,8 @@ bool passwordMatches(const QString& czy, const QString& typed) {
 }
 
 bool hasInitialPassword(const QString& czy) {
-    return passwordMatches(czy, QString::fromLatin1(Password::InitialAdminPassword));
+    return Sql::exists(DM->ADOC1(), QStringLiteral("SELECT 1 FROM operator WHERE czy=? AND initpass=1"),
+                       {Text::trim(czy)});
 }
 
 bool exists(const QString& czy) {
@@ -49,8 +50,9 @@ bool exists(const QString& czy) {
 }
 
 qint64 add(const QString& czy, const QString& password) {
-    QSqlQuery q = Sql::exec(DM->ADOC1(), QStringLiteral("INSERT INTO operator(czy, pass) VALUES(?, ?)"),
-                            {Text::trim(czy), Password::hash(password)});
+    QSqlQuery q =
+        Sql::exec(DM->ADOC1(), QStringLiteral("INSERT INTO operator(czy, pass, initpass) VALUES(?, ?, ?)"),
+                  {Text::trim(czy), Password::hash(password), int(Password::isInitial(password))});
     return q.lastInsertId().toLongLong();
 }
 
@@ -59,8 +61,8 @@ void remove(qint64 id) {
 }
 
 void setPassword(const QString& czy, const QString& password) {
-    Sql::exec(DM->ADOC1(), QStringLiteral("UPDATE operator SET pass=? WHERE czy=?"),
-              {Password::hash(password), Text::trim(czy)});
+    Sql::exec(DM->ADOC1(), QStringLiteral("UPDATE operator SET pass=?, initpass=? WHERE czy=?"),
+              {Password::hash(password), int(Password::isInitial(password)), Text::trim(czy)});
 }
 
 QList<bool> rights(const QString& czy) {

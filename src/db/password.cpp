@@ -4,6 +4,7 @@
 
 #include <sodium.h>
 
+#include <atomic>
 #include <stdexcept>
 
 namespace {
@@ -15,6 +16,7 @@ void ensureSodium() {
 // desktop log-in can afford while still making guessing expensive.
 constexpr unsigned long long OpsLimit = crypto_pwhash_OPSLIMIT_INTERACTIVE;
 constexpr size_t MemLimit = crypto_pwhash_MEMLIMIT_INTERACTIVE;
+std::atomic<quint64> verifyCount{0};
 } // namespace
 
 namespace Password {
@@ -34,7 +36,16 @@ bool verify(const QString& plain, const QString& stored) {
     if (hashText.isEmpty() || hashText.size() >= crypto_pwhash_STRBYTES) return false;
     if (!hashText.startsWith("$argon2")) return false;
     const QByteArray bytes = Text::trim(plain).toUtf8();
+    ++verifyCount;
     return crypto_pwhash_str_verify(hashText.constData(), bytes.constData(),
                                     static_cast<unsigned long long>(bytes.size())) == 0;
+}
+
+bool isInitial(const QString& plain) {
+    return Text::trim(plain) == QLatin1String(InitialAdminPassword);
+}
+
+quint64 verifications() {
+    return verifyCount.load();
 }
 } // namespace Password

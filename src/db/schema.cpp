@@ -56,7 +56,7 @@ QList<Table> buildMainTables() {
     QList<Table> t;
     // Application shell.
     {
-        Table op{QStringLiteral("operator"), cols({{"id", A}, {"czy", T}, {"pass", T}})};
+        Table op{QStringLiteral("operator"), cols({{"id", A}, {"czy", T}, {"pass", T}, {"initpass", I}})};
         for (const Right& r : allRights())
             op.columns.append({r.column, B});
         t.append(op);
@@ -666,6 +666,18 @@ const QList<LayoutColumn>& layoutColumns(const QString& key) {
 // sorted by pinyin cannot be indexed (its sort key is a function only this
 // program has).
 void upgradeMain(QSqlDatabase db) {
+    // Whether an operator's password is still the initial one is kept beside
+    // its hash (the log-in's hint would otherwise cost a second
+    // verification); a folder written before learns it once, here.
+    if (!Sql::exists(db,
+                     QStringLiteral("SELECT 1 FROM pragma_table_info('operator') WHERE name='initpass'"))) {
+        Sql::exec(db, QStringLiteral("ALTER TABLE operator ADD COLUMN initpass INTEGER DEFAULT 0"));
+        QSqlQuery ops = Sql::exec(db, QStringLiteral("SELECT id, pass FROM operator"));
+        while (ops.next())
+            if (Password::verify(QString::fromLatin1(Password::InitialAdminPassword),
+                                 ops.value(1).toString()))
+                Sql::exec(db, QStringLiteral("UPDATE operator SET initpass=1 WHERE id=?"), {ops.value(0)});
+    }
     static const struct {
         const char* name;
         const char* definition;
@@ -758,9 +770,9 @@ void createMain(QSqlDatabase db) {
 
     // The built-in administrator holds every right.
     {
-        QStringList c{QStringLiteral("czy"), QStringLiteral("pass")};
+        QStringList c{QStringLiteral("czy"), QStringLiteral("pass"), QStringLiteral("initpass")};
         QVariantList v{QStringLiteral("系统管理员"),
-                       Password::hash(QString::fromLatin1(Password::InitialAdminPassword))};
+                       Password::hash(QString::fromLatin1(Password::InitialAdminPassword)), 1};
         for (const Right& r : allRights()) {
             c << r.column;
             v << 1;

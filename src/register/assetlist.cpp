@@ -1,5 +1,7 @@
 #include "assetlist.h"
 
+#include "gridlayout.h"
+
 #include "core/msg.h"
 #include "db/kvdata.h"
 #include "db/schema.h"
@@ -14,6 +16,9 @@ void setup(DataGrid* grid) {
     grid->setObjectName(QStringLiteral("DBGridEh1"));
     grid->setLayoutKey(QStringLiteral("zcinfo"));
     setupCardColumns(grid, QStringLiteral("zcinfo"));
+    // The stored layout's sums from the start: the first load reads them,
+    // and the layout loaded after it needs no second read.
+    ApplyLayoutKey(grid, QStringLiteral("zcinfo"));
     grid->model()->setKeyField(QStringLiteral("id"));
     grid->view()->setToolTip(QStringLiteral(
         "双击修改固定资产，右键弹出高级菜单！\r\r使用Ctrl(或Shift)键+鼠标左键可以连续多项选取！"));

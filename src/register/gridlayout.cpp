@@ -119,21 +119,31 @@ bool LoadGridLayout(DataGrid* grid, const QString& key) {
         Msg::exception(e.message());
         return false;
     }
-    SqlGridModel* m = grid->model();
-    if (const GridLayoutKey* k = gridLayoutKey(key)) {
-        for (const QString& f : k->sumFields)
-            m->setFooter(f, {FooterKind::Sum, {}});
-        for (const QString& f : k->centredFields)
-            m->setAlignment(f, Qt::AlignCenter);
-        for (const QString& f : k->moneyFields)
-            m->setFormat(f, GridFormat::Money);
-        for (const QString& f : k->percentFields)
-            m->setFormat(f, GridFormat::Percent);
-    }
+    const bool newSums = ApplyLayoutKey(grid, key);
     grid->setLayoutKey(key);
     grid->setColumns(columns);
-    // An open list shows the key's sums at once.
-    return !m->hasQuery() || grid->refresh();
+    // An open list shows the key's sums at once; one that has them already
+    // is not read again (the rows read stay good through a new layout).
+    return !newSums || !grid->model()->hasQuery() || grid->refresh();
+}
+
+bool ApplyLayoutKey(DataGrid* grid, const QString& key) {
+    const GridLayoutKey* k = gridLayoutKey(key);
+    if (!k) return false;
+    SqlGridModel* m = grid->model();
+    bool newSums = false;
+    for (const QString& f : k->sumFields) {
+        if (m->footer(f).kind == FooterKind::Sum) continue;
+        m->setFooter(f, {FooterKind::Sum, {}});
+        newSums = true;
+    }
+    for (const QString& f : k->centredFields)
+        m->setAlignment(f, Qt::AlignCenter);
+    for (const QString& f : k->moneyFields)
+        m->setFormat(f, GridFormat::Money);
+    for (const QString& f : k->percentFields)
+        m->setFormat(f, GridFormat::Percent);
+    return newSums;
 }
 
 bool SaveGridLayout(DataGrid* grid, const QString& key) {

@@ -28,6 +28,10 @@ struct GridLayoutKey {
 
 const GridLayoutKey* gridLayoutKey(const QString& key);
 
+// Sets the key's field formats, alignments and footer sums on the grid's
+// model; true when a footer sum was added (the totals must be read again).
+bool ApplyLayoutKey(DataGrid* grid, const QString& key);
+
 // Applies the stored layout of `key` to the grid: its columns in `index_id`
 // order (ties by `id`), shown or hidden, with caption, field and width, and
 // the key's field formats and footer sums. An error is shown and leaves the

@@ -3,6 +3,7 @@
 #include "admin/operators.h"
 #include "core/share.h"
 #include "db/kvdata.h"
+#include "db/password.h"
 #include "db/sql.h"
 #include "fixture.h"
 
@@ -65,6 +66,44 @@ class TestLogin : public QObject {
         Operators::setPassword(QStringLiteral("系统管理员"), QStringLiteral("新的"));
         Tfrmlogin d;
         QVERIFY(findWidget<QLabel>(&d, QStringLiteral("Lblhint"))->isHidden());
+    }
+
+    // The hint follows the password set last, typed with blanks or not, and
+    // costs the dialog no verification.
+    void hintFollowsThePasswordSet_data() {
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<bool>("hint");
+        QTest::newRow("changed") << "888a" << false;
+        QTest::newRow("back to the initial one") << " 888 " << true;
+        QTest::newRow("empty") << "" << false;
+    }
+    void hintFollowsThePasswordSet() {
+        QFETCH(QString, password);
+        QFETCH(bool, hint);
+        TestDb t(false);
+        Operators::setPassword(QStringLiteral("系统管理员"), QStringLiteral("其它"));
+        Operators::setPassword(QStringLiteral("系统管理员"), password);
+        const quint64 before = Password::verifications();
+        Tfrmlogin d;
+        QCOMPARE(!findWidget<QLabel>(&d, QStringLiteral("Lblhint"))->isHidden(), hint);
+        QCOMPARE(Password::verifications(), before);
+        type(d, QStringLiteral("系统管理员"), password);
+        sure(d);
+        QVERIFY(d.loginOk());
+        QCOMPARE(Password::verifications(), before + 1);
+    }
+
+    // A folder written before the flag was kept learns it at its next opening.
+    void olderFolderLearnsWhichPasswordsAreInitial() {
+        TestDb t(false);
+        Operators::add(QStringLiteral("张三"), QStringLiteral("888"));
+        Operators::add(QStringLiteral("李四"), QStringLiteral("abc"));
+        Sql::exec(t.db(), QStringLiteral("ALTER TABLE operator DROP COLUMN initpass"));
+        QString error;
+        QVERIFY2(t.dm().ReopenMain(&error), qPrintable(error));
+        QVERIFY(Operators::hasInitialPassword(QStringLiteral("系统管理员")));
+        QVERIFY(Operators::hasInitialPassword(QStringLiteral("张三")));
+        QVERIFY(!Operators::hasInitialPassword(QStringLiteral("李四")));
     }
 
     void passwordCheck_data() {

@@ -7,6 +7,7 @@
 #include "db/clock.h"
 #include "db/kvdata.h"
 #include "db/money.h"
+#include "db/password.h"
 #include "db/sql.h"
 #include "fixture.h"
 #include "shell/main.h"
@@ -21,6 +22,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QSplitter>
+#include <QSqlDriver>
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QTextBrowser>
@@ -28,6 +30,8 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeWidget>
+
+#include <sqlite3.h>
 
 namespace {
 // Types the password into the log-in (or change-of-operator) dialog and
@@ -341,6 +345,41 @@ class TestMain : public QObject {
         QCOMPARE(grid->footerText(QStringLiteral("yz")), QStringLiteral("1106804644422564.00"));
         QCOMPARE(grid->footerText(QStringLiteral("jz")), QStringLiteral("1106804644422564.00"));
         QVERIFY(!t.messages().texts().join(QString()).contains(QStringLiteral("overflow")));
+    }
+
+    // From the log-in to the painted register: one password verification
+    // (the initial-password hint comes from a stored flag) and one reading of
+    // the asset list with its count and sums (the tree's root loads it; the
+    // stored layout that follows adds no sum the list lacks).
+    void firstShowChecksThePasswordOnceAndReadsTheListOnce() {
+        TestDb t(false);
+        for (int i = 0; i < 3; ++i)
+            Sql::exec(t.db(),
+                      QStringLiteral("INSERT INTO zcinfo(zcbh, zcmc, zcsl, yz) VALUES(?, '台', 1, 10000)"),
+                      {QStringLiteral("A%1").arg(i)});
+        int totalsRead = 0;
+        auto* handle = *static_cast<sqlite3**>(t.db().driver()->handle().data());
+        sqlite3_trace_v2(
+            handle, SQLITE_TRACE_STMT,
+            [](unsigned, void* counter, void* statement, void*) {
+                const char* sql = sqlite3_sql(static_cast<sqlite3_stmt*>(statement));
+                if (sql && QByteArray(sql).toLower().contains("from zcinfo") &&
+                    QByteArray(sql).contains("SUM128("))
+                    ++*static_cast<int*>(counter);
+                return 0;
+            },
+            &totalsRead);
+        const quint64 checksBefore = Password::verifications();
+        ModalRecorder modal([](QDialog* d) { return logInWith(d, QStringLiteral("888")); });
+        TfrmMain w;
+        w.resize(1000, 700);
+        w.show();
+        DataGrid* grid = w.assetGrid();
+        QTRY_COMPARE(grid->footerText(QStringLiteral("zcmc")), QStringLiteral("3"));
+        QCOMPARE(grid->footerText(QStringLiteral("yz")), QStringLiteral("3.00"));
+        sqlite3_trace_v2(handle, 0, nullptr, nullptr);
+        QCOMPARE(Password::verifications() - checksBefore, quint64(1));
+        QCOMPARE(totalsRead, 1);
     }
 
     void firstShow() {
