@@ -56,7 +56,7 @@ QList<Table> buildMainTables() {
     QList<Table> t;
     // Application shell.
     {
-        Table op{QStringLiteral("operator"), cols({{"id", A}, {"czy", T}, {"pass", T}, {"initpass", I}})};
+        Table op{QStringLiteral("operator"), cols({{"id", A}, {"czy", T}, {"pass", T}})};
         for (const Right& r : allRights())
             op.columns.append({r.column, B});
         t.append(op);
@@ -668,7 +668,9 @@ const QList<LayoutColumn>& layoutColumns(const QString& key) {
 void upgradeMain(QSqlDatabase db) {
     // Whether an operator's password is still the initial one is kept beside
     // its hash (the log-in's hint would otherwise cost a second
-    // verification); a folder written before learns it once, here.
+    // verification); a folder written before learns it once, here. The
+    // column is added here for new folders too, so that a backup written
+    // before it still passes the restore's check of the tables.
     if (!Sql::exists(db,
                      QStringLiteral("SELECT 1 FROM pragma_table_info('operator') WHERE name='initpass'"))) {
         Sql::exec(db, QStringLiteral("ALTER TABLE operator ADD COLUMN initpass INTEGER DEFAULT 0"));

@@ -1,4 +1,5 @@
 // Log-in dialog: operator list, hint, password check, three attempts, cancel.
+#include "admin/datarestore.h"
 #include "admin/login.h"
 #include "admin/operators.h"
 #include "core/share.h"
@@ -99,6 +100,8 @@ class TestLogin : public QObject {
         Operators::add(QStringLiteral("张三"), QStringLiteral("888"));
         Operators::add(QStringLiteral("李四"), QStringLiteral("abc"));
         Sql::exec(t.db(), QStringLiteral("ALTER TABLE operator DROP COLUMN initpass"));
+        // A backup of such a folder can still be restored.
+        QCOMPARE(DataRestore::checkDatabase(t.dm().mainPath()), QString());
         QString error;
         QVERIFY2(t.dm().ReopenMain(&error), qPrintable(error));
         QVERIFY(Operators::hasInitialPassword(QStringLiteral("系统管理员")));
