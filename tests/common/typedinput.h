@@ -3,6 +3,8 @@
 // a paste over the whole text, and saving by a button or by its accelerator
 // (Alt + the underlined letter) pressed while the focus stays in the edit, so
 // that no exit check runs before the save.
+#include "fixture.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QClipboard>
@@ -47,6 +49,42 @@ inline bool saveBy(SaveBy by, QAbstractButton* button, const std::function<bool(
         QTest::keySequence(target, accelerator);
     }
     return QTest::qWaitFor(done, 60000);
+}
+
+// One case of a field of a form: the form (an index into the test's own list
+// of forms), the field's objectName (or what else names it), the text pasted
+// and the message that refuses it.
+struct PastedCase {
+    int form;
+    const char* field;
+    const char* text;
+    QString message;
+};
+
+// The columns form, field, text, message and by, and one row per case and
+// way of saving; `formNames` names the forms in the rows' names.
+inline void addPastedRows(const QList<PastedCase>& cases, const QStringList& formNames) {
+    QTest::addColumn<int>("form");
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<int>("by");
+    for (const PastedCase& c : cases)
+        for (const SaveBy by : {SaveBy::Button, SaveBy::Accelerator})
+            QTest::addRow("%s %s %s %s", qPrintable(formNames.value(c.form)), c.field, c.text,
+                          by == SaveBy::Button ? "button" : "accelerator")
+                << c.form << QString::fromUtf8(c.field) << QString::fromUtf8(c.text) << c.message << int(by);
+}
+
+// Pastes the row's text into `edit`, saves the row's way with `save` and
+// returns the messages shown from the paste on.
+inline QStringList pasteAndSave(MessageRecorder& messages, QLineEdit* edit, QAbstractButton* save) {
+    QFETCH(QString, text);
+    QFETCH(int, by);
+    pasteText(edit, text);
+    messages.clear();
+    if (!saveBy(SaveBy(by), save, [&] { return !messages.messages.isEmpty(); })) return {};
+    return messages.texts();
 }
 
 // Every row of every table named, as text, for comparing a database before

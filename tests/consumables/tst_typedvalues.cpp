@@ -39,9 +39,9 @@ enum class Form {
     NewItemOfNote,
     AlertLimits
 };
-const char* const FormNames[] = {"inbound line", "outbound line", "count line",      "cost price",
-                                 "payment",      "refund",        "partial payment", "partial refund",
-                                 "item",         "new item",      "alert limits"};
+const QStringList FormNames = {"inbound line", "outbound line", "count line",      "cost price",
+                               "payment",      "refund",        "partial payment", "partial refund",
+                               "item",         "new item",      "alert limits"};
 
 const QStringList Tables = {QStringLiteral("dzyhp"),      QStringLiteral("rkd"),
                             QStringLiteral("rkinfo"),     QStringLiteral("ckd"),
@@ -90,68 +90,59 @@ class TestConsumableTypedValues : public QObject {
     Q_OBJECT
   private slots:
     void pastedValuesAreRefused_data() {
-        QTest::addColumn<int>("form");
-        QTest::addColumn<QString>("control");
-        QTest::addColumn<QString>("text");
-        QTest::addColumn<QString>("message");
-        QTest::addColumn<int>("by");
         using FieldCheck::MoneyMessage;
         using FieldCheck::NegativeAmountMessage;
         using FieldCheck::NegativeNumberMessage;
-        const QList<std::tuple<Form, const char*, const char*, QString>> cases = {
-            {Form::InboundLine, "Edtdj", "-5", NegativeAmountMessage},
-            {Form::InboundLine, "Edtdj", "1,5", MoneyMessage},
-            {Form::InboundLine, "Edtdj", "1,0", MoneyMessage},
-            {Form::InboundLine, "Edtdj", "12.34567", MoneyMessage},
-            {Form::InboundLine, "Edtdj", "abc", MoneyMessage},
-            {Form::InboundLine, "Edtsl", "-5", NegativeNumberMessage},
-            {Form::InboundLine, "Edtsl", "1,0", IntLength},
-            {Form::OutboundLine, "Edtdj", "-5", NegativeAmountMessage},
-            {Form::OutboundLine, "Edtdj", "1,5", MoneyMessage},
-            {Form::OutboundLine, "Edtsl", "-5", NegativeNumberMessage},
-            {Form::OutboundLine, "Edtsl", "1,0", IntLength},
-            {Form::CountLine, "Edtpdsl", "-5", QStringLiteral("实盘数量不能为负数，请输入实际清点的数量！")},
-            {Form::CountLine, "Edtpdsl", "1,0", IntLength},
-            {Form::CountLine, "Edtpdsl", "+5", IntLength},
-            {Form::CostPrice, "Edtxcbj", "-5", NegativeAmountMessage},
-            {Form::CostPrice, "Edtxcbj", "1,5", MoneyMessage},
-            {Form::CostPrice, "Edtxcbj", "12.34567", MoneyMessage},
-            {Form::Payment, "Edtbcfk", "-5", NegativeAmountMessage},
-            {Form::Payment, "Edtbcfk", "1,0", MoneyMessage},
-            {Form::Payment, "Edtbcfk", "12.34567", MoneyMessage},
-            {Form::Refund, "Edtbctk", "-5", NegativeAmountMessage},
-            {Form::Refund, "Edtbctk", "1,0", MoneyMessage},
-            {Form::PartialPayment, "Edtbenci", "-5", NegativeAmountMessage},
-            {Form::PartialPayment, "Edtbenci", "1,0", MoneyMessage},
-            {Form::PartialRefund, "Edtbenci", "1,5", MoneyMessage},
-            {Form::Item, "Edtysdj", "-5", NegativeAmountMessage},
-            {Form::Item, "Edtysdj", "1,5", MoneyMessage},
-            {Form::Item, "Edtysdj", "12.34567", MoneyMessage},
-            {Form::Item, "Edtkcsx", "-1", NegativeNumberMessage},
-            {Form::Item, "Edtkcxx", "-2", NegativeNumberMessage},
-            {Form::Item, "Edtkcxx", "1,0", IntLength},
-            {Form::NewItemOfNote, "Edtysdj", "-5", NegativeAmountMessage},
-            {Form::NewItemOfNote, "Edtkcsx", "-1", NegativeNumberMessage},
-            {Form::NewItemOfNote, "Edtdj", "-5", NegativeAmountMessage},
-            {Form::NewItemOfNote, "Edtdj", "1,5", MoneyMessage},
-            {Form::NewItemOfNote, "Edtsl", "-5", NegativeNumberMessage},
-            {Form::AlertLimits, "Edtkcsx", "-1", NegativeNumberMessage},
-            {Form::AlertLimits, "Edtkcxx", "-5", NegativeNumberMessage},
-            {Form::AlertLimits, "Edtkcxx", "1,0", IntLength},
-        };
-        for (const auto& [form, control, text, message] : cases)
-            for (const SaveBy by : {SaveBy::Button, SaveBy::Accelerator})
-                QTest::addRow("%s %s %s %s", FormNames[int(form)], control, text,
-                              by == SaveBy::Button ? "button" : "accelerator")
-                    << int(form) << QString::fromLatin1(control) << QString::fromUtf8(text) << message
-                    << int(by);
+        const auto f = [](Form form) { return int(form); };
+        addPastedRows(
+            {
+                {f(Form::InboundLine), "Edtdj", "-5", NegativeAmountMessage},
+                {f(Form::InboundLine), "Edtdj", "1,5", MoneyMessage},
+                {f(Form::InboundLine), "Edtdj", "1,0", MoneyMessage},
+                {f(Form::InboundLine), "Edtdj", "12.34567", MoneyMessage},
+                {f(Form::InboundLine), "Edtdj", "abc", MoneyMessage},
+                {f(Form::InboundLine), "Edtsl", "-5", NegativeNumberMessage},
+                {f(Form::InboundLine), "Edtsl", "1,0", IntLength},
+                {f(Form::OutboundLine), "Edtdj", "-5", NegativeAmountMessage},
+                {f(Form::OutboundLine), "Edtdj", "1,5", MoneyMessage},
+                {f(Form::OutboundLine), "Edtsl", "-5", NegativeNumberMessage},
+                {f(Form::OutboundLine), "Edtsl", "1,0", IntLength},
+                {f(Form::CountLine), "Edtpdsl", "-5",
+                 QStringLiteral("实盘数量不能为负数，请输入实际清点的数量！")},
+                {f(Form::CountLine), "Edtpdsl", "1,0", IntLength},
+                {f(Form::CountLine), "Edtpdsl", "+5", IntLength},
+                {f(Form::CostPrice), "Edtxcbj", "-5", NegativeAmountMessage},
+                {f(Form::CostPrice), "Edtxcbj", "1,5", MoneyMessage},
+                {f(Form::CostPrice), "Edtxcbj", "12.34567", MoneyMessage},
+                {f(Form::Payment), "Edtbcfk", "-5", NegativeAmountMessage},
+                {f(Form::Payment), "Edtbcfk", "1,0", MoneyMessage},
+                {f(Form::Payment), "Edtbcfk", "12.34567", MoneyMessage},
+                {f(Form::Refund), "Edtbctk", "-5", NegativeAmountMessage},
+                {f(Form::Refund), "Edtbctk", "1,0", MoneyMessage},
+                {f(Form::PartialPayment), "Edtbenci", "-5", NegativeAmountMessage},
+                {f(Form::PartialPayment), "Edtbenci", "1,0", MoneyMessage},
+                {f(Form::PartialRefund), "Edtbenci", "1,5", MoneyMessage},
+                {f(Form::Item), "Edtysdj", "-5", NegativeAmountMessage},
+                {f(Form::Item), "Edtysdj", "1,5", MoneyMessage},
+                {f(Form::Item), "Edtysdj", "12.34567", MoneyMessage},
+                {f(Form::Item), "Edtkcsx", "-1", NegativeNumberMessage},
+                {f(Form::Item), "Edtkcxx", "-2", NegativeNumberMessage},
+                {f(Form::Item), "Edtkcxx", "1,0", IntLength},
+                {f(Form::NewItemOfNote), "Edtysdj", "-5", NegativeAmountMessage},
+                {f(Form::NewItemOfNote), "Edtkcsx", "-1", NegativeNumberMessage},
+                {f(Form::NewItemOfNote), "Edtdj", "-5", NegativeAmountMessage},
+                {f(Form::NewItemOfNote), "Edtdj", "1,5", MoneyMessage},
+                {f(Form::NewItemOfNote), "Edtsl", "-5", NegativeNumberMessage},
+                {f(Form::AlertLimits), "Edtkcsx", "-1", NegativeNumberMessage},
+                {f(Form::AlertLimits), "Edtkcxx", "-5", NegativeNumberMessage},
+                {f(Form::AlertLimits), "Edtkcxx", "1,0", IntLength},
+            },
+            FormNames);
     }
     void pastedValuesAreRefused() {
         QFETCH(int, form);
-        QFETCH(QString, control);
-        QFETCH(QString, text);
+        QFETCH(QString, field);
         QFETCH(QString, message);
-        QFETCH(int, by);
         TestDb t;
         insertItem(
             {QStringLiteral("A1"), QStringLiteral("纸"), QString(), 10, 100, 1, Money::fromInt(2).units()});
@@ -223,13 +214,12 @@ class TestConsumableTypedValues : public QObject {
         }
         QVERIFY(activate(dialog.get()));
         const QStringList before = tableDump(t.db(), Tables);
-        pasteText(findWidget<QLineEdit>(dialog.get(), control), text);
-        t.messages().clear();
         auto* save = dialog->findChild<QPushButton*>(QStringLiteral("BtnSave"));
         if (!save) save = findWidget<QPushButton>(dialog.get(), "Btnok");
-        QVERIFY(saveBy(SaveBy(by), save, [&] { return !t.messages().messages.isEmpty(); }));
+        const QStringList shown =
+            pasteAndSave(t.messages(), findWidget<QLineEdit>(dialog.get(), field), save);
         // Refused for its reason, before any question.
-        QCOMPARE(t.messages().texts(), QStringList{message});
+        QCOMPARE(shown, QStringList{message});
         QVERIFY(dialog->isVisible());
         QCOMPARE(tableDump(t.db(), Tables), before);
         QCOMPARE(basketRows(), 0);

@@ -28,43 +28,29 @@ class TestMovementTypedValues : public QObject {
     void cleanup() { Clock::reset(); }
 
     void pastedValuesAreRefused_data() {
-        QTest::addColumn<int>("form");
-        QTest::addColumn<QString>("control");
-        QTest::addColumn<QString>("text");
-        QTest::addColumn<QString>("message");
-        QTest::addColumn<int>("by");
         const QString notADate = FieldCheck::dateRefusal(QStringLiteral("拟还日期"));
         const QString notAnAmount = QStringLiteral("维修费用栏里输入的不是货币型数据！请检查。");
-        const QList<std::tuple<Form, const char*, const char*, QString>> cases = {
-            {Form::Lending, "Edtjysl", "-5", FieldCheck::NegativeNumberMessage},
-            {Form::Lending, "Edtjysl", "1,0", Lending::QuantityTooLong},
-            {Form::Lending, "Edtjysl", "+1", Lending::QuantityTooLong},
-            {Form::Lending, "DTnhrq", "2027-02-30", notADate},
-            {Form::Lending, "DTnhrq", "abc", notADate},
-            {Form::BatchLending, "Edtjysl", "-5", FieldCheck::NegativeNumberMessage},
-            {Form::BatchLending, "Edtjysl", "1,0", Lending::QuantityTooLong},
-            {Form::BatchLending, "DTnhrq", "2027-02-30", notADate},
-            {Form::BatchLending, "DTnhrq", "abc", notADate},
-            {Form::Repair, "Edtwxfy", "-5", QStringLiteral("维修费用不能为负数！请检查。")},
-            {Form::Repair, "Edtwxfy", "1,5", notAnAmount},
-            {Form::Repair, "Edtwxfy", "1,0", notAnAmount},
-            {Form::Repair, "Edtwxfy", "12.34567", notAnAmount},
-            {Form::Repair, "Edtwxfy", "abc", notAnAmount},
-        };
-        const char* names[] = {"lending", "batch lending", "repair"};
-        for (const auto& [form, control, text, message] : cases)
-            for (const SaveBy by : {SaveBy::Button, SaveBy::Accelerator})
-                QTest::addRow("%s %s %s %s", names[int(form)], control, text,
-                              by == SaveBy::Button ? "button" : "accelerator")
-                    << int(form) << QString::fromLatin1(control) << QString::fromUtf8(text) << message
-                    << int(by);
+        const int lending = int(Form::Lending), batch = int(Form::BatchLending), repair = int(Form::Repair);
+        addPastedRows({{lending, "Edtjysl", "-5", FieldCheck::NegativeNumberMessage},
+                       {lending, "Edtjysl", "1,0", Lending::QuantityTooLong},
+                       {lending, "Edtjysl", "+1", Lending::QuantityTooLong},
+                       {lending, "DTnhrq", "2027-02-30", notADate},
+                       {lending, "DTnhrq", "abc", notADate},
+                       {batch, "Edtjysl", "-5", FieldCheck::NegativeNumberMessage},
+                       {batch, "Edtjysl", "1,0", Lending::QuantityTooLong},
+                       {batch, "DTnhrq", "2027-02-30", notADate},
+                       {batch, "DTnhrq", "abc", notADate},
+                       {repair, "Edtwxfy", "-5", QStringLiteral("维修费用不能为负数！请检查。")},
+                       {repair, "Edtwxfy", "1,5", notAnAmount},
+                       {repair, "Edtwxfy", "1,0", notAnAmount},
+                       {repair, "Edtwxfy", "12.34567", notAnAmount},
+                       {repair, "Edtwxfy", "abc", notAnAmount}},
+                      {"lending", "batch lending", "repair"});
     }
     void pastedValuesAreRefused() {
         QFETCH(int, form);
-        QFETCH(QString, control);
-        QFETCH(QString, text);
+        QFETCH(QString, field);
         QFETCH(QString, message);
-        QFETCH(int, by);
         TestDb t;
         for (const char* code : {"A1", "A2"})
             insertCard(QLatin1String(code), QStringLiteral("电脑"), QStringLiteral("财务部"),
@@ -90,11 +76,9 @@ class TestMovementTypedValues : public QObject {
         }
         QVERIFY(activate(dialog.get()));
         const QStringList before = tableDump(t.db(), Tables);
-        pasteText(findWidget<QLineEdit>(dialog.get(), control), text);
-        t.messages().clear();
-        QVERIFY(saveBy(SaveBy(by), findWidget<QPushButton>(dialog.get(), "BtnSave"),
-                       [&] { return !t.messages().messages.isEmpty(); }));
-        QCOMPARE(t.messages().texts(), QStringList{message});
+        QCOMPARE(pasteAndSave(t.messages(), findWidget<QLineEdit>(dialog.get(), field),
+                              findWidget<QPushButton>(dialog.get(), "BtnSave")),
+                 QStringList{message});
         QCOMPARE(tableDump(t.db(), Tables), before);
     }
 

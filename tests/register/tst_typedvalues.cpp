@@ -162,65 +162,54 @@ class TestTypedValues : public QObject {
     // Every number and date field of the card: a pasted value that is no
     // value of the field stops the save, by the button and by Alt+S alike.
     void cardRefusesPastedValues_data() {
-        QTest::addColumn<QString>("control");
-        QTest::addColumn<QString>("text");
-        QTest::addColumn<QString>("message"); // empty: a custom date, named by its caption
-        QTest::addColumn<int>("by");
         const QString rate = QStringLiteral("净残值率必须在0到100之间！");
-        const QList<std::tuple<const char*, const char*, QString>> cases = {
-            {"Edtzcdj", "-5", NegativeAmountMessage},
-            {"Edtzcdj", "1,5", MoneyMessage},
-            {"Edtzcdj", "1,0", MoneyMessage},
-            {"Edtzcdj", "12.34567", MoneyMessage},
-            {"Edtzcdj", "abc", MoneyMessage},
-            {"Edtljzj", "-5", NegativeAmountMessage},
-            {"Edtljzj", "1,5", MoneyMessage},
-            {"Edtjczl", "150", rate},
-            {"Edtjczl", "100.5", rate},
-            {"Edtjczl", "-5", RateMessage},
-            {"Edtjczl", "1,5", RateMessage},
-            {"Edtzdysz1", "1,5", MoneyMessage},
-            {"Edtzdysz4", "abc", MoneyMessage},
-            {"Edtzcsl", "-5", QStringLiteral("资产数量不能小于1！")},
-            {"Edtzcsl", "1,0", IntLength},
-            {"Edtsynx", "1,0", IntLength},
-            {"Edtsynx", "+5", IntLength},
-            {"DTgzrq", "2027-02-30", QStringLiteral("请填写该资产的购置日期！")},
-            {"DTccrq", "2027-02-30", dateRefusal(QStringLiteral("出厂日期"))},
-            {"DTccrq", "abc", dateRefusal(QStringLiteral("出厂日期"))},
-            {"DTzdyrq1", "2027-02-30", QString()},
-            {"DTzdyrq3", "abc", QString()},
-            {"Edtplzj", "1,0",
-             QStringLiteral("输入的批量增加数据已经超过整型数据长度！整型数据长度只有10位。")},
-            {"Edtplzj", "-2", QStringLiteral("请填写批量增加的数值！")},
-        };
-        for (const auto& [control, text, message] : cases)
-            for (const SaveBy by : {SaveBy::Button, SaveBy::Accelerator})
-                QTest::addRow("%s %s %s", control, text, by == SaveBy::Button ? "button" : "Alt+S")
-                    << QString::fromLatin1(control) << QString::fromUtf8(text) << message << int(by);
+        const QString notADate = dateRefusal(QStringLiteral("出厂日期"));
+        const QString batchLength =
+            QStringLiteral("输入的批量增加数据已经超过整型数据长度！整型数据长度只有10位。");
+        // An empty message: a custom date, named by its caption.
+        addPastedRows({{0, "Edtzcdj", "-5", NegativeAmountMessage},
+                       {0, "Edtzcdj", "1,5", MoneyMessage},
+                       {0, "Edtzcdj", "1,0", MoneyMessage},
+                       {0, "Edtzcdj", "12.34567", MoneyMessage},
+                       {0, "Edtzcdj", "abc", MoneyMessage},
+                       {0, "Edtljzj", "-5", NegativeAmountMessage},
+                       {0, "Edtljzj", "1,5", MoneyMessage},
+                       {0, "Edtjczl", "150", rate},
+                       {0, "Edtjczl", "100.5", rate},
+                       {0, "Edtjczl", "-5", RateMessage},
+                       {0, "Edtjczl", "1,5", RateMessage},
+                       {0, "Edtzdysz1", "1,5", MoneyMessage},
+                       {0, "Edtzdysz4", "abc", MoneyMessage},
+                       {0, "Edtzcsl", "-5", QStringLiteral("资产数量不能小于1！")},
+                       {0, "Edtzcsl", "1,0", IntLength},
+                       {0, "Edtsynx", "1,0", IntLength},
+                       {0, "Edtsynx", "+5", IntLength},
+                       {0, "DTgzrq", "2027-02-30", QStringLiteral("请填写该资产的购置日期！")},
+                       {0, "DTccrq", "2027-02-30", notADate},
+                       {0, "DTccrq", "abc", notADate},
+                       {0, "DTzdyrq1", "2027-02-30", QString()},
+                       {0, "DTzdyrq3", "abc", QString()},
+                       {0, "Edtplzj", "1,0", batchLength},
+                       {0, "Edtplzj", "-2", QStringLiteral("请填写批量增加的数值！")}},
+                      {"card"});
     }
     void cardRefusesPastedValues() {
-        QFETCH(QString, control);
-        QFETCH(QString, text);
+        QFETCH(QString, field);
         QFETCH(QString, message);
-        QFETCH(int, by);
         TestDb t;
         Sql::exec(t.db(), QStringLiteral("UPDATE baseset SET ZCID_Add=0"));
         Sql::exec(t.db(), QStringLiteral("UPDATE zdsz SET new_name='保修到期' WHERE zd='zdyrq1'"));
         if (message.isEmpty())
-            message =
-                dateRefusal(caption(t.db(), control == QLatin1String("DTzdyrq1") ? "zdyrq1" : "zdyrq3"));
+            message = dateRefusal(caption(t.db(), field == QLatin1String("DTzdyrq1") ? "zdyrq1" : "zdyrq3"));
         Tfrmzcgl_add card(AssetCardMode::Add, nullptr);
         QVERIFY(activate(&card));
         fillValidCard(card);
-        if (control == QLatin1String("Edtplzj")) findWidget<QCheckBox>(&card, "CheckBox1")->setChecked(true);
+        if (field == QLatin1String("Edtplzj")) findWidget<QCheckBox>(&card, "CheckBox1")->setChecked(true);
         const QStringList before = tableDump(t.db(), {QStringLiteral("zcinfo")});
-        pasteText(findWidget<QLineEdit>(&card, control), text);
-        t.messages().clear();
-        QVERIFY(saveBy(SaveBy(by), findWidget<QPushButton>(&card, "BtnSave"),
-                       [&] { return !t.messages().messages.isEmpty(); }));
-        QCOMPARE(t.messages().texts(), QStringList{message});
-        QCOMPARE(card.focusWidget()->objectName(), control);
+        QCOMPARE(pasteAndSave(t.messages(), findWidget<QLineEdit>(&card, field),
+                              findWidget<QPushButton>(&card, "BtnSave")),
+                 QStringList{message});
+        QCOMPARE(card.focusWidget()->objectName(), field);
         QCOMPARE(tableDump(t.db(), {QStringLiteral("zcinfo")}), before);
     }
 
@@ -241,34 +230,27 @@ class TestTypedValues : public QObject {
 
     // The batch edit's value edits take the same readers.
     void batchEditRefusesPastedValues_data() {
-        QTest::addColumn<QString>("field");
-        QTest::addColumn<QString>("text");
-        QTest::addColumn<QString>("message");
-        QTest::addColumn<int>("by");
-        const QList<std::tuple<const char*, const char*, QString>> cases = {
-            {"净残值率", "150", QStringLiteral("净残值率必须在0到100之间！")},
-            {"净残值率", "1,5", QStringLiteral("批量修改“净残值率”的值不是货币型！")},
-            {"净残值率", "-5", QStringLiteral("批量修改“净残值率”的值不是货币型！")},
-            {"资产单价", "-5", QStringLiteral("批量修改“资产单价”的值不是货币型！")},
-            {"资产单价", "1,0", QStringLiteral("批量修改“资产单价”的值不是货币型！")},
-            {"资产单价", "12.34567", QStringLiteral("批量修改“资产单价”的值不是货币型！")},
-            {"资产数量", "1,0", QStringLiteral("批量修改“资产数量”的值不是整数型！")},
-            {"资产数量", "-5", QStringLiteral("资产数量不能小于1！")},
-            {"使用年限", "+5", QStringLiteral("批量修改“使用年限”的值不是整数型！")},
-            {"出厂日期", "2027-02-30", dateRefusal(QStringLiteral("出厂日期"))},
-            {"出厂日期", "abc", dateRefusal(QStringLiteral("出厂日期"))},
-            {"购置日期", "abc", QStringLiteral("批量修改“购置日期”的值不能为空或错误的日期格式！")},
-        };
-        for (const auto& [field, text, message] : cases)
-            for (const SaveBy by : {SaveBy::Button, SaveBy::Accelerator})
-                QTest::addRow("%s %s %s", field, text, by == SaveBy::Button ? "button" : "Alt+S")
-                    << QString::fromUtf8(field) << QString::fromUtf8(text) << message << int(by);
+        const QString rateNoAmount = QStringLiteral("批量修改“净残值率”的值不是货币型！");
+        const QString priceNoAmount = QStringLiteral("批量修改“资产单价”的值不是货币型！");
+        const QString notADate = dateRefusal(QStringLiteral("出厂日期"));
+        addPastedRows(
+            {{0, "净残值率", "150", QStringLiteral("净残值率必须在0到100之间！")},
+             {0, "净残值率", "1,5", rateNoAmount},
+             {0, "净残值率", "-5", rateNoAmount},
+             {0, "资产单价", "-5", priceNoAmount},
+             {0, "资产单价", "1,0", priceNoAmount},
+             {0, "资产单价", "12.34567", priceNoAmount},
+             {0, "资产数量", "1,0", QStringLiteral("批量修改“资产数量”的值不是整数型！")},
+             {0, "资产数量", "-5", QStringLiteral("资产数量不能小于1！")},
+             {0, "使用年限", "+5", QStringLiteral("批量修改“使用年限”的值不是整数型！")},
+             {0, "出厂日期", "2027-02-30", notADate},
+             {0, "出厂日期", "abc", notADate},
+             {0, "购置日期", "abc", QStringLiteral("批量修改“购置日期”的值不能为空或错误的日期格式！")}},
+            {"batch edit"});
     }
     void batchEditRefusesPastedValues() {
         QFETCH(QString, field);
-        QFETCH(QString, text);
         QFETCH(QString, message);
-        QFETCH(int, by);
         TestDb t;
         for (const char* code : {"A1", "A2"})
             Sql::exec(
@@ -289,11 +271,9 @@ class TestTypedValues : public QObject {
         box->setCurrentIndex(box->findText(field));
         const bool date = field.endsWith(QStringLiteral("日期"));
         const QStringList before = tableDump(t.db(), {QStringLiteral("zcinfo")});
-        pasteText(findWidget<QLineEdit>(&form, date ? "DTRqValue" : "EdtNewValue"), text);
-        t.messages().clear();
-        QVERIFY(saveBy(SaveBy(by), findWidget<QPushButton>(&form, "BtnSave"),
-                       [&] { return !t.messages().messages.isEmpty(); }));
-        QCOMPARE(t.messages().texts(), QStringList{message});
+        QCOMPARE(pasteAndSave(t.messages(), findWidget<QLineEdit>(&form, date ? "DTRqValue" : "EdtNewValue"),
+                              findWidget<QPushButton>(&form, "BtnSave")),
+                 QStringList{message});
         QCOMPARE(tableDump(t.db(), {QStringLiteral("zcinfo")}), before);
     }
 };
