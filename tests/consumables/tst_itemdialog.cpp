@@ -7,6 +7,7 @@
 #include "core/share.h"
 #include "db/sql.h"
 #include "fixture.h"
+#include "itemlist.h"
 #include "items.h"
 #include "widgets/datagrid.h"
 
@@ -22,15 +23,6 @@ QLineEdit* edit(QWidget* w, const char* name) {
 }
 void click(QWidget* w, const char* name) {
     findWidget<QPushButton>(w, QLatin1String(name))->click();
-}
-
-// The items list as the list form shows it: every item, key id.
-void showItems(DataGrid& grid) {
-    grid.model()->setKeyField(QStringLiteral("id"));
-    grid.model()->setSchemaTable(QStringLiteral("dzyhp"));
-    grid.setColumns({{QStringLiteral("wpbh"), QStringLiteral("物品编号")}});
-    grid.setQuery(DM->ADOC1(), QStringLiteral("select * from dzyhp"));
-    grid.setCurrentRow(0);
 }
 
 // "wpbh|wpmc|pyjm|wpfl|txm|ggxh|dw|cd|ysdj|kcsl|kcsx|kcxx|cbj|bz" of every item, by id.
@@ -160,8 +152,8 @@ class TestItemDialog : public QObject {
     }
 
     // A name with a quote is stored as typed; limits up to the 32-bit edge
-    // are accepted (a negative one is not: see the typed values test); the stock and cost price are not written; the dialog stays
-    // open, cleared (the category too) for the next item.
+    // are accepted (a negative one is not: see the typed values test); the stock and cost price are not
+    // written; the dialog stays open, cleared (the category too) for the next item.
     void addLoops() {
         TestDb t;
         Sql::exec(t.db(), QStringLiteral("insert into jldw_set (jldw) values ('个'), ('盒')"));

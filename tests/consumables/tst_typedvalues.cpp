@@ -15,6 +15,7 @@
 #include "db/money.h"
 #include "db/sql.h"
 #include "fixture.h"
+#include "itemlist.h"
 #include "items.h"
 #include "register/fieldchecks.h"
 #include "typedinput.h"
@@ -49,15 +50,6 @@ const QStringList Tables = {QStringLiteral("dzyhp"),      QStringLiteral("rkd"),
                             QStringLiteral("gysyfkinfo"), QStringLiteral("gysytkinfo")};
 
 const QString IntLength = QStringLiteral("输入的数据已经超过整型数据长度！整型数据长度只有10位。");
-
-// The items list as the item forms see it: every item, key id, first row current.
-void showItems(DataGrid& grid) {
-    grid.model()->setKeyField(QStringLiteral("id"));
-    grid.model()->setSchemaTable(QStringLiteral("dzyhp"));
-    grid.setColumns({{QStringLiteral("wpbh"), QStringLiteral("物品编号")}});
-    grid.setQuery(DM->ADOC1(), QStringLiteral("select * from dzyhp"));
-    grid.setCurrentRow(0);
-}
 
 NoteLine itemLine() {
     NoteLine l;
