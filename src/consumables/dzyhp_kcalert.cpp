@@ -217,8 +217,9 @@ void Tfrmdzyhp_kcalert_edit::BtnokClick() {
             box->setFocus();
             return;
         }
-        if (!FieldCheck::isIntText(text)) {
-            Msg::show(QStringLiteral("提示"), Items::IntLengthMessage, MsgIcon::Error);
+        if (const QString refusal = FieldCheck::wholeRefusal(text, Items::IntLengthMessage);
+            !refusal.isEmpty()) {
+            Msg::show(QStringLiteral("提示"), refusal, MsgIcon::Error);
             box->setFocus();
             return;
         }

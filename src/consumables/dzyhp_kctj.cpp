@@ -216,11 +216,12 @@ void Tfrmdzyhp_kctj_cbj::BtnokClick() {
         return;
     }
     Money price;
-    if (!Money::parse(text, &price)) {
-        Msg::show(QStringLiteral("提示"), Items::MoneyMessage, MsgIcon::Error);
+    if (const QString refusal = FieldCheck::amountRefusal(text); !refusal.isEmpty()) {
+        Msg::show(QStringLiteral("提示"), refusal, MsgIcon::Error);
         m_new->setFocus();
         return;
     }
+    FieldCheck::readAmount(text, &price);
     if (!Msg::question(QStringLiteral("确实要将该物品成本价由原来的【%1】元调整为现在的【%2】元吗？")
                            .arg(m_old->text(), text)))
         return;

@@ -166,7 +166,7 @@ void Tfrmdzyhp_rkdj_addwp::BtnSaveClick() {
     if (!FieldCheck::CheckMoneyEdit(m_dj) || !FieldCheck::CheckIntEdit(m_sl, FieldCheck::IntDefault::One))
         return;
     Money dj;
-    Money::parse(Text::trim(m_dj->text()), &dj);
+    FieldCheck::readAmount(m_dj->text(), &dj);
     const qint64 sl = Text::trim(m_sl->text()).toInt();
     if (sl < 0) {
         Msg::info(QStringLiteral("数量不能为负数！"));

@@ -132,19 +132,25 @@ bool TSettleDialog::eventFilter(QObject* watched, QEvent* event) {
     return QDialog::eventFilter(watched, event);
 }
 
-bool TSettleDialog::amountExit() {
-    if (Text::trim(m_amount->text()).isEmpty()) m_amount->setText(QStringLiteral("0"));
-    Money amount;
-    if (!Money::parse(Text::trim(m_amount->text()), &amount)) {
-        Msg::error(QStringLiteral("输入的不是货币型数据！请检查。"), QStringLiteral("提示"));
+bool TSettleDialog::readAmount(Money* amount) {
+    if (const QString refusal = FieldCheck::amountRefusal(m_amount->text()); !refusal.isEmpty()) {
+        Msg::error(refusal, QStringLiteral("提示"));
         m_amount->setFocus();
         return false;
     }
-    if (amount > m_figures.outstanding) {
+    FieldCheck::readAmount(m_amount->text(), amount);
+    if (*amount > m_figures.outstanding) {
         Msg::info(QStringLiteral("本次%1金额不能超过未%2金额！").arg(verb(), word()));
         m_amount->setFocus();
         return false;
     }
+    return true;
+}
+
+bool TSettleDialog::amountExit() {
+    if (Text::trim(m_amount->text()).isEmpty()) m_amount->setText(QStringLiteral("0"));
+    Money amount;
+    if (!readAmount(&amount)) return false;
     m_remaining->setText((m_figures.outstanding - amount).toText());
     return true;
 }
@@ -157,16 +163,7 @@ void TSettleDialog::BtnokClick() {
         return;
     }
     Money amount;
-    if (!Money::parse(typed, &amount)) {
-        Msg::error(QStringLiteral("输入的不是货币型数据！请检查。"), QStringLiteral("提示"));
-        m_amount->setFocus();
-        return;
-    }
-    if (amount > m_figures.outstanding) {
-        Msg::info(QStringLiteral("本次%1金额不能超过未%2金额！").arg(verb(), word()));
-        m_amount->setFocus();
-        return;
-    }
+    if (!readAmount(&amount)) return;
     if (Text::trim(m_jsr->currentText()).isEmpty()) {
         Msg::info(QStringLiteral("请填写经手人！"));
         m_jsr->setFocus();

@@ -29,6 +29,9 @@ class TSettleDialog : public QDialog {
     // outstanding amount is refused with the focus back; otherwise the
     // remainder is shown. False when refused.
     bool amountExit();
+    // The typed amount; refused (message, focus back) when it is no amount
+    // or more than is outstanding.
+    bool readAmount(Money* amount);
     void BtnokClick();
 
   protected:

@@ -39,11 +39,12 @@ QString ItemImportRules::check(const ImportRow& row) {
     if (m_codes.contains(key)) return QStringLiteral("行的物品编号在数据库中重复，请检查！");
     if (row.text(QStringLiteral("物品名称")).isEmpty())
         return QStringLiteral("行的物品名称栏为空，不能导入！");
-    if (!FieldCheck::isMoneyText(row.text(QStringLiteral("预设单价"))))
+    if (!FieldCheck::readAmount(row.text(QStringLiteral("预设单价")), nullptr, FieldCheck::WorkbookAmount))
         return QStringLiteral("行的预设单价数据格式不是货币型，不能导入！");
-    if (!FieldCheck::isIntText(row.text(QStringLiteral("库存上限"))))
+    // The limits are read as the import always read them, a sign included.
+    if (!FieldCheck::readWhole(row.text(QStringLiteral("库存上限")), nullptr, FieldCheck::Sign::Any))
         return QStringLiteral("行的库存上限数据格式不是整数型，不能导入！");
-    if (!FieldCheck::isIntText(row.text(QStringLiteral("库存下限"))))
+    if (!FieldCheck::readWhole(row.text(QStringLiteral("库存下限")), nullptr, FieldCheck::Sign::Any))
         return QStringLiteral("行的库存下限数据格式不是整数型，不能导入！");
     m_codes.insert(key);
     return {};

@@ -49,9 +49,12 @@ std::optional<Refusal> checkInput(const ItemInput& in) {
     if (Text::trim(in.kcxx).isEmpty()) return refusal(QStringLiteral("库存下限不能为空！"), ItemField::Kcxx);
     // Values the exit checks would have refused, when saved without leaving
     // the field.
-    if (!FieldCheck::isMoneyText(in.ysdj)) return refusal(MoneyMessage, ItemField::Ysdj, MsgIcon::Error);
-    if (!FieldCheck::isIntText(in.kcsx)) return refusal(IntLengthMessage, ItemField::Kcsx, MsgIcon::Error);
-    if (!FieldCheck::isIntText(in.kcxx)) return refusal(IntLengthMessage, ItemField::Kcxx, MsgIcon::Error);
+    if (const QString r = FieldCheck::amountRefusal(in.ysdj); !r.isEmpty())
+        return refusal(r, ItemField::Ysdj, MsgIcon::Error);
+    if (const QString r = FieldCheck::wholeRefusal(in.kcsx, IntLengthMessage); !r.isEmpty())
+        return refusal(r, ItemField::Kcsx, MsgIcon::Error);
+    if (const QString r = FieldCheck::wholeRefusal(in.kcxx, IntLengthMessage); !r.isEmpty())
+        return refusal(r, ItemField::Kcxx, MsgIcon::Error);
     return std::nullopt;
 }
 
@@ -65,7 +68,7 @@ ItemValues valuesOf(const ItemInput& in) {
     v.ggxh = Text::trim(in.ggxh);
     v.dw = Text::trim(in.dw);
     v.cd = Text::trim(in.cd);
-    v.ysdj = Money::fromText(Text::trim(in.ysdj));
+    FieldCheck::readAmount(in.ysdj, &v.ysdj);
     v.kcsx = Text::trim(in.kcsx).toInt();
     v.kcxx = Text::trim(in.kcxx).toInt();
     v.bz = Text::trim(in.bz);

@@ -164,8 +164,8 @@ QLineEdit* TLineEntryDialog::box(const char* name) const {
 bool TLineEntryDialog::EdtpdslExit() {
     const QString typed = Text::trim(m_pdsl->text());
     if (typed.isEmpty()) m_pdsl->setText(QStringLiteral("0"));
-    bool ok = false;
-    const qint64 counted = Text::trim(m_pdsl->text()).toInt(&ok);
+    int counted = 0;
+    const bool ok = FieldCheck::readWhole(m_pdsl->text(), &counted, FieldCheck::Sign::Any);
     // A count is what was found on the shelf: a shortfall shows as the
     // difference, never as a negative count.
     if (ok && counted < 0) {
@@ -204,7 +204,7 @@ void TLineEntryDialog::BtnokClick() {
         // that still does not convert is refused here as they would.
         if (!FieldCheck::CheckMoneyEdit(m_dj) || !FieldCheck::CheckIntEdit(m_sl, FieldCheck::IntDefault::One))
             return;
-        Money::parse(Text::trim(m_dj->text()), &l.dj);
+        FieldCheck::readAmount(m_dj->text(), &l.dj);
         l.sl = Text::trim(m_sl->text()).toInt();
         if (l.sl < 0) {
             // Only a pasted text can carry a sign past the key filter.

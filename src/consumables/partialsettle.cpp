@@ -88,7 +88,7 @@ TPartialSettleDialog::TPartialSettleDialog(const PartialSettleTexts& texts, cons
 
 void TPartialSettleDialog::EdtbenciChange() {
     Money now;
-    if (Money::parse(Text::trim(m_now->text()), &now))
+    if (FieldCheck::readAmount(m_now->text(), &now))
         if (const auto left = m_due.minus(now)) m_left->setText(left->toText());
 }
 
@@ -97,11 +97,7 @@ bool TPartialSettleDialog::EdtbenciExit() {
     m_checking = true;
     bool valid = FieldCheck::CheckMoneyEdit(m_now);
     Money now;
-    if (valid && (!Money::parse(Text::trim(m_now->text()), &now) || now < Money())) {
-        Msg::error(QStringLiteral("输入的不是货币型数据！请检查。"), QStringLiteral("提示"));
-        m_now->setFocus();
-        valid = false;
-    }
+    if (valid) FieldCheck::readAmount(m_now->text(), &now);
     if (valid && now > m_due) {
         Msg::error(m_texts.aboveMessage);
         m_now->setText(m_due.toPlainText());
@@ -125,7 +121,7 @@ void TPartialSettleDialog::BtnokClick() {
     // The exit checks again: a mnemonic press leaves the field unchecked.
     if (!EdtbenciExit()) return;
     Money now;
-    Money::parse(Text::trim(m_now->text()), &now);
+    FieldCheck::readAmount(m_now->text(), &now);
     if (!Msg::question(m_texts.question.arg(m_due.toText(), now.toText(), (m_due - now).toText()))) return;
     m_amount = now;
     accept();

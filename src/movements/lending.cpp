@@ -46,9 +46,13 @@ std::optional<EntryProblem> checkEntry(const Entry& e, const QDate* today) {
         return problem(QStringLiteral("请填写借用部门！"), QStringLiteral("Edtjybm"));
     const QString n = Text::trim(e.jysl);
     if (n.isEmpty()) return problem(QStringLiteral("请填写借用数量！"), QStringLiteral("Edtjysl"));
-    if (!FieldCheck::isIntText(n) || n.toInt() < 0)
-        return problem(QuantityTooLong, QStringLiteral("Edtjysl"), MsgIcon::Error);
+    if (const QString refusal = FieldCheck::wholeRefusal(n, QuantityTooLong); !refusal.isEmpty())
+        return problem(refusal, QStringLiteral("Edtjysl"), MsgIcon::Error);
     if (n.toInt() == 0) return problem(QStringLiteral("借用数量不能为0！"), QStringLiteral("Edtjysl"));
+    // No planned return date is allowed; a text that is no real date is not.
+    if (!FieldCheck::isDateText(e.nhrq))
+        return EntryProblem{FieldCheck::dateRefusal(QStringLiteral("拟还日期")), NhrqControl, MsgIcon::Error,
+                            QStringLiteral("提示")};
     const QDate planned = Clock::parseDate(Text::trim(e.nhrq));
     if (!planned.isValid()) return std::nullopt;
     if (today && *today > planned)

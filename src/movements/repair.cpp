@@ -5,14 +5,16 @@
 #include "db/money.h"
 #include "db/sql.h"
 #include "db/text.h"
+#include "register/fieldchecks.h"
 
 namespace Repair {
 
 namespace {
 // The cost as stored: an empty text is 0.
 Money cost(const Entry& e) {
-    const QString t = Text::trim(e.wxfy);
-    return t.isEmpty() ? Money() : Money::fromText(t);
+    Money m;
+    FieldCheck::readAmount(e.wxfy, &m);
+    return m;
 }
 
 QVariantList values(const Entry& e) {
@@ -24,10 +26,11 @@ QVariantList values(const Entry& e) {
 std::optional<EntryProblem> validate(const Entry& e) {
     if (Text::trim(e.xlyy).isEmpty())
         return EntryProblem{QStringLiteral("请填写修理原因！"), QStringLiteral("Edtxlyy")};
-    Money m;
     const QString t = Text::trim(e.wxfy);
-    if (!t.isEmpty() && !Money::parse(t, &m))
-        return EntryProblem{QStringLiteral("维修费用栏里输入的不是货币型数据！请检查。"),
+    if (const QString refusal = FieldCheck::amountRefusal(t); !t.isEmpty() && !refusal.isEmpty())
+        return EntryProblem{refusal == FieldCheck::NegativeAmountMessage
+                                ? QStringLiteral("维修费用不能为负数！请检查。")
+                                : QStringLiteral("维修费用栏里输入的不是货币型数据！请检查。"),
                             QStringLiteral("Edtwxfy"), MsgIcon::Error};
     return std::nullopt;
 }

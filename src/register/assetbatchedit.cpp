@@ -91,7 +91,8 @@ std::optional<Problem> validate(const Field* field, const QString& valueIn) {
         return problem(f, QStringLiteral("批量修改“购置日期”的值不能为空或错误的日期格式！"));
     if (f.column == QLatin1String("zcsl") || f.column == QLatin1String("yjsynx")) {
         if (v.isEmpty()) return problem(f, emptyMessage(f));
-        if (!FieldCheck::isIntText(v))
+        // A sign is read here and refused below in the card's words.
+        if (!FieldCheck::readWhole(v, nullptr, FieldCheck::Sign::Any))
             return problem(f, QStringLiteral("批量修改“%1”的值不是整数型！").arg(f.caption),
                            MsgIcon::Warning);
     }
@@ -100,7 +101,13 @@ std::optional<Problem> validate(const Field* field, const QString& valueIn) {
         if (!FieldCheck::isMoneyText(v))
             return problem(f, QStringLiteral("批量修改“%1”的值不是货币型！").arg(f.caption),
                            MsgIcon::Warning);
+        if (f.column == QLatin1String("jczl"))
+            if (const QString refusal = FieldCheck::rateRefusal(v, f.caption); !refusal.isEmpty())
+                return problem(f, refusal, MsgIcon::Warning);
     }
+    // An empty date clears the column; text that is no real date is refused.
+    if (f.control == Control::Date && !FieldCheck::isDateText(v))
+        return problem(f, FieldCheck::dateRefusal(f.caption), MsgIcon::Warning);
     if (CountSubStr(v, QStringLiteral("'")) > 0) {
         QString message = QStringLiteral("修改栏内数值里不能出现引号！");
         if (f.control == Control::Method)
@@ -132,6 +139,13 @@ std::optional<FieldCheck::Keys> keysOf(const Field& f) {
 }
 
 namespace {
+// A value validate() accepted.
+Money typedAmount(const QString& v) {
+    Money m;
+    FieldCheck::readAmount(v, &m);
+    return m;
+}
+
 struct Row {
     qint64 quantity;
     Money price;
@@ -141,7 +155,7 @@ struct Row {
 // The quantity, unit price and accumulated depreciation an asset gets.
 Row newValues(const Field& f, const QString& v, const QSqlQuery& stored) {
     return {f.column == QLatin1String("zcsl") ? v.toLongLong() : stored.value(0).toLongLong(),
-            f.column == QLatin1String("dj") ? Money::fromText(v) : Money::fromDb(stored.value(1)),
+            f.column == QLatin1String("dj") ? typedAmount(v) : Money::fromDb(stored.value(1)),
             Money::fromDb(stored.value(2))};
 }
 
@@ -172,7 +186,7 @@ std::optional<Problem> checkValues(const QStringList& codes, const Field& f, con
 
 QString question(const Field& f, const QString& valueIn, int n) {
     const QString v = Text::trim(valueIn);
-    if (f.column == QLatin1String("ccrq") && !Clock::parseDate(v).isValid())
+    if (f.column == QLatin1String("ccrq") && v.isEmpty())
         return QStringLiteral("确实要将选中的这 %1 条资产的“%2”的值批量修改空值吗？").arg(n).arg(f.caption);
     if (v.isEmpty())
         return QStringLiteral("确实要将选中的这 %1 条资产的“%2”的值批量修改成空值吗？").arg(n).arg(f.caption);
@@ -208,7 +222,7 @@ void apply(const QStringList& codes, const Field& f, const QString& valueIn) {
                 if (f.column == QLatin1String("yjsynx"))
                     value = v.toInt();
                 else if (f.column == QLatin1String("jczl"))
-                    value = Money::fromText(v).toDb();
+                    value = typedAmount(v).toDb();
                 else if (f.control == Control::Date)
                     value = Clock::dateText(Clock::parseDate(v));
                 Sql::exec(db, QStringLiteral("UPDATE zcinfo SET %1=? WHERE zcbh=?").arg(Sql::ident(f.column)),

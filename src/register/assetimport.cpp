@@ -95,13 +95,14 @@ QString AssetImportRules::check(const ImportRow& row) {
     if (!FieldCheck::isIntText(quantity) || quantity.toInt() < 1)
         return QStringLiteral("行的资产数量数据格式不是整数型，不能导入！");
     const QString price = row.text(QStringLiteral("资产单价"));
-    if (!FieldCheck::isMoneyText(price)) return QStringLiteral("行的资产单价数据格式不是货币型，不能导入！");
+    Money unitPrice;
+    if (!FieldCheck::readAmount(price, &unitPrice, FieldCheck::WorkbookAmount))
+        return QStringLiteral("行的资产单价数据格式不是货币型，不能导入！");
     const QString life = row.text(QStringLiteral("使用年限"));
     if (!FieldCheck::isIntText(life) || life.toInt() < 1)
         return QStringLiteral("行的使用年限数据格式不是整数型，不能导入！");
     AssetSave::Values values;
-    if (AssetSave::computeValues(quantity.toInt(), Money::fromText(price), Money(), &values) !=
-        AssetSave::Overflow::None)
+    if (AssetSave::computeValues(quantity.toInt(), unitPrice, Money(), &values) != AssetSave::Overflow::None)
         return QStringLiteral("行的原值（资产单价乘资产数量）超出了金额的范围，不能导入！");
     const QString method = row.text(QStringLiteral("折旧方法"));
     if (method.isEmpty()) return QStringLiteral("行的折旧方法栏为空，不能导入！");
@@ -110,8 +111,11 @@ QString AssetImportRules::check(const ImportRow& row) {
                               "不计提折旧、平均年限法、年数总和法、双倍余额递减法，请检查！");
     if (!isDate(row, QStringLiteral("登记日期")))
         return QStringLiteral("行的登记日期格式不是日期型，日期格式为“yyyy-mm-dd”！");
-    if (!FieldCheck::isMoneyText(row.text(QStringLiteral("净残值率"))))
+    const QString rate = row.text(QStringLiteral("净残值率"));
+    if (!FieldCheck::readAmount(rate, nullptr, FieldCheck::WorkbookAmount))
         return QStringLiteral("行的净残值率数据格式不合法，请检查！");
+    if (!FieldCheck::rateRefusal(rate, QStringLiteral("净残值率"), FieldCheck::WorkbookAmount).isEmpty())
+        return QStringLiteral("行的净残值率必须在0到100之间，请检查！");
     m_codes.insert(key);
     return {};
 }

@@ -30,6 +30,27 @@ QString updateSql() {
     return QStringLiteral("UPDATE zcinfo SET %1 WHERE zcbh=?").arg(sets.join(QLatin1Char(',')));
 }
 
+// A date that is typed but is no real date is refused, never stored as none.
+std::optional<Problem> dateProblem(const CardValues& v) {
+    const struct {
+        const char* column;
+        const char* control;
+        const char* caption;
+    } dates[] = {{"ccrq", "DTccrq", "出厂日期"},
+                 {"zdyrq1", "DTzdyrq1", "日期项一"},
+                 {"zdyrq2", "DTzdyrq2", "日期项二"},
+                 {"zdyrq3", "DTzdyrq3", "日期项三"}};
+    for (const auto& d : dates) {
+        if (FieldCheck::isDateText(val(v, d.column))) continue;
+        // The custom dates are named by the captions the user gave them.
+        const QString caption =
+            FieldCheck::customFieldNames().value(QString::fromLatin1(d.column), QString::fromUtf8(d.caption));
+        return Problem{FieldCheck::dateRefusal(caption), QString::fromLatin1(d.control),
+                       QStringLiteral("提示"), MsgIcon::Error};
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 QString insertSql() {
@@ -64,7 +85,8 @@ std::optional<Problem> validate(const CardValues& v, const std::optional<QString
         return Problem{QStringLiteral("请填写该资产的保管人员！"), QStringLiteral("Cmbbgry")};
     if (!Clock::parseDate(val(v, "gzrq")).isValid())
         return Problem{QStringLiteral("请填写该资产的购置日期！"), QStringLiteral("DTgzrq")};
-    if (val(v, "yjsynx").toInt() == 0)
+    // A life that reads as 0 ("0", "00"); other text is refused below.
+    if (int life = -1; FieldCheck::readWhole(val(v, "yjsynx"), &life) && life == 0)
         return Problem{QStringLiteral("使用年限不能为0！"), QStringLiteral("Edtsynx"),
                        QStringLiteral("提醒")};
     const QString method = val(v, "zjff");
@@ -81,17 +103,28 @@ std::optional<Problem> validate(const CardValues& v, const std::optional<QString
     const struct {
         const char* column;
         const char* control;
-    } amounts[] = {{"dj", "Edtzcdj"},       {"ljzj", "Edtljzj"},     {"jczl", "Edtjczl"},
-                   {"zdysz1", "Edtzdysz1"}, {"zdysz2", "Edtzdysz2"}, {"zdysz3", "Edtzdysz3"},
-                   {"zdysz4", "Edtzdysz4"}};
+        FieldCheck::AmountRule rule;
+    } amounts[] = {{"dj", "Edtzcdj", {}},
+                   {"ljzj", "Edtljzj", {}},
+                   {"zdysz1", "Edtzdysz1", FieldCheck::SignedAmount},
+                   {"zdysz2", "Edtzdysz2", FieldCheck::SignedAmount},
+                   {"zdysz3", "Edtzdysz3", FieldCheck::SignedAmount},
+                   {"zdysz4", "Edtzdysz4", FieldCheck::SignedAmount}};
     for (const auto& a : amounts) {
         const QString t = val(v, a.column);
-        if (!t.isEmpty() && !FieldCheck::isMoneyText(t))
-            return Problem{QStringLiteral("输入的不是货币型数据！请检查。"), QString::fromLatin1(a.control),
-                           QStringLiteral("提示"), MsgIcon::Error};
+        if (const QString refusal = FieldCheck::amountRefusal(t, a.rule); !t.isEmpty() && !refusal.isEmpty())
+            return Problem{refusal, QString::fromLatin1(a.control), QStringLiteral("提示"), MsgIcon::Error};
     }
+    // Every depreciation method needs a residual rate within 0..100 %.
+    if (const QString t = val(v, "jczl"); !t.isEmpty()) {
+        if (const QString refusal = FieldCheck::rateRefusal(t, QStringLiteral("净残值率"));
+            !refusal.isEmpty())
+            return Problem{refusal, QStringLiteral("Edtjczl"), QStringLiteral("提示"), MsgIcon::Error};
+    }
+    if (const auto p = dateProblem(v)) return p;
     for (const auto& [column, control] : {std::pair{"zcsl", "Edtzcsl"}, std::pair{"yjsynx", "Edtsynx"}}) {
-        if (!FieldCheck::isIntText(val(v, column)))
+        // A sign is read here and refused below in the card's words.
+        if (!FieldCheck::readWhole(val(v, column), nullptr, FieldCheck::Sign::Any))
             return Problem{QStringLiteral("输入的数据已经超过整型数据长度！整型数据长度只有10位。"),
                            QString::fromLatin1(control), QStringLiteral("提示"), MsgIcon::Error};
     }
@@ -107,7 +140,7 @@ std::optional<Problem> validate(const CardValues& v, const std::optional<QString
                                          money(v, QStringLiteral("ljzj")), &values);
         o != Overflow::None)
         return overflowProblem(o);
-    if (batchCount && !FieldCheck::isIntText(*batchCount))
+    if (batchCount && !FieldCheck::readWhole(*batchCount, nullptr, FieldCheck::Sign::Any))
         return Problem{QStringLiteral("输入的批量增加数据已经超过整型数据长度！整型数据长度只有10位。"),
                        QStringLiteral("Edtplzj"), QStringLiteral("提示"), MsgIcon::Error};
     // A pasted count below 1 would write nothing yet report a batch added.

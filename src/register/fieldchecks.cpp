@@ -1,6 +1,7 @@
 #include "fieldchecks.h"
 
 #include "core/msg.h"
+#include "db/clock.h"
 #include "db/kvdata.h"
 #include "db/money.h"
 #include "db/sql.h"
@@ -73,10 +74,13 @@ bool running(const std::function<bool()>& check) {
     return check();
 }
 
-bool checkDecimal(QLineEdit* edit, const QString& message) {
+// Fills the empty edit with "0", then refuses it with the message `refusal`
+// gives for its text (none: the text is valid).
+bool checkDecimal(QLineEdit* edit, const std::function<QString(const QString&)>& refusal) {
     return running([&] {
         if (Text::trim(edit->text()).isEmpty()) edit->setText(QStringLiteral("0"));
-        if (isMoneyText(edit->text())) return true;
+        const QString message = refusal(edit->text());
+        if (message.isEmpty()) return true;
         refuse(edit, message);
         return false;
     });
@@ -114,22 +118,93 @@ void installKeyFilter(QLineEdit* edit, Keys keys) {
     edit->installEventFilter(new KeyFilter(keys, edit));
 }
 
-bool isMoneyText(const QString& text) {
+namespace {
+bool asciiDigit(QChar c) {
+    return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+}
+} // namespace
+
+bool readAmount(const QString& textIn, Money* out, AmountRule rule) {
+    const QString t = Text::trim(textIn);
+    int i = rule.sign == Sign::Any && t.startsWith(QLatin1Char('-')) ? 1 : 0;
+    int digits = 0, decimals = 0;
+    bool point = false;
+    for (; i < t.size(); ++i) {
+        if (asciiDigit(t[i])) {
+            ++digits;
+            if (point) ++decimals;
+        } else if (t[i] == QLatin1Char('.') && !point) {
+            point = true;
+        } else {
+            return false;
+        }
+    }
+    if (digits == 0 || (rule.decimals >= 0 && decimals > rule.decimals)) return false;
+    // The text is a plain decimal now; Money reads it and tests the range.
     Money m;
-    return Money::parse(Text::trim(text), &m);
+    if (!Money::parse(t, &m)) return false;
+    if (out) *out = m;
+    return true;
 }
 
-bool isIntText(const QString& text) {
+QString amountRefusal(const QString& text, AmountRule rule) {
+    if (readAmount(text, nullptr, rule)) return {};
+    Money m;
+    if (rule.sign == Sign::NonNegative && readAmount(text, &m, {rule.decimals, Sign::Any}) && m < Money())
+        return NegativeAmountMessage;
+    return MoneyMessage;
+}
+
+bool readWhole(const QString& textIn, int* out, Sign sign) {
+    const QString t = Text::trim(textIn);
+    const int first = sign == Sign::Any && t.startsWith(QLatin1Char('-')) ? 1 : 0;
+    if (t.size() == first) return false;
+    for (int i = first; i < t.size(); ++i)
+        if (!asciiDigit(t[i])) return false;
     bool ok = false;
-    Text::trim(text).toInt(&ok);
+    const int v = t.toInt(&ok);
+    if (ok && out) *out = v;
     return ok;
 }
 
-bool CheckMoneyEdit(QLineEdit* edit) {
-    return checkDecimal(edit, QStringLiteral("输入的不是货币型数据！请检查。"));
+QString wholeRefusal(const QString& text, const QString& message) {
+    if (readWhole(text, nullptr)) return {};
+    int v = 0;
+    return readWhole(text, &v, Sign::Any) && v < 0 ? NegativeNumberMessage : message;
 }
-bool CheckRateEdit(QLineEdit* edit) {
-    return checkDecimal(edit, QStringLiteral("输入的数据不合法！请检查。"));
+
+QString rateRefusal(const QString& text, const QString& caption, AmountRule rule) {
+    Money rate;
+    if (!readAmount(text, &rate, rule)) return RateMessage;
+    if (rate > Money::fromInt(100)) return QStringLiteral("%1必须在0到100之间！").arg(caption);
+    return {};
+}
+
+bool isDateText(const QString& text) {
+    const QString t = Text::trim(text);
+    return t.isEmpty() || Clock::parseDate(t).isValid();
+}
+
+QString dateRefusal(const QString& caption) {
+    return QStringLiteral("%1不是有效的日期，请按yyyy-mm-dd的格式填写！").arg(caption);
+}
+
+bool isMoneyText(const QString& text) {
+    return readAmount(text, nullptr);
+}
+
+bool isIntText(const QString& text) {
+    return readWhole(text, nullptr);
+}
+
+bool CheckMoneyEdit(QLineEdit* edit, AmountRule rule) {
+    return checkDecimal(edit, [rule](const QString& t) { return amountRefusal(t, rule); });
+}
+bool CheckRateEdit(QLineEdit* edit, const QString& rateCaption) {
+    return checkDecimal(edit, [rateCaption](const QString& t) {
+        if (!rateCaption.isEmpty()) return rateRefusal(t, rateCaption);
+        return readAmount(t, nullptr, SignedAmount) ? QString() : RateMessage;
+    });
 }
 
 namespace {
@@ -149,8 +224,9 @@ bool checkInt(QLineEdit* edit, IntDefault def, const QString& message) {
         if (t.isEmpty()) edit->setText(QStringLiteral("0"));
         break;
     }
-    if (isIntText(edit->text())) return true;
-    refuse(edit, message);
+    const QString refusal = wholeRefusal(edit->text(), message);
+    if (refusal.isEmpty()) return true;
+    refuse(edit, refusal);
     return false;
 }
 } // namespace
@@ -159,14 +235,15 @@ bool CheckIntEdit(QLineEdit* edit, IntDefault def, const QString& message) {
     return running([&] { return checkInt(edit, def, message); });
 }
 
-void attachMoneyCheck(QLineEdit* edit) {
+void attachMoneyCheck(QLineEdit* edit, AmountRule rule) {
     installKeyFilter(edit, Keys::DigitsAndPoint);
-    edit->installEventFilter(new ExitCheck(CheckMoneyEdit, edit));
+    edit->installEventFilter(new ExitCheck([rule](QLineEdit* e) { return CheckMoneyEdit(e, rule); }, edit));
 }
 
-void attachRateCheck(QLineEdit* edit) {
+void attachRateCheck(QLineEdit* edit, const QString& rateCaption) {
     installKeyFilter(edit, Keys::DigitsAndPoint);
-    edit->installEventFilter(new ExitCheck(CheckRateEdit, edit));
+    edit->installEventFilter(
+        new ExitCheck([rateCaption](QLineEdit* e) { return CheckRateEdit(e, rateCaption); }, edit));
 }
 
 void attachIntCheck(QLineEdit* edit, IntDefault def, const QString& message) {

@@ -383,7 +383,7 @@ void Tfrmzcgl_add::connectChecks() {
     attachIntCheck(Edtsynx, IntDefault::OneIfZeroValue);
     attachMoneyCheck(Edtzcdj);
     attachMoneyCheck(Edtljzj);
-    attachRateCheck(Edtjczl);
+    attachRateCheck(Edtjczl, QStringLiteral("净残值率"));
     attachIntCheck(Edtplzj, IntDefault::OneIfZeroValue,
                    QStringLiteral("输入的批量增加数据已经超过整型数据长度！整型数据长度只有10位。"));
     LocateByPyjmOnExit(Cmbsybm, Pyjm::DepartmentNoRoot);
@@ -576,10 +576,9 @@ void Tfrmzcgl_add::recomputeCost() {
     if (quantity.isEmpty() || price.isEmpty()) {
         Edtyz->setText(QStringLiteral("0"));
     } else {
-        bool ok = false;
-        const int n = quantity.toInt(&ok);
+        int n = 0;
         Money p;
-        if (!ok || !Money::parse(price, &p)) return;
+        if (!FieldCheck::readWhole(quantity, &n) || !FieldCheck::readAmount(price, &p)) return;
         // A product beyond the range of amounts shows nothing; saving names it.
         const std::optional<Money> cost = p.times(n);
         if (!cost) {
@@ -600,7 +599,7 @@ void Tfrmzcgl_add::recomputeNet() {
         return;
     }
     Money c, d;
-    if (!Money::parse(cost, &c) || !Money::parse(depreciation, &d)) return;
+    if (!FieldCheck::readAmount(cost, &c) || !FieldCheck::readAmount(depreciation, &d)) return;
     const std::optional<Money> net = c.minus(d);
     if (net)
         Edtjz->setText(net->toPlainText());

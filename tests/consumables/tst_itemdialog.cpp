@@ -7,6 +7,7 @@
 #include "core/share.h"
 #include "db/sql.h"
 #include "fixture.h"
+#include "itemlist.h"
 #include "items.h"
 #include "widgets/datagrid.h"
 
@@ -22,15 +23,6 @@ QLineEdit* edit(QWidget* w, const char* name) {
 }
 void click(QWidget* w, const char* name) {
     findWidget<QPushButton>(w, QLatin1String(name))->click();
-}
-
-// The items list as the list form shows it: every item, key id.
-void showItems(DataGrid& grid) {
-    grid.model()->setKeyField(QStringLiteral("id"));
-    grid.model()->setSchemaTable(QStringLiteral("dzyhp"));
-    grid.setColumns({{QStringLiteral("wpbh"), QStringLiteral("物品编号")}});
-    grid.setQuery(DM->ADOC1(), QStringLiteral("select * from dzyhp"));
-    grid.setCurrentRow(0);
 }
 
 // "wpbh|wpmc|pyjm|wpfl|txm|ggxh|dw|cd|ysdj|kcsl|kcsx|kcxx|cbj|bz" of every item, by id.
@@ -159,9 +151,9 @@ class TestItemDialog : public QObject {
         QCOMPARE(edit(&d, "Edtwpbh")->text(), values[0]);
     }
 
-    // A name with a quote is stored as typed; limits at the 32-bit edge are
-    // accepted; the stock and cost price are not written; the dialog stays
-    // open, cleared (the category too) for the next item.
+    // A name with a quote is stored as typed; limits up to the 32-bit edge
+    // are accepted (a negative one is not: see the typed values test); the stock and cost price are not
+    // written; the dialog stays open, cleared (the category too) for the next item.
     void addLoops() {
         TestDb t;
         Sql::exec(t.db(), QStringLiteral("insert into jldw_set (jldw) values ('个'), ('盒')"));
@@ -176,14 +168,14 @@ class TestItemDialog : public QObject {
         d.setCategory(QStringLiteral("所有分类"));
         fill(d, {QStringLiteral(" 0001 "), QStringLiteral("O'Neil 订书机"), QStringLiteral("690"),
                  QStringLiteral("12号"), QStringLiteral("上海"), QStringLiteral("12.3456"),
-                 QStringLiteral("2147483647"), QStringLiteral("-2147483648"), QStringLiteral(" 备注 ")});
+                 QStringLiteral("2147483647"), QStringLiteral("0"), QStringLiteral(" 备注 ")});
         findWidget<QComboBox>(&d, QStringLiteral("Edtdw"))->setCurrentText(QStringLiteral("盒"));
         QCOMPARE(edit(&d, "Edtpyjm")->text(), QStringLiteral("O'NEIL DSJ"));
         click(&d, "BtnSave");
         QCOMPARE(t.messages().texts(), QStringList{QStringLiteral("低值易耗品资料添加成功！")});
         QCOMPARE(itemRows(),
                  QStringList{QStringLiteral("0001|O'Neil 订书机|O'NEIL DSJ|所有分类|690|12号|盒|上海|"
-                                            "123456|0|2147483647|-2147483648|0|备注")});
+                                            "123456|0|2147483647|0|0|备注")});
         for (const char* cleared :
              {"Edtwpbh", "Edtwpmc", "Edtpyjm", "Edtwpfl", "Edttxm", "Edtggxh", "Edtcd", "Edtbz"})
             QVERIFY2(edit(&d, cleared)->text().isEmpty(), cleared);

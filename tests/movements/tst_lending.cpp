@@ -8,6 +8,7 @@
 #include "movements/lending.h"
 #include "movements/recordno.h"
 #include "movements/zcgl_zcjc.h"
+#include "register/fieldchecks.h"
 #include "reports/reportpreview.h"
 
 #include <QDateEdit>
@@ -90,11 +91,22 @@ class TestLending : public QObject {
                                            << ""
                                            << ""
                                            << "";
+        // A planned return may be left out, but what is typed must be a date.
+        const QString notADate = FieldCheck::dateRefusal(QStringLiteral("拟还日期"));
         QTest::newRow("planned return not a date") << "技术部"
                                                    << "1"
-                                                   << "2024-3-"
-                                                   << ""
-                                                   << "";
+                                                   << "2024-3-" << notADate << "DTnhrq";
+        QTest::newRow("planned return not a day of the month") << "技术部"
+                                                               << "1"
+                                                               << "2027-02-30" << notADate << "DTnhrq";
+        QTest::newRow("planned return letters") << "技术部"
+                                                << "1"
+                                                << "abc" << notADate << "DTnhrq";
+        QTest::newRow("planned return blanks") << "技术部"
+                                               << "1"
+                                               << "  "
+                                               << ""
+                                               << "";
     }
     void validateInOrder() {
         QFETCH(QString, jybm);

@@ -182,6 +182,19 @@ class TestAssetImport : public QObject {
             << QStringLiteral("行的登记日期格式不是日期型，日期格式为“yyyy-mm-dd”！");
         QTest::newRow("rate text") << bad("净残值率", QStringLiteral("5%"))
                                    << QStringLiteral("行的净残值率数据格式不合法，请检查！");
+        // Every depreciation method needs a rate from 0 to 100 %.
+        QTest::newRow("rate 150") << bad("净残值率", 150)
+                                  << QStringLiteral("行的净残值率必须在0到100之间，请检查！");
+        QTest::newRow("rate just above 100") << bad("净残值率", QStringLiteral("100.0001"))
+                                             << QStringLiteral("行的净残值率必须在0到100之间，请检查！");
+        QTest::newRow("rate negative")
+            << bad("净残值率", -5) << QStringLiteral("行的净残值率数据格式不合法，请检查！");
+        QTest::newRow("rate with a comma") << bad("净残值率", QStringLiteral("1,5"))
+                                           << QStringLiteral("行的净残值率数据格式不合法，请检查！");
+        QTest::newRow("price with a comma") << bad("资产单价", QStringLiteral("1,5"))
+                                            << QStringLiteral("行的资产单价数据格式不是货币型，不能导入！");
+        QTest::newRow("price negative")
+            << bad("资产单价", -5) << QStringLiteral("行的资产单价数据格式不是货币型，不能导入！");
     }
     void badRowWritesNothing() {
         QFETCH(QVariantList, row);

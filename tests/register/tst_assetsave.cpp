@@ -15,7 +15,7 @@ class TestAssetSave : public QObject {
                 {"sybm", "财务部"},     {"bgry", "张三"},     {"gzrq", "2024-05-06"}, {"zcsl", "3"},
                 {"dj", "1.5"},          {"ljzj", "1"},        {"jczl", "5"},          {"yjsynx", "5"},
                 {"zjff", "平均年限法"}, {"yz", "999"},        {"jz", "999"},          {"djrq", "2024-05-06"},
-                {"ccrq", "not a date"}, {"zdysz1", "2.25"},   {"zdysz2", "0"},        {"zdysz3", ""},
+                {"ccrq", ""},           {"zdysz1", "2.25"},   {"zdysz2", "0"},        {"zdysz3", ""},
                 {"zdysz4", "0"}};
     }
     static Money moneyOf(QSqlDatabase db, const char* column, const QString& code) {
