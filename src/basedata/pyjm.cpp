@@ -6,44 +6,10 @@
 #include "db/text.h"
 
 #include <QComboBox>
-#include <QFile>
 #include <QFocusEvent>
 #include <QLineEdit>
 
-#include <array>
-
-// The resource lives in the static core library: register it explicitly.
-static void initPinyinResource() {
-    Q_INIT_RESOURCE(pinyin);
-}
-
 namespace {
-// Initial (an ASCII character) of every UTF-16 code unit; 0 = adds nothing.
-using InitialTable = std::array<char, 0x10000>;
-
-// Lines "simplified<TAB>traditional forms<TAB>initial" in dictionary order:
-// a character takes the initial of the first line it stands on.
-InitialTable loadTable() {
-    initPinyinResource();
-    InitialTable t{};
-    QFile f(QStringLiteral(":/pinyin/pinyin.txt"));
-    if (!f.open(QIODevice::ReadOnly)) qFatal("pinyin table resource missing");
-    const QStringList lines = QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'));
-    for (const QString& line : lines) {
-        const QStringList cols = line.split(QLatin1Char('\t'));
-        if (cols.size() != 3 || cols[2].size() != 1) continue; // header or blank line
-        const char code = cols[2].at(0).toLatin1();
-        for (QChar c : cols[0] + cols[1])
-            if (!t[c.unicode()]) t[c.unicode()] = code;
-    }
-    return t;
-}
-
-const InitialTable& table() {
-    static const InitialTable t = loadTable();
-    return t;
-}
-
 bool hasQuote(const QString& s) {
     return s.contains(QLatin1Char('\''));
 }
@@ -84,20 +50,6 @@ class ExitLocator : public QObject {
     bool m_emptyMatchesAll;
 };
 } // namespace
-
-QString GetPyjm(const QString& text) {
-    const InitialTable& t = table();
-    QString out;
-    out.reserve(text.size());
-    for (QChar c : text) {
-        const char16_t u = c.unicode();
-        if (u < 0x80)
-            out += c;
-        else if (const char code = t[u])
-            out += QLatin1Char(code);
-    }
-    return Text::trim(out);
-}
 
 const BaseTableInfo& baseTableInfo(BaseTable table) {
     static const BaseTableInfo infos[] = {

@@ -2,17 +2,13 @@
 // Pinyin initials (拼音简码) of names, and the name lookup of the base-data
 // boxes: a box completes a few typed initials or part of a name to the first
 // matching name of its table when the user leaves it.
+#include "db/pinyininitials.h"
+
 #include <QString>
 
 class QWidget;
 
-// One capital letter per Chinese character of the text, from the character
-// table compiled into the program. ASCII characters are copied unchanged
-// (letters keep their case); full-width digits, capitals, brackets and signs
-// give their ASCII forms; other characters (full-width lower-case letters
-// among them) add nothing. Blanks and control characters at both ends of the
-// result are removed. A table lookup per character; never fails.
-QString GetPyjm(const QString& text);
+// GetPyjm (the initials of a text) comes from the table in db/pinyininitials.h.
 
 // The base tables that carry pinyin initials (`pyjm`) beside a name.
 enum class BaseTable {

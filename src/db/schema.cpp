@@ -2,12 +2,20 @@
 
 #include "clock.h"
 #include "password.h"
+#include "pinyininitials.h"
 #include "rights.h"
 #include "sql.h"
 
+#include <QFile>
 #include <QHash>
 #include <QSet>
 #include <QSqlQuery>
+
+// The resource lives in the shared core library: register it explicitly
+// (outside any namespace, as the macro needs).
+static void initAreaCodesResource() {
+    Q_INIT_RESOURCE(areacodes);
+}
 
 namespace Schema {
 namespace {
@@ -584,6 +592,24 @@ void insertRow(QSqlDatabase db, const QString& table, const QStringList& columns
               values);
 }
 
+// The postcode and area-code list starts with the provinces and cities of
+// resources/areacodes.txt ("province<TAB>city<TAB>area code" lines, made by
+// scripts/gen_areacodes.py) and no postcodes.
+void seedAreaCodes(QSqlDatabase db) {
+    initAreaCodesResource();
+    QFile f(QStringLiteral(":/areacodes.txt"));
+    if (!f.open(QIODevice::ReadOnly)) throw DbError(QStringLiteral("area-code list resource missing"));
+    const QStringList lines = QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'));
+    for (const QString& line : lines) {
+        const QStringList cols = line.split(QLatin1Char('\t'));
+        if (cols.size() != 3) continue; // comment or blank line
+        insertRow(db, QStringLiteral("ybqh"),
+                  {QStringLiteral("province"), QStringLiteral("city"), QStringLiteral("tel_id"),
+                   QStringLiteral("post_id")},
+                  {cols[0], cols[1], cols[2], QString()});
+    }
+}
+
 } // namespace
 
 const QStringList& customFields() {
@@ -719,6 +745,21 @@ void upgradeMain(QSqlDatabase db) {
             // Duplicate codes: left as they are.
         }
     }
+    // Initials stored under the character table of earlier versions (every
+    // reading of a 1983 dictionary, 市场部 FCB) are brought up to the table of
+    // today's readings once, together with the mark that they were.
+    if (Sql::scalar(db, QStringLiteral("PRAGMA user_version")).toInt() < InitialsRefreshedVersion) {
+        Sql::exec(db, QStringLiteral("SAVEPOINT refresh_initials"));
+        try {
+            PinyinInitials::refreshStored(db);
+            Sql::exec(db, QStringLiteral("PRAGMA user_version=%1").arg(InitialsRefreshedVersion));
+            Sql::exec(db, QStringLiteral("RELEASE refresh_initials"));
+        } catch (const DbError&) {
+            Sql::exec(db, QStringLiteral("ROLLBACK TO refresh_initials"));
+            Sql::exec(db, QStringLiteral("RELEASE refresh_initials"));
+            throw;
+        }
+    }
 }
 
 void createMain(QSqlDatabase db) {
@@ -781,6 +822,8 @@ void createMain(QSqlDatabase db) {
         }
         insertRow(db, QStringLiteral("operator"), c, v);
     }
+
+    seedAreaCodes(db);
 
     // Tree roots.
     insertRow(

@@ -64,10 +64,17 @@ inline constexpr const char* BackPathDefaultMarker = "***";
 // DbError on failure.
 void createMain(QSqlDatabase db);
 void createScratch(QSqlDatabase db);
+// `PRAGMA user_version` of a main database whose stored pinyin initials have
+// been brought up to the character table of today's readings (a folder of
+// earlier versions has 0).
+inline constexpr int InitialsRefreshedVersion = 1;
+
 // Adds to a main database the indexes that later versions added (the sort
 // orders of the asset list; the unique supplier and archived asset codes,
-// when the data holds no duplicate), once; quick when they are there.
-// Throws DbError.
+// when the data holds no duplicate), once; quick when they are there. Below
+// InitialsRefreshedVersion, rewrites the initials stored under the earlier
+// character table (PinyinInitials::refreshStored) and sets that version, in
+// one transaction. Throws DbError.
 void upgradeMain(QSqlDatabase db);
 
 } // namespace Schema

@@ -59,6 +59,19 @@ class TestPyjm : public QObject {
         QTest::newRow("full-width forms") << QStringLiteral("ａｂｃ１２（Ａ）") << QStringLiteral("12(A)");
         QTest::newRow("first reading wins") << QStringLiteral("磅") << QStringLiteral("B");
         QTest::newRow("first line on either column") << QStringLiteral("沈阳") << QStringLiteral("CY");
+        QTest::newRow("first reading in pinyin order") << QStringLiteral("行政科") << QStringLiteral("HZK");
+        // Readings in use today, not the archaic ones a dictionary also lists
+        // (市 fú, 厂 ān, 广 ān, 红 gōng, 已 sì, 鸟 diǎo, 塔 da, 呆 ái).
+        QTest::newRow("market") << QStringLiteral("市场部") << QStringLiteral("SCB");
+        QTest::newRow("factory") << QStringLiteral("工厂") << QStringLiteral("GC");
+        QTest::newRow("guangzhou") << QStringLiteral("广州分公司") << QStringLiteral("GZFGS");
+        QTest::newRow("red") << QStringLiteral("红旗") << QStringLiteral("HQ");
+        QTest::newRow("already") << QStringLiteral("已") << QStringLiteral("Y");
+        QTest::newRow("birds") << QStringLiteral("鸟类") << QStringLiteral("NL");
+        QTest::newRow("tower crane") << QStringLiteral("塔吊") << QStringLiteral("TD");
+        QTest::newRow("bad debt") << QStringLiteral("呆账") << QStringLiteral("DZ");
+        QTest::newRow("traditional form, modern reading")
+            << QStringLiteral("廣州紅旗") << QStringLiteral("GZHQ");
         QTest::newRow("tai") << QStringLiteral("邰") << QStringLiteral("T");
         QTest::newRow("tu") << QStringLiteral("堍") << QStringLiteral("T");
         QTest::newRow("traditional forms") << QStringLiteral("財務部張三") << QStringLiteral("CWBZS");
@@ -72,6 +85,23 @@ class TestPyjm : public QObject {
         QFETCH(QString, text);
         QFETCH(QString, initials);
         QCOMPARE(GetPyjm(text), initials);
+    }
+
+    // The initials earlier versions stored, which a data folder of theirs
+    // is brought up from.
+    void formerInitials_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("initials");
+        QTest::newRow("archaic readings") << QStringLiteral("市场部工厂") << QStringLiteral("FCBGA");
+        QTest::newRow("traditional form") << QStringLiteral("廣州紅旗") << QStringLiteral("AZGQ");
+        QTest::newRow("unchanged characters") << QStringLiteral("财务部（一）") << QStringLiteral("CWB(Y)");
+        QTest::newRow("ascii case kept") << QStringLiteral("a市") << QStringLiteral("aF");
+        QTest::newRow("first line on either column") << QStringLiteral("沈阳") << QStringLiteral("CY");
+    }
+    void formerInitials() {
+        QFETCH(QString, text);
+        QFETCH(QString, initials);
+        QCOMPARE(PinyinInitials::former(text), initials);
     }
 
     void find_data() {

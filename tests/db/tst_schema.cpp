@@ -23,6 +23,12 @@ class TestSchema : public QObject {
         return names;
     }
 
+    // The name column of each table that stores initials.
+    static QHash<QString, QString> formerNameColumns() {
+        return {{"bmfl", "bm_name"}, {"bgry", "ygxm"},       {"zcfl", "lb_name"},
+                {"dzyhp", "wpmc"},   {"dzyhpfl", "fl_name"}, {"gyszl", "mc"}};
+    }
+
   private slots:
     // A data folder made before the later indexes gets them at its next
     // opening; duplicate archived codes keep it opening without the unique
@@ -51,6 +57,133 @@ class TestSchema : public QObject {
                   QStringLiteral("DELETE FROM qlzcinfo WHERE rowid = (SELECT max(rowid) FROM qlzcinfo)"));
         QVERIFY(t.dm().ReopenMain());
         QCOMPARE(indexes(), (QStringList{"ix_zcinfo_sort_yz", "ux_gyszl_bh", "ux_qlzcinfo_zcbh"}));
+    }
+
+    // A data folder of earlier versions stored the initials of their
+    // character table (市场部 FCB); its next opening rewrites those to today's,
+    // in the form they were stored in, and leaves initials the user typed.
+    void formerInitialsRefreshedOnOpening_data() {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("opened");
+        QTest::newRow("department") << "bmfl"
+                                    << "市场部"
+                                    << "FCB"
+                                    << "SCB";
+        QTest::newRow("department typed") << "bmfl"
+                                          << "市场部"
+                                          << "SCBM"
+                                          << "SCBM";
+        QTest::newRow("typed as the old ones would be for another name") << "bmfl"
+                                                                         << "市场部"
+                                                                         << "FC"
+                                                                         << "FC";
+        QTest::newRow("custodian") << "bgry"
+                                   << "王已"
+                                   << "WS"
+                                   << "WY";
+        QTest::newRow("asset category") << "zcfl"
+                                        << "塔吊"
+                                        << "DD"
+                                        << "TD";
+        QTest::newRow("item") << "dzyhp"
+                              << "红旗轿车"
+                              << "GQJC"
+                              << "HQJC";
+        QTest::newRow("item category") << "dzyhpfl"
+                                       << "鸟类"
+                                       << "DL"
+                                       << "NL";
+        QTest::newRow("supplier") << "gyszl"
+                                  << "广州分公司"
+                                  << "AZFGS"
+                                  << "GZFGS";
+        QTest::newRow("letter case as GetPyjm gave it") << "bmfl"
+                                                        << "a市场"
+                                                        << "aFC"
+                                                        << "aSC";
+        QTest::newRow("capitals as the editors store") << "bmfl"
+                                                       << "a市场"
+                                                       << "AFC"
+                                                       << "ASC";
+        QTest::newRow("quote in name") << "gyszl"
+                                       << "市'场"
+                                       << "F'C"
+                                       << "S'C";
+        QTest::newRow("unchanged characters") << "bmfl"
+                                              << "财务部"
+                                              << "CWB"
+                                              << "CWB";
+        QTest::newRow("empty stays") << "bmfl"
+                                     << "市场部"
+                                     << ""
+                                     << "";
+    }
+    void formerInitialsRefreshedOnOpening() {
+        QFETCH(QString, table);
+        QFETCH(QString, name);
+        QFETCH(QString, stored);
+        QFETCH(QString, opened);
+        TestDb t;
+        const QString nameColumn = formerNameColumns().value(table);
+        Sql::exec(t.db(), QStringLiteral("INSERT INTO %1(%2, pyjm) VALUES(?, ?)").arg(table, nameColumn),
+                  {name, stored});
+        // A row the user named since, with initials matching nothing.
+        Sql::exec(t.db(), QStringLiteral("INSERT INTO %1(%2, pyjm) VALUES(?, NULL)").arg(table, nameColumn),
+                  {name});
+        Sql::exec(t.db(), QStringLiteral("PRAGMA user_version=0"));
+        QVERIFY(t.dm().ReopenMain());
+        const auto pyjm = [&](const QString& condition) {
+            return Sql::scalar(
+                t.dm().ADOC1(),
+                QStringLiteral("SELECT pyjm FROM %1 WHERE %2=? AND %3").arg(table, nameColumn, condition),
+                {name});
+        };
+        QCOMPARE(pyjm(QStringLiteral("pyjm IS NOT NULL")).toString(), opened);
+        QVERIFY(pyjm(QStringLiteral("pyjm IS NULL")).isValid());
+        QCOMPARE(Sql::scalar(t.dm().ADOC1(), QStringLiteral("PRAGMA user_version")).toInt(),
+                 Schema::InitialsRefreshedVersion);
+    }
+
+    // The rewrite runs once: initials the user types afterwards that equal
+    // the old ones stay, and a new folder never needs it.
+    void formerInitialsRefreshedOnce() {
+        TestDb t;
+        QCOMPARE(Sql::scalar(t.db(), QStringLiteral("PRAGMA user_version")).toInt(),
+                 Schema::InitialsRefreshedVersion);
+        Sql::exec(t.db(),
+                  QStringLiteral("INSERT INTO bmfl(id, bm_name, pyjm, pid) VALUES(1, '市场部', 'FCB', 0)"));
+        QVERIFY(t.dm().ReopenMain());
+        QCOMPARE(Sql::scalar(t.dm().ADOC1(), QStringLiteral("SELECT pyjm FROM bmfl WHERE id=1")).toString(),
+                 QStringLiteral("FCB"));
+    }
+
+    // All tables in one transaction: a failure on the last leaves every
+    // stored value and the folder's version as they were, and the opening
+    // reports it; the next opening that succeeds does the whole rewrite.
+    void formerInitialsRefreshIsOneTransaction() {
+        TestDb t;
+        Sql::exec(t.db(),
+                  QStringLiteral("INSERT INTO bmfl(id, bm_name, pyjm, pid) VALUES(1, '市场部', 'FCB', 0)"));
+        Sql::exec(t.db(),
+                  QStringLiteral("INSERT INTO gyszl(bh, mc, pyjm) VALUES('1', '广州分公司', 'AZFGS')"));
+        Sql::exec(t.db(), QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON gyszl "
+                                         "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+        Sql::exec(t.db(), QStringLiteral("PRAGMA user_version=0"));
+        QString error;
+        QVERIFY(!t.dm().ReopenMain(&error));
+        QVERIFY2(error.contains(QStringLiteral("refused")), qPrintable(error));
+        QSqlDatabase db = t.dm().ADOC1(); // reopened by the next statement
+        QCOMPARE(Sql::scalar(db, QStringLiteral("SELECT pyjm FROM bmfl WHERE id=1")).toString(),
+                 QStringLiteral("FCB"));
+        QCOMPARE(Sql::scalar(db, QStringLiteral("PRAGMA user_version")).toInt(), 0);
+        Sql::exec(db, QStringLiteral("DROP TRIGGER refuse"));
+        QVERIFY(t.dm().ReopenMain());
+        QCOMPARE(Sql::scalar(db, QStringLiteral("SELECT pyjm FROM bmfl WHERE id=1")).toString(),
+                 QStringLiteral("SCB"));
+        QCOMPARE(Sql::scalar(db, QStringLiteral("SELECT pyjm FROM gyszl")).toString(),
+                 QStringLiteral("GZFGS"));
     }
 
     void tableCounts() {

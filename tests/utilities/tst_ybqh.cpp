@@ -1,14 +1,17 @@
 // The postcode and area-code list: the dialog's checks, search, add, modify
 // and delete.
-#include "utilities/ybqhinfo.h"
-#include "utilities/ybqhinfo_add.h"
+#include "db/kvdata.h"
 #include "db/sql.h"
 #include "fixture.h"
+#include "utilities/ybqhinfo.h"
+#include "utilities/ybqhinfo_add.h"
+#include "utilities/ybqhinfo_rules.h"
 #include "widgets/datagrid.h"
 
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSqlQuery>
 
 class TestYbqh : public QObject {
     Q_OBJECT
@@ -18,6 +21,15 @@ class TestYbqh : public QObject {
         Sql::exec(t.db(), QStringLiteral("INSERT INTO ybqh(province, city, tel_id, post_id) VALUES(?,?,?,?)"),
                   {province, city, tel, post});
         return Sql::scalar(t.db(), QStringLiteral("SELECT max(id) FROM ybqh")).toLongLong();
+    }
+
+    // The list as kept by a user who removed the rows it started with.
+    static void clearList(TestDb& t) { Sql::exec(t.db(), QStringLiteral("DELETE FROM ybqh")); }
+
+    // Every row of the table, in key order, as "province|city|area code|postcode".
+    static QStringList tableRows(QSqlDatabase db) {
+        return columnValues(db, QStringLiteral("SELECT province||'|'||city||'|'||IFNULL(tel_id,'-')||'|'||"
+                                               "IFNULL(post_id,'-') FROM ybqh ORDER BY id"));
     }
 
     static void fill(QDialog* d, const QString& province, const QString& city, const QString& tel = {},
@@ -79,6 +91,7 @@ class TestYbqh : public QObject {
         QFETCH(int, icon);
         QFETCH(QString, focus);
         TestDb t;
+        const QStringList before = tableRows(t.db());
         Tfrmybqhinfo_add dialog(true);
         dialog.show();
         fill(&dialog, province, city, QStringLiteral("0371"), QStringLiteral("450000"));
@@ -87,7 +100,7 @@ class TestYbqh : public QObject {
         QCOMPARE(t.messages().last().caption, QStringLiteral("提示"));
         QCOMPARE(int(t.messages().last().icon), icon);
         QCOMPARE(dialog.focusWidget()->objectName(), focus);
-        QCOMPARE(Sql::count(t.db(), QStringLiteral("SELECT count(*) FROM ybqh")), 0);
+        QCOMPARE(tableRows(t.db()), before);
     }
 
     void provinceLengthCountsGbkBytes_data() {
@@ -182,6 +195,7 @@ class TestYbqh : public QObject {
 
     void listSearches() {
         TestDb t;
+        clearList(t);
         addRow(t, QStringLiteral("河南"), QStringLiteral("郑州"), QStringLiteral("0371"),
                QStringLiteral("450000"));
         addRow(t, QStringLiteral("湖南"), QStringLiteral("长沙"), QStringLiteral("0731"),
@@ -216,8 +230,62 @@ class TestYbqh : public QObject {
         QCOMPARE(shownCities(form), (QStringList{"无邮编", "长沙", "郑州", "武汉"}));
     }
 
+    // A new data folder's list holds the provinces and cities with their
+    // area codes, and no postcodes.
+    void newFolderListsAreaCodes() {
+        TestDb t;
+        Tfrmybqhinfo form;
+        auto* grid = findWidget<DataGrid>(&form, "DBGridEh1");
+        search(form, 0, QStringLiteral("河北省"));
+        const int row = shownCities(form).indexOf(QStringLiteral("石家庄市"));
+        QVERIFY(row >= 0);
+        QCOMPARE(grid->value(row, QStringLiteral("province")).toString(), QStringLiteral("河北省"));
+        QCOMPARE(grid->value(row, QStringLiteral("tel_id")).toString(), QStringLiteral("0311"));
+        QCOMPARE(grid->value(row, QStringLiteral("post_id")).toString(), QString());
+        search(form, 2, QStringLiteral("0311"));
+        QCOMPARE(shownCities(form), QStringList{"石家庄市"});
+        search(form, 1, QStringLiteral("北京"));
+        QCOMPARE(shownCities(form), QStringList{"北京市"});
+        QCOMPARE(grid->value(0, QStringLiteral("province")).toString(), QStringLiteral("北京市"));
+        QCOMPARE(grid->value(0, QStringLiteral("tel_id")).toString(), QStringLiteral("010"));
+        QVERIFY(t.messages().messages.isEmpty());
+        // Every row passes the dialog's own rules, and no pair comes twice.
+        QSqlQuery q =
+            Sql::exec(t.db(), QStringLiteral("SELECT id, province, city, tel_id, post_id FROM ybqh"));
+        int rows = 0;
+        while (q.next()) {
+            ++rows;
+            const YbqhRow r{q.value(0).toLongLong(), q.value(1).toString(), q.value(2).toString(),
+                            q.value(3).toString(), q.value(4).toString()};
+            QVERIFY2(!Ybqh::check(r, &r), qPrintable(r.province + r.city));
+            QVERIFY(!r.telId.isEmpty() && r.postId.isEmpty() && !q.value(4).isNull());
+        }
+        QVERIFY(rows > 300);
+        QCOMPARE(Sql::count(t.db(), QStringLiteral(
+                                        "SELECT count(*) FROM (SELECT DISTINCT province, city FROM ybqh)")),
+                 rows);
+    }
+
+    // A folder made before keeps its list as the user keeps it: opening it
+    // adds nothing and changes nothing.
+    void existingFolderListKept() {
+        TestDb t;
+        clearList(t);
+        addRow(t, QStringLiteral("河南"), QStringLiteral("郑州"), QStringLiteral("0371"),
+               QStringLiteral("450000"));
+        addRow(t, QStringLiteral("河北省"), QStringLiteral("石家庄市"), QStringLiteral("0311"),
+               QStringLiteral("050000"));
+        Sql::exec(t.db(), QStringLiteral("PRAGMA user_version=0"));
+        const QStringList before = tableRows(t.db());
+        QVERIFY(t.dm().ReopenMain());
+        QCOMPARE(tableRows(t.dm().ADOC1()), before);
+        QVERIFY(t.dm().ReopenMain());
+        QCOMPARE(tableRows(t.dm().ADOC1()), before);
+    }
+
     void emptyListRefusesModifyAndDelete() {
         TestDb t;
+        clearList(t);
         Tfrmybqhinfo form;
         ModalRecorder modals;
         findWidget<QPushButton>(&form, "EditBtn")->click();
@@ -230,6 +298,7 @@ class TestYbqh : public QObject {
 
     void addAndModifyThroughTheList() {
         TestDb t;
+        clearList(t);
         addRow(t, QStringLiteral("河南"), QStringLiteral("郑州"), QStringLiteral("0371"));
         Tfrmybqhinfo form;
         search(form, 0, QStringLiteral("河南"));
@@ -258,6 +327,7 @@ class TestYbqh : public QObject {
 
     void deleteAsksFirst() {
         TestDb t;
+        clearList(t);
         addRow(t, QStringLiteral("河南"), QStringLiteral("郑州"));
         addRow(t, QStringLiteral("河南"), QStringLiteral("洛阳"));
         Tfrmybqhinfo form;
