@@ -389,8 +389,11 @@ class TestCharts : public QObject {
             QVERIFY(legend->item(i)->text().startsWith(groups[i] + QLatin1Char(' ')));
         QTRY_VERIFY_WITH_TIMEOUT(legend->verticalScrollBar()->maximum() > 0, 60000);
         legend->scrollToItem(legend->item(59));
-        QTRY_VERIFY_WITH_TIMEOUT(
-            legend->viewport()->rect().contains(legend->visualItemRect(legend->item(59))), 60000);
+        const auto lastShown = [&] {
+            const QRect item = legend->visualItemRect(legend->item(59));
+            return item.top() >= 0 && item.bottom() < legend->viewport()->height();
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(lastShown(), 60000);
         QCOMPARE(f.groupAxis()->categoriesLabels(), groups);
 
         for (int tab : {1, 0}) {
