@@ -32,5 +32,10 @@ void installProgramFont() {
     installCjkFontSubstitutions();
     QFont font(QStringLiteral("Noto Sans CJK SC"));
     font.setPixelSize(12);
-    QApplication::setFont(font);
+    QApplication::setFont(withMappedGlyphs(font));
+}
+
+QFont withMappedGlyphs(QFont font) {
+    font.setStyleStrategy(QFont::StyleStrategy(font.styleStrategy() | QFont::PreferNoShaping));
+    return font;
 }

@@ -4,6 +4,9 @@
 
 #include <QSqlDriver>
 
+#include <algorithm>
+#include <numeric>
+
 #include <sqlite3.h>
 
 namespace {
@@ -127,6 +130,29 @@ QList<ChartRow> fill(QSqlDatabase db, const QString& column, ChartMeasure m, con
     while (q.next())
         rows.append({q.value(0).toString(), q.value(1).toLongLong(), q.value(2).toLongLong()});
     return rows;
+}
+
+QList<int> placeLabels(const QList<QList<QRectF>>& candidates, const QList<qint64>& weights,
+                       const QRectF& bounds) {
+    QList<int> order(candidates.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(),
+                     [&](int a, int b) { return weights.value(a) > weights.value(b); });
+    QList<int> chosen(candidates.size(), -1);
+    QList<QRectF> placed;
+    for (int label : order) {
+        const QList<QRectF>& options = candidates[label];
+        for (int c = 0; c < options.size(); ++c) {
+            const QRectF& r = options[c];
+            if (r.isEmpty() || !bounds.contains(r)) continue;
+            if (std::any_of(placed.cbegin(), placed.cend(), [&](const QRectF& p) { return p.intersects(r); }))
+                continue;
+            chosen[label] = c;
+            placed << r;
+            break;
+        }
+    }
+    return chosen;
 }
 
 QString title(const QString& caption, ChartMeasure m) {

@@ -8,6 +8,7 @@
 #include "db/money.h"
 
 #include <QList>
+#include <QRectF>
 #include <QSqlDatabase>
 #include <QString>
 #include <QVariantList>
@@ -73,4 +74,12 @@ QString title(const QString& caption, ChartMeasure m);
 qint64 share(qint64 part, qint64 total);
 // Registers kv_share(part, total) on the connection (idempotent).
 void installShareFunction(QSqlDatabase db);
+
+// Places value labels so that none covers another: labels go by decreasing
+// weight (the earlier first among equals), each at the first of its
+// candidate rectangles (in order of preference) that lies inside `bounds`
+// and meets no label placed before it. The chosen candidate per label, -1
+// for a label left out.
+QList<int> placeLabels(const QList<QList<QRectF>>& candidates, const QList<qint64>& weights,
+                       const QRectF& bounds);
 } // namespace ChartStats

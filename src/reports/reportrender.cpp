@@ -1,5 +1,8 @@
 #include "reports/reportrender.h"
 
+#include "core/fonts.h"
+#include "core/pdftext.h"
+
 #include <QFile>
 #include <QFontMetricsF>
 #include <QHash>
@@ -22,7 +25,7 @@ QFont font(const ReportFont& f, double points) {
     // Unhinted metrics scale with the resolution, so a line breaks at the
     // same place in the preview, on paper and in PDF.
     font.setHintingPreference(QFont::PreferNoHinting);
-    return font;
+    return withMappedGlyphs(font);
 }
 
 int textFlags(const ReportObject& o) {
@@ -221,6 +224,7 @@ bool exportPdf(const PreparedReport& report, const QString& path, QString* error
         if (error) error->clear();
         return false;
     }
+    if (!PdfText::repairTextLayer(partial)) return cannotWrite();
     // One rename replaces the target (the old file stays until then).
     std::error_code failed;
     std::filesystem::rename(QFile::encodeName(partial).constData(), QFile::encodeName(path).constData(),

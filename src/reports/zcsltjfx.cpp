@@ -1,7 +1,9 @@
 #include "reports/zcsltjfx.h"
 
+#include "core/fonts.h"
 #include "core/modal.h"
 #include "core/msg.h"
+#include "core/pdftext.h"
 #include "core/screenfit.h"
 #include "core/txn.h"
 #include "db/kvdata.h"
@@ -13,10 +15,12 @@
 #include <QBarSeries>
 #include <QBarSet>
 #include <QButtonGroup>
+#include <QCategoryAxis>
 #include <QChart>
 #include <QChartView>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGraphicsSimpleTextItem>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLinearGradient>
@@ -24,13 +28,20 @@
 #include <QPainter>
 #include <QPieSeries>
 #include <QPieSlice>
+#include <QPixmap>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSet>
 #include <QTabWidget>
 #include <QVBoxLayout>
 #include <QValueAxis>
+#include <QtMath>
+
+#include <cmath>
+#include <functional>
+#include <numeric>
 
 namespace {
 
@@ -53,6 +64,79 @@ QColor groupColour(int n) {
     const int size = int(std::size(colours));
     // Past the table, the colours come round again a shade lighter.
     return colours[n % size].lighter(100 + 15 * (n / size % 4));
+}
+
+// The share of the category width the bars take, all groups side by side.
+constexpr double BarWidth = 0.9;
+// Groups named on the bar chart's axis; past this the legend names them.
+constexpr int MaxAxisGroups = 200;
+// Labels tried for a place, the largest values first.
+constexpr int MaxLabels = 400;
+
+QFont labelFont() {
+    QFont f(QStringLiteral("宋体"));
+    f.setPixelSize(12);
+    return withMappedGlyphs(f);
+}
+
+// The middle of the n-th of `count` bars, in the value axis' units.
+double barCentre(int n, int count) {
+    return -BarWidth / 2 + (n + 0.5) * BarWidth / count;
+}
+
+// A place a label may take: its rectangle in chart coordinates, the text
+// read upwards when turned.
+struct Spot {
+    QRectF rect;
+    bool turned = false;
+};
+
+// Shows the labels of the largest values at the first of their spots that
+// covers no other label, hiding the rest. `spots` gives the places of label
+// n for its unturned size.
+void showLabels(QChart* chart, QList<QGraphicsSimpleTextItem*>& items, const QStringList& texts,
+                const QList<ChartRow>& rows, const QRectF& bounds,
+                const std::function<QList<Spot>(int, QSizeF)>& spots) {
+    QList<int> order(texts.size()); // label n shows the value of rows[n]
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return rows[a].sum > rows[b].sum; });
+    order.resize(qMin<qsizetype>(order.size(), MaxLabels));
+    while (items.size() < order.size()) {
+        auto* item = new QGraphicsSimpleTextItem(chart);
+        item->setFont(labelFont());
+        item->setZValue(10);
+        items << item;
+    }
+    while (items.size() > order.size())
+        delete items.takeLast();
+    QList<QList<Spot>> places;
+    QList<QList<QRectF>> candidates;
+    QList<qint64> tried;
+    for (int i = 0; i < order.size(); ++i) {
+        QGraphicsSimpleTextItem* item = items[i];
+        item->setText(texts[order[i]]);
+        places << spots(order[i], item->boundingRect().size());
+        QList<QRectF> rects;
+        for (const Spot& spot : places.last())
+            rects << spot.rect;
+        candidates << rects;
+        tried << rows[order[i]].sum;
+    }
+    const QList<int> chosen = ChartStats::placeLabels(candidates, tried, bounds);
+    for (int i = 0; i < order.size(); ++i) {
+        QGraphicsSimpleTextItem* item = items[i];
+        item->setVisible(chosen[i] >= 0);
+        if (chosen[i] < 0) continue;
+        const Spot& spot = places[i][chosen[i]];
+        item->setRotation(spot.turned ? -90 : 0);
+        item->setPos(spot.turned ? spot.rect.bottomLeft() : spot.rect.topLeft());
+    }
+}
+
+QPixmap swatch(const QColor& colour) {
+    QPixmap p(12, 12);
+    p.fill(colour);
+    return p;
 }
 
 } // namespace
@@ -120,8 +204,15 @@ Tfrmzcsltjfx::Tfrmzcsltjfx(QWidget* parent) : QDialog(parent) {
     side->addWidget(measureBox);
     for (QPushButton* b : {m_export, m_excel, m_print, exit})
         side->addWidget(b);
+    m_legend = new QListWidget(this);
+    m_legend->setObjectName(QStringLiteral("ChartLegend"));
+    m_legend->setAccessibleName(QStringLiteral("图例"));
+    m_legend->setSelectionMode(QAbstractItemView::NoSelection);
+    m_legend->setFocusPolicy(Qt::NoFocus);
+    m_legend->setFixedWidth(170);
     auto* layout = new QHBoxLayout(this);
     layout->addWidget(m_pages, 1);
+    layout->addWidget(m_legend);
     layout->addLayout(side);
 
     connect(m_list, &QListWidget::currentRowChanged, this, [this](int row) {
@@ -140,9 +231,10 @@ void Tfrmzcsltjfx::buildCharts() {
     auto* pie = new QChart;
     pie->setTitleBrush(Qt::blue);
     pie->setTitleFont(titleFont());
-    pie->legend()->setAlignment(Qt::AlignRight);
+    pie->legend()->hide(); // the legend list beside the charts names every group
     pie->setAnimationOptions(QChart::NoAnimation);
     m_pie = new QPieSeries(pie);
+    m_pie->setPieSize(0.6); // room for the labels around it
     pie->addSeries(m_pie);
     m_pieView = new QChartView(pie, this);
     m_pieView->setObjectName(QStringLiteral("DBChart1"));
@@ -151,16 +243,22 @@ void Tfrmzcsltjfx::buildCharts() {
     auto* bar = new QChart;
     bar->setTitleBrush(Qt::blue);
     bar->setTitleFont(titleFont());
-    bar->legend()->setAlignment(Qt::AlignRight);
+    bar->legend()->hide();
     bar->setAnimationOptions(QChart::NoAnimation);
     m_bars = new QBarSeries(bar);
-    m_bars->setLabelsVisible(true);
+    m_bars->setBarWidth(BarWidth);
+    m_bars->setLabelsVisible(false); // labelled in the list's number format, see placeBarLabels
     bar->addSeries(m_bars);
-    auto* x = new QBarCategoryAxis(bar);
-    x->setTitleText(QStringLiteral("统计选项"));
-    x->append(QStringLiteral(" "));
-    bar->addAxis(x, Qt::AlignBottom);
-    m_bars->attachAxis(x);
+    // Every group is one bar of the one category at 0; the axis names the
+    // stretch of each bar.
+    m_groupAxis = new QCategoryAxis(bar);
+    m_groupAxis->setTitleText(QStringLiteral("统计选项"));
+    m_groupAxis->setLabelsPosition(QCategoryAxis::AxisLabelsPositionCenter);
+    m_groupAxis->setLabelsAngle(-90);
+    m_groupAxis->setGridLineVisible(false);
+    m_groupAxis->setRange(-0.5, 0.5);
+    bar->addAxis(m_groupAxis, Qt::AlignBottom);
+    m_bars->attachAxis(m_groupAxis);
     auto* y = new QValueAxis(bar);
     y->setLabelFormat(QStringLiteral("%.0f"));
     bar->addAxis(y, Qt::AlignLeft);
@@ -168,6 +266,8 @@ void Tfrmzcsltjfx::buildCharts() {
     m_barView = new QChartView(bar, this);
     m_barView->setObjectName(QStringLiteral("DBChart2"));
     m_barView->setRenderHint(QPainter::Antialiasing);
+    connect(pie, &QChart::plotAreaChanged, this, [this] { placePieLabels(); });
+    connect(bar, &QChart::plotAreaChanged, this, [this] { placeBarLabels(); });
 }
 
 QChart* Tfrmzcsltjfx::pieChart() const {
@@ -265,6 +365,7 @@ bool Tfrmzcsltjfx::FillCharts() {
     pie->removeSeries(m_pie);
     m_bars->clear();
     m_pie->clear();
+    m_legend->clear();
     const bool money = ChartStats::measure(m_measure).money;
     double max = 0;
     QList<QBarSet*> sets;
@@ -285,8 +386,10 @@ bool Tfrmzcsltjfx::FillCharts() {
         sets << set;
         auto* slice = new QPieSlice(text, value);
         slice->setBrush(groupColour(i));
-        slice->setLabelVisible(true);
+        slice->setLabelVisible(false); // labelled where there is room, see placePieLabels
         slices << slice;
+        auto* entry = new QListWidgetItem(QIcon(swatch(groupColour(i))), text, m_legend);
+        entry->setToolTip(text); // a long name is cut in the list
     }
     m_bars->append(sets);
     m_pie->append(slices);
@@ -294,6 +397,23 @@ bool Tfrmzcsltjfx::FillCharts() {
     bar->addSeries(m_bars);
     for (QAbstractAxis* axis : axes)
         m_bars->attachAxis(axis);
+    // The axis names each bar while their names can be told apart; labels
+    // are unique on the axis, so a repeated one (NULL and '' both show
+    // empty) gets zero-width spaces.
+    for (const QString& label : m_groupAxis->categoriesLabels())
+        m_groupAxis->remove(label);
+    if (rows.size() <= MaxAxisGroups) {
+        QSet<QString> used;
+        m_groupAxis->setStartValue(-BarWidth / 2);
+        for (int i = 0; i < rows.size(); ++i) {
+            QString label = rows[i].label;
+            while (used.contains(label))
+                label += QChar(0x200B);
+            used << label;
+            m_groupAxis->append(label, -BarWidth / 2 + (i + 1) * BarWidth / rows.size());
+        }
+    }
+    m_groupAxis->setRange(-0.5, 0.5);
     // Values axis "0.#": whole ticks without decimals, others with one.
     if (auto* y = qobject_cast<QValueAxis*>(barChart()->axes(Qt::Vertical).value(0))) {
         y->setRange(0, max > 0 ? max : 1);
@@ -304,13 +424,81 @@ bool Tfrmzcsltjfx::FillCharts() {
     const QString title = ChartStats::title(m_caption, m_measure);
     pieChart()->setTitle(title);
     barChart()->setTitle(title);
+    placeValueLabels();
     return true;
+}
+
+void Tfrmzcsltjfx::placeValueLabels() {
+    placeBarLabels();
+    placePieLabels();
+}
+
+// Over each bar its value, in the list's number format; turned upwards where
+// bars are narrow, inside the bar's top where the plot ends above it.
+void Tfrmzcsltjfx::placeBarLabels() {
+    QChart* chart = barChart();
+    const QList<QBarSet*> sets = m_bars->barSets();
+    QStringList texts;
+    for (int i = 0; i < sets.size() && i < m_rows.size(); ++i)
+        texts << valueText(m_rows[i].sum);
+    const int count = int(texts.size());
+    const QRectF plot = chart->plotArea();
+    showLabels(chart, m_barLabels, texts, m_rows, plot, [&](int n, QSizeF size) {
+        const QPointF top = chart->mapToPosition(QPointF(barCentre(n, count), sets[n]->at(0)), m_bars);
+        const double w = size.width();
+        const double h = size.height();
+        const double y = qMin(top.y(), plot.bottom()); // negative values: at the axis
+        return QList<Spot>{{QRectF(top.x() - w / 2, y - h - 2, w, h), false},
+                           {QRectF(top.x() - h / 2, y - w - 2, h, w), true},
+                           {QRectF(top.x() - w / 2, y + 2, w, h), false},
+                           {QRectF(top.x() - h / 2, y + 2, h, w), true}};
+    });
+}
+
+// Outside each slice, by its middle, the group and its value; further out
+// when nearer places are taken; none for a slice with no room left.
+void Tfrmzcsltjfx::placePieLabels() {
+    QChart* chart = pieChart();
+    const QList<QPieSlice*> slices = m_pie->slices();
+    QStringList texts;
+    for (int i = 0; i < slices.size() && i < m_rows.size(); ++i)
+        texts << slices[i]->label();
+    // The pie's place in its plot area, as the chart draws it.
+    const QRectF plot = chart->plotArea();
+    const QPointF centre(plot.left() + plot.width() * m_pie->horizontalPosition(),
+                         plot.top() + plot.height() * m_pie->verticalPosition());
+    const double radius = qMin(plot.width(), plot.height()) / 2 * m_pie->pieSize();
+    showLabels(chart, m_pieLabels, texts, m_rows, plot, [&](int n, QSizeF size) {
+        const double angle = qDegreesToRadians(slices[n]->startAngle() + slices[n]->angleSpan() / 2);
+        const double sin = std::sin(angle);
+        const double cos = std::cos(angle); // angles run clockwise from twelve o'clock
+        QList<Spot> spots;
+        for (int ring = 0; ring < 4; ++ring) {
+            const double r = radius + 6 + ring * size.height();
+            const QPointF at(centre.x() + sin * r, centre.y() - cos * r);
+            // Beside the point on the pie's side, or over or under it at the top and bottom.
+            QRectF rect(QPointF(), size);
+            if (std::abs(sin) < 0.3) {
+                rect.moveCenter(at);
+                rect.moveTop(cos > 0 ? at.y() - size.height() : at.y());
+            } else {
+                rect.moveCenter(at);
+                if (sin > 0)
+                    rect.moveLeft(at.x());
+                else
+                    rect.moveRight(at.x());
+            }
+            spots.append({rect, false});
+        }
+        return spots;
+    });
 }
 
 void Tfrmzcsltjfx::PageControl1Change() {
     const bool table = m_pages->currentIndex() == 2;
     m_excel->setEnabled(table);
     m_export->setEnabled(!table);
+    m_legend->setVisible(!table);
     if (table) refreshTable();
 }
 
@@ -392,7 +580,10 @@ void Tfrmzcsltjfx::BtnPrintClick() {
     view->resize(size);
     const double scale = page.width() / size.width();
     view->render(&p, QRectF(0, 0, page.width(), size.height() * scale), view->rect());
-    p.end();
+    const bool ended = p.end();
+    if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty() &&
+        (!ended || !PdfText::repairTextLayer(printer.outputFileName())))
+        Msg::warning(QStringLiteral("打印失败，请检查打印机设置。"));
 }
 
 void Tfrmzcsltjfx::ExcelBtnClick() {

@@ -9,6 +9,8 @@
 class DataGrid;
 class QChart;
 class QChartView;
+class QCategoryAxis;
+class QGraphicsSimpleTextItem;
 class QListWidget;
 class QPieSeries;
 class QBarSeries;
@@ -45,10 +47,22 @@ class Tfrmzcsltjfx : public QDialog {
     // The text of a group's value in the legends and labels.
     QString valueText(qint64 sum) const;
 
+    // The value labels over the bars and beside the slices (hidden where
+    // they would cover another), the bar chart's group axis, and the legend
+    // of every group (a scrolling list beside the charts).
+    const QList<QGraphicsSimpleTextItem*>& barLabels() const { return m_barLabels; }
+    const QList<QGraphicsSimpleTextItem*>& pieLabels() const { return m_pieLabels; }
+    QCategoryAxis* groupAxis() const { return m_groupAxis; }
+    QListWidget* legend() const { return m_legend; }
+    // Lays the value labels out again for the charts' present size.
+    void placeValueLabels();
+
   private:
     void buildCharts();
     void refreshTable();
     QChartView* currentChartView() const;
+    void placeBarLabels();
+    void placePieLabels();
 
     QTabWidget* m_pages;
     QChartView* m_pieView;
@@ -57,6 +71,10 @@ class Tfrmzcsltjfx : public QDialog {
     QBarSeries* m_bars;
     DataGrid* m_grid;
     QListWidget* m_list;
+    QListWidget* m_legend;
+    QCategoryAxis* m_groupAxis;
+    QList<QGraphicsSimpleTextItem*> m_barLabels;
+    QList<QGraphicsSimpleTextItem*> m_pieLabels;
     QRadioButton* m_measures[3];
     QPushButton* m_export;
     QPushButton* m_excel;

@@ -1,5 +1,6 @@
 #include "gridprinter.h"
 
+#include "core/fonts.h"
 #include "datagrid.h"
 #include "db/background.h"
 #include "db/sql.h"
@@ -20,7 +21,7 @@ QFont songti(qreal pixels, bool bold = false) {
     QFont f(QStringLiteral("宋体"));
     f.setPointSizeF(pixels * 72.0 / 96.0);
     f.setBold(bold);
-    return f;
+    return withMappedGlyphs(f);
 }
 
 qreal textHeight(const QFontMetricsF& fm, const QString& text, qreal width) {

@@ -1,5 +1,7 @@
 #include "widgets/printbeside.h"
 
+#include "core/pdftext.h"
+
 #include "db/background.h"
 #include "db/sql.h"
 
@@ -67,7 +69,11 @@ Result run(QPrinter* printer, QWidget* owner, const QString& title, const Paint&
             } catch (const DbError& e) {
                 why = e.message();
             }
-            if (!partial.isEmpty()) placed = placeFile(partial, target, painted);
+            if (!partial.isEmpty()) {
+                // The text layer is repaired before the file takes its name.
+                const bool repaired = !painted || PdfText::repairTextLayer(partial);
+                placed = placeFile(partial, target, painted && repaired) && repaired;
+            }
         },
         [&] {
             if (!progress) return;

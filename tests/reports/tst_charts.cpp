@@ -10,15 +10,20 @@
 #include <QApplication>
 #include <QBarSeries>
 #include <QBarSet>
+#include <QCategoryAxis>
 #include <QChart>
 #include <QFileDialog>
+#include <QGraphicsSimpleTextItem>
 #include <QListWidget>
 #include <QPieSeries>
 #include <QPieSlice>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
+#include <QStandardPaths>
 #include <QTabWidget>
 #include <QTemporaryDir>
 
@@ -63,6 +68,33 @@ QStringList shownShares(const Tfrmzcsltjfx& f) {
     for (const ChartRow& r : f.rows())
         out << r.label + QLatin1Char(' ') + Money::fromUnits(r.share).toText() + QLatin1Char('%');
     return out;
+}
+
+// The shown labels' texts and rectangles in chart coordinates.
+struct ShownLabels {
+    QStringList texts;
+    QList<QRectF> rects;
+};
+ShownLabels shown(const QList<QGraphicsSimpleTextItem*>& items) {
+    ShownLabels out;
+    for (const QGraphicsSimpleTextItem* item : items)
+        if (item->isVisible()) {
+            out.texts << item->text();
+            out.rects << item->mapRectToParent(item->boundingRect());
+        }
+    return out;
+}
+
+// The first pair of rectangles that overlap, or empty.
+QString overlap(const QList<QRectF>& rects, const QStringList& texts) {
+    for (int a = 0; a < rects.size(); ++a)
+        for (int b = a + 1; b < rects.size(); ++b)
+            if (rects[a].intersects(rects[b])) return texts[a] + QStringLiteral(" / ") + texts[b];
+    return {};
+}
+
+QRectF r(double x, double y, double w, double h) {
+    return QRectF(x, y, w, h);
 }
 
 } // namespace
@@ -253,6 +285,136 @@ class TestCharts : public QObject {
         findWidget<QPushButton>(&f, QStringLiteral("BtnPrint"))->click();
         QCOMPARE(modal.opened, (QStringList{"PrintDialog", "GridPrintPreview"}));
         QVERIFY(t.messages().texts().isEmpty());
+    }
+
+    // Larger values are placed first, each at its first free candidate
+    // inside the bounds; a label with no free candidate is left out.
+    void labelPlacement_data() {
+        QTest::addColumn<QList<QList<QRectF>>>("candidates");
+        QTest::addColumn<QList<qint64>>("weights");
+        QTest::addColumn<QList<int>>("chosen");
+        const QList<QRectF> a = {r(0, 0, 10, 10), r(0, 20, 10, 10)};
+        QTest::newRow("apart") << QList<QList<QRectF>>{{r(0, 0, 10, 10)}, {r(20, 0, 10, 10)}}
+                               << QList<qint64>{1, 2} << QList<int>{0, 0};
+        QTest::newRow("touching is not covering")
+            << QList<QList<QRectF>>{{r(0, 0, 10, 10)}, {r(10, 0, 10, 10)}} << QList<qint64>{1, 1}
+            << QList<int>{0, 0};
+        QTest::newRow("the larger keeps its first place")
+            << QList<QList<QRectF>>{a, a} << QList<qint64>{1, 5} << QList<int>{1, 0};
+        QTest::newRow("equal weights: the earlier first")
+            << QList<QList<QRectF>>{a, a} << QList<qint64>{3, 3} << QList<int>{0, 1};
+        QTest::newRow("no room left")
+            << QList<QList<QRectF>>{a, a, a} << QList<qint64>{3, 2, 1} << QList<int>{0, 1, -1};
+        QTest::newRow("outside the bounds") << QList<QList<QRectF>>{{r(95, 0, 10, 10), r(50, 50, 10, 10)}}
+                                            << QList<qint64>{1} << QList<int>{1};
+        QTest::newRow("negative values last")
+            << QList<QList<QRectF>>{a, a} << QList<qint64>{-7, 0} << QList<int>{1, 0};
+    }
+    void labelPlacement() {
+        QFETCH(QList<QList<QRectF>>, candidates);
+        QFETCH(QList<qint64>, weights);
+        QFETCH(QList<int>, chosen);
+        QCOMPARE(ChartStats::placeLabels(candidates, weights, QRectF(0, 0, 100, 100)), chosen);
+    }
+
+    // Values show in the list's format (two decimals, no exponent) over the
+    // bars, beside the slices and in the legend; a printed chart keeps them
+    // in its PDF text.
+    void labelsInListFormat() {
+        TestDb t;
+        addAsset({QStringLiteral("ZC1"), QStringLiteral("甲"), QStringLiteral("在用"), 1,
+                  Money::fromUnits(Q_INT64_C(345240783400)), Money()});
+        addAsset({QStringLiteral("ZC2"), QStringLiteral("甲"), QStringLiteral("闲置"), 1,
+                  Money::fromUnits(Q_INT64_C(12345000000)), Money()});
+        addAsset({QStringLiteral("ZC3"), QStringLiteral("甲"), QStringLiteral("报废"), 1,
+                  Money::fromUnits(Q_INT64_C(5000)), Money()});
+        Tfrmzcsltjfx f;
+        f.resize(900, 600);
+        f.show();
+        chooseMeasure(f, "Rdo_yzzyl");
+        showTab(f, 1);
+        const QStringList values{"34524078.34", "1234500.00", "0.50"};
+        QTRY_COMPARE_WITH_TIMEOUT(shown(f.barLabels()).texts, values, 60000);
+        for (const QString& text : shown(f.barLabels()).texts)
+            QVERIFY2(!text.contains(QLatin1Char('e')), qPrintable(text));
+        QCOMPARE(f.legend()->count(), 3);
+        QCOMPARE(f.legend()->item(0)->text(), QStringLiteral("在用 34524078.34"));
+        QCOMPARE(f.groupAxis()->categoriesLabels().size(), 3);
+        for (int i = 0; i < 3; ++i)
+            QCOMPARE(f.groupAxis()->categoriesLabels()[i], f.rows()[i].label);
+        showTab(f, 0);
+        QTRY_VERIFY_WITH_TIMEOUT(shown(f.pieLabels()).texts.contains(QStringLiteral("在用 34524078.34")),
+                                 60000);
+
+        const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
+        if (pdftotext.isEmpty()) QSKIP("pdftotext is not installed");
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath(QStringLiteral("chart.pdf"));
+        ModalRecorder modal([&](QDialog* d) {
+            auto* pd = qobject_cast<QPrintDialog*>(d);
+            if (!pd) return int(QDialog::Rejected);
+            pd->printer()->setOutputFormat(QPrinter::PdfFormat);
+            pd->printer()->setOutputFileName(pdf);
+            return int(QDialog::Accepted);
+        });
+        showTab(f, 1);
+        findWidget<QPushButton>(&f, QStringLiteral("BtnPrint"))->click();
+        QProcess p;
+        p.start(pdftotext, {pdf, QStringLiteral("-")});
+        QVERIFY(p.waitForFinished(60000));
+        const QString text = QString::fromUtf8(p.readAllStandardOutput());
+        QVERIFY2(text.contains(QStringLiteral("34524078.34")), qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("按资产分类统计资产原值")), qPrintable(text));
+    }
+
+    // Sixty groups: every group is in the legend, which scrolls, and on the
+    // bar chart's axis; the value labels shown cover none of each other and
+    // stay in the plot; the largest values are labelled.
+    void manyGroupsStayReadable() {
+        TestDb t;
+        QStringList groups;
+        for (int i = 0; i < 60; ++i) {
+            groups << QStringLiteral("类别%1").arg(i, 2, 10, QLatin1Char('0'));
+            addAsset({QStringLiteral("ZC%1").arg(i), QStringLiteral("甲"), groups.last(), 1,
+                      Money::fromUnits(Q_INT64_C(345240783400) * (i % 7 + 1) + i), Money()});
+        }
+        Tfrmzcsltjfx f;
+        f.resize(900, 600);
+        f.show();
+        chooseMeasure(f, "Rdo_yzzyl");
+        QCOMPARE(f.rows().size(), 60);
+        QListWidget* legend = f.legend();
+        QCOMPARE(legend->count(), 60);
+        for (int i = 0; i < 60; ++i)
+            QVERIFY(legend->item(i)->text().startsWith(groups[i] + QLatin1Char(' ')));
+        QTRY_VERIFY_WITH_TIMEOUT(legend->verticalScrollBar()->maximum() > 0, 60000);
+        legend->scrollToItem(legend->item(59));
+        const auto lastShown = [&] {
+            const QRect item = legend->visualItemRect(legend->item(59));
+            return item.top() >= 0 && item.bottom() < legend->viewport()->height();
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(lastShown(), 60000);
+        QCOMPARE(f.groupAxis()->categoriesLabels(), groups);
+
+        for (int tab : {1, 0}) {
+            showTab(f, tab);
+            const auto& items = tab == 1 ? f.barLabels() : f.pieLabels();
+            QChart* chart = tab == 1 ? f.barChart() : f.pieChart();
+            QTRY_VERIFY_WITH_TIMEOUT(!shown(items).texts.isEmpty(), 60000);
+            const ShownLabels s = shown(items);
+            QVERIFY2(overlap(s.rects, s.texts).isEmpty(), qPrintable(overlap(s.rects, s.texts)));
+            for (const QRectF& rect : s.rects)
+                QVERIFY(chart->plotArea().contains(rect));
+        }
+        // The largest bar (the last of the sevens: 7 × the base + 55) has its label.
+        const QString largest = f.valueText(Q_INT64_C(345240783400) * 7 + 55);
+        QVERIFY2(shown(f.barLabels()).texts.contains(largest),
+                 qPrintable(shown(f.barLabels()).texts.join(QLatin1Char(','))));
+        // Shrunk, the labels are laid out again for the smaller plot.
+        f.resize(500, 400);
+        QTRY_VERIFY_WITH_TIMEOUT(f.pieChart()->plotArea().width() < 400, 60000);
+        const ShownLabels s = shown(f.pieLabels());
+        QVERIFY2(overlap(s.rects, s.texts).isEmpty(), qPrintable(overlap(s.rects, s.texts)));
     }
 
     // 保存图片: a bitmap on white, the suffix added when missing.
