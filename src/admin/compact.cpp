@@ -1,10 +1,11 @@
 #include "compact.h"
 
 #include "core/checkright.h"
-#include "db/kvdata.h"
-#include "db/sql.h"
 #include "core/msg.h"
 #include "core/txn.h"
+#include "db/kvdata.h"
+#include "db/sql.h"
+#include "db/sqlext.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -41,6 +42,8 @@ bool compactFile(const QString& path, QString* error) {
         db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
         try {
             if (!db.open()) throw DbError(db.lastError().text());
+            // The pinyin indexes are rebuilt and checked through their function.
+            SqlExt::install(db);
             vacuumAndCheck(db, path);
         } catch (const DbError& e) {
             ok = false;

@@ -11,6 +11,7 @@
 #include "db/kvdata.h"
 #include "db/schema.h"
 #include "db/sql.h"
+#include "db/sqlext.h"
 #include "db/text.h"
 
 #include <QApplication>
@@ -52,6 +53,8 @@ template <class F> void withConnection(const QString& file, bool readOnly, F bod
 QString checkOpen(QSqlDatabase db) {
     if (!db.open()) return db.lastError().text();
     try {
+        // The check reads the pinyin indexes through their function.
+        SqlExt::install(db);
         const QString integrity = Sql::scalar(db, QStringLiteral("PRAGMA integrity_check")).toString();
         if (integrity != QLatin1String("ok"))
             return QStringLiteral("数据库文件已损坏：%1").arg(integrity.section(QLatin1Char('\n'), 0, 0));
@@ -63,7 +66,7 @@ QString checkOpen(QSqlDatabase db) {
                 present.insert(q.value(0).toString().toLower());
             if (present.isEmpty()) return QStringLiteral("缺少数据表“%1”。").arg(table.name);
             for (const Schema::Column& column : table.columns)
-                if (!present.contains(column.name.toLower()))
+                if (!column.addedLater && !present.contains(column.name.toLower()))
                     return QStringLiteral("数据表“%1”缺少字段“%2”。").arg(table.name, column.name);
         }
         if (Sql::count(db, QStringLiteral("SELECT count(*) FROM baseset")) != 1)
@@ -123,6 +126,8 @@ bool prepareCopy(const QString& chosen, QString* reason) {
             return;
         }
         try {
+            // The copy builds the pinyin indexes through their function.
+            SqlExt::install(db);
             BackupDb::vacuumInto(db, copy);
         } catch (const DbError& e) {
             why = e.message();

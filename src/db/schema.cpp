@@ -5,6 +5,7 @@
 #include "pinyininitials.h"
 #include "rights.h"
 #include "sql.h"
+#include "sqlext.h"
 
 #include <QFile>
 #include <QHash>
@@ -67,6 +68,8 @@ QList<Table> buildMainTables() {
         Table op{QStringLiteral("operator"), cols({{"id", A}, {"czy", T}, {"pass", T}})};
         for (const Right& r : allRights())
             op.columns.append({r.column, B});
+        // Whether the password is still the initial one (the log-in's hint).
+        op.columns.append({QStringLiteral("initpass"), I, true});
         t.append(op);
     }
     t.append({QStringLiteral("rizhi"),
@@ -78,6 +81,8 @@ QList<Table> buildMainTables() {
                     {"ygid_length", I}, {"wpid_length", I},   {"gysid_length", I}, {"back_hint", B},
                     {"backpath", T},    {"LastBackDate", DT}, {"rz_alert", B},     {"rz_alert_num", I},
                     {"left_width", I}})});
+    // The collation version that made the keys of the pinyin indexes.
+    t.last().columns.append({QStringLiteral("sortkey_version"), T, true});
     // `id` is a hidden key so that "the current row" of the postcode list is
     // unambiguous; the lookup itself never shows it.
     t.append({QStringLiteral("ybqh"),
@@ -688,18 +693,25 @@ const QList<LayoutColumn>& layoutColumns(const QString& key) {
 // The title sorts of the asset list (and of the transfer records, as long a
 // list) a large register needs served from an index: each holds exactly the
 // list's sort expression (see SqlGridModel::sortExpression), and the table's
-// key ends every index entry, so the tie-break by `id` comes with it. Text
-// sorted by pinyin cannot be indexed (its sort key is a function only this
-// program has).
+// key ends every index entry, so the tie-break by `id` comes with it. Names
+// sorted by pinyin are indexed on their sort key, PINYIN_KEY: a function of
+// this program's (sqlext.h), so every connection that writes these tables or
+// checks their indexes installs it, and the keys are built again when the
+// collation's version changes (a new ICU).
 void upgradeMain(QSqlDatabase db) {
-    // Whether an operator's password is still the initial one is kept beside
-    // its hash (the log-in's hint would otherwise cost a second
-    // verification); a folder written before learns it once, here. The
-    // column is added here for new folders too, so that a backup written
-    // before it still passes the restore's check of the tables.
-    if (!Sql::exists(db,
-                     QStringLiteral("SELECT 1 FROM pragma_table_info('operator') WHERE name='initpass'"))) {
-        Sql::exec(db, QStringLiteral("ALTER TABLE operator ADD COLUMN initpass INTEGER DEFAULT 0"));
+    QSet<QString> added;
+    for (const Table& table : mainTables())
+        for (const Column& c : table.columns)
+            if (c.addedLater &&
+                !Sql::exists(db, QStringLiteral("SELECT 1 FROM pragma_table_info(?) WHERE name=?"),
+                             {table.name, c.name})) {
+                Sql::exec(db, QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3")
+                                  .arg(Sql::ident(table.name), Sql::ident(c.name), sqlType(c.type)));
+                added.insert(table.name + QLatin1Char('.') + c.name);
+            }
+    // Operators of a file written before the initial-password flag: learnt
+    // once, here (one verification each).
+    if (added.contains(QStringLiteral("operator.initpass"))) {
         QSqlQuery ops = Sql::exec(db, QStringLiteral("SELECT id, pass FROM operator"));
         while (ops.next())
             if (Password::verify(QString::fromLatin1(Password::InitialAdminPassword),
@@ -716,6 +728,17 @@ void upgradeMain(QSqlDatabase db) {
         {"ix_zcinfo_sort_jz", "zcinfo(jz)"},
         {"ix_zc_db_sort_zcbh", "zc_db(IFNULL(zcbh,'') COLLATE NOCASE)"},
         {"ix_zc_db_sort_dbrq", "zc_db(IFNULL(dbrq,''))"},
+        {"ix_zc_db_sort_db_id", "zc_db(IFNULL(db_id,'') COLLATE NOCASE)"},
+        {"ix_zc_ql_sort_ql_id", "zc_ql(IFNULL(ql_id,'') COLLATE NOCASE)"},
+        {"ix_zc_jc_sort_jc_id", "zc_jc(IFNULL(jc_id,'') COLLATE NOCASE)"},
+        {"ix_zc_gh_sort_gh_id", "zc_gh(IFNULL(gh_id,'') COLLATE NOCASE)"},
+        {"ix_zcinfo_sort_zcmc", "zcinfo(PINYIN_KEY(zcmc))"},
+        {"ix_zcinfo_sort_zcfl", "zcinfo(PINYIN_KEY(zcfl))"},
+        {"ix_zcinfo_sort_sybm", "zcinfo(PINYIN_KEY(sybm))"},
+        {"ix_zcinfo_sort_cfdd", "zcinfo(PINYIN_KEY(cfdd))"},
+        {"ix_zcinfo_sort_bgry", "zcinfo(PINYIN_KEY(bgry))"},
+        {"ix_zc_db_sort_dcbm", "zc_db(PINYIN_KEY(dcbm))"},
+        {"ix_zc_db_sort_drbm", "zc_db(PINYIN_KEY(drbm))"},
     };
     QSet<QString> present;
     QSqlQuery q = Sql::exec(db, QStringLiteral("SELECT name FROM sqlite_master WHERE type='index'"));
@@ -725,6 +748,16 @@ void upgradeMain(QSqlDatabase db) {
         if (!present.contains(QLatin1String(i.name)))
             Sql::exec(db, QStringLiteral("CREATE INDEX %1 ON %2")
                               .arg(QLatin1String(i.name), QLatin1String(i.definition)));
+    // Keys made by another version of the collation may order differently:
+    // the pinyin indexes are built again once, under the version in use.
+    const QString version = SqlExt::pinyinKeyVersion();
+    if (Sql::scalar(db, QStringLiteral("SELECT IFNULL(sortkey_version,'') FROM baseset")).toString() !=
+        version) {
+        for (const auto& i : sortIndexes)
+            if (QByteArray(i.definition).contains("PINYIN_KEY") && present.contains(QLatin1String(i.name)))
+                Sql::exec(db, QStringLiteral("REINDEX %1").arg(QLatin1String(i.name)));
+        Sql::exec(db, QStringLiteral("UPDATE baseset SET sortkey_version=?"), {version});
+    }
     // Codes made unique later: a data folder written before keeps working
     // without the index while it holds two rows of one code (the editors
     // pass by every code in use either way); once the codes are unique, the

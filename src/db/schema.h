@@ -21,6 +21,10 @@ enum class ColType {
 struct Column {
     QString name;
     ColType type;
+    // A column the program added after its first release: a file written
+    // before lacks it until `upgradeMain` adds it when the file opens (the
+    // restore's check lets it be missing).
+    bool addedLater = false;
 };
 
 struct Table {

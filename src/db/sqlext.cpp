@@ -128,6 +128,12 @@ void install(QSqlDatabase db) {
           Sum128);
 }
 
+QString pinyinKeyVersion() {
+    UVersionInfo v;
+    ucol_getVersion(collator(), v);
+    return QStringLiteral("%1.%2.%3.%4").arg(v[0]).arg(v[1]).arg(v[2]).arg(v[3]);
+}
+
 int comparePinyin(QStringView a, QStringView b) {
     const UCollationResult r = ucol_strcoll(collator(), uchars(a), int(a.size()), uchars(b), int(b.size()));
     return r == UCOL_LESS ? -1 : r == UCOL_GREATER ? 1 : 0;

@@ -34,5 +34,8 @@ sqlite3* handleOf(const QSqlDatabase& db);
 // The same comparison and keys for code outside SQL.
 int comparePinyin(QStringView a, QStringView b);
 QByteArray pinyinSortKey(QStringView text);
+// The version of the collation behind PINYIN_KEY ("a.b.c.d"): keys stored in
+// an index are good only under the version that made them.
+QString pinyinKeyVersion();
 
 } // namespace SqlExt

@@ -5,6 +5,7 @@
 #include "db/clock.h"
 #include "db/kvdata.h"
 #include "db/sql.h"
+#include "db/sqlext.h"
 #include "fixture.h"
 
 #include <QDir>
@@ -161,6 +162,7 @@ class TestRestore : public QObject {
             QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), writer);
             db.setDatabaseName(file);
             QVERIFY(db.open());
+            SqlExt::install(db); // another copy of this program, with its index functions
             Sql::exec(db, QStringLiteral("PRAGMA journal_mode=WAL"));
             Sql::exec(db, QStringLiteral("PRAGMA wal_autocheckpoint=0"));
             addAsset(db, QStringLiteral("写入1"));

@@ -6,6 +6,7 @@
 #include "db/rights.h"
 #include "db/schema.h"
 #include "db/sql.h"
+#include "db/sqlext.h"
 #include "fixture.h"
 
 #include <QSqlQuery>
@@ -215,7 +216,36 @@ class TestSchema : public QObject {
         QCOMPARE(z.count(), 42);
         QVERIFY(z.contains(QStringLiteral("zdyrq3")) && z.contains(QStringLiteral("jczl")));
         QCOMPARE(t.db().record(QStringLiteral("qlzcinfo")).count(), 41);
-        QCOMPARE(t.db().record(QStringLiteral("operator")).count(), 3 + 134);
+        // id, czy, pass, the rights, the initial-password flag
+        QCOMPARE(t.db().record(QStringLiteral("operator")).count(), 3 + 134 + 1);
+    }
+
+    // A folder written before the pinyin indexes gets them at its next
+    // opening, with the collation version that made their keys; a changed
+    // version has them built again. The file stays sound throughout.
+    void pinyinIndexesAddedAndKeptInStep() {
+        TestDb t;
+        for (const char* name : {"乙", "甲", "A'1"})
+            Sql::exec(t.db(), QStringLiteral("INSERT INTO zcinfo(zcbh, zcmc) VALUES(?, ?)"),
+                      {QString::fromUtf8(name), QString::fromUtf8(name)});
+        Sql::exec(t.db(), QStringLiteral("DROP INDEX ix_zcinfo_sort_zcmc"));
+        Sql::exec(t.db(), QStringLiteral("ALTER TABLE baseset DROP COLUMN sortkey_version"));
+        QVERIFY(t.dm().ReopenMain());
+        QVERIFY(Sql::exists(t.db(),
+                            QStringLiteral("SELECT 1 FROM sqlite_master WHERE name='ix_zcinfo_sort_zcmc'")));
+        QCOMPARE(Sql::scalar(t.db(), QStringLiteral("SELECT sortkey_version FROM baseset")).toString(),
+                 SqlExt::pinyinKeyVersion());
+        Sql::exec(t.db(), QStringLiteral("UPDATE baseset SET sortkey_version='0.0.0.0'"));
+        QVERIFY(t.dm().ReopenMain());
+        QCOMPARE(Sql::scalar(t.db(), QStringLiteral("SELECT sortkey_version FROM baseset")).toString(),
+                 SqlExt::pinyinKeyVersion());
+        QCOMPARE(Sql::scalar(t.db(), QStringLiteral("PRAGMA integrity_check")).toString(),
+                 QStringLiteral("ok"));
+        QStringList names;
+        QSqlQuery q = Sql::exec(t.db(), QStringLiteral("SELECT zcmc FROM zcinfo ORDER BY PINYIN_KEY(zcmc)"));
+        while (q.next())
+            names << q.value(0).toString();
+        QCOMPARE(names, (QStringList{QStringLiteral("甲"), QStringLiteral("乙"), QStringLiteral("A'1")}));
     }
 
     void namesAreCaseInsensitive() {

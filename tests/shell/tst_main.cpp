@@ -9,6 +9,7 @@
 #include "db/money.h"
 #include "db/password.h"
 #include "db/sql.h"
+#include "db/sqlext.h"
 #include "fixture.h"
 #include "shell/main.h"
 #include "widgets/datagrid.h"
@@ -667,6 +668,7 @@ class TestMain : public QObject {
         QSqlDatabase copy = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("copy"));
         copy.setDatabaseName(file);
         QVERIFY(copy.open());
+        SqlExt::install(copy); // the check reads the pinyin indexes through their function
         QCOMPARE(Sql::scalar(copy, QStringLiteral("PRAGMA integrity_check")).toString(),
                  QStringLiteral("ok"));
         QCOMPARE(Sql::count(copy, QStringLiteral("SELECT count(*) FROM zcinfo")), 2);
