@@ -2,8 +2,7 @@
 // memory of the process: a sheet of 129,000 rows of 23 inline cells (2.97
 // million cells, 29.7 million characters: just inside the budget) read alone
 // and through the asset import (refused at row 2), elements nested four
-// million deep, and a sheet that unpacks to 1 GiB. Run one benchmark a
-// process (--benchmark_filter) so that its peak is its own.
+// million deep, and a sheet that unpacks to 1 GiB.
 #include "basedata/importfromexcel.h"
 #include "basedata/workbook.h"
 #include "generatedpackage.h"
@@ -39,16 +38,17 @@ Files& files() {
     return *g_files;
 }
 
-// The peak resident memory of the process, and how far it rose above the
-// resident memory before the benchmark.
-void recordPeak(benchmark::State& state, long beforeKiB) {
-    state.counters["peak_MiB"] = peakMiB();
-    state.counters["growth_MiB"] = peakMiB() - double(beforeKiB) / 1024.0;
+// The peak resident memory of the process while it ran (the high-water
+// mark is reset when `peak` is made) and how far that is above where it
+// started.
+void recordPeak(benchmark::State& state, const PeakMemory& peak) {
+    state.counters["peak_MiB"] = double(peak.peakKb()) / 1024.0;
+    state.counters["growth_MiB"] = double(peak.growthKb()) / 1024.0;
 }
 
 // Reads the workbook; `accepted`: whether the reader must accept it.
 void readWorkbook(benchmark::State& state, const QString& path, bool accepted) {
-    const long before = rssKiB();
+    const PeakMemory peak;
     for (auto _ : state) {
         WorkbookTable table;
         QString error;
@@ -56,7 +56,7 @@ void readWorkbook(benchmark::State& state, const QString& path, bool accepted) {
             state.SkipWithError(qPrintable(accepted ? error : QStringLiteral("accepted")));
         benchmark::DoNotOptimize(table.rows.size());
     }
-    recordPeak(state, before);
+    recordPeak(state, peak);
 }
 
 void BM_ReadWideInlineWorkbook(benchmark::State& state) {
@@ -67,14 +67,14 @@ BENCHMARK(BM_ReadWideInlineWorkbook)->Unit(benchmark::kMillisecond)->Iterations(
 
 void BM_ImportWideInlineWorkbook(benchmark::State& state) {
     files();
-    const long before = rssKiB();
+    const PeakMemory peak;
     for (auto _ : state) {
         AssetImportRules rules;
         const ImportOutcome o = ImportFromExcel(files().wide, rules);
         if (o.ok || !o.text.startsWith(QStringLiteral("要导入的EXCEL数据中，第2行")))
             state.SkipWithError(qPrintable(o.text));
     }
-    recordPeak(state, before);
+    recordPeak(state, peak);
 }
 BENCHMARK(BM_ImportWideInlineWorkbook)->Unit(benchmark::kMillisecond)->Iterations(1);
 

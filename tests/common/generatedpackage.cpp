@@ -153,5 +153,9 @@ PeakMemory::PeakMemory() {
 }
 
 long PeakMemory::growthKb() const {
-    return statusKb("VmHWM") - m_startKb;
+    return peakKb() - m_startKb;
+}
+
+long PeakMemory::peakKb() const {
+    return statusKb("VmHWM");
 }

@@ -41,6 +41,9 @@ class PeakMemory {
     PeakMemory();
     bool valid() const { return m_valid; }
     long growthKb() const;
+    // The high-water mark itself: the process's whole resident memory at
+    // its peak since the start.
+    long peakKb() const;
 
   private:
     bool m_valid = false;
