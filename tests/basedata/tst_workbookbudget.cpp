@@ -77,12 +77,27 @@ struct ChildRead {
 
 // Reads the workbook in a child process and reports its outcome and how much
 // its resident memory grew at the peak.
-ChildRead readInChild(const QString& path) {
+// The address space of this process in KiB.
+long addressSpaceKb() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly)) return 0;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmSize:")) return line.mid(7).trimmed().split(' ').first().toLong();
+    return 0;
+}
+
+// `spareKb`: when above 0, the child may map only that much more memory.
+ChildRead readInChild(const QString& path, long spareKb = 0) {
     int fds[2];
     if (pipe(fds) != 0) return {};
     const pid_t pid = fork();
     if (pid == 0) {
         close(fds[0]);
+        if (spareKb > 0) {
+            const rlim_t limit = rlim_t(addressSpaceKb() + spareKb) * 1024;
+            const rlimit r{limit, limit};
+            setrlimit(RLIMIT_AS, &r);
+        }
         const long start = currentRssKb();
         WorkbookTable table;
         QString error;
@@ -213,6 +228,23 @@ class TestWorkbookBudget : public QObject {
         qInfo("%s: %lld bytes on disk, refused after %lld ms, peak memory growth %ld MB", qPrintable(file),
               qint64(QFileInfo(path(file)).size()), ms, r.growthKb / 1024);
         QVERIFY2(r.growthKb < 300 * 1024, qPrintable(QStringLiteral("%1 MB").arg(r.growthKb / 1024)));
+    }
+
+    // A workbook within the budget that does not fit the memory left is
+    // refused for that reason, not as one beyond the cell limit.
+    void outOfMemoryNamed() {
+        const QString file = path(QStringLiteral("wide.xlsx"));
+        QStringList titles;
+        for (int c = 1; c <= 23; ++c)
+            titles << QStringLiteral("列%1").arg(c);
+        QVERIFY(writeInlineWorkbook(file, titles, 129'000, 23, QStringLiteral("abcdefghij")));
+        const ChildRead whole = readInChild(file);
+        QVERIFY(whole.finished);
+        QVERIFY2(whole.ok, qPrintable(whole.error));
+        const ChildRead r = readInChild(file, 32 * 1024);
+        QVERIFY2(r.finished, "the reader ended normally");
+        QVERIFY(!r.ok);
+        QCOMPARE(r.error, QStringLiteral("无法读取文件“%1”：内存不足，无法读取文件。").arg(file));
     }
 
     // The import names the row whose 姓名 is too long, writes nothing, and
