@@ -17,14 +17,18 @@ class QPushButton;
 
 // The window of a long import (object name "ImportProgress"): it shows
 // after the delay ExcelImportDialog::setProgressDialogDelay sets, with the
-// phase's text, the work done and 取消.
+// phase's text (`reading` while the file is read, then "检验导入数据的正确性..."
+// and "导入进度："), the work done and 取消.
 class ImportProgressWindow : public QProgressDialog {
     Q_OBJECT
   public:
-    ImportProgressWindow(const QString& caption, const QString& text, QWidget* parent);
-    // Shows the phase's text (when it changed) and the work done; returns
-    // false once 取消 was pressed.
-    bool report(const QString& text, qint64 done, qint64 total);
+    ImportProgressWindow(const QString& caption, const QString& reading, QWidget* parent);
+    // Shows the phase's text and the work done; returns false once 取消 was
+    // pressed.
+    bool report(ImportPhase phase, qint64 done, qint64 total);
+
+  private:
+    QString m_reading;
 };
 
 struct ExcelImportConfig {

@@ -184,18 +184,17 @@ bool Tfrmzcpd_select_indata::BtnokClick() {
         BusyCursor busy;
         // The file is read on a thread of its own; a long import shows its
         // progress in a window whose 取消 stops it with nothing written.
-        const QString reading = QStringLiteral("正在读取盘点数据文件，请稍候...");
-        ImportProgressWindow window(windowTitle(), reading, this);
-        outcome = StocktakingImport::run(
-            source(), QDir::fromNativeSeparators(m_path->text()), m_assets,
-            [&](StocktakingImport::Phase phase, qint64 done, qint64 total) {
-                using StocktakingImport::Phase;
-                showProgress(phase, done, total);
-                return window.report(phase == Phase::Reading ? reading
-                                     : phase == Phase::Checking ? QStringLiteral("检验导入数据的正确性...")
-                                                                : QStringLiteral("导入进度："),
-                                     done, total);
-            });
+        ImportProgressWindow window(windowTitle(), QStringLiteral("正在读取盘点数据文件，请稍候..."), this);
+        outcome =
+            StocktakingImport::run(source(), QDir::fromNativeSeparators(m_path->text()), m_assets,
+                                   [&](StocktakingImport::Phase phase, qint64 done, qint64 total) {
+                                       using StocktakingImport::Phase;
+                                       showProgress(phase, done, total);
+                                       return window.report(phase == Phase::Reading    ? ImportPhase::Reading
+                                                            : phase == Phase::Checking ? ImportPhase::Checking
+                                                                                       : ImportPhase::Writing,
+                                                            done, total);
+                                   });
     }
     m_progress->setValue(0);
     outcome.show();

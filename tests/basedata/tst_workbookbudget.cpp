@@ -77,12 +77,13 @@ struct ChildRead {
 
 // Reads the workbook in a child process and reports its outcome and how much
 // its resident memory grew at the peak.
-// The address space of this process in KiB.
-long addressSpaceKb() {
+// The private writable memory of this process (heap and anonymous
+// mappings) in KiB.
+long dataKb() {
     QFile status(QStringLiteral("/proc/self/status"));
     if (!status.open(QIODevice::ReadOnly)) return 0;
     for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmSize:")) return line.mid(7).trimmed().split(' ').first().toLong();
+        if (line.startsWith("VmData:")) return line.mid(7).trimmed().split(' ').first().toLong();
     return 0;
 }
 
@@ -94,9 +95,11 @@ ChildRead readInChild(const QString& path, long spareKb = 0) {
     if (pid == 0) {
         close(fds[0]);
         if (spareKb > 0) {
-            const rlim_t limit = rlim_t(addressSpaceKb() + spareKb) * 1024;
+            // The data limit, not the address space: the allocator's arenas
+            // of threads that ended are reserved address space it may reuse.
+            const rlim_t limit = rlim_t(dataKb() + spareKb) * 1024;
             const rlimit r{limit, limit};
-            setrlimit(RLIMIT_AS, &r);
+            setrlimit(RLIMIT_DATA, &r);
         }
         const long start = currentRssKb();
         WorkbookTable table;

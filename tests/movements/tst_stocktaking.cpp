@@ -523,6 +523,24 @@ class TestStocktaking : public QObject {
         QCOMPARE(countRows(t.db()), SimpleCount);
     }
 
+    // A workbook of 0 bytes is named as empty, not as missing.
+    void emptyWorkbookNamed() {
+        TestDb t;
+        registerAssets(t.db());
+        startPreviousCount();
+        const QString path = t.dir() + QStringLiteral("/empty.xlsx");
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.close();
+        const StocktakingImport::Outcome o =
+            StocktakingImport::run(Source::ExcelSimple, path, listWithout(QStringLiteral("A006")));
+        QVERIFY(!o.ok);
+        QVERIFY(o.exception);
+        QCOMPARE(o.text,
+                 QStringLiteral("无法读取文件“%1”：文件是空的（0字节），不是有效的工作簿。").arg(path));
+        QCOMPARE(countRows(t.db()), PreviousCount);
+    }
+
     // A failure while writing rolls the whole import back.
     void databaseErrorRollsBack() {
         TestDb t;
