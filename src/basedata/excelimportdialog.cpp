@@ -81,6 +81,27 @@ ExcelImportDialog::ExcelImportDialog(const ExcelImportConfig& config, RulesFacto
     connect(exit, &QPushButton::clicked, this, &QDialog::reject);
 }
 
+ImportProgressWindow::ImportProgressWindow(const QString& caption, const QString& reading, QWidget* parent)
+    : QProgressDialog(reading, QStringLiteral("取消"), 0, 1000, parent), m_reading(reading) {
+    setObjectName(QStringLiteral("ImportProgress"));
+    setWindowTitle(caption);
+    setWindowModality(Qt::WindowModal);
+    setAutoClose(false);
+    setAutoReset(false);
+    setMinimumDuration(g_progressDialogDelay);
+    setValue(0);
+}
+
+bool ImportProgressWindow::report(ImportPhase phase, qint64 done, qint64 total) {
+    const QString text = phase == ImportPhase::Reading    ? m_reading
+                         : phase == ImportPhase::Checking ? QStringLiteral("检验导入数据的正确性...")
+                                                          : QStringLiteral("导入进度：");
+    if (labelText() != text) setLabelText(text);
+    // Per mille: the window repaints only when the value moves.
+    setValue(int(total > 0 ? qBound<qint64>(0, done, total) * 1000 / total : 0));
+    return !wasCanceled();
+}
+
 void ExcelImportDialog::setProgressDialogDelay(int ms) {
     g_progressDialogDelay = ms;
 }
@@ -142,29 +163,12 @@ bool ExcelImportDialog::BtnokClick() {
         BusyCursor busy;
         // A long import shows its progress in a window of its own, whose
         // 取消 stops it with nothing written.
-        QProgressDialog dialog(QStringLiteral("正在读取Excel文件，请稍候..."), QStringLiteral("取消"), 0,
-                               1000, this);
-        dialog.setObjectName(QStringLiteral("ImportProgress"));
-        dialog.setWindowTitle(m_config.caption);
-        dialog.setWindowModality(Qt::WindowModal);
-        dialog.setAutoClose(false);
-        dialog.setAutoReset(false);
-        dialog.setMinimumDuration(g_progressDialogDelay);
-        dialog.setValue(0);
-        ImportPhase shown = ImportPhase::Reading;
+        ImportProgressWindow window(m_config.caption, QStringLiteral("正在读取Excel文件，请稍候..."), this);
         const std::unique_ptr<ExcelImportRules> rules = m_rules();
         outcome = ImportFromExcel(QDir::fromNativeSeparators(m_path->text()), *rules,
                                   [&](ImportPhase phase, qint64 done, qint64 total) {
                                       if (phase != ImportPhase::Reading) showProgress(phase, done, total);
-                                      if (phase != shown) {
-                                          shown = phase;
-                                          dialog.setLabelText(phase == ImportPhase::Checking
-                                                                  ? QStringLiteral("检验导入数据的正确性...")
-                                                                  : QStringLiteral("导入进度："));
-                                      }
-                                      // Per mille: the dialog repaints only when the value moves.
-                                      dialog.setValue(int(total > 0 ? done * 1000 / total : 0));
-                                      return !dialog.wasCanceled();
+                                      return window.report(phase, done, total);
                                   });
     }
     m_progress->setValue(0);

@@ -6,6 +6,7 @@
 #include "basedata/importfromexcel.h"
 
 #include <QDialog>
+#include <QProgressDialog>
 #include <functional>
 #include <memory>
 
@@ -13,6 +14,22 @@ class QLabel;
 class QLineEdit;
 class QProgressBar;
 class QPushButton;
+
+// The window of a long import (object name "ImportProgress"): it shows
+// after the delay ExcelImportDialog::setProgressDialogDelay sets, with the
+// phase's text (`reading` while the file is read, then "检验导入数据的正确性..."
+// and "导入进度："), the work done and 取消.
+class ImportProgressWindow : public QProgressDialog {
+    Q_OBJECT
+  public:
+    ImportProgressWindow(const QString& caption, const QString& reading, QWidget* parent);
+    // Shows the phase's text and the work done; returns false once 取消 was
+    // pressed.
+    bool report(ImportPhase phase, qint64 done, qint64 total);
+
+  private:
+    QString m_reading;
+};
 
 struct ExcelImportConfig {
     QString objectName;       // e.g. "frmbmygzl_in_excel"

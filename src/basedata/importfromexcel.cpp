@@ -6,8 +6,6 @@
 #include "db/sqlext.h"
 #include "db/text.h"
 
-#include <QScopeGuard>
-
 #include <sqlite3.h>
 
 #include <atomic>
@@ -15,7 +13,7 @@
 #include <mutex>
 
 QString ImportRow::raw(const QString& title) const {
-    return WorkbookTable::cell(m_row, m_table.column(title));
+    return m_table.cell(m_row, m_table.column(title));
 }
 
 QString ImportRow::text(const QString& title) const {
@@ -190,36 +188,53 @@ ImportOutcome checkAndWriteBeside(const QSqlDatabase& like, ExcelImportRules& ru
 }
 } // namespace
 
-ImportOutcome ImportFromExcel(const QString& path, ExcelImportRules& rules, const ImportProgress& progress) {
-    WorkbookTable table;
-    // Freeing a large sheet's cells takes a tenth of a second: that happens
-    // on a thread of its own too.
-    const auto freeBeside = qScopeGuard(
-        [&table] { Background::runBeside([&table] { const WorkbookTable gone = std::move(table); }); });
-    QString error;
-    bool cancelled = false;
-    // The workbook is read on a thread of its own (the longest part of a
-    // large import); its progress and a cancel pass through this thread.
+bool ReadWorkbookBeside(const QString& path, WorkbookTable* table, QString* error,
+                        const std::function<bool(qint64 done, qint64 total)>& progress, bool* cancelled) {
+    *cancelled = false;
     std::atomic<qint64> readDone{0}, readTotal{0};
     std::atomic<bool> stop{false};
-    bool read = false;
+    bool read = false, readerCancelled = false;
     Background::runBeside(
         [&] {
             read = Workbook::read(
-                path, &table, &error,
+                path, table, error,
                 [&](qint64 done, qint64 total) {
                     readDone = done;
                     readTotal = total;
                     return !stop.load();
                 },
-                &cancelled);
+                &readerCancelled);
         },
         [&] {
-            if (progress && !stop && !progress(ImportPhase::Reading, readDone, readTotal)) stop = true;
+            if (progress && !stop && !progress(readDone, readTotal)) stop = true;
         });
-    if (read && progress && !stop && !progress(ImportPhase::Reading, readTotal, readTotal)) stop = true;
-    if (stop) return cancelledImport();
-    if (!read) return cancelled ? cancelledImport() : failure(error, true);
+    if (read && progress && !stop && !progress(readTotal, readTotal)) stop = true;
+    if (stop || readerCancelled) {
+        *cancelled = true;
+        if (error) error->clear();
+        return false;
+    }
+    return read;
+}
+
+WorkbookTableRelease::~WorkbookTableRelease() {
+    WorkbookTable* table = m_table;
+    Background::runBeside([table] { const WorkbookTable gone = std::move(*table); });
+}
+
+ImportOutcome ImportFromExcel(const QString& path, ExcelImportRules& rules, const ImportProgress& progress) {
+    WorkbookTable table;
+    const WorkbookTableRelease release(&table);
+    QString error;
+    bool cancelled = false;
+    // The workbook is read on a thread of its own (the longest part of a
+    // large import); its progress and a cancel pass through this thread.
+    const bool read = ReadWorkbookBeside(
+        path, &table, &error,
+        [&](qint64 done, qint64 total) { return !progress || progress(ImportPhase::Reading, done, total); },
+        &cancelled);
+    if (cancelled) return cancelledImport();
+    if (!read) return failure(error, true);
     const int total = int(table.rows.size());
     // An empty first sheet imports nothing; any other sheet needs every title.
     if (total > 0 || !table.titles.isEmpty()) {

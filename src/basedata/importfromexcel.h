@@ -86,3 +86,23 @@ struct ImportOutcome {
 
 ImportOutcome ImportFromExcel(const QString& path, ExcelImportRules& rules,
                               const ImportProgress& progress = {});
+
+// Reads a workbook (Workbook::read) on a thread of its own while the calling
+// thread runs its event loop and passes the reader's progress on (in bytes of
+// the file's data); `progress` returning false cancels the read: false then
+// with *cancelled set. Also used by the stocktaking import.
+bool ReadWorkbookBeside(const QString& path, WorkbookTable* table, QString* error,
+                        const std::function<bool(qint64 done, qint64 total)>& progress, bool* cancelled);
+
+// Frees a table's cells on a thread of their own (a large sheet's take a
+// tenth of a second) when the guard goes.
+class WorkbookTableRelease {
+  public:
+    explicit WorkbookTableRelease(WorkbookTable* table) : m_table(table) {}
+    ~WorkbookTableRelease();
+    WorkbookTableRelease(const WorkbookTableRelease&) = delete;
+    WorkbookTableRelease& operator=(const WorkbookTableRelease&) = delete;
+
+  private:
+    WorkbookTable* m_table;
+};

@@ -11,6 +11,7 @@
 #include <QRegularExpression>
 #include <QStringDecoder>
 
+#include <algorithm>
 #include <cmath>
 
 namespace WorkbookReader {
@@ -57,24 +58,45 @@ void failOverlong(int row, int column) {
              .arg(Workbook::MaxCellChars));
 }
 
+QString partTooLarge() {
+    return QStringLiteral("文件中有一部分数据解压后大于%1MB的限度。")
+        .arg(Workbook::MaxPartBytes / (1024 * 1024));
+}
+
+QString nestedTooDeep() {
+    return QStringLiteral("文件中的数据嵌套超过了%1层的限度。").arg(Workbook::MaxDepth);
+}
+
+QString outOfMemory() {
+    return QStringLiteral("内存不足，无法读取文件。");
+}
+
+QString emptyFile() {
+    return QStringLiteral("文件是空的（0字节），不是有效的工作簿。");
+}
+
 namespace {
 QString tooManyColumns() {
     return QStringLiteral("文件中一行的单元格超过了16384个的限度。");
 }
 } // namespace
 
-void TableBuilder::addRow(int number, QStringList cells, bool counted) {
-    while (!cells.isEmpty() && Text::trim(cells.last()).isEmpty())
+void TableBuilder::addRow(int number, QList<WorkbookTable::TextRef> cells, bool counted) {
+    // Blank as Text::trim sees it: nothing but characters up to U+0020.
+    const auto blank = [](QStringView t) {
+        return std::all_of(t.begin(), t.end(), [](QChar c) { return c.unicode() <= 0x20; });
+    };
+    while (!cells.isEmpty() && blank(m_table->text(cells.last())))
         cells.removeLast();
     if (cells.isEmpty()) return;
     if (!counted) m_budget->keepCells(cells.size());
     if (!m_haveTitles) {
-        for (const QString& c : cells)
-            m_table->titles.append(Text::trim(c));
+        for (const WorkbookTable::TextRef c : std::as_const(cells))
+            m_table->titles.append(Text::trim(m_table->text(c).toString()));
         m_haveTitles = true;
         return;
     }
-    m_table->rows.append({number, std::move(cells)});
+    m_table->appendRow(number, cells);
 }
 
 QString numberText(double v) {
@@ -149,7 +171,7 @@ bool isUtf8(QByteArrayView data) {
 class CsvParser {
   public:
     CsvParser(QByteArrayView data, bool utf8, WorkbookTable* table, Budget* budget)
-        : m_data(data), m_utf8(utf8), m_builder(table, budget), m_budget(budget),
+        : m_data(data), m_utf8(utf8), m_table(table), m_builder(table, budget), m_budget(budget),
           m_gbk("GBK", QStringConverter::Flag::Stateless) {
         if (!m_utf8 && !m_gbk.isValid()) fail(QStringLiteral("文件的编码既不是UTF-8也不是GBK。"));
     }
@@ -219,7 +241,7 @@ class CsvParser {
         }
         if (overlong) failOverlong(m_rowStart, int(m_cells.size()));
         m_budget->keepText(text.size());
-        m_cells.append(text);
+        m_cells.append(m_table->keep(text));
         m_field.clear();
         m_fieldOverlong = false;
     }
@@ -227,25 +249,36 @@ class CsvParser {
     void endRow() {
         endField();
         m_builder.addRow(m_rowStart, std::move(m_cells));
-        m_cells = QStringList();
+        m_cells = QList<WorkbookTable::TextRef>();
     }
 
     QByteArrayView m_data;
     bool m_utf8;
+    WorkbookTable* m_table;
     TableBuilder m_builder;
     Budget* m_budget;
     QStringDecoder m_gbk;
     QByteArray m_field;
     bool m_fieldOverlong = false;
-    QStringList m_cells;
+    QList<WorkbookTable::TextRef> m_cells;
     int m_rowStart = 1;
 };
 
+QString unreadableFile() {
+    return QStringLiteral("文件无法读取（没有读取权限或已损坏）。");
+}
+
+void openOrFail(QFile* f) {
+    QString reason;
+    if (!Workbook::open(f, &reason)) fail(reason);
+}
+
 void readCsv(const QString& path, WorkbookTable* table, Budget* budget) {
     QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) fail(QStringLiteral("文件不存在或无法打开。"));
+    openOrFail(&f);
     if (f.size() > Workbook::MaxFileBytes) fail(fileTooLarge());
     const QByteArray bytes = f.read(Workbook::MaxFileBytes + 1);
+    if (f.error() != QFileDevice::NoError) fail(unreadableFile());
     if (bytes.size() > Workbook::MaxFileBytes) fail(fileTooLarge());
     QByteArrayView data(bytes);
     if (data.startsWith("\xEF\xBB\xBF")) data = data.sliced(3);
@@ -258,9 +291,11 @@ enum class Format { Xlsx, Xls, Csv, Markup, Unknown };
 // then by extension.
 Format detect(const QString& path) {
     QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) fail(QStringLiteral("文件不存在或无法打开。"));
+    openOrFail(&f);
     if (f.size() > Workbook::MaxFileBytes) fail(fileTooLarge());
     const QByteArray head = f.read(8);
+    if (f.error() != QFileDevice::NoError) fail(unreadableFile());
+    if (head.isEmpty()) fail(emptyFile());
     if (head.startsWith("PK\x03\x04")) return Format::Xlsx;
     if (head == QByteArray::fromHex("D0CF11E0A1B11AE1")) return Format::Xls;
     const QString suffix = QFileInfo(path).suffix().toLower();
@@ -277,8 +312,51 @@ int WorkbookTable::column(const QString& title) const {
     return int(titles.indexOf(Text::trim(title)));
 }
 
-QString WorkbookTable::cell(const WorkbookRow& row, int column) {
-    return column >= 0 && column < row.cells.size() ? row.cells.at(column) : QString();
+namespace {
+// A text reference: its block (28 bits), its offset in the block (20 bits)
+// and its length (16 bits).
+constexpr int BlockBits = 20;
+constexpr qsizetype BlockChars = qsizetype(1) << BlockBits;
+} // namespace
+
+QString WorkbookTable::cell(const WorkbookRow& row, int column) const {
+    if (column < 0 || column >= row.count) return QString();
+    return text(m_cells.at(qsizetype(row.first) + column)).toString();
+}
+
+QStringList WorkbookTable::cells(const WorkbookRow& row) const {
+    QStringList out;
+    out.reserve(row.count);
+    for (int c = 0; c < row.count; ++c)
+        out.append(cell(row, c));
+    return out;
+}
+
+WorkbookTable::TextRef WorkbookTable::keep(QStringView text) {
+    Q_ASSERT(text.size() <= 0xFFFF);
+    if (text.isEmpty()) return 0;
+    if (m_blocks.isEmpty() || m_blocks.last().size() + text.size() > BlockChars) {
+        m_blocks.append(QString());
+        m_blocks.last().reserve(BlockChars);
+    }
+    QString& block = m_blocks.last();
+    const TextRef ref = (TextRef(m_blocks.size() - 1) << (BlockBits + 16)) | (TextRef(block.size()) << 16) |
+                        TextRef(text.size());
+    block.append(text);
+    return ref;
+}
+
+QStringView WorkbookTable::text(TextRef ref) const {
+    const qsizetype length = qsizetype(ref & 0xFFFF);
+    if (length == 0) return {};
+    const qsizetype block = qsizetype(ref >> (BlockBits + 16));
+    const qsizetype offset = qsizetype((ref >> 16) & (BlockChars - 1));
+    return QStringView(m_blocks.at(block)).sliced(offset, length);
+}
+
+void WorkbookTable::appendRow(int number, const QList<TextRef>& cells) {
+    rows.append({number, quint32(m_cells.size()), int(cells.size())});
+    m_cells.append(cells);
 }
 
 namespace Workbook {
@@ -318,8 +396,20 @@ bool read(const QString& path, WorkbookTable* table, QString* error, const Progr
         if (cancelled) *cancelled = true;
         return false;
     } catch (const std::bad_alloc&) {
-        return failed(tooManyCells());
+        return failed(outOfMemory());
     }
+}
+
+bool open(QFile* file, QString* reason) {
+    if (!file->exists()) {
+        *reason = QStringLiteral("文件不存在或无法打开。");
+        return false;
+    }
+    if (!file->open(QIODevice::ReadOnly)) {
+        *reason = unreadableFile();
+        return false;
+    }
+    return true;
 }
 
 std::optional<QString> normalizeDate(const QString& text) {

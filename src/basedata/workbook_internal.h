@@ -24,6 +24,10 @@ QString fileTooLarge();
 QString tooManyCells();
 QString tooMuchText();
 QString dataTooLong(qint64 limitBytes);
+QString partTooLarge();
+QString nestedTooDeep();
+QString outOfMemory();
+QString emptyFile();
 // Fails naming the cell (row 1-based, column 0-based) whose text is too long.
 [[noreturn]] void failOverlong(int row, int column);
 
@@ -64,7 +68,7 @@ class TableBuilder {
   public:
     TableBuilder(WorkbookTable* table, Budget* budget) : m_table(table), m_budget(budget) {}
     // `counted`: the reader already counted the row's cells, padding included.
-    void addRow(int number, QStringList cells, bool counted = false);
+    void addRow(int number, QList<WorkbookTable::TextRef> cells, bool counted = false);
 
   private:
     WorkbookTable* m_table;

@@ -293,7 +293,7 @@ class XlsReader {
             s.skip(qint64(runs) * 4 + extra);
             m_budget->keepCells(1);
             m_budget->keepText(text.size());
-            m_shared.append({std::move(text), overlong});
+            m_shared.append({m_table->keep(text), overlong});
         }
     }
 
@@ -309,20 +309,37 @@ class XlsReader {
     }
 
     struct Row {
-        QStringList cells;
+        QList<WorkbookTable::TextRef> cells;
+    };
+    // A shared string, kept once in the table; its cells refer to it.
+    struct SharedString {
+        WorkbookTable::TextRef text = 0;
+        bool overlong = false;
     };
 
-    void setCell(quint16 row, quint16 column, const CellString& value) {
+    // The row of a cell, padded up to the cell's column.
+    Row& padded(quint16 row, quint16 column) {
         if (column >= MaxColumns) fail(brokenWorkbook());
         Row& r = m_rows[row];
         if (r.cells.size() <= column) {
             m_budget->keepCells(column + 1 - r.cells.size());
             while (r.cells.size() <= column)
-                r.cells.append(QString());
+                r.cells.append(0);
         }
+        return r;
+    }
+    void setCell(quint16 row, quint16 column, const SharedString& value) {
+        Row& r = padded(row, column);
         if (value.overlong) failOverlong(row + 1, column);
-        m_budget->keepText(value.text.size());
+        m_budget->keepText(WorkbookTable::length(value.text));
         r.cells[column] = value.text;
+    }
+    void setCell(quint16 row, quint16 column, const CellString& value) {
+        Row& r = padded(row, column);
+        if (value.overlong) failOverlong(row + 1, column);
+        // Counted before it is kept, so the budget bounds what is kept.
+        m_budget->keepText(value.text.size());
+        r.cells[column] = m_table->keep(value.text);
     }
     void setCell(quint16 row, quint16 column, const QString& text) { setCell(row, column, CellString{text}); }
 
@@ -444,7 +461,7 @@ class XlsReader {
     bool m_date1904 = false;
     QHash<int, bool> m_dateFormats; // format id -> shows a date
     QList<quint16> m_xfFormats;     // cell style -> format id
-    QList<CellString> m_shared;
+    QList<SharedString> m_shared;
     qsizetype m_firstSheet = -1;
     std::map<quint16, Row> m_rows;
 };

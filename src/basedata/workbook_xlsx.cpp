@@ -2,6 +2,10 @@
 // workbook and its relationships, the shared strings, the styles and the
 // first sheet) are streamed from the package in slices; no part is read into
 // memory whole and parts without cells (comments, drawings) are never opened.
+// A part is read up to Workbook::MaxPartBytes unpacked (its declared size is
+// checked before it is opened, the bytes it gives while it is read) and its
+// elements nest at most Workbook::MaxDepth deep: the XML parser keeps every
+// open element, so deep nesting would cost memory however small the file.
 #include "workbook_internal.h"
 
 #include <QDateTime>
@@ -85,6 +89,11 @@ class XmlPart {
   public:
     XmlPart(zip_t* zip, const QString& name, PartProgress* progress) : m_progress(progress) {
         if (!zip) return;
+        zip_stat_t st;
+        zip_stat_init(&st);
+        if (zip_stat(zip, name.toUtf8().constData(), ZIP_FL_NOCASE, &st) == 0 && (st.valid & ZIP_STAT_SIZE) &&
+            st.size > quint64(Workbook::MaxPartBytes))
+            fail(partTooLarge());
         m_file = zip_fopen(zip, name.toUtf8().constData(), ZIP_FL_NOCASE);
         if (!m_file) fail(brokenWorkbook());
     }
@@ -112,6 +121,11 @@ class XmlPart {
                 fail(brokenWorkbook());
             }
             m_sinceToken = 0;
+            if (t == QXmlStreamReader::StartElement) {
+                if (++m_depth > Workbook::MaxDepth) fail(nestedTooDeep());
+            } else if (t == QXmlStreamReader::EndElement) {
+                --m_depth;
+            }
             if (m_cutter.takeCut()) {
                 // Only the text of a cell may be cut; anything else this long
                 // is no workbook.
@@ -186,6 +200,8 @@ class XmlPart {
             return;
         }
         m_fed += n;
+        // The declared size may be false: what the part gives counts.
+        if (m_fed > Workbook::MaxPartBytes) fail(partTooLarge());
         QByteArray kept;
         m_cutter.filter(buffer, qsizetype(n), &kept);
         // Skipped bytes cost no memory: only what the parser holds counts.
@@ -205,6 +221,7 @@ class XmlPart {
     bool m_textCut = false;
     qint64 m_fed = 0;
     qint64 m_sinceToken = 0;
+    int m_depth = 0;
 };
 
 class XlsxReader {
@@ -222,6 +239,7 @@ class XlsxReader {
     XlsxReader& operator=(const XlsxReader&) = delete;
 
     void read(WorkbookTable* table) {
+        m_table = table;
         refuseOtherPackages();
         m_progress.total = sizeOrZero(QStringLiteral("xl/workbook.xml")) +
                            sizeOrZero(QStringLiteral("xl/_rels/workbook.xml.rels"));
@@ -314,8 +332,8 @@ class XlsxReader {
         return sheet;
     }
 
-    // Every shared string is kept: each counts as a cell of the budget and
-    // its text as kept text.
+    // Every shared string is kept in the table (cells that use it refer to
+    // it): each counts as a cell of the budget and its text as kept text.
     void readSharedStrings(const QString& path) {
         const auto part = open(path, false);
         while (part->next()) {
@@ -325,7 +343,7 @@ class XlsxReader {
             m_budget->keepCells(1);
             m_budget->keepText(s.size());
             if (overlong) m_overlongShared.insert(m_shared.size());
-            m_shared.append(s);
+            m_shared.append(m_table->keep(s));
         }
     }
 
@@ -368,14 +386,16 @@ class XlsxReader {
         return true;
     }
 
-    QString cellText(const QString& type, int style, const QString& value, bool* overlong) const {
-        if (type == QLatin1String("s")) {
-            bool ok = false;
-            const int i = value.toInt(&ok);
-            if (!ok || i < 0 || i >= m_shared.size()) fail(brokenWorkbook());
-            if (m_overlongShared.contains(i)) *overlong = true;
-            return m_shared.at(i);
-        }
+    // The shared string a cell's value names.
+    WorkbookTable::TextRef sharedText(const QString& value, bool* overlong) const {
+        bool ok = false;
+        const int i = value.toInt(&ok);
+        if (!ok || i < 0 || i >= m_shared.size()) fail(brokenWorkbook());
+        if (m_overlongShared.contains(i)) *overlong = true;
+        return m_shared.at(i);
+    }
+
+    QString cellText(const QString& type, int style, const QString& value) const {
         if (type == QLatin1String("b"))
             return value == QLatin1String("1") ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
         if (type == QLatin1String("d")) {
@@ -397,7 +417,7 @@ class XlsxReader {
 
     struct Row {
         int number = 0;
-        QStringList cells;
+        QList<WorkbookTable::TextRef> cells;
         int nextColumn = 0; // the column of a following cell without a reference
     };
 
@@ -444,27 +464,36 @@ class XlsxReader {
         const QString type = a.value(QLatin1String("t")).toString();
         const int style = a.hasAttribute(QLatin1String("s")) ? a.value(QLatin1String("s")).toInt() : -1;
         QString text;
-        bool hasValue = false, overlong = false;
+        // A shared string is kept once, in the table; its cells refer to it.
+        WorkbookTable::TextRef shared = 0;
+        bool isShared = false, overlong = false;
         while (part.next()) {
             if (part.xml.isEndElement()) break; // </c>
             if (!part.xml.isStartElement()) continue;
             if (part.xml.name() == QLatin1String("v")) {
                 const QString value = part.elementText(false, &overlong);
-                text = overlong ? QString() : cellText(type, style, value, &overlong);
-                hasValue = true;
+                isShared = false;
+                text.clear();
+                if (overlong) continue;
+                isShared = type == QLatin1String("s");
+                if (isShared)
+                    shared = sharedText(value, &overlong);
+                else
+                    text = cellText(type, style, value);
             } else if (part.xml.name() == QLatin1String("is")) {
+                isShared = false;
                 text = part.elementText(true, &overlong);
-                hasValue = true;
             } else {
                 part.skipElement(); // <f>, <extLst>
             }
         }
         if (overlong) failOverlong(row->number, column);
-        if (!hasValue || text.isEmpty()) return;
-        m_budget->keepText(text.size());
+        const qsizetype length = isShared ? WorkbookTable::length(shared) : text.size();
+        if (length == 0) return;
+        m_budget->keepText(length);
         while (row->cells.size() <= column)
-            row->cells.append(QString());
-        row->cells[column] = text;
+            row->cells.append(0);
+        row->cells[column] = isShared ? shared : m_table->keep(text);
     }
 
     zip_t* m_zip = nullptr;
@@ -472,7 +501,8 @@ class XlsxReader {
     PartProgress m_progress;
     bool m_date1904 = false;
     QString m_sharedStringsPath, m_stylesPath;
-    QStringList m_shared;
+    WorkbookTable* m_table = nullptr;
+    QList<WorkbookTable::TextRef> m_shared;
     QSet<qsizetype> m_overlongShared;
     QList<bool> m_dateStyles;
 };

@@ -1,5 +1,6 @@
 #include "zcpd_select_indata.h"
 
+#include "basedata/excelimportdialog.h"
 #include "core/modal.h"
 #include "core/msg.h"
 #include "core/txn.h"
@@ -16,6 +17,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopedValueRollback>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -175,13 +177,24 @@ bool Tfrmzcpd_select_indata::BtnokClick() {
         m_path->setFocus();
         return false;
     }
+    if (m_importing) return false;
+    const QScopedValueRollback importing(m_importing, true);
     StocktakingImport::Outcome outcome;
     {
         BusyCursor busy;
-        outcome = StocktakingImport::run(source(), QDir::fromNativeSeparators(m_path->text()), m_assets,
-                                         [this](StocktakingImport::Phase phase, qint64 done, qint64 total) {
-                                             showProgress(phase, done, total);
-                                         });
+        // The file is read on a thread of its own; a long import shows its
+        // progress in a window whose 取消 stops it with nothing written.
+        ImportProgressWindow window(windowTitle(), QStringLiteral("正在读取盘点数据文件，请稍候..."), this);
+        outcome =
+            StocktakingImport::run(source(), QDir::fromNativeSeparators(m_path->text()), m_assets,
+                                   [&](StocktakingImport::Phase phase, qint64 done, qint64 total) {
+                                       using StocktakingImport::Phase;
+                                       showProgress(phase, done, total);
+                                       return window.report(phase == Phase::Reading    ? ImportPhase::Reading
+                                                            : phase == Phase::Checking ? ImportPhase::Checking
+                                                                                       : ImportPhase::Writing,
+                                                            done, total);
+                                   });
     }
     m_progress->setValue(0);
     outcome.show();

@@ -37,6 +37,7 @@ class Tfrmzcpd_select_indata : public QDialog {
   private:
     void showProgress(StocktakingImport::Phase phase, qint64 done, qint64 total);
 
+    bool m_importing = false; // 确定 again while a file is read does nothing
     AssetListQuery m_assets;
     QLabel* m_pathLabel;
     QLineEdit* m_path;

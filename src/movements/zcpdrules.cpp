@@ -2,6 +2,7 @@
 
 #include "basedata/importfromexcel.h"
 #include "basedata/workbook.h"
+#include "db/background.h"
 #include "db/clock.h"
 #include "db/kvdata.h"
 #include "db/sql.h"
@@ -16,6 +17,8 @@
 #include <QSqlQuery>
 #include <QStringDecoder>
 
+#include <atomic>
+
 // The shipped templates live in the program's resources (static library:
 // initialised by name, outside any namespace).
 static void initTemplateResources() {
@@ -28,6 +31,9 @@ namespace {
 QString stored(const QString& text) {
     return text.isNull() ? QStringLiteral("") : text;
 }
+
+// Leaves the transaction of an import the user cancelled (it rolls back).
+struct ImportCancelled : std::exception {};
 
 // A count row to write: the file's values for one asset.
 struct CountValues {
@@ -69,9 +75,10 @@ int writeCount(const AssetListQuery& list, const QHash<QString, CountValues>& co
         insert.bindValue(5, stored(counted ? it->counter : QString()));
         if (!insert.exec()) throw DbError(insert.lastError().text());
         ++rows;
-        if (progress && rows % 256 == 0) progress(StocktakingImport::Phase::Writing, rows, total);
+        if (progress && rows % 256 == 0 && !progress(StocktakingImport::Phase::Writing, rows, total))
+            throw ImportCancelled();
     }
-    if (progress) progress(StocktakingImport::Phase::Writing, total, total);
+    if (progress && !progress(StocktakingImport::Phase::Writing, total, total)) throw ImportCancelled();
     return rows;
 }
 
@@ -168,6 +175,12 @@ struct Entry {
     CountValues values;
 };
 
+Outcome cancelledImport() {
+    Outcome o;
+    o.cancelled = true;
+    return o;
+}
+
 Outcome refused(const QString& text, bool exception = false) {
     Outcome o;
     o.caption = QStringLiteral("提示");
@@ -219,13 +232,15 @@ const QString BadDate = QStringLiteral("盘点日期格式不是日期型，日�
 bool excelEntries(Source source, const QString& path, const Progress& progress, QList<Entry>* entries,
                   bool* empty, Outcome* outcome) {
     WorkbookTable table;
+    const WorkbookTableRelease release(&table);
     QString error;
-    const Workbook::Progress reading = [&](qint64 done, qint64 total) {
-        if (progress) progress(Phase::Reading, done, total);
-        return true;
-    };
-    if (!Workbook::read(path, &table, &error, reading)) {
-        *outcome = refused(error, true);
+    bool cancelled = false;
+    const bool read = ReadWorkbookBeside(
+        path, &table, &error,
+        [&](qint64 done, qint64 total) { return !progress || progress(Phase::Reading, done, total); },
+        &cancelled);
+    if (!read) {
+        *outcome = cancelled ? cancelledImport() : refused(error, true);
         return false;
     }
     *empty = table.rows.isEmpty();
@@ -245,27 +260,30 @@ bool excelEntries(Source source, const QString& path, const Progress& progress, 
     const qint64 total = table.rows.size();
     for (qint64 i = 0; i < total; ++i) {
         const WorkbookRow& row = table.rows[i];
-        const QString code = Text::trim(WorkbookTable::cell(row, codeColumn));
+        const QString code = Text::trim(table.cell(row, codeColumn));
         if (code.isEmpty()) {
             *outcome = refused(excelMessage(row.number, QStringLiteral("资产编号为空，不能导入！")));
             return false;
         }
-        const std::optional<int> quantity = parseQuantity(WorkbookTable::cell(row, quantityColumn));
+        const std::optional<int> quantity = parseQuantity(table.cell(row, quantityColumn));
         if (!quantity) {
             *outcome = refused(excelMessage(row.number, BadQuantity));
             return false;
         }
         Entry e;
         if (isFull(source)) {
-            const std::optional<QString> date = parseDate(WorkbookTable::cell(row, dateColumn));
+            const std::optional<QString> date = parseDate(table.cell(row, dateColumn));
             if (!date) {
                 *outcome = refused(excelMessage(row.number, BadDate));
                 return false;
             }
             e.values.date = *date;
-            e.values.counter = Text::trim(WorkbookTable::cell(row, counterColumn));
+            e.values.counter = Text::trim(table.cell(row, counterColumn));
         }
-        if (progress && (i % 256 == 0 || i + 1 == total)) progress(Phase::Checking, i + 1, total);
+        if (progress && (i % 256 == 0 || i + 1 == total) && !progress(Phase::Checking, i + 1, total)) {
+            *outcome = cancelledImport();
+            return false;
+        }
         e.key = NocaseKey(code);
         const auto book = registered.constFind(e.key);
         if (book == registered.constEnd()) continue;
@@ -283,8 +301,18 @@ bool textEntries(Source source, const QString& path, const Progress& progress, Q
                  bool* empty, Outcome* outcome) {
     QStringList lines;
     QString error;
-    if (progress) progress(Phase::Reading, 0, 1);
-    if (!readTextLines(path, &lines, &error)) {
+    // Read on a thread of its own; a cancel counts once the read ended.
+    std::atomic<bool> stop{false};
+    bool read = false;
+    Background::runBeside([&] { read = readTextLines(path, &lines, &error); },
+                          [&] {
+                              if (progress && !stop && !progress(Phase::Reading, 0, 1)) stop = true;
+                          });
+    if (stop || (progress && !progress(Phase::Reading, 1, 1))) {
+        *outcome = cancelledImport();
+        return false;
+    }
+    if (!read) {
         *outcome = refused(error, true);
         return false;
     }
@@ -295,7 +323,10 @@ bool textEntries(Source source, const QString& path, const Progress& progress, Q
     const qint64 total = lines.size();
     for (qint64 i = 0; i < total; ++i) {
         const int number = int(i + 1);
-        if (progress && (i % 256 == 0 || i + 1 == total)) progress(Phase::Checking, i + 1, total);
+        if (progress && (i % 256 == 0 || i + 1 == total) && !progress(Phase::Checking, i + 1, total)) {
+            *outcome = cancelledImport();
+            return false;
+        }
         const QStringList fields = lines[i].split(QLatin1Char(','));
         Entry e;
         e.code = Text::trim(fields.first());
@@ -396,10 +427,15 @@ bool readTextLines(const QString& path, QStringList* lines, QString* error) {
         return false;
     };
     QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) return failed(QStringLiteral("文件不存在或无法打开。"));
+    QString reason;
+    if (!Workbook::open(&f, &reason)) return failed(reason);
     if (f.size() > Workbook::MaxFileBytes)
         return failed(QStringLiteral("文件大于%1MB的限度。").arg(Workbook::MaxFileBytes / (1024 * 1024)));
-    QByteArray bytes = f.readAll();
+    QByteArray bytes = f.read(Workbook::MaxFileBytes + 1);
+    if (f.error() != QFileDevice::NoError)
+        return failed(QStringLiteral("文件无法读取（没有读取权限或已损坏）。"));
+    if (bytes.size() > Workbook::MaxFileBytes)
+        return failed(QStringLiteral("文件大于%1MB的限度。").arg(Workbook::MaxFileBytes / (1024 * 1024)));
     QString text;
     if (bytes.startsWith("\xEF\xBB\xBF")) {
         bytes.remove(0, 3);
@@ -414,15 +450,21 @@ bool readTextLines(const QString& path, QStringList* lines, QString* error) {
             if (gbk.hasError()) return failed(QStringLiteral("文件的编码既不是UTF-8也不是GBK。"));
         }
     }
+    bytes = QByteArray();
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     if (text.isEmpty()) return true;
     if (text.endsWith(QLatin1Char('\n'))) text.chop(1);
+    // Every line is kept as a text of its own: a file of millions of short
+    // lines would cost gigabytes.
+    if (text.count(QLatin1Char('\n')) >= MaxTextLines)
+        return failed(QStringLiteral("文件的行数超过了%1行的限度。").arg(MaxTextLines));
     *lines = text.split(QLatin1Char('\n'));
     return true;
 }
 
 void Outcome::show() const {
+    if (cancelled) return;
     if (exception)
         Msg::exception(text);
     else
@@ -449,8 +491,19 @@ Outcome run(Source source, const QString& path, const AssetListQuery& list, cons
         counts.insert(e.key, e.values);
     QSet<QString> matched;
     QString error;
-    if (!DM->transaction([&] { writeCount(list, counts, &matched, progress); }, &error))
-        return refused(error, true);
+    bool cancelled = false;
+    const bool written = DM->transaction(
+        [&] {
+            try {
+                writeCount(list, counts, &matched, progress);
+            } catch (const ImportCancelled&) {
+                cancelled = true;
+                throw;
+            }
+        },
+        &error);
+    if (cancelled) return cancelledImport();
+    if (!written) return refused(error, true);
 
     int imported = 0;
     int outside = 0;

@@ -93,12 +93,16 @@ std::optional<int> parseQuantity(const QString& text);
 std::optional<QString> parseDate(const QString& text);
 // The lines of a text file: UTF-8 (with or without a byte-order mark), else
 // GBK. Lines end with LF, CRLF or CR; a break at the very end makes no
-// further line. Returns false with the message to show.
+// further line; at most MaxTextLines lines (as many as a sheet's rows).
+// Returns false with the message to show.
+constexpr qsizetype MaxTextLines = 1'048'576;
 bool readTextLines(const QString& path, QStringList* lines, QString* error);
 
 enum class Phase { Reading, Checking, Writing };
-// Called now and then with the phase, the work done and the work in all.
-using Progress = std::function<void(Phase phase, qint64 done, qint64 total)>;
+// Called now and then on the calling thread with the phase, the work done and
+// the work in all (while the file is read on a thread of its own, at least
+// every 50 ms). Returning false cancels the import: nothing is written.
+using Progress = std::function<bool(Phase phase, qint64 done, qint64 total)>;
 
 struct Outcome {
     bool ok = false;
@@ -109,13 +113,15 @@ struct Outcome {
     QString text;
     MsgIcon icon = MsgIcon::None;
     bool exception = false; // an unreadable file or a database error
+    bool cancelled = false; // the progress cancelled: nothing written, nothing to show
     void show() const;
 };
 
 // Imports a file: reads and checks every row or line (the first bad one
 // refuses the file naming it), then, when the file has data, starts a new
 // count from the list and writes the file's quantities into it, all in one
-// transaction. Rows of codes the register lacks are skipped.
+// transaction. Rows of codes the register lacks are skipped. The file is
+// read on a thread of its own while the calling thread runs its event loop.
 Outcome run(Source source, const QString& path, const AssetListQuery& list, const Progress& progress = {});
 
 } // namespace StocktakingImport

@@ -4,6 +4,7 @@
 #include "basedata/workbook.h"
 #include "fixture.h"
 
+#include <QDir>
 #include <QFile>
 #include <QRandomGenerator>
 #include <QStringEncoder>
@@ -28,8 +29,13 @@ QByteArray csvText() {
         .toUtf8();
 }
 
+struct ExpectedRow {
+    int number;
+    QStringList cells;
+};
+
 // The rows every source of the sample data must give.
-QList<WorkbookRow> expectedRows() {
+QList<ExpectedRow> expectedRows() {
     return {{2,
              {QStringLiteral("0012"), QStringLiteral("张三"), QStringLiteral("2024-01-05"),
               QStringLiteral("3500.5"), QStringLiteral("TRUE")}},
@@ -101,7 +107,7 @@ QString broken() {
 QStringList dump(const WorkbookTable& t) {
     QStringList lines{t.titles.join(QLatin1Char('|'))};
     for (const WorkbookRow& r : t.rows)
-        lines << QString::number(r.number) + QLatin1Char(':') + r.cells.join(QLatin1Char('|'));
+        lines << QString::number(r.number) + QLatin1Char(':') + t.cells(r).join(QLatin1Char('|'));
     return lines;
 }
 } // namespace
@@ -142,15 +148,15 @@ class TestWorkbook : public QObject {
         QString error;
         QVERIFY2(Workbook::read(path(file), &t, &error), qPrintable(error));
         QCOMPARE(t.titles, Titles);
-        const QList<WorkbookRow> expected = expectedRows();
+        const QList<ExpectedRow> expected = expectedRows();
         QCOMPARE(t.rows.size(), expected.size());
         for (int i = 0; i < expected.size(); ++i) {
             QCOMPARE(t.rows[i].number, expected[i].number);
-            QCOMPARE(t.rows[i].cells, expected[i].cells);
+            QCOMPARE(t.cells(t.rows[i]), expected[i].cells);
         }
         QCOMPARE(t.column(QStringLiteral("姓名")), 1);
         QCOMPARE(t.column(QStringLiteral("缺少")), -1);
-        QCOMPARE(WorkbookTable::cell(t.rows[0], 99), QString());
+        QCOMPARE(t.cell(t.rows[0], 99), QString());
     }
 
     void firstSheetAndCellForms() {
@@ -165,9 +171,9 @@ class TestWorkbook : public QObject {
         QVERIFY2(Workbook::read(file, &t, &error), qPrintable(error));
         QCOMPARE(t.titles, (QStringList{QStringLiteral("时间"), QStringLiteral("数")}));
         QCOMPARE(t.rows.size(), 2);
-        QCOMPARE(t.rows[0].cells,
+        QCOMPARE(t.cells(t.rows[0]),
                  (QStringList{QStringLiteral("2024-02-29 08:30:15"), QStringLiteral("10000000000")}));
-        QCOMPARE(t.rows[1].cells, (QStringList{QStringLiteral("1900-01-01"), QStringLiteral("0.3")}));
+        QCOMPARE(t.cells(t.rows[1]), (QStringList{QStringLiteral("1900-01-01"), QStringLiteral("0.3")}));
     }
 
     // The first sheet is the first one the workbook lists, whatever its
@@ -204,7 +210,7 @@ class TestWorkbook : public QObject {
         QString error;
         QVERIFY2(Workbook::read(file, &t, &error), qPrintable(error));
         QCOMPARE(t.rows.size(), 2);
-        QCOMPARE(t.rows[0].cells, (QStringList{QStringLiteral("x\ny"), QStringLiteral("2")}));
+        QCOMPARE(t.cells(t.rows[0]), (QStringList{QStringLiteral("x\ny"), QStringLiteral("2")}));
         QCOMPARE(t.rows[1].number, 4);
     }
 
@@ -229,6 +235,8 @@ class TestWorkbook : public QObject {
         const QByteArray bytes = whole.readAll();
         QVERIFY(writeFile(path(QStringLiteral("truncated.xlsx")), bytes.left(bytes.size() / 2)));
         QVERIFY(writeFile(path(QStringLiteral("zero.xlsx")), QByteArray()));
+        QVERIFY(writeFile(path(QStringLiteral("zero.csv")), QByteArray()));
+        QVERIFY(QDir(m_dir.path()).mkpath(QStringLiteral("folder.xlsx")));
         QVERIFY(writeFile(path(QStringLiteral("garbage.xls")),
                           QByteArray::fromHex("D0CF11E0A1B11AE1") + QByteArray(600, '\x7f')));
         QVERIFY(writeFile(path(QStringLiteral("latin1.csv")), "a,b\n\xff\xfe\xff,1\n"));
@@ -246,7 +254,11 @@ class TestWorkbook : public QObject {
                          {{QStringLiteral("xl/workbook.xml"), "<workbook><sheets/></workbook>"}}));
 
         QTest::newRow("truncated") << QStringLiteral("truncated.xlsx") << broken;
-        QTest::newRow("zero bytes") << QStringLiteral("zero.xlsx") << broken;
+        const QString empty = QStringLiteral("文件是空的（0字节），不是有效的工作簿。");
+        QTest::newRow("zero bytes") << QStringLiteral("zero.xlsx") << empty;
+        QTest::newRow("zero bytes csv") << QStringLiteral("zero.csv") << empty;
+        QTest::newRow("not readable")
+            << QStringLiteral("folder.xlsx") << QStringLiteral("文件无法读取（没有读取权限或已损坏）。");
         QTest::newRow("garbage xls") << QStringLiteral("garbage.xls") << broken;
         QTest::newRow("unknown encoding")
             << QStringLiteral("latin1.csv") << QStringLiteral("文件的编码既不是UTF-8也不是GBK。");
@@ -302,7 +314,7 @@ class TestWorkbook : public QObject {
                               QStringLiteral("空文字"), QStringLiteral("备注")}));
         QCOMPARE(t.rows.size(), 4);
         const auto cell = [&](int row, const char* title) {
-            return WorkbookTable::cell(t.rows[row], t.column(QString::fromUtf8(title)));
+            return t.cell(t.rows[row], t.column(QString::fromUtf8(title)));
         };
         // Row 2: a formula of every kind beside a shared string, RK numbers
         // and a shared string long enough to be continued over records.
@@ -339,7 +351,7 @@ class TestWorkbook : public QObject {
         QCOMPARE(cell(2, "小数"), QStringLiteral("-0.01"));
         QCOMPARE(cell(2, "长文字"), QStringLiteral("张三李\"四"));
         QCOMPARE(cell(2, "备注"), QStringLiteral("5"));
-        QCOMPARE(t.rows[3].cells,
+        QCOMPARE(t.cells(t.rows[3]),
                  (QStringList{{}, {}, {}, {}, {}, {}, QStringLiteral("536870912"), QStringLiteral("1.5")}));
     }
 
@@ -365,6 +377,10 @@ class TestWorkbook : public QObject {
             QVERIFY(writeFile(file, whole.left(size)));
             if (Workbook::read(file, &t, &error))
                 QCOMPARE(dump(t), dump(original));
+            else if (size == 0) // nothing left of it
+                QCOMPARE(
+                    error,
+                    QStringLiteral("无法读取文件“%1”：文件是空的（0字节），不是有效的工作簿。").arg(file));
             else
                 QCOMPARE(error, brokenMessage);
         }
@@ -450,7 +466,7 @@ class TestWorkbook : public QObject {
         if (reason.isEmpty()) {
             QVERIFY2(Workbook::read(path(file), &t, &error), qPrintable(error));
             QCOMPARE(t.rows.size(), 1);
-            QCOMPARE(t.rows[0].cells[1].size(), Workbook::MaxCellChars);
+            QCOMPARE(t.cells(t.rows[0])[1].size(), Workbook::MaxCellChars);
         } else {
             QVERIFY(!Workbook::read(path(file), &t, &error));
             QCOMPARE(error, QStringLiteral("无法读取文件“%1”：%2").arg(path(file), reason));
@@ -469,7 +485,7 @@ class TestWorkbook : public QObject {
         QString error;
         QVERIFY2(Workbook::read(file, &t, &error), qPrintable(error));
         QCOMPARE(t.titles, (QStringList{QStringLiteral("a"), QString(), QStringLiteral("c")}));
-        QCOMPARE(t.rows[0].cells, (QStringList{QStringLiteral("1"), QString(), QStringLiteral("3")}));
+        QCOMPARE(t.cells(t.rows[0]), (QStringList{QStringLiteral("1"), QString(), QStringLiteral("3")}));
 
         QByteArray wide = "<worksheet><sheetData><row>";
         for (int i = 0; i <= 16384; ++i)
@@ -489,7 +505,7 @@ class TestWorkbook : public QObject {
         QString error;
         QVERIFY(writeFile(file, good));
         QVERIFY2(Workbook::read(file, &t, &error), qPrintable(error));
-        QCOMPARE(t.rows[0].cells, (QStringList{QStringLiteral("1"), QStringLiteral("张三")}));
+        QCOMPARE(t.cells(t.rows[0]), (QStringList{QStringLiteral("1"), QStringLiteral("张三")}));
         for (const QByteArray& tail : {QByteArray("2,\xD5"), QByteArray("2,\xD5\n"), QByteArray("\xD5,1")}) {
             QVERIFY(writeFile(file, good + tail));
             QVERIFY(!Workbook::read(file, &t, &error));

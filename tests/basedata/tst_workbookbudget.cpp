@@ -8,124 +8,25 @@
 #include "basedata/workbook.h"
 #include "db/sql.h"
 #include "fixture.h"
+#include "generatedpackage.h"
 
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 
-#include <zip.h>
-
-#include <cstring>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
-// A part made of a head, a unit repeated many times and a tail, produced
-// while the package is written so that no part is ever whole in memory.
-struct Generated {
-    QByteArray head, unit, tail;
-    qint64 repeat = 0;
-    qint64 pos = 0;
-    zip_error_t error;
-
-    qint64 size() const { return head.size() + unit.size() * repeat + tail.size(); }
-    qint64 fill(char* out, qint64 len) {
-        qint64 n = 0;
-        while (n < len && pos < size()) {
-            const qint64 body = unit.size() * repeat;
-            const char* from;
-            qint64 avail;
-            if (pos < head.size()) {
-                from = head.constData() + pos;
-                avail = head.size() - pos;
-            } else if (pos < head.size() + body) {
-                const qint64 at = (pos - head.size()) % unit.size();
-                from = unit.constData() + at;
-                avail = qMin(unit.size() - at, head.size() + body - pos);
-            } else {
-                const qint64 at = pos - head.size() - body;
-                from = tail.constData() + at;
-                avail = tail.size() - at;
-            }
-            const qint64 take = qMin(avail, len - n);
-            std::memcpy(out + n, from, size_t(take));
-            n += take;
-            pos += take;
-        }
-        return n;
-    }
-};
-
-zip_int64_t generate(void* state, void* data, zip_uint64_t len, zip_source_cmd_t cmd) {
-    auto* g = static_cast<Generated*>(state);
-    switch (cmd) {
-    case ZIP_SOURCE_OPEN:
-        g->pos = 0;
-        return 0;
-    case ZIP_SOURCE_READ:
-        return g->fill(static_cast<char*>(data), qint64(len));
-    case ZIP_SOURCE_CLOSE:
-        return 0;
-    case ZIP_SOURCE_STAT: {
-        auto* st = static_cast<zip_stat_t*>(data);
-        zip_stat_init(st);
-        st->size = zip_uint64_t(g->size());
-        st->valid |= ZIP_STAT_SIZE;
-        return sizeof(*st);
-    }
-    case ZIP_SOURCE_ERROR:
-        return zip_error_to_data(&g->error, data, len);
-    case ZIP_SOURCE_FREE:
-        zip_error_fini(&g->error);
-        delete g;
-        return 0;
-    case ZIP_SOURCE_SUPPORTS:
-        return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE,
-                                              ZIP_SOURCE_STAT, ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, -1);
-    default:
-        return -1;
-    }
-}
-
-struct Part {
-    QString name;
-    QByteArray head;
-    QByteArray unit = {};
-    qint64 repeat = 0;
-    QByteArray tail = {};
-};
+using Part = GeneratedPart;
 
 bool writePackage(const QString& path, const QList<Part>& parts) {
-    int err = 0;
-    zip_t* z = zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &err);
-    if (!z) return false;
-    for (const Part& p : parts) {
-        auto* g = new Generated{p.head, p.unit, p.tail, p.repeat, 0, {}};
-        zip_error_init(&g->error);
-        zip_source_t* s = zip_source_function(z, generate, g);
-        if (!s) {
-            delete g;
-            zip_discard(z);
-            return false;
-        }
-        const zip_int64_t index = zip_file_add(z, p.name.toUtf8().constData(), s, ZIP_FL_OVERWRITE);
-        if (index < 0) {
-            zip_source_free(s);
-            zip_discard(z);
-            return false;
-        }
-        zip_set_file_compression(z, zip_uint64_t(index), ZIP_CM_DEFLATE, 9);
-    }
-    return zip_close(z) == 0;
+    return writeGeneratedPackage(path, parts);
 }
 
-const QByteArray WorkbookXml =
-    "<workbook xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">"
-    "<sheets><sheet name=\"S\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>";
-const QByteArray WorkbookRels =
-    "<Relationships><Relationship Id=\"rId1\" Target=\"worksheets/sheet1.xml\" Type=\"x/worksheet\"/>"
-    "<Relationship Id=\"rId2\" Target=\"sharedStrings.xml\" Type=\"x/sharedStrings\"/></Relationships>";
+const QByteArray& WorkbookXml = GeneratedWorkbookXml;
+const QByteArray& WorkbookRels = GeneratedWorkbookRels;
 
 // A sheet with the titles 编号 and 姓名, then rows 2..rows+1 whose 姓名 is
 // shared string 0.
@@ -176,12 +77,30 @@ struct ChildRead {
 
 // Reads the workbook in a child process and reports its outcome and how much
 // its resident memory grew at the peak.
-ChildRead readInChild(const QString& path) {
+// The private writable memory of this process (heap and anonymous
+// mappings) in KiB.
+long dataKb() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly)) return 0;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmData:")) return line.mid(7).trimmed().split(' ').first().toLong();
+    return 0;
+}
+
+// `spareKb`: when above 0, the child may map only that much more memory.
+ChildRead readInChild(const QString& path, long spareKb = 0) {
     int fds[2];
     if (pipe(fds) != 0) return {};
     const pid_t pid = fork();
     if (pid == 0) {
         close(fds[0]);
+        if (spareKb > 0) {
+            // The data limit, not the address space: the allocator's arenas
+            // of threads that ended are reserved address space it may reuse.
+            const rlim_t limit = rlim_t(dataKb() + spareKb) * 1024;
+            const rlimit r{limit, limit};
+            setrlimit(RLIMIT_DATA, &r);
+        }
         const long start = currentRssKb();
         WorkbookTable table;
         QString error;
@@ -230,9 +149,10 @@ class TestWorkbookBudget : public QObject {
         QTest::addColumn<QString>("reason");
         const QString tooLong = QStringLiteral("第2行B列的单元格文字超过了32767个字符的限度。");
 
-        // 500 million characters in one shared string used by 1,000 rows,
-        // beside a 500 MB comment that is never opened.
-        QVERIFY(writeSharedStringBomb(path(QStringLiteral("shared.xlsx")), 500'000'000, 1000, 500'000'000));
+        // 250 million characters in one shared string used by 1,000 rows
+        // (a part just within the unpacked size read), beside a 500 MB
+        // comment that is never opened.
+        QVERIFY(writeSharedStringBomb(path(QStringLiteral("shared.xlsx")), 250'000'000, 1000, 500'000'000));
         // 20 rows sharing a 20 MB name.
         QVERIFY(writeSharedStringBomb(path(QStringLiteral("name.xlsx")), 20'000'000, 20));
         // 2,000 rows sharing a text of 30,000 characters: each cell is within
@@ -248,18 +168,36 @@ class TestWorkbookBudget : public QObject {
                               {QStringLiteral("xl/_rels/workbook.xml.rels"), WorkbookRels},
                               {QStringLiteral("xl/worksheets/sheet1.xml"), "<worksheet><sheetData>", row,
                                1'000'000, "</sheetData></worksheet>"}}));
-        // 500 MB of an XML comment inside the sheet itself.
+        // 250 MB of an XML comment inside the sheet itself (within the
+        // unpacked size read).
         QVERIFY(writePackage(path(QStringLiteral("comment.xlsx")),
                              {{QStringLiteral("xl/workbook.xml"), WorkbookXml},
                               {QStringLiteral("xl/_rels/workbook.xml.rels"), WorkbookRels},
                               {QStringLiteral("xl/worksheets/sheet1.xml"), "<worksheet><sheetData><!--", "<z",
-                               250'000'000, "--></sheetData></worksheet>"}}));
+                               125'000'000, "--></sheetData></worksheet>"}}));
+        // Elements opened and never closed, 4 million deep: in the sheet's
+        // data, in a cell's text and in a shared string.
+        QVERIFY(writeGeneratedWorkbook(path(QStringLiteral("deep.xlsx")),
+                                       {{}, "<worksheet><sheetData>", "<x>", 4'000'000}));
+        QVERIFY(
+            writeGeneratedWorkbook(path(QStringLiteral("deepcell.xlsx")),
+                                   {{},
+                                    "<worksheet><sheetData><row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>",
+                                    "<x>",
+                                    4'000'000}));
+        QVERIFY(writeGeneratedWorkbook(
+            path(QStringLiteral("deepshared.xlsx")), {{}, sheetSharingString(1)},
+            {{QStringLiteral("xl/sharedStrings.xml"), "<sst><si><t>", "<x>", 4'000'000}}));
+        // A sheet that unpacks to 1 GiB of empty elements.
+        QVERIFY(writeGeneratedWorkbook(
+            path(QStringLiteral("gib.xlsx")),
+            {{}, "<worksheet><sheetData>", "<x/>", 256LL * 1024 * 1024, "</sheetData></worksheet>"}));
         // A CSV file beyond the size read at all (sparse: nothing on disk).
         QFile csv(path(QStringLiteral("big.csv")));
         QVERIFY(csv.open(QIODevice::WriteOnly) && csv.resize(Workbook::MaxFileBytes + 1));
         csv.close();
 
-        QTest::newRow("500M-character shared string and a 500 MB comment")
+        QTest::newRow("250M-character shared string and a 500 MB comment")
             << QStringLiteral("shared.xlsx") << tooLong;
         QTest::newRow("20 MB name shared by 20 rows") << QStringLiteral("name.xlsx") << tooLong;
         QTest::newRow("60 million characters of text")
@@ -267,9 +205,16 @@ class TestWorkbookBudget : public QObject {
             << QStringLiteral("文件中单元格文字的总长度超过了32000000个字符的限度。");
         QTest::newRow("15 million cells")
             << QStringLiteral("cells.xlsx") << QStringLiteral("文件中的单元格超过了3000000个的限度。");
-        QTest::newRow("500 MB comment in the sheet")
+        QTest::newRow("250 MB comment in the sheet")
             << QStringLiteral("comment.xlsx") << QStringLiteral("文件中有一段数据大于2048KB的限度。");
         QTest::newRow("64 MB CSV") << QStringLiteral("big.csv") << QStringLiteral("文件大于64MB的限度。");
+        const QString deep = QStringLiteral("文件中的数据嵌套超过了64层的限度。");
+        QTest::newRow("4 million nested elements in the sheet") << QStringLiteral("deep.xlsx") << deep;
+        QTest::newRow("4 million nested elements in a cell") << QStringLiteral("deepcell.xlsx") << deep;
+        QTest::newRow("4 million nested elements in a shared string")
+            << QStringLiteral("deepshared.xlsx") << deep;
+        QTest::newRow("sheet of 1 GiB")
+            << QStringLiteral("gib.xlsx") << QStringLiteral("文件中有一部分数据解压后大于256MB的限度。");
     }
     void bombsAreRefused() {
         QFETCH(QString, file);
@@ -286,6 +231,23 @@ class TestWorkbookBudget : public QObject {
         qInfo("%s: %lld bytes on disk, refused after %lld ms, peak memory growth %ld MB", qPrintable(file),
               qint64(QFileInfo(path(file)).size()), ms, r.growthKb / 1024);
         QVERIFY2(r.growthKb < 300 * 1024, qPrintable(QStringLiteral("%1 MB").arg(r.growthKb / 1024)));
+    }
+
+    // A workbook within the budget that does not fit the memory left is
+    // refused for that reason, not as one beyond the cell limit.
+    void outOfMemoryNamed() {
+        const QString file = path(QStringLiteral("wide.xlsx"));
+        QStringList titles;
+        for (int c = 1; c <= 23; ++c)
+            titles << QStringLiteral("列%1").arg(c);
+        QVERIFY(writeInlineWorkbook(file, titles, 129'000, 23, QStringLiteral("abcdefghij")));
+        const ChildRead whole = readInChild(file);
+        QVERIFY(whole.finished);
+        QVERIFY2(whole.ok, qPrintable(whole.error));
+        const ChildRead r = readInChild(file, 32 * 1024);
+        QVERIFY2(r.finished, "the reader ended normally");
+        QVERIFY(!r.ok);
+        QCOMPARE(r.error, QStringLiteral("无法读取文件“%1”：内存不足，无法读取文件。").arg(file));
     }
 
     // The import names the row whose 姓名 is too long, writes nothing, and

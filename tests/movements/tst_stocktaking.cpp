@@ -2,13 +2,20 @@
 // count's list, scanning and count entry, and the import of counted
 // quantities from workbooks and text files (fixtures made by
 // data/make_stocktaking_fixtures.py).
+#include "basedata/excelimportdialog.h"
 #include "basedata/workbook.h"
 #include "db/kvdata.h"
 #include "db/sql.h"
 #include "fixture.h"
+#include "movements/zcpd_select_indata.h"
 #include "movements/zcpdrules.h"
 
+#include <QDir>
 #include <QFile>
+#include <QLineEdit>
+#include <QProgressDialog>
+#include <QTemporaryDir>
+#include <QTimer>
 
 using StocktakingImport::Source;
 
@@ -251,6 +258,43 @@ class TestStocktaking : public QObject {
         QCOMPARE(error, QStringLiteral("无法读取文件“%1”：文件的编码既不是UTF-8也不是GBK。").arg(path));
         QVERIFY(!StocktakingImport::readTextLines(dir.filePath(QStringLiteral("none.txt")), &lines, &error));
         QVERIFY(error.endsWith(QStringLiteral("文件不存在或无法打开。")));
+        // There, but not readable as a file.
+        QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("folder.txt")));
+        QVERIFY(
+            !StocktakingImport::readTextLines(dir.filePath(QStringLiteral("folder.txt")), &lines, &error));
+        QCOMPARE(error, QStringLiteral("无法读取文件“%1”：文件无法读取（没有读取权限或已损坏）。")
+                            .arg(dir.filePath(QStringLiteral("folder.txt"))));
+    }
+
+    // As many lines as a sheet has rows are read; one more refuses the file
+    // (each line is kept as a text of its own).
+    void lineLimit_data() {
+        QTest::addColumn<qsizetype>("lines");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("at the limit") << StocktakingImport::MaxTextLines << true;
+        QTest::newRow("one line more") << StocktakingImport::MaxTextLines + 1 << false;
+    }
+    void lineLimit() {
+        QFETCH(qsizetype, lines);
+        QFETCH(bool, accepted);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("many.txt"));
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        QByteArray data;
+        for (qsizetype i = 0; i < lines; ++i)
+            data += "A,1\r\n";
+        QCOMPARE(f.write(data), data.size());
+        f.close();
+        QStringList read;
+        QString error;
+        QCOMPARE(StocktakingImport::readTextLines(path, &read, &error), accepted);
+        if (accepted) {
+            QCOMPARE(read.size(), lines);
+        } else {
+            QCOMPARE(error, QStringLiteral("无法读取文件“%1”：文件的行数超过了1048576行的限度。").arg(path));
+            QVERIFY(read.isEmpty());
+        }
     }
 
     // Every kind of file against the count it leaves (or the previous count
@@ -397,6 +441,103 @@ class TestStocktaking : public QObject {
         QVERIFY(!o.ok);
         QVERIFY(o.exception);
         QVERIFY2(o.text.startsWith(QStringLiteral("无法读取文件“")), qPrintable(o.text));
+        QCOMPARE(countRows(t.db()), PreviousCount);
+    }
+
+    // 取消 in any phase (the file is read on a thread of its own, then
+    // checked, then written) writes nothing, shows nothing and leaves the
+    // previous count; the next import runs as usual.
+    void cancelWritesNothing_data() {
+        QTest::addColumn<int>("source");
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<int>("phase");
+        QTest::addColumn<QStringList>("imported");
+        const int excel = int(Source::ExcelSimple), text = int(Source::TextFull);
+        for (const auto& [phase, name] :
+             {QPair<StocktakingImport::Phase, const char*>{StocktakingImport::Phase::Reading, "reading"},
+              {StocktakingImport::Phase::Checking, "checking"},
+              {StocktakingImport::Phase::Writing, "writing"}}) {
+            QTest::addRow("workbook, %s", name) << excel << "simple.xlsx" << int(phase) << SimpleCount;
+            QTest::addRow("text file, %s", name) << text << "full_utf8.txt" << int(phase) << FullCount;
+        }
+    }
+    void cancelWritesNothing() {
+        QFETCH(int, source);
+        QFETCH(QString, file);
+        QFETCH(int, phase);
+        QFETCH(QStringList, imported);
+        TestDb t;
+        registerAssets(t.db());
+        startPreviousCount();
+        const QString path = QFINDTESTDATA(QStringLiteral("data/") + file);
+        QVERIFY(!path.isEmpty());
+        bool asked = false;
+        const StocktakingImport::Outcome o =
+            StocktakingImport::run(Source(source), path, listWithout(QStringLiteral("A006")),
+                                   [&](StocktakingImport::Phase p, qint64, qint64) {
+                                       if (int(p) != phase) return true;
+                                       asked = true;
+                                       return false;
+                                   });
+        QVERIFY(asked);
+        QVERIFY(o.cancelled);
+        QVERIFY(!o.ok);
+        o.show();
+        QVERIFY(t.messages().messages.isEmpty());
+        QCOMPARE(countRows(t.db()), PreviousCount);
+        QVERIFY(!DM->inTransaction());
+        const StocktakingImport::Outcome again =
+            StocktakingImport::run(Source(source), path, listWithout(QStringLiteral("A006")),
+                                   [](StocktakingImport::Phase, qint64, qint64) { return true; });
+        QVERIFY2(again.ok, qPrintable(again.text));
+        QCOMPARE(countRows(t.db()), imported);
+    }
+
+    // The window's 取消 while the file is read: nothing written, no
+    // message, the path kept for another try.
+    void dialogCancel() {
+        TestDb t;
+        registerAssets(t.db());
+        startPreviousCount();
+        ExcelImportDialog::setProgressDialogDelay(0);
+        Tfrmzcpd_select_indata dialog(listWithout(QStringLiteral("A006")));
+        auto* path = dialog.findChild<QLineEdit*>(QStringLiteral("EdtFilePath"));
+        QVERIFY(path);
+        const QString file = QFINDTESTDATA("data/simple.xlsx");
+        path->setText(file);
+        QString label;
+        QTimer::singleShot(0, &dialog, [&] {
+            auto* progress = dialog.findChild<QProgressDialog*>(QStringLiteral("ImportProgress"));
+            QVERIFY(progress);
+            label = progress->labelText();
+            progress->cancel();
+        });
+        const bool imported = dialog.BtnokClick();
+        ExcelImportDialog::setProgressDialogDelay(500);
+        QVERIFY(!imported);
+        QVERIFY(!label.isEmpty());
+        QVERIFY(t.messages().messages.isEmpty());
+        QCOMPARE(countRows(t.db()), PreviousCount);
+        QCOMPARE(path->text(), file);
+        QVERIFY(dialog.BtnokClick());
+        QCOMPARE(countRows(t.db()), SimpleCount);
+    }
+
+    // A workbook of 0 bytes is named as empty, not as missing.
+    void emptyWorkbookNamed() {
+        TestDb t;
+        registerAssets(t.db());
+        startPreviousCount();
+        const QString path = t.dir() + QStringLiteral("/empty.xlsx");
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.close();
+        const StocktakingImport::Outcome o =
+            StocktakingImport::run(Source::ExcelSimple, path, listWithout(QStringLiteral("A006")));
+        QVERIFY(!o.ok);
+        QVERIFY(o.exception);
+        QCOMPARE(o.text,
+                 QStringLiteral("无法读取文件“%1”：文件是空的（0字节），不是有效的工作簿。").arg(path));
         QCOMPARE(countRows(t.db()), PreviousCount);
     }
 

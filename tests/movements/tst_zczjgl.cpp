@@ -569,9 +569,9 @@ class TestZczjgl : public QObject {
         QVERIFY2(Workbook::read(file, &table, &error), qPrintable(error));
         const int byzj = table.column(QStringLiteral("本月折旧"));
         QCOMPARE(table.rows.size(), 4);
-        QCOMPARE(WorkbookTable::cell(table.rows[0], table.column(QStringLiteral("资产编号"))),
+        QCOMPARE(table.cell(table.rows[0], table.column(QStringLiteral("资产编号"))),
                  QStringLiteral("E4"));
-        QVERIFY(WorkbookTable::cell(table.rows[0], byzj).startsWith(QLatin1String("323.33333333")));
+        QVERIFY(table.cell(table.rows[0], byzj).startsWith(QLatin1String("323.33333333")));
         action(&f, "pop_print_pt1")->trigger();
         QCOMPARE(modal.opened, QStringList{QStringLiteral("GridPrintPreview")});
     }
