@@ -721,7 +721,7 @@ class Layout : public ExprContext {
                 if (height > b.height && o.frame && !o.stretch && o.rect.bottom() >= b.height - 1e-6)
                     it.rect.setBottom(y + height); // frames of a stretched row stay joined
                 if (o.shrink) it.fontSize = shrunkSize(o, it.rect.size(), it.text);
-                if (const double fitted = fittedSize(o, it.rect.width(), it.text, it.fontSize); fitted > 0)
+                if (const double fitted = fittedSize(o, it.rect, it.text, it.fontSize); fitted > 0)
                     it.fontSize = fitted;
                 if (o.compiled.usesTotalPages())
                     m_deferred.push_back({m_page, items.size(), &o, m_bandSrc, m_line, cursors()});
@@ -754,10 +754,11 @@ class Layout : public ExprContext {
     // and is wider than its box gets the font size at which it fits on one
     // line. 0 when the text fits as it is (or is other text). `size` is the
     // size already chosen (0: the memo's own).
-    double fittedSize(const ReportObject& o, double boxWidth, const QString& text, double size) const {
-        if (o.rotation != 0 || !ReportRender::isCodeOrNumber(text)) return 0;
+    double fittedSize(const ReportObject& o, const QRectF& box, const QString& text, double size) const {
+        if (!ReportRender::isCodeOrNumber(text)) return 0;
         const double points = size > 0 ? size : o.font.size;
-        const double room = boxWidth - 2 * ReportRender::TextInset;
+        const bool turned = o.rotation == 90 || o.rotation == 270;
+        const double room = (turned ? box.height() : box.width()) - 2 * ReportRender::TextInset;
         Advances& a = m_advances[&o];
         if (a.points != points) a = {points, ReportRender::latinAdvances(o.font, points)};
         // A Latin-1 text well inside its box by the sum of its characters'

@@ -174,13 +174,16 @@ class TestTemplateLayout : public QObject {
         QVERIFY2(r.loadData(R"(<report><band type="title" height="6">
             <memo name="Narrow" x="0" y="0" w="14" h="6" size="9" align="right"></memo>
             <memo name="Wrapped" x="20" y="0" w="14" h="6" size="9" wrap="true"></memo>
+            <memo name="Turned" x="40" y="0" w="6" h="14" size="9" rotation="90"></memo>
             </band></report>)",
                             &why),
                  qPrintable(why));
         r.setText(QStringLiteral("Narrow"), text);
         r.setText(QStringLiteral("Wrapped"), text);
+        r.setText(QStringLiteral("Turned"), text);
         const PreparedReport p = r.prepare();
-        for (const QString& memo : {QStringLiteral("Narrow"), QStringLiteral("Wrapped")}) {
+        for (const QString& memo :
+             {QStringLiteral("Narrow"), QStringLiteral("Wrapped"), QStringLiteral("Turned")}) {
             const PreparedItem it = p.items(0, memo).front();
             QCOMPARE(it.text, text);
             QCOMPARE(it.fontSize > 0, shrinks);
