@@ -15,11 +15,14 @@ GROUPINGS = [
 ]
 
 # Columns of the list (field, title, width mm); the amounts end every row.
-BASE = [("zcbh", "资产编号", 28), ("zcmc", "资产名称", 40), ("ggxh", "规格型号", 30),
-        ("zcfl", "资产分类", 32), ("sybm", "使用部门", 30), ("bgry", "保管人员", 20),
+# A register of a million assets counts to 1000000 and sums to 10^12 with
+# two decimals: the amount cells hold "999999999999.99" at 9 pt, the count
+# cell seven digits (the layout prints a wider number smaller, never cut).
+BASE = [("zcbh", "资产编号", 27), ("zcmc", "资产名称", 33), ("ggxh", "规格型号", 24),
+        ("zcfl", "资产分类", 26), ("sybm", "使用部门", 24), ("bgry", "保管人员", 18),
         ("gzrq", "购置日期", 22)]
-AMOUNTS = [("zcsl", "数量", 14, "0"), ("yz", "原值", 21, "###0.00"),
-           ("ljzj", "累计折旧", 20, "###0.00"), ("jz", "净值", 20, "###0.00")]
+AMOUNTS = [("zcsl", "数量", 16, "0"), ("yz", "原值", 29, "###0.00"),
+           ("ljzj", "累计折旧", 29, "###0.00"), ("jz", "净值", 29, "###0.00")]
 WIDTH = 277  # A4 landscape, 10 mm margins
 
 
@@ -27,7 +30,7 @@ def columns(column, caption):
     cols = list(BASE)
     if column not in [c[0] for c in cols]:
         # The grouping column takes the place of 规格型号.
-        cols[2] = (column, caption, 30)
+        cols[2] = (column, caption, 24)
     return cols
 
 
@@ -75,18 +78,20 @@ def template(column, caption):
         x += w
     label = sum(c[2] for c in cols)
     lines += ['  </band>', '  <band type="groupFooter" name="GroupFooter" height="7">',
-              memo("Meo_GroupCount", 0, label, 7, f"[{column}] 小计：共[count()]项", frame="all", align="right")]
-    x = label
-    for f, t, w, fmt in AMOUNTS:
-        lines.append(memo(f"Meo_Group_{f}", x, w, 7, f"[sum({f})]", frame="all", align="right", format=fmt))
-        x += w
-    lines += ['  </band>', '  <band type="summary" name="Summary" height="8">',
-              memo("Meo_TotalCount", 0, label, 8, "合    计：共[count()]项", frame="all", bold="true",
+              memo("Meo_GroupCount", 0, label, 7, f"[{column}] 小计：共[count()]项", frame="all", size="9",
                    align="right")]
     x = label
     for f, t, w, fmt in AMOUNTS:
-        lines.append(memo(f"Meo_Total_{f}", x, w, 8, f"[sum({f})]", frame="all", bold="true", align="right",
+        lines.append(memo(f"Meo_Group_{f}", x, w, 7, f"[sum({f})]", frame="all", size="9", align="right",
                           format=fmt))
+        x += w
+    lines += ['  </band>', '  <band type="summary" name="Summary" height="8">',
+              memo("Meo_TotalCount", 0, label, 8, "合    计：共[count()]项", frame="all", size="9", bold="true",
+                   align="right")]
+    x = label
+    for f, t, w, fmt in AMOUNTS:
+        lines.append(memo(f"Meo_Total_{f}", x, w, 8, f"[sum({f})]", frame="all", size="9", bold="true",
+                          align="right", format=fmt))
         x += w
     lines += ['  </band>', '  <band type="pageFooter" name="PageFooter" height="8">',
               f'    <memo name="Meo_Page" x="0" y="2" w="{WIDTH}" h="6" size="9" align="center">'

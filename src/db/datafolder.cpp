@@ -3,6 +3,7 @@
 #include "kvdata.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -203,24 +204,61 @@ bool prepare(const QString& dir, QString* error) {
     return true;
 }
 
+namespace {
+
+struct ShippedVersion {
+    const char* name;
+    const char* sha256;
+};
+constexpr ShippedVersion shippedVersions[] = {
+#include "db/shippedtemplates.inc"
+};
+
+QByteArray readAll(const QString& path, bool* ok) {
+    QFile f(path);
+    *ok = f.open(QIODevice::ReadOnly);
+    return *ok ? f.readAll() : QByteArray();
+}
+
+} // namespace
+
+bool isShippedTemplateVersion(const QString& name, const QByteArray& bytes) {
+    const QByteArray digest = QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex();
+    for (const ShippedVersion& v : shippedVersions)
+        if (name == QLatin1String(v.name) && digest == v.sha256) return true;
+    return false;
+}
+
 bool layDownReportTemplates(const QString& dir, QString* error) {
     initTemplateResources();
     PrivateUmask privateFiles;
     const QDir shipped(QStringLiteral(":/reports"));
     const QStringList names = shipped.entryList({QStringLiteral("*.rmf")}, QDir::Files);
     for (const QString& folder : {QStringLiteral("report"), QStringLiteral("report/BackReport")}) {
+        const bool reserve = folder.endsWith(QLatin1String("BackReport"));
         const QString target = QDir(dir).filePath(folder);
         if (!QDir().mkpath(target))
             return fail(error, QStringLiteral("无法创建文件夹“%1”。").arg(native(target)));
         for (const QString& name : names) {
             const QString file = QDir(target).filePath(name);
+            bool readable = false;
+            const QByteArray bytes = readAll(shipped.filePath(name), &readable);
             const QFileInfo existing(file);
-            if (existing.exists() || existing.isSymLink()) continue;
-            QFile in(shipped.filePath(name));
+            // A link or anything but a plain file is never written through.
+            if (existing.isSymLink() || (existing.exists() && !existing.isFile())) continue;
+            if (existing.exists()) {
+                bool ok = false;
+                const QByteArray current = readAll(file, &ok);
+                if (!ok || current == bytes) continue;
+                // Reserve copies follow the program; a working template
+                // only where it is a version the program shipped (a design
+                // of the user's own stays as it is).
+                if (!reserve && !isShippedTemplateVersion(QFileInfo(name).completeBaseName(), current))
+                    continue;
+            }
             // Written under a temporary name and renamed: never half a template.
             QSaveFile out(file);
-            if (!in.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly) ||
-                out.write(in.readAll()) < 0 || !out.commit())
+            if (!readable || !out.open(QIODevice::WriteOnly) || out.write(bytes) < 0 || !out.commit())
                 return fail(error,
                             QStringLiteral("无法写入报表文件“%1”：%2").arg(native(file), out.errorString()));
         }

@@ -43,10 +43,16 @@ bool createIfMissing(const QString& dir, QString* error);
 // recreated over lost data. The caller holds the folder's lock (or is alone).
 bool prepare(const QString& dir, QString* error);
 
-// Every report template shipped with the program that is missing from
-// report/ or report/BackReport/ is laid down; an existing file is never
-// overwritten (operators design their own).
+// Lays the report templates shipped with the program down in report/ and
+// report/BackReport/: every missing one is written; a reserve copy that
+// differs from the shipped template is brought up to date; a working
+// template is replaced only where it is byte-identical to a version an
+// earlier program shipped (operators' own designs stay). Links and other
+// non-files are left alone.
 bool layDownReportTemplates(const QString& dir, QString* error);
+// Whether the bytes are a version of the template `name` (without ".rmf")
+// that this or an earlier program shipped.
+bool isShippedTemplateVersion(const QString& name, const QByteArray& bytes);
 
 // Writes a file's data and a folder's entries (a rename) to disk.
 bool syncFile(const QString& path);

@@ -721,6 +721,8 @@ class Layout : public ExprContext {
                 if (height > b.height && o.frame && !o.stretch && o.rect.bottom() >= b.height - 1e-6)
                     it.rect.setBottom(y + height); // frames of a stretched row stay joined
                 if (o.shrink) it.fontSize = shrunkSize(o, it.rect.size(), it.text);
+                if (const double fitted = fittedSize(o, it.rect, it.text, it.fontSize); fitted > 0)
+                    it.fontSize = fitted;
                 if (o.compiled.usesTotalPages())
                     m_deferred.push_back({m_page, items.size(), &o, m_bandSrc, m_line, cursors()});
                 break;
@@ -745,6 +747,39 @@ class Layout : public ExprContext {
         while (size > 4 && !ReportRender::textFits(ReportRender::font(o.font, size), flags, box, text))
             size *= 0.9;
         return size;
+    }
+
+    // Numbers and codes are never cut: a memo whose text is one run of
+    // Latin letters, digits and signs (an amount, a count, a code, a date)
+    // and is wider than its box gets the font size at which it fits on one
+    // line. 0 when the text fits as it is (or is other text). `size` is the
+    // size already chosen (0: the memo's own).
+    double fittedSize(const ReportObject& o, const QRectF& box, const QString& text, double size) const {
+        if (!ReportRender::isCodeOrNumber(text)) return 0;
+        const double points = size > 0 ? size : o.font.size;
+        const bool turned = o.rotation == 90 || o.rotation == 270;
+        const double room = (turned ? box.height() : box.width()) - 2 * ReportRender::TextInset;
+        Advances& a = m_advances[&o];
+        if (a.points != points) a = {points, ReportRender::latinAdvances(o.font, points)};
+        // A Latin-1 text well inside its box by the sum of its characters'
+        // advances fits: the rows of a long list are not shaped one by one.
+        // A close call, a wider text or other characters are measured (the
+        // last one kept: a column often repeats its value).
+        double sum = 0;
+        for (const QChar c : text) {
+            if (c.unicode() >= a.widths.size()) {
+                sum = room;
+                break;
+            }
+            sum += a.widths[c.unicode()];
+        }
+        if (sum <= room * 0.97) return 0;
+        if (a.lastText != text || a.lastRoom != room) {
+            a.lastText = text;
+            a.lastRoom = room;
+            a.lastSize = ReportRender::fittingSize(o.font, points, room, text);
+        }
+        return a.lastSize;
     }
 
     std::vector<int> cursors() const {
@@ -871,6 +906,14 @@ class Layout : public ExprContext {
         double height = 0;
     };
     mutable QHash<const ReportObject*, Measured> m_measured;
+    struct Advances {
+        double points = 0;
+        std::vector<double> widths; // by character code, Latin-1
+        QString lastText;           // the last text measured, its room and size
+        double lastRoom = 0;
+        double lastSize = 0;
+    };
+    mutable QHash<const ReportObject*, Advances> m_advances;
 };
 
 } // namespace

@@ -66,6 +66,37 @@ bool textFits(const QFont& font, int flags, const QSizeF& boxMm, const QString& 
     return s.width() <= boxMm.width() + 1e-6 && s.height() <= boxMm.height() + 1e-6;
 }
 
+bool isCodeOrNumber(const QString& text) {
+    if (text.isEmpty()) return false;
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        const bool latin = u > 0x20 && u < 0x2E80 && !c.isSpace();
+        if (!latin && u != u'\uFFE5') return false;
+    }
+    return true;
+}
+
+std::vector<double> latinAdvances(const ReportFont& f, double points) {
+    const double dpmm = ReferenceDpi / MmPerInch;
+    const QFontMetricsF fm(font(f, points), referenceDevice());
+    std::vector<double> widths(256);
+    for (int c = 0x21; c < 256; ++c)
+        widths[c] = fm.horizontalAdvance(QChar(c)) / dpmm;
+    return widths;
+}
+
+double fittingSize(const ReportFont& f, double points, double widthMm, const QString& text) {
+    const double width = measure(font(f, points), 0, 1e6, text).width();
+    if (width <= widthMm + 1e-6) return 0;
+    if (widthMm <= 0) return points;
+    // The width grows with the size (unhinted metrics); the check after the
+    // first guess takes care of rounding in the font's metrics.
+    double size = points * widthMm / width * 0.995;
+    while (size > 0.5 && measure(font(f, size), 0, 1e6, text).width() > widthMm + 1e-6)
+        size *= 0.97;
+    return size;
+}
+
 namespace {
 
 // Qt's PDF and print engines grow each page's content stream step by step;

@@ -9,6 +9,7 @@
 #include <QImage>
 
 #include <functional>
+#include <vector>
 
 class QPainter;
 class QPrinter;
@@ -24,6 +25,14 @@ int textFlags(const ReportObject& o);
 double textHeight(const QFont& font, int flags, double widthMm, const QString& text);
 // Whether the text fits the box (mm).
 bool textFits(const QFont& font, int flags, const QSizeF& boxMm, const QString& text);
+// Whether a text is a number or a code: one run of Latin letters, digits,
+// signs and ￥, no spaces, no CJK. Such text must never be cut.
+bool isCodeOrNumber(const QString& text);
+// Widths in mm of the Latin-1 characters (by code) in a font at a size.
+std::vector<double> latinAdvances(const ReportFont& f, double points);
+// The font size (at most `points`) at which the text fits on one line in a
+// width in mm; 0 when it fits at `points`.
+double fittingSize(const ReportFont& f, double points, double widthMm, const QString& text);
 
 // Paints one page; the painter's device has its origin at the paper's corner.
 void paintPage(QPainter& p, const PreparedReport& report, int page);

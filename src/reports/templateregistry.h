@@ -52,8 +52,10 @@ QStringList shipped();
 
 // Lays the shipped templates down in a data folder (the data folder's own
 // routine, DataFolder::layDownReportTemplates): every one missing in report/
-// or report/BackReport/ is written there privately; an existing file is never
-// overwritten; missing folders are made. False with the reason.
+// or report/BackReport/ is written there privately, reserve copies are
+// brought up to date, a working template is replaced only where it is a
+// version an earlier program shipped (a user's design stays); missing
+// folders are made. False with the reason.
 bool layDown(const QString& dataDir, QString* error = nullptr);
 
 // What binds a shipped template to the program.

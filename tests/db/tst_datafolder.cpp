@@ -191,7 +191,11 @@ class TestDataFolder : public QObject {
         writeFile(tmp.filePath(QStringLiteral("report/BackReport/bgry.rmf")), "designed by the operator");
         QVERIFY(DataFolder::layDownReportTemplates(tmp.path(), &error));
         QCOMPARE(QString(readFile(tmp.filePath(QStringLiteral("report/bgry.rmf")))), shipped);
-        QCOMPARE(readFile(tmp.filePath(QStringLiteral("report/BackReport/bgry.rmf"))),
+        // The reserve copy is the shipped template again; a working design stays.
+        QCOMPARE(QString(readFile(tmp.filePath(QStringLiteral("report/BackReport/bgry.rmf")))), shipped);
+        writeFile(tmp.filePath(QStringLiteral("report/bgry.rmf")), "designed by the operator");
+        QVERIFY(DataFolder::layDownReportTemplates(tmp.path(), &error));
+        QCOMPARE(readFile(tmp.filePath(QStringLiteral("report/bgry.rmf"))),
                  QByteArray("designed by the operator"));
         // A report folder removed altogether comes back as well.
         QDir(tmp.filePath(QStringLiteral("report"))).removeRecursively();

@@ -7,6 +7,7 @@
 #include "fixture.h"
 #include "reports/printtemplate.h"
 #include "reports/reportpreview.h"
+#include "reports/reportrender.h"
 
 #include <QFile>
 #include <QTest>
@@ -67,6 +68,24 @@ inline QStringList objectTexts(const PreparedReport& p, const QString& object) {
     for (int i = 0; i < p.pageCount(); ++i)
         for (const PreparedItem& it : p.items(i, object))
             out << it.text;
+    return out;
+}
+
+// The texts of a page wider than their box (where printing cuts them), as
+// "object page n: text", at the size each is printed.
+inline QStringList textsWiderThanTheirBox(const PreparedReport& p, int page) {
+    QStringList out;
+    for (const PreparedItem& it : p.page(page).items) {
+        if (it.text.isEmpty()) continue;
+        const ReportObject& o = *it.object;
+        QSizeF box = it.rect.size();
+        if (o.rotation == 90 || o.rotation == 270) box.transpose();
+        const double width = box.width() - 2 * ReportRender::TextInset;
+        const QFont font = ReportRender::font(o.font, it.fontSize > 0 ? it.fontSize : o.font.size);
+        // Only the width counts: a line's height is the font's, not the text's.
+        if (!ReportRender::textFits(font, ReportRender::textFlags(o), QSizeF(width, 1e6), it.text))
+            out << QStringLiteral("%1 page %2: %3").arg(o.name).arg(page + 1).arg(it.text);
+    }
     return out;
 }
 

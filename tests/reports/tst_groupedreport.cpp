@@ -293,6 +293,62 @@ class TestGroupedReport : public QObject {
         QVERIFY(t.messages().texts().isEmpty());
     }
 
+    // Totals past a hundred million print whole: every subtotal and the
+    // grand total equal the database's sums digit for digit and fit their
+    // cells.
+    void largeTotalsPrintWhole_data() {
+        QTest::addColumn<QString>("column");
+        QTest::newRow("使用部门") << QStringLiteral("sybm");
+        QTest::newRow("存放地点") << QStringLiteral("cfdd");
+        QTest::newRow("资产分类") << QStringLiteral("zcfl");
+    }
+    void largeTotalsPrintWhole() {
+        QFETCH(QString, column);
+        TestDb t;
+        const Grouping& g = *GroupedReport::byColumn(column);
+        QVERIFY(layDownTemplate(g.templateName()));
+        const QStringList values = {"财务部", "办公室", "仓库"};
+        for (int i = 0; i < 150; ++i) {
+            TestAsset a{QStringLiteral("ZC%1").arg(100000 - i), values[i % 3]};
+            a.cfdd = values[(i / 2) % 3];
+            a.zcfl = values[(i / 5) % 3];
+            a.zcsl = 1000 + i;
+            a.yz = Money::fromText(
+                QStringLiteral("%1.%2").arg(3997531 + i * 7919).arg(i % 100, 2, 10, QChar('0')));
+            a.jz = Money::fromUnits(a.yz.units() / 300 * 100);
+            addAsset(a);
+        }
+        Tfrmzcfz_print_select f;
+        chooseGrouping(f, g.caption);
+        valueBox(&f)->setEditText(g.allItem);
+        PreviewKeeper previews;
+        QVERIFY(f.BitBtn1Click());
+        const PreparedReport& p = previews.reports.value(0);
+        const auto money = [&](const QString& sql) {
+            QStringList out;
+            QSqlQuery q = Sql::exec(t.db(), sql);
+            while (q.next())
+                out << Money::fromUnits(q.value(0).toLongLong()).toText();
+            return out;
+        };
+        const QString grouped =
+            QStringLiteral("select sum(%1) from zcinfo group by ") + column + QStringLiteral(" order by 1");
+        for (const QString field : {"yz", "ljzj", "jz"}) {
+            const QStringList total = money(QStringLiteral("select sum(%1) from zcinfo").arg(field));
+            QVERIFY(Money::fromText(total.first()) > Money::fromInt(100000000));
+            QCOMPARE(objectTexts(p, QStringLiteral("Meo_Total_") + field), total);
+            QStringList groups = objectTexts(p, QStringLiteral("Meo_Group_") + field);
+            std::sort(groups.begin(), groups.end(), [](const QString& x, const QString& y) {
+                return Money::fromText(x) < Money::fromText(y);
+            });
+            QCOMPARE(groups, money(grouped.arg(field)));
+        }
+        QCOMPARE(objectTexts(p, QStringLiteral("Meo_Total_zcsl")),
+                 QStringList{Sql::scalar(t.db(), QStringLiteral("select sum(zcsl) from zcinfo")).toString()});
+        for (int i = 0; i < p.pageCount(); ++i)
+            QCOMPARE(textsWiderThanTheirBox(p, i), QStringList());
+    }
+
     void emptyRegisterRefusedEvenForAll() {
         TestDb t;
         QVERIFY(layDownTemplate(QStringLiteral("zcfz_zjff")));

@@ -2,7 +2,8 @@
 // templates, every shipped template checked against its callers (it parses,
 // reads only fields its data sources deliver, carries the memos the program
 // fills), the preparers deliver what the catalogues promise, and laying the
-// templates down in a data folder never overwrites a file.
+// templates down in a data folder keeps the user's own designs.
+#include "db/datafolder.h"
 #include "db/kvdata.h"
 #include "db/sql.h"
 #include "fixture.h"
@@ -185,6 +186,65 @@ class TestTemplates : public QObject {
         QCOMPARE(readFile(reserve), readFile(resourcePath(QStringLiteral("zcdak1"))));
         QCOMPARE(readFile(QDir(dir).filePath(QStringLiteral("report/baseinfo.rmf"))),
                  readFile(resourcePath(QStringLiteral("baseinfo"))));
+    }
+
+    // A newer program in an existing data folder: reserve copies follow the
+    // shipped templates; a working template is replaced where it is still
+    // a version an earlier program shipped, and a design of the user's own
+    // (an edited earlier version too) stays.
+    void layDownUpgradesWhatTheUserDidNotChange() {
+        QTemporaryDir tmp;
+        const QString dir = tmp.path();
+        QString error;
+        QVERIFY2(layDown(dir, &error), qPrintable(error));
+        const auto at = [&](const QString& file) { return QDir(dir).filePath(file); };
+        const QByteArray earlier = readFile(QFINDTESTDATA("reports/data/zcfz_sybm-earlier.rmf"));
+        QVERIFY(!earlier.isEmpty());
+        QVERIFY(earlier != readFile(resourcePath(QStringLiteral("zcfz_sybm"))));
+        QByteArray edited = earlier;
+        edited.replace("分组统计报表", "分组统计表");
+        QVERIFY(edited != earlier);
+        const QByteArray own = "<report>designed by the user</report>";
+        const QList<QPair<QString, QByteArray>> before = {
+            {"report/zcfz_sybm.rmf", earlier}, {"report/BackReport/zcfz_sybm.rmf", earlier},
+            {"report/zcfz_zcfl.rmf", edited},  {"report/BackReport/zcfz_zcfl.rmf", edited},
+            {"report/zcdak1.rmf", own},        {"report/BackReport/zcdak1.rmf", own},
+            {"report/zcfz_cfdd.rmf", earlier}, // another template's earlier version is no version of this one
+        };
+        for (const auto& [file, bytes] : before)
+            QVERIFY(writeFile(at(file), bytes));
+        QVERIFY2(layDown(dir, &error), qPrintable(error));
+        const auto shippedBytes = [](const char* name) {
+            return readFile(resourcePath(QLatin1String(name)));
+        };
+        QCOMPARE(readFile(at("report/zcfz_sybm.rmf")), shippedBytes("zcfz_sybm"));
+        QCOMPARE(readFile(at("report/BackReport/zcfz_sybm.rmf")), shippedBytes("zcfz_sybm"));
+        QCOMPARE(readFile(at("report/zcfz_zcfl.rmf")), edited);
+        QCOMPARE(readFile(at("report/BackReport/zcfz_zcfl.rmf")), shippedBytes("zcfz_zcfl"));
+        QCOMPARE(readFile(at("report/zcdak1.rmf")), own);
+        QCOMPARE(readFile(at("report/BackReport/zcdak1.rmf")), shippedBytes("zcdak1"));
+        QCOMPARE(readFile(at("report/zcfz_cfdd.rmf")), earlier);
+        // Still private to the user.
+        QCOMPARE(QFile::permissions(at("report/zcfz_sybm.rmf")) &
+                     (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther),
+                 QFile::Permissions());
+        // A link is never written through.
+        const QString outside = tmp.filePath(QStringLiteral("outside.rmf"));
+        QVERIFY(writeFile(outside, earlier));
+        QVERIFY(QFile::remove(at("report/BackReport/zcfz_sybm.rmf")));
+        QVERIFY(QFile::link(outside, at("report/BackReport/zcfz_sybm.rmf")));
+        QVERIFY2(layDown(dir, &error), qPrintable(error));
+        QCOMPARE(readFile(outside), earlier);
+    }
+
+    // Every shipped template is listed among the shipped versions, so that
+    // the next program recognises it as untouched.
+    void shippedTemplatesAreKnownVersions() {
+        for (const QString& name : shipped()) {
+            const QByteArray bytes = readFile(resourcePath(name));
+            QVERIFY2(DataFolder::isShippedTemplateVersion(name, bytes), qPrintable(name));
+            QVERIFY(!DataFolder::isShippedTemplateVersion(name, bytes + ' '));
+        }
     }
 
     void layDownReportsAFolderItCannotWrite() {

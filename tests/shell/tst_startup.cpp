@@ -386,15 +386,31 @@ class TestStartup : public QObject {
         const QString dir = tmp.filePath(QStringLiteral("data"));
         QString error;
         QVERIFY(DataFolder::createIfMissing(dir, &error));
+        QFile shipped(dir + QStringLiteral("/report/bgry.rmf"));
+        QVERIFY(shipped.open(QIODevice::ReadOnly));
+        const QByteArray shippedBytes = shipped.readAll();
+        shipped.close();
         QVERIFY(QFile::remove(dir + QStringLiteral("/report/bgry.rmf")));
-        QFile own(dir + QStringLiteral("/report/BackReport/bgry.rmf"));
+        QFile own(dir + QStringLiteral("/report/zcdak1.rmf"));
         QVERIFY(own.open(QIODevice::WriteOnly | QIODevice::Truncate));
         own.write("designed here");
         own.close();
+        QFile reserve(dir + QStringLiteral("/report/BackReport/bgry.rmf"));
+        QVERIFY(reserve.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        reserve.write("an old reserve copy");
+        reserve.close();
         QProcess p;
         startProgram(p, dir, runtime.path());
+        const auto reserveBytes = [&] {
+            QFile f(reserve.fileName());
+            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        };
         const bool back = QTest::qWaitFor(
-            [&] { return QFileInfo::exists(dir + QStringLiteral("/report/bgry.rmf")); }, 60000);
+            [&] {
+                return QFileInfo::exists(dir + QStringLiteral("/report/bgry.rmf")) &&
+                       reserveBytes() == shippedBytes;
+            },
+            60000);
         stopProgram(p);
         QVERIFY(back);
         QVERIFY(own.open(QIODevice::ReadOnly));
