@@ -55,10 +55,6 @@ bool rekeyPending(const QString& oldNumber, const QString& newNumber, const QStr
 // at any step writes nothing.
 SaveResult save(const NoteHeader& note);
 
-// The suppliers a typed text names: pinyin initials containing it, or the
-// name equal to it (both bound), as (code, name) in table order. Throws DbError.
-QList<std::pair<QString, QString>> matchSuppliers(const QString& text);
-
 // A new item (stock and cost price 0) and its first pending line of the
 // note (quantity `sl` at `dj`), in one transaction: both or neither. A code
 // already held is refused (CodeTaken); an amount beyond the range fails.
