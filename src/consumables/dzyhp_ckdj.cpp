@@ -347,6 +347,7 @@ void Tfrmdzyhp_ckdj::BtnSureClick() {
     // The supplier is resolved again on every path that saves: an
     // accelerator or the closing question never passed through the box's
     // exit, and its text may have changed since the code was found.
+    LocateFocusedByPyjm(this);
     if (!CmbgysExit()) return;
     if (!checkPerson() || !checkType() || !checkLines(Outbound::NoLines) || !checkPartial()) return;
     if (!Msg::question(QStringLiteral("物品出库单：%1，保存后将不能再修改，是否确认？").arg(number())))
@@ -355,6 +356,7 @@ void Tfrmdzyhp_ckdj::BtnSureClick() {
 }
 
 bool Tfrmdzyhp_ckdj::saveOnClose() {
+    LocateFocusedByPyjm(this);
     if (!CmbgysExit() || !checkPerson() || !checkType() || !checkPartial()) return false;
     if (!Msg::question(QStringLiteral("物品出库单：%1，保存后将不能再修改，是否确认？").arg(number())))
         return false;

@@ -447,9 +447,10 @@ QString Tfrmdzyhp_rkdj::header(const char* name) const {
 }
 
 bool Tfrmdzyhp_rkdj::checkEntries(bool lines) {
-    // The supplier is resolved again here: a save by an accelerator or the
-    // closing question never passed through the box's exit, and its text
-    // may have changed since the code was found.
+    // The boxes are resolved again here: a save by an accelerator or the
+    // closing question never passed through the exit of the box last typed
+    // in, and the supplier's text may have changed since its code was found.
+    LocateFocusedByPyjm(this);
     if (!CmbgysExit()) return false;
     if (header("Cmbjsr").isEmpty()) {
         Msg::info(QStringLiteral("请选择经手人！"));
