@@ -50,8 +50,10 @@ QString proposeNumber(const QDate& date, const QString& computerName);
 bool rekeyPending(const QString& oldNumber, const QString& newNumber, const QString& computerName,
                   QString* error);
 
-// Refuses a typed supplier that was not resolved to a code, a note without
-// lines, and a partial payment above the total; otherwise saves. A failure
+// Refuses a typed supplier that was not resolved to a code or whose code is
+// not the supplier of that name, a note without lines, and a partial
+// payment above the total; otherwise saves (without a supplier name no
+// code is written). A failure
 // at any step writes nothing.
 SaveResult save(const NoteHeader& note);
 
