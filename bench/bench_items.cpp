@@ -175,6 +175,10 @@ void BM_SaveInboundNote(benchmark::State& state) {
         while (q.next())
             codes << q.value(0).toString();
     }
+    // The supplier the notes name.
+    if (!Sql::exists(DM->ADOC1(), QStringLiteral("SELECT 1 FROM gyszl WHERE bh='G01'")))
+        Sql::exec(DM->ADOC1(),
+                  QStringLiteral("INSERT INTO gyszl (bh, mc, pyjm) VALUES ('G01', '甲公司', 'JGS')"));
     QDate day(2024, 1, 1);
     for (auto _ : state) {
         state.PauseTiming();

@@ -5,6 +5,7 @@
 #include "db/sql.h"
 #include "db/text.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QFocusEvent>
 #include <QLineEdit>
@@ -31,14 +32,20 @@ void setBoxText(QWidget* box, const QString& text) {
 class ExitLocator : public QObject {
   public:
     ExitLocator(QWidget* box, const PyjmLookup& lookup, const QString& guard, bool emptyMatchesAll)
-        : QObject(box), m_box(box), m_lookup(lookup), m_guard(guard), m_emptyMatchesAll(emptyMatchesAll) {}
+        : QObject(box), m_box(box), m_lookup(lookup), m_guard(guard), m_emptyMatchesAll(emptyMatchesAll) {
+        setObjectName(QLatin1String(Name));
+    }
+    // Found among the box's children by this name (the class has no meta
+    // object of its own to be found by).
+    static constexpr const char* Name = "pyjmExitLocator";
+
+    void locate() { LocateByPyjm(m_box, m_lookup, m_guard, m_emptyMatchesAll); }
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (watched == m_box && event->type() == QEvent::FocusOut) {
             const Qt::FocusReason r = static_cast<QFocusEvent*>(event)->reason();
-            if (r != Qt::PopupFocusReason && r != Qt::ActiveWindowFocusReason)
-                LocateByPyjm(m_box, m_lookup, m_guard, m_emptyMatchesAll);
+            if (r != Qt::PopupFocusReason && r != Qt::ActiveWindowFocusReason) locate();
         }
         return false;
     }
@@ -113,4 +120,17 @@ void LocateByPyjm(QWidget* box, const PyjmLookup& lookup, const QString& guardMe
 void LocateByPyjmOnExit(QWidget* box, const PyjmLookup& lookup, const QString& guardMessage,
                         bool emptyMatchesAll) {
     box->installEventFilter(new ExitLocator(box, lookup, guardMessage, emptyMatchesAll));
+}
+
+void LocateFocusedByPyjm(QWidget* window) {
+    // The focus may sit in a part of the box (the line edit of a combo box).
+    for (QWidget* w = QApplication::focusWidget(); w && (w == window || window->isAncestorOf(w));
+         w = w->parentWidget()) {
+        if (QObject* locator =
+                w->findChild<QObject*>(QLatin1String(ExitLocator::Name), Qt::FindDirectChildrenOnly)) {
+            static_cast<ExitLocator*>(locator)->locate();
+            return;
+        }
+        if (w == window) return;
+    }
 }

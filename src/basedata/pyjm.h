@@ -70,3 +70,9 @@ void LocateByPyjm(QWidget* box, const PyjmLookup& lookup, const QString& guardMe
 // window itself loses the focus).
 void LocateByPyjmOnExit(QWidget* box, const PyjmLookup& lookup, const QString& guardMessage = {},
                         bool emptyMatchesAll = false);
+
+// Runs the completion of LocateByPyjmOnExit for the box of `window` that
+// holds the focus, as leaving it would. Every save path calls it first: a
+// save by an accelerator, by Enter or by a closing question never takes the
+// focus out of the box last typed in. Nothing when the focus is elsewhere.
+void LocateFocusedByPyjm(QWidget* window);

@@ -11,6 +11,7 @@
 #include "consumables/lineentry.h"
 #include "consumables/outboundnote.h"
 #include "consumables/partialsettle.h"
+#include "consumables/supplierrules.h"
 #include "core/checkright.h"
 #include "core/modal.h"
 #include "core/msg.h"
@@ -217,45 +218,14 @@ bool Tfrmdzyhp_ckdj::eventFilter(QObject* watched, QEvent* event) {
     return TNoteForm::eventFilter(watched, event);
 }
 
-void Tfrmdzyhp_ckdj::CmbgysExit() {
-    const QString text = Text::trim(m_gys->currentText());
-    if (text.isEmpty()) {
-        m_gysbh->clear();
-        setReturnMode(false);
-        return;
-    }
-    if (CountSubStr(text, QStringLiteral("'")) > 0) {
-        Msg::warning(QStringLiteral("供应商栏内数值里不能出现引号，否则无法快速定位！"),
-                     QStringLiteral("失败"));
-        m_gysbh->clear();
-        m_gys->setFocus();
-        return;
-    }
-    QList<std::pair<QString, QString>> found;
-    try {
-        found = Inbound::matchSuppliers(text);
-    } catch (const DbError& e) {
-        Msg::exception(e.message());
-        return;
-    }
-    if (found.isEmpty()) {
-        // The typed name stays; the mode does not change.
-        Msg::warning(Outbound::UnknownSupplier, QStringLiteral("提醒"));
-        m_gysbh->clear();
-        m_gys->setFocus();
-        return;
-    }
-    if (found.size() > 1) {
-        Msg::info(QStringLiteral("存在多个符合该条件的供应商记录，请使用\r\r后面的选择按钮具体选择！"));
-        m_gys->setEditText(QString());
-        m_gysbh->clear();
-        setReturnMode(false);
-        m_selectGys->setFocus();
-        return;
-    }
-    m_gys->setEditText(found.first().second);
-    m_gysbh->setText(found.first().first);
-    setReturnMode(true);
+bool Tfrmdzyhp_ckdj::CmbgysExit() {
+    using Outcome = Suppliers::FieldMatch::Outcome;
+    const Outcome o = ResolveSupplierBox(m_gys, m_gysbh, m_selectGys,
+                                         QStringLiteral("供应商栏内数值里不能出现引号，否则无法快速定位！"));
+    // A supplier found makes the note a return; an empty box (also after
+    // several matched) an issue; otherwise the mode stays as it was.
+    if (o == Outcome::One || o == Outcome::Empty || o == Outcome::Several) setReturnMode(o == Outcome::One);
+    return o == Outcome::Empty || o == Outcome::One;
 }
 
 void Tfrmdzyhp_ckdj::BtnSelectGysClick() {
@@ -374,11 +344,11 @@ bool Tfrmdzyhp_ckdj::save() {
 }
 
 void Tfrmdzyhp_ckdj::BtnSureClick() {
-    if (!Text::trim(m_gys->currentText()).isEmpty() && Text::trim(m_gysbh->text()).isEmpty()) {
-        Msg::warning(Outbound::UnknownSupplier, QStringLiteral("提醒"));
-        m_gys->setFocus();
-        return;
-    }
+    // The supplier is resolved again on every path that saves: an
+    // accelerator or the closing question never passed through the box's
+    // exit, and its text may have changed since the code was found.
+    LocateFocusedByPyjm(this);
+    if (!CmbgysExit()) return;
     if (!checkPerson() || !checkType() || !checkLines(Outbound::NoLines) || !checkPartial()) return;
     if (!Msg::question(QStringLiteral("物品出库单：%1，保存后将不能再修改，是否确认？").arg(number())))
         return;
@@ -386,7 +356,8 @@ void Tfrmdzyhp_ckdj::BtnSureClick() {
 }
 
 bool Tfrmdzyhp_ckdj::saveOnClose() {
-    if (!checkPerson() || !checkType() || !checkPartial()) return false;
+    LocateFocusedByPyjm(this);
+    if (!CmbgysExit() || !checkPerson() || !checkType() || !checkPartial()) return false;
     if (!Msg::question(QStringLiteral("物品出库单：%1，保存后将不能再修改，是否确认？").arg(number())))
         return false;
     // A save that fails still lets the form close; its lines stay pending.

@@ -30,7 +30,9 @@ class Tfrmdzyhp_ckdj : public TNoteForm {
     Money partialRefund() const;
 
   public slots:
-    void CmbgysExit();
+    // Resolves the supplier box and sets the mode (when it is left and on
+    // every path that saves); false when its text names no single supplier.
+    bool CmbgysExit();
     void BtnSelectGysClick();
     void BtnSelectlyrClick();
     void BtnSelectbmClick();

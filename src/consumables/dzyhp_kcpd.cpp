@@ -134,6 +134,9 @@ void Tfrmdzyhp_kcpd::save() {
 }
 
 void Tfrmdzyhp_kcpd::BtnSureClick() {
+    // The counting person's box completes as leaving it would (an
+    // accelerator or the closing question leaves the focus in it).
+    LocateFocusedByPyjm(this);
     if (!checkCounter() || !checkLines(Count::NoLines)) return;
     if (!Msg::question(QStringLiteral("库存盘点单：%1，保存后将不能再修改，是否确认？").arg(number())))
         return;
@@ -141,6 +144,7 @@ void Tfrmdzyhp_kcpd::BtnSureClick() {
 }
 
 bool Tfrmdzyhp_kcpd::saveOnClose() {
+    LocateFocusedByPyjm(this);
     if (!checkCounter()) return false;
     if (!Msg::question(QStringLiteral("库存盘点单：%1，保存后将不能再修改，是否确认？").arg(number())))
         return false;

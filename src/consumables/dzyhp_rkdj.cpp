@@ -9,6 +9,7 @@
 #include "consumables/gyszl.h"
 #include "consumables/inboundnote.h"
 #include "consumables/lineentry.h"
+#include "consumables/supplierrules.h"
 #include "core/checkright.h"
 #include "core/enterkey.h"
 #include "core/icons.h"
@@ -44,8 +45,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-const QString UnknownSupplier = QStringLiteral("没有该供应商的资料，请重新选择或先输入该供应商资料！");
 
 QPushButton* button(const char* name, const QString& text, QWidget* parent) {
     auto* b = new QPushButton(text, parent);
@@ -328,39 +327,12 @@ void Tfrmdzyhp_rkdj::reloadLines() {
     if ((!current.isValid() || !m_grid->locate(current)) && !m_grid->isEmpty()) m_grid->setCurrentRow(0);
 }
 
-void Tfrmdzyhp_rkdj::CmbgysExit() {
-    const QString text = Text::trim(m_supplier->currentText());
-    if (text.isEmpty()) {
-        m_supplierCode->clear();
-        return;
-    }
-    if (CountSubStr(text, QStringLiteral("'")) > 0) {
-        Msg::warning(QStringLiteral("供应商栏内数值里不能出现引号，否则无法快速查找！"),
-                     QStringLiteral("失败"));
-        m_supplierCode->clear();
-        m_supplier->setFocus();
-        return;
-    }
-    QList<std::pair<QString, QString>> found;
-    try {
-        found = Inbound::matchSuppliers(text);
-    } catch (const DbError& e) {
-        Msg::exception(e.message());
-        return;
-    }
-    if (found.isEmpty()) {
-        Msg::warning(UnknownSupplier, QStringLiteral("提醒"));
-        m_supplier->setFocus();
-        m_supplierCode->clear();
-    } else if (found.size() == 1) {
-        m_supplier->setEditText(found[0].second);
-        m_supplierCode->setText(found[0].first);
-    } else {
-        Msg::info(QStringLiteral("存在多个符合该条件的供应商记录，请使用\r\r后面的选择按钮具体选择！"));
-        m_supplier->setEditText(QString());
-        m_supplierCode->clear();
-        if (auto* b = findChild<QToolButton*>(QStringLiteral("BtnSelectGys"))) b->setFocus();
-    }
+bool Tfrmdzyhp_rkdj::CmbgysExit() {
+    using Outcome = Suppliers::FieldMatch::Outcome;
+    const Outcome o = ResolveSupplierBox(m_supplier, m_supplierCode,
+                                         findChild<QToolButton*>(QStringLiteral("BtnSelectGys")),
+                                         QStringLiteral("供应商栏内数值里不能出现引号，否则无法快速查找！"));
+    return o == Outcome::Empty || o == Outcome::One;
 }
 
 void Tfrmdzyhp_rkdj::CmbjsrExit() {
@@ -475,13 +447,11 @@ QString Tfrmdzyhp_rkdj::header(const char* name) const {
 }
 
 bool Tfrmdzyhp_rkdj::checkEntries(bool lines) {
-    // A typed supplier must have been resolved to a code: no note and no
-    // account row with an unknown supplier.
-    if (!header("Cmbgys").isEmpty() && Text::trim(m_supplierCode->text()).isEmpty()) {
-        Msg::warning(UnknownSupplier, QStringLiteral("提醒"));
-        m_supplier->setFocus();
-        return false;
-    }
+    // The boxes are resolved again here: a save by an accelerator or the
+    // closing question never passed through the exit of the box last typed
+    // in, and the supplier's text may have changed since its code was found.
+    LocateFocusedByPyjm(this);
+    if (!CmbgysExit()) return false;
     if (header("Cmbjsr").isEmpty()) {
         Msg::info(QStringLiteral("请选择经手人！"));
         m_handler->setFocus();
@@ -537,7 +507,10 @@ bool Tfrmdzyhp_rkdj::saveNote() {
     const Inbound::SaveResult r = Inbound::save(note);
     busy.release();
     if (!r.ok) {
-        Msg::exception(r.error);
+        if (r.error == Suppliers::UnknownSupplier)
+            Msg::warning(r.error, QStringLiteral("提醒"));
+        else
+            Msg::exception(r.error);
         return false;
     }
     Msg::info(QStringLiteral("保存成功！如需要查询请通过入库单查询进入。"));

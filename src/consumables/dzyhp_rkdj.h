@@ -37,7 +37,9 @@ class Tfrmdzyhp_rkdj : public QDialog {
     // pick lists, the pending lines left under this number.
     void FormShow();
     void DTrkrqChange();
-    void CmbgysExit();
+    // Resolves the supplier box (when it is left and on every path that
+    // saves); false when its text names no single supplier.
+    bool CmbgysExit();
     // The handler completed to the first staff member whose initials hold the text.
     void CmbjsrExit();
     void BtnSelectGysClick();

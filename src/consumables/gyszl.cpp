@@ -16,7 +16,9 @@
 #include "widgets/datagrid.h"
 #include "widgets/listroutines.h"
 
+#include <QComboBox>
 #include <QHeaderView>
+#include <QLabel>
 #include <QTableView>
 #include <QToolBar>
 #include <QToolButton>
@@ -184,4 +186,41 @@ void Tfrmgyszl::DBGridEh1DblClick(int row) {
         TBtnChoiceClick();
     else
         TBtnModifyClick();
+}
+
+Suppliers::FieldMatch::Outcome ResolveSupplierBox(QComboBox* box, QLabel* code, QWidget* pickButton,
+                                                  const QString& quoteMessage) {
+    using Outcome = Suppliers::FieldMatch::Outcome;
+    Suppliers::FieldMatch found;
+    try {
+        found = Suppliers::resolveField(box->currentText(), code->text());
+    } catch (const DbError& e) {
+        code->clear();
+        Msg::exception(e.message());
+        // Nothing was found: the box holds no supplier code.
+        return Outcome::None;
+    }
+    code->setText(found.code);
+    switch (found.outcome) {
+    case Outcome::Empty:
+        break;
+    case Outcome::One:
+        box->setEditText(found.name);
+        break;
+    case Outcome::Quote:
+        Msg::warning(quoteMessage, QStringLiteral("失败"));
+        box->setFocus();
+        break;
+    case Outcome::None:
+        // The typed name stays for correction.
+        Msg::warning(Suppliers::UnknownSupplier, QStringLiteral("提醒"));
+        box->setFocus();
+        break;
+    case Outcome::Several:
+        box->setEditText(QString());
+        Msg::info(QStringLiteral("存在多个符合该条件的供应商记录，请使用\r\r后面的选择按钮具体选择！"));
+        if (pickButton) pickButton->setFocus();
+        break;
+    }
+    return found.outcome;
 }

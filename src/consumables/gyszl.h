@@ -3,12 +3,24 @@
 // deletes, searches, imports, prints and exports suppliers, opens a
 // supplier's account summary, and doubles as the supplier picker of the
 // inbound and outbound notes.
+#include "consumables/supplierrules.h"
+
 #include <QDialog>
 #include <QString>
 #include <QVariantList>
 
 class DataGrid;
+class QComboBox;
+class QLabel;
 class QToolButton;
+
+// The supplier box of a note and its hidden code label, resolved through
+// Suppliers::resolveField: one supplier fills both; none keeps the typed
+// name, several empty the box (the focus goes to `pickButton`), a quote is
+// refused (`quoteMessage`); the code is emptied unless one supplier was
+// found. Shows the outcome's message and returns the outcome.
+Suppliers::FieldMatch::Outcome ResolveSupplierBox(QComboBox* box, QLabel* code, QWidget* pickButton,
+                                                  const QString& quoteMessage);
 
 class Tfrmgyszl : public QDialog {
     Q_OBJECT

@@ -2,6 +2,7 @@
 
 #include "consumables/ledger.h"
 #include "consumables/pendinglines.h"
+#include "consumables/supplierrules.h"
 #include "db/kvdata.h"
 #include "db/sql.h"
 #include "db/text.h"
@@ -29,10 +30,13 @@ bool rekeyPending(const QString& oldNumber, const QString& newNumber, const QStr
 
 SaveResult save(const NoteHeader& in) {
     SaveResult r;
-    const QString gysbh = Text::trim(in.gysbh);
     const QString gysmc = Text::trim(in.gysmc);
+    // Without a supplier name the note has no supplier, whatever code the
+    // form still held; a name is written only beside the code of the
+    // supplier that carries it.
+    const QString gysbh = gysmc.isEmpty() ? QString() : Text::trim(in.gysbh);
     if (!gysmc.isEmpty() && gysbh.isEmpty()) {
-        r.error = QStringLiteral("没有该供应商的资料，请重新选择或先输入该供应商资料！");
+        r.error = Suppliers::UnknownSupplier;
         return r;
     }
     const bool cash = Text::trim(in.fkfs) == Cash;
@@ -41,6 +45,8 @@ SaveResult save(const NoteHeader& in) {
     QString error;
     const auto body = [&] {
         const QSqlDatabase db = DM->ADOC1();
+        if (!gysbh.isEmpty() && !Suppliers::namesSupplier(db, gysbh, gysmc))
+            throw DbError(Suppliers::UnknownSupplier);
         QList<Line> lines;
         QSqlQuery q = Sql::exec(
             db, QStringLiteral("select wpbh, sl, dj, zje from rkinfo where rkid_bak=? order by rowid"),
@@ -97,19 +103,6 @@ SaveResult save(const NoteHeader& in) {
     }
     r.ok = true;
     return r;
-}
-
-QList<std::pair<QString, QString>> matchSuppliers(const QString& text) {
-    const QString t = Text::trim(text);
-    QList<std::pair<QString, QString>> out;
-    QSqlQuery q =
-        Sql::exec(DM->ADOC1(),
-                  QStringLiteral("select bh, mc from gyszl where (pyjm like ? escape '\\') or (mc=?) "
-                                 "order by id"),
-                  {Text::likeContains(t), t});
-    while (q.next())
-        out.append({q.value(0).toString(), q.value(1).toString()});
-    return out;
 }
 
 Items::SaveResult addItemWithLine(const Items::ItemValues& v, Money dj, qint64 sl, const PendingKey& key) {

@@ -50,14 +50,12 @@ QString proposeNumber(const QDate& date, const QString& computerName);
 bool rekeyPending(const QString& oldNumber, const QString& newNumber, const QString& computerName,
                   QString* error);
 
-// Refuses a typed supplier that was not resolved to a code, a note without
-// lines, and a partial payment above the total; otherwise saves. A failure
+// Refuses a typed supplier that was not resolved to a code or whose code is
+// not the supplier of that name, a note without lines, and a partial
+// payment above the total; otherwise saves (without a supplier name no
+// code is written). A failure
 // at any step writes nothing.
 SaveResult save(const NoteHeader& note);
-
-// The suppliers a typed text names: pinyin initials containing it, or the
-// name equal to it (both bound), as (code, name) in table order. Throws DbError.
-QList<std::pair<QString, QString>> matchSuppliers(const QString& text);
 
 // A new item (stock and cost price 0) and its first pending line of the
 // note (quantity `sl` at `dj`), in one transaction: both or neither. A code

@@ -103,7 +103,7 @@ TLineEntryDialog::TLineEntryDialog(LineKind kind, LineTarget target, const NoteL
         m_pdsl->setToolTip(Count::CountedHint);
         if (countGiven) m_pdsl->setText(QString::number(line.pdsl));
         FieldCheck::installKeyFilter(m_pdsl, FieldCheck::Keys::DigitsAndMinus);
-        new ExitHook(m_pdsl, [this] { EdtpdslExit(); });
+        m_pdslExit = new ExitHook(m_pdsl, [this] { EdtpdslExit(); });
     } else {
         shown(QStringLiteral("产　　地"), "Edtcd", line.cd);
         shown(QStringLiteral("库存上限"), "Edtkcsx", QString::number(line.kcsx));
@@ -155,6 +155,10 @@ TLineEntryDialog::TLineEntryDialog(LineKind kind, LineTarget target, const NoteL
     } else {
         (kind == LineKind::Inbound ? m_dj : m_sl)->setFocus();
     }
+}
+
+TLineEntryDialog::~TLineEntryDialog() {
+    delete m_pdslExit;
 }
 
 QLineEdit* TLineEntryDialog::box(const char* name) const {

@@ -31,6 +31,9 @@ class TLineEntryDialog : public QDialog {
     // pick).
     TLineEntryDialog(LineKind kind, LineTarget target, const NoteLine& line, Writer writer,
                      QWidget* parent = nullptr, bool countGiven = true);
+    // Ends the exit check of 盘点数量 first: the focus leaves the box while
+    // the base classes take the dialog down, when this one is gone.
+    ~TLineEntryDialog() override;
 
     LineKind kind() const { return m_kind; }
     LineTarget target() const { return m_target; }
@@ -55,6 +58,7 @@ class TLineEntryDialog : public QDialog {
     QLineEdit* m_pdsl = nullptr;
     QLineEdit* m_yksl = nullptr;
     QLineEdit* m_ykje = nullptr;
+    QObject* m_pdslExit = nullptr;
 };
 
 // 该物品入库记录 of the line dialogs: "没有该物品的入库记录！" when no inbound

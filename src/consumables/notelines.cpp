@@ -86,7 +86,7 @@ qint64 sumOf(QSqlDatabase db, const QString& sql, const QVariantList& params) {
 const Tables& tables(LineKind kind) {
     static const Tables inbound{QStringLiteral("temprkwp"), QStringLiteral("rkinfo"), QStringLiteral("rkdh"),
                                 QStringLiteral("rkid_bak")};
-    static const Tables outbound{QStringLiteral("temprkwp"), QStringLiteral("ckinfo"), QStringLiteral("ckdh"),
+    static const Tables outbound{QStringLiteral("tempckwp"), QStringLiteral("ckinfo"), QStringLiteral("ckdh"),
                                  QStringLiteral("ckid_bak")};
     static const Tables count{QStringLiteral("tempkcpd"), QStringLiteral("pdinfo"), QStringLiteral("pddh"),
                               QStringLiteral("pdid_bak")};
@@ -141,8 +141,9 @@ qint64 appendToBasket(LineKind kind, const NoteLine& l) {
     } else {
         q = Sql::exec(
             scratch(),
-            QStringLiteral("insert into temprkwp (wpbh, wpmc, txm, ggxh, dw, dj, sl, zje) values (?, ?, "
-                           "?, ?, ?, ?, ?, ?)"),
+            QStringLiteral("insert into %1 (wpbh, wpmc, txm, ggxh, dw, dj, sl, zje) values (?, ?, ?, ?, "
+                           "?, ?, ?, ?)")
+                .arg(basketTable(kind)),
             {l.wpbh, l.wpmc, l.txm, l.ggxh, l.dw, l.dj.toDb(), l.sl, checkedAmount(l).toDb()});
     }
     return q.lastInsertId().toLongLong();

@@ -1,7 +1,8 @@
 #pragma once
 // The lines of the consumables notes before they are saved, without widgets.
-// Items are picked into a basket of the scratch database (`temprkwp` for
-// inbound and outbound notes, `tempkcpd` for stock counts); leaving the
+// Items are picked into a basket of the scratch database, one per kind of
+// note (`temprkwp` inbound, `tempckwp` outbound, `tempkcpd` stock counts), so
+// that rows one kind leaves behind are never offered to another; leaving the
 // picker moves the basket into pending lines of the open note (`rkinfo`,
 // `ckinfo`, `pdinfo`) keyed by the note number and the computer name, in one
 // transaction of the main connection. Basket rows and pending lines have no

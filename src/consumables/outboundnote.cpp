@@ -1,6 +1,7 @@
 #include "outboundnote.h"
 
 #include "consumables/ledger.h"
+#include "consumables/supplierrules.h"
 #include "db/kvdata.h"
 #include "db/sql.h"
 #include "db/text.h"
@@ -45,6 +46,7 @@ SaveResult save(const NoteHeader& in) {
     QString error;
     const auto body = [&] {
         const QSqlDatabase db = DM->ADOC1();
+        if (isReturn && !Suppliers::namesSupplier(db, gysbh, gysmc)) throw DbError(UnknownSupplier);
         QList<Line> lines;
         QSqlQuery q = Sql::exec(
             db, QStringLiteral("SELECT wpbh, sl, zje FROM ckinfo WHERE ckid_bak=? ORDER BY rowid"), {ownKey});

@@ -32,6 +32,56 @@ SaveResult inTransaction(const std::function<SaveOutcome(QSqlDatabase)>& body) {
 }
 } // namespace
 
+QList<std::pair<QString, QString>> match(const QString& text) {
+    const QString t = Text::trim(text);
+    QList<std::pair<QString, QString>> out;
+    QSqlQuery q =
+        Sql::exec(DM->ADOC1(),
+                  QStringLiteral("select bh, mc from gyszl where (pyjm like ? escape '\\') or (mc=?) "
+                                 "order by id"),
+                  {Text::likeContains(t), t});
+    while (q.next())
+        out.append({q.value(0).toString(), q.value(1).toString()});
+    return out;
+}
+
+FieldMatch resolveField(const QString& text, const QString& heldCode) {
+    FieldMatch m;
+    const QString t = Text::trim(text);
+    if (t.isEmpty()) return m;
+    const QString held = Text::trim(heldCode);
+    if (!held.isEmpty()) {
+        QSqlQuery q =
+            Sql::exec(DM->ADOC1(), QStringLiteral("select bh, mc from gyszl where bh=? and mc=?"), {held, t});
+        if (q.next()) {
+            m.outcome = FieldMatch::Outcome::One;
+            m.code = q.value(0).toString();
+            m.name = q.value(1).toString();
+            return m;
+        }
+    }
+    if (t.contains(QLatin1Char('\''))) {
+        m.outcome = FieldMatch::Outcome::Quote;
+        return m;
+    }
+    const QList<std::pair<QString, QString>> found = match(t);
+    if (found.isEmpty()) {
+        m.outcome = FieldMatch::Outcome::None;
+    } else if (found.size() > 1) {
+        m.outcome = FieldMatch::Outcome::Several;
+    } else {
+        m.outcome = FieldMatch::Outcome::One;
+        m.code = found.first().first;
+        m.name = found.first().second;
+    }
+    return m;
+}
+
+bool namesSupplier(QSqlDatabase db, const QString& code, const QString& name) {
+    return Sql::exists(db, QStringLiteral("select 1 from gyszl where bh=? and mc=?"),
+                       {Text::trim(code), Text::trim(name)});
+}
+
 SupplierValues trimmed(const SupplierValues& v) {
     return {Text::trim(v.bh), Text::trim(v.mc), Text::trim(v.pyjm), Text::trim(v.lxr),  Text::trim(v.lxdh),
             Text::trim(v.sj), Text::trim(v.cz), Text::trim(v.lxdz), Text::trim(v.yhzh), Text::trim(v.bz)};

@@ -5,6 +5,7 @@
 // them afterwards.
 #include "basedata/importfromexcel.h"
 
+#include <QList>
 #include <QSet>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -12,8 +13,11 @@
 #include <QVariantList>
 
 #include <optional>
+#include <utility>
 
 namespace Suppliers {
+
+inline const QString UnknownSupplier = QStringLiteral("没有该供应商的资料，请重新选择或先输入该供应商资料！");
 
 // The ten columns of a supplier, in the table's order after the id.
 struct SupplierValues {
@@ -47,6 +51,25 @@ SaveResult modifySupplier(qint64 id, const QString& oldCode, const SupplierValue
 // Deletes the supplier; notes, payments and its account row keep its code
 // and name. Throws DbError.
 void deleteSupplier(qint64 id);
+
+// The suppliers a typed text names: pinyin initials containing it, or the
+// name equal to it (both bound), as (code, name) in table order. Throws DbError.
+QList<std::pair<QString, QString>> match(const QString& text);
+
+// What the supplier box of a note names, given the code the form holds for
+// it. The held code stands while its supplier still carries the typed name;
+// any other text is looked up again (match). The forms run it when the box
+// is left and again on every path that saves, so that a name typed after
+// the code was found can never be stored beside that code.
+struct FieldMatch {
+    enum class Outcome { Empty, Quote, None, One, Several };
+    Outcome outcome = Outcome::Empty;
+    QString code, name; // One: the supplier named
+};
+FieldMatch resolveField(const QString& text, const QString& heldCode);
+// True when `code` is a supplier called `name` (as the database compares
+// names). Throws DbError.
+bool namesSupplier(QSqlDatabase db, const QString& code, const QString& name);
 
 // The supplier summary of the account rows: per code and name, the sums of
 // the six amounts; for one supplier name, or every supplier when `name` is

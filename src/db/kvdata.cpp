@@ -128,7 +128,13 @@ void TDM::ConnectTempDb() {
     if (db.isOpen()) return;
     db.setDatabaseName(scratchPath());
     if (!db.open()) throw DbError(db.lastError().text());
-    configureConnection(db);
+    try {
+        configureConnection(db);
+        Schema::upgradeScratch(db);
+    } catch (const DbError&) {
+        db.close();
+        throw;
+    }
 }
 
 void TDM::DisconnectTempDb() {

@@ -383,14 +383,12 @@ QList<Table> buildScratchTables() {
                                                 {"pzr", T},
                                                 {"bz", T},
                                                 {"ql_id", T}})});
-    t.append({QStringLiteral("temprkwp"), cols({{"wpbh", T},
-                                                {"wpmc", T},
-                                                {"txm", T},
-                                                {"ggxh", T},
-                                                {"dw", T},
-                                                {"dj", M},
-                                                {"sl", I},
-                                                {"zje", M}})});
+    // The picking baskets of the inbound and the outbound note: one table
+    // each, so that rows one kind leaves behind never reach the other.
+    const QList<Column> picked = cols(
+        {{"wpbh", T}, {"wpmc", T}, {"txm", T}, {"ggxh", T}, {"dw", T}, {"dj", M}, {"sl", I}, {"zje", M}});
+    t.append({QStringLiteral("temprkwp"), picked});
+    t.append({QStringLiteral("tempckwp"), picked});
     t.append({QStringLiteral("tempkcpd"), cols({{"wpbh", T},
                                                 {"wpmc", T},
                                                 {"txm", T},
@@ -896,6 +894,17 @@ void createMain(QSqlDatabase db) {
 
 void createScratch(QSqlDatabase db) {
     createTables(db, scratchTables());
+}
+
+void upgradeScratch(QSqlDatabase db) {
+    QSet<QString> present;
+    QSqlQuery q = Sql::exec(db, QStringLiteral("SELECT name FROM sqlite_master WHERE type='table'"));
+    while (q.next())
+        present.insert(q.value(0).toString().toLower());
+    QList<Table> missing;
+    for (const Table& t : scratchTables())
+        if (!present.contains(t.name.toLower())) missing.append(t);
+    if (!missing.isEmpty()) createTables(db, missing);
 }
 
 } // namespace Schema

@@ -73,6 +73,9 @@ void createScratch(QSqlDatabase db);
 // earlier versions has 0).
 inline constexpr int InitialsRefreshedVersion = 1;
 
+// Adds to a scratch database the tables that later versions added (the
+// outbound note's own picking basket); the rows it holds stay. Throws DbError.
+void upgradeScratch(QSqlDatabase db);
 // Adds to a main database the indexes that later versions added (the sort
 // orders of the asset list; the unique supplier and archived asset codes,
 // when the data holds no duplicate), once; quick when they are there. Below

@@ -1,5 +1,6 @@
 #include "basketform.h"
 
+#include "basedata/pyjm.h"
 #include "core/msg.h"
 #include "core/txn.h"
 #include "db/clock.h"
@@ -222,6 +223,9 @@ void TBasketBatchForm::showProblem(const EntryProblem& p) {
 }
 
 void TBasketBatchForm::BtnSaveClick() {
+    // The box the focus is in completes as leaving it would: the
+    // accelerator saves without taking the focus out.
+    LocateFocusedByPyjm(this);
     if (m_list->topLevelItemCount() == 0) {
         showProblem({m_design.emptySave, m_list->objectName()});
         return;

@@ -176,6 +176,9 @@ void Tfrmzcgl_zcdb::EdtdrbmButtonClick() {
 }
 
 void Tfrmzcgl_zcdb::BtnSaveClick() {
+    // The box the focus is in completes as leaving it would: the
+    // accelerator saves without taking the focus out.
+    LocateFocusedByPyjm(this);
     Transfer::Entry e{
         m_date->date(), m_drbm->text(), m_xcfdd->currentText(), m_xbgry->currentText(), m_dbr->text(),
         m_pzr->text(),  m_bz->text()};

@@ -613,6 +613,9 @@ void Tfrmzcgl_add::refuse(const AssetSave::Problem& problem) {
 }
 
 void Tfrmzcgl_add::BtnSaveClick() {
+    // The box the focus is in completes as leaving it would: the
+    // accelerator saves without taking the focus out.
+    LocateFocusedByPyjm(this);
     const AssetSave::CardValues v = cardValues();
     const bool batch = m_mode == AssetCardMode::Add && CheckBox1->isChecked();
     if (auto problem = AssetSave::validate(v, batch ? std::optional<QString>(Edtplzj->text()) : std::nullopt))

@@ -227,6 +227,48 @@ class TestPyjm : public QObject {
         QTRY_COMPARE(combo->currentText(), QStringLiteral("财务部"));
     }
 
+    // A save with the focus still in a box completes that box as leaving
+    // it would, and only that box; with the focus outside the window,
+    // nothing changes.
+    void focusedBoxCompletesOnSaving_data() {
+        QTest::addColumn<int>("focused"); // 0, 1: the boxes; 2: the plain edit
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("department box") << 0 << "财务部|zs";
+        QTest::newRow("custodian box") << 1 << "cwb|张三";
+        QTest::newRow("another control") << 2 << "cwb|zs";
+    }
+    void focusedBoxCompletesOnSaving() {
+        QFETCH(int, focused);
+        QFETCH(QString, expected);
+        TestDb t;
+        seed(t);
+        QWidget window;
+        auto* layout = new QVBoxLayout(&window);
+        auto* department = new QComboBox;
+        department->setEditable(true);
+        auto* custodian = new QLineEdit;
+        auto* other = new QLineEdit;
+        layout->addWidget(department);
+        layout->addWidget(custodian);
+        layout->addWidget(other);
+        LocateByPyjmOnExit(department, Pyjm::Department);
+        LocateByPyjmOnExit(custodian, Pyjm::Custodian);
+        window.show();
+        QApplication::setActiveWindow(&window);
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QWidget* target = QList<QWidget*>{department, custodian, other}[focused];
+        target->setFocus();
+        QTRY_VERIFY_WITH_TIMEOUT(target->hasFocus(), 60000);
+        department->setEditText(QStringLiteral("cwb"));
+        custodian->setText(QStringLiteral("zs"));
+        LocateFocusedByPyjm(&window);
+        QCOMPARE(department->currentText() + u'|' + custodian->text(), expected);
+        // Another window's boxes are not this one's.
+        QWidget stranger;
+        LocateFocusedByPyjm(&stranger);
+        QCOMPARE(department->currentText() + u'|' + custodian->text(), expected);
+    }
+
     void guardOnLeaving() {
         TestDb t;
         seed(t);

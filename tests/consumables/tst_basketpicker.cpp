@@ -3,6 +3,8 @@
 // criteria bound, the outbound availability and the count's difference, the
 // pending-line edit, and the item's inbound history.
 #include "consumables/basketpicker.h"
+#include "consumables/dzyhp_ckdj.h"
+#include "consumables/dzyhp_kcpd.h"
 #include "consumables/lineentry.h"
 #include "consumables/notelines.h"
 #include "consumables/rkinfohistory.h"
@@ -12,6 +14,7 @@
 #include "items.h"
 #include "widgets/datagrid.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
@@ -363,6 +366,85 @@ class TestBasketPicker : public QObject {
             picker.SubMenu_EditClick();
         }
         QCOMPARE(offered, QStringLiteral("4"));
+    }
+
+    // A row one kind of note leaves in its basket (a failed move, the
+    // program ending with the picker open) is offered by no other kind's
+    // picker: its basket is empty, its 确定 refuses, a move adds nothing;
+    // the row waits for its own kind.
+    void basketsOfEachKindStayApart_data() {
+        QTest::addColumn<int>("left");
+        QTest::newRow("inbound row") << int(LineKind::Inbound);
+        QTest::newRow("outbound row") << int(LineKind::Outbound);
+        QTest::newRow("count row") << int(LineKind::Count);
+    }
+    void basketsOfEachKindStayApart() {
+        QFETCH(int, left);
+        TestDb t;
+        insertItem({QStringLiteral("A1"), QStringLiteral("纸"), QString(), 10, 0, 0, 10000});
+        NoteLine l;
+        l.wpbh = QStringLiteral("A1");
+        l.sl = 50;
+        l.dj = money("1");
+        l.kcsl = 10;
+        l.pdsl = 50;
+        l.yksl = 40;
+        NoteLines::appendToBasket(LineKind(left), l);
+        const QHash<int, PendingKey> keys{
+            {int(LineKind::Inbound), {QStringLiteral("RK202403050001"), QStringLiteral("PC1")}},
+            {int(LineKind::Outbound), {QStringLiteral("CK202403050001"), QStringLiteral("PC1")}},
+            {int(LineKind::Count), {QStringLiteral("PD202403050001"), QStringLiteral("PC1")}}};
+        const auto config = [&](LineKind kind) {
+            if (kind == LineKind::Inbound) return InboundPickerConfig();
+            if (kind == LineKind::Outbound) return OutboundPickerConfig(keys[int(kind)]);
+            return CountPickerConfig();
+        };
+        const auto pending = [&] {
+            return Sql::count(t.db(),
+                              QStringLiteral("select (select count(*) from rkinfo) + (select count(*) "
+                                             "from ckinfo) + (select count(*) from pdinfo)"));
+        };
+        for (const LineKind other : {LineKind::Inbound, LineKind::Outbound, LineKind::Count}) {
+            if (int(other) == left) continue;
+            QCOMPARE(NoteLines::basketCount(other), qint64(0));
+            QCOMPARE(NoteLines::basketQuantity(other, QStringLiteral("A1")), qint64(0));
+            TBasketPicker picker(config(other), keys[int(other)]);
+            QCOMPARE(picker.basketGrid()->rowCount(), 0);
+            t.messages().clear();
+            picker.BtnokClick();
+            QCOMPARE(t.messages().texts(), QStringList{config(other).emptyOkMessage});
+            QCOMPARE(picker.moved(), 0);
+            QCOMPARE(NoteLines::moveBasket(other, keys[int(other)]), 0);
+            QCOMPARE(pending(), 0);
+        }
+        QCOMPARE(columnValues(t.db(), QStringLiteral("select kcsl from dzyhp")), QStringList{"10"});
+        // Its own kind still finds it.
+        TBasketPicker own(config(LineKind(left)), keys[left]);
+        QCOMPARE(own.basketGrid()->rowCount(), 1);
+        QCOMPARE(NoteLines::moveBasket(LineKind(left), keys[left]), 1);
+        QCOMPARE(pending(), 1);
+        QCOMPARE(NoteLines::basketCount(LineKind(left)), qint64(0));
+    }
+
+    // The count dialog taken down while it is shown with the focus in
+    // 盘点数量: the box's exit check does not run on what is left of it.
+    void countDialogDestroyedWhileShown() {
+        TestDb t;
+        NoteLine line;
+        line.wpbh = QStringLiteral("A1");
+        line.stock = 5;
+        auto* dialog =
+            new TLineEntryDialog(LineKind::Count, LineTarget::NewBasketRow, line, {}, nullptr, false);
+        dialog->show();
+        QApplication::setActiveWindow(dialog);
+        QVERIFY(QTest::qWaitForWindowActive(dialog));
+        QLineEdit* counted = edit(dialog, "Edtpdsl");
+        counted->setFocus();
+        QTRY_VERIFY_WITH_TIMEOUT(counted->hasFocus(), 60000);
+        // A text the exit check would refuse with a message.
+        counted->setText(QStringLiteral("abc"));
+        delete dialog;
+        QCOMPARE(t.messages().texts(), QStringList());
     }
 
     // The count's stock-only box ignores the criteria; 查询 ignores the box.

@@ -11,6 +11,7 @@
 #include "db/text.h"
 #include "fixture.h"
 #include "items.h"
+#include "notesave.h"
 #include "reports/printtemplate.h"
 #include "reports/reportpreview.h"
 #include "widgets/datagrid.h"
@@ -262,6 +263,65 @@ class TestInboundForm : public QObject {
         QCOMPARE(combo(&form, "Cmbgys")->currentText(), text);
         QCOMPARE(label(&form, "Lblgysbh"), code);
         QCOMPARE(t.messages().lastText(), message);
+    }
+
+    // The supplier typed over after its code was found, then saved with the
+    // focus still in the box (its exit never runs): by 完成's button, by its
+    // accelerator Alt+S and by the closing question's 是. Another supplier's
+    // name is resolved to that supplier; a name of none or of several is
+    // refused and nothing is written; G01 never stands beside another name.
+    void supplierTypedOverBeforeSaving_data() {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("saved"); // gysbh|gysmc of the note; empty: refused
+        QTest::addColumn<QString>("message");
+        const QString unknown = QStringLiteral("没有该供应商的资料，请重新选择或先输入该供应商资料！");
+        const QString saved = QStringLiteral("保存成功！如需要查询请通过入库单查询进入。");
+        for (const char* path : {"button", "accelerator", "closing"}) {
+            QTest::addRow("%s: another supplier's name", path) << path << "乙公司"
+                                                               << "G03|乙公司" << saved;
+            QTest::addRow("%s: an unknown name", path) << path << "丙公司"
+                                                       << "" << unknown;
+            QTest::addRow("%s: initials of several", path)
+                << path << "j"
+                << ""
+                << "存在多个符合该条件的供应商记录，请使用\r\r后面的选择按钮具体选择！";
+            QTest::addRow("%s: emptied", path) << path << " "
+                                               << "|" << saved;
+        }
+    }
+    void supplierTypedOverBeforeSaving() {
+        QFETCH(QString, path);
+        QFETCH(QString, typed);
+        QFETCH(QString, saved);
+        QFETCH(QString, message);
+        TestDb t;
+        seed(t.db());
+        Tfrmdzyhp_rkdj form;
+        addLines(form, {{"A1", 2, "5"}});
+        fillHeader(form);
+        QCOMPARE(label(&form, "Lblgysbh"), QStringLiteral("G01"));
+        const QString before = state();
+        QVERIFY2(saveWithFocusIn(form, combo(&form, "Cmbgys"), typed, path, t.messages(), message),
+                 qPrintable(t.messages().texts().join(u'/')));
+        if (saved.isEmpty()) {
+            QCOMPARE(state(), before);
+            QVERIFY(form.isVisible());
+            QVERIFY(!t.messages().texts().contains(
+                QStringLiteral("物品入库单：RK202403050001，保存后将不能再修改，是否确认？")));
+            return;
+        }
+        QCOMPARE(columnValues(t.db(), QStringLiteral("select gysbh||'|'||gysmc from rkd")),
+                 QStringList{saved});
+        const QString account =
+            columnValues(t.db(),
+                         QStringLiteral("select gysbh||'|'||yfje||'|'||yf from gysyfyt order by gysbh"))
+                .join(u',');
+        // G01's row is untouched; the resolved supplier's row holds the 10.
+        QCOMPARE(account, saved.startsWith(QLatin1String("G03"))
+                              ? QStringLiteral("G01|10000|0,G03|100000|100000")
+                              : QStringLiteral("G01|10000|0"));
+        QCOMPARE(Sql::count(t.db(), QStringLiteral("select count(*) from gysyfkinfo where gysbh='G01'")), 0);
     }
 
     // A new date draws new numbers and the listed lines follow the note.

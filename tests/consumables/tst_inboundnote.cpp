@@ -26,6 +26,11 @@ void addLine(const QString& rkdh, const QString& key, const QString& wpbh, qint6
               {rkdh, wpbh, price.toDb(), sl, (price * sl).toDb(), key});
 }
 Inbound::NoteHeader note(const QString& fkfs, const char* partial = "0") {
+    // The suppliers a header may name: G01 甲公司 (the header's) and G03 乙公司.
+    Sql::exec(
+        DM->ADOC1(),
+        QStringLiteral("insert into gyszl (bh, mc, pyjm) select * from (select 'G01', '甲公司', 'JGS' "
+                       "union all select 'G03', '乙公司', 'YGS') where not exists (select 1 from gyszl)"));
     Inbound::NoteHeader n;
     n.rkdh = QStringLiteral("RK202403050001");
     n.computerName = Pc;
@@ -75,15 +80,22 @@ class TestInboundNote : public QObject {
     }
 
     // Cash without a supplier: a payment record, no account row; two lines of
-    // one item from an empty stock average to 7.5.
+    // one item from an empty stock average to 7.5. A code the form still
+    // held after its name was emptied is not written either.
+    void cashWithoutSupplier_data() {
+        QTest::addColumn<QString>("heldCode");
+        QTest::newRow("no code") << "";
+        QTest::newRow("code left behind") << "G01";
+    }
     void cashWithoutSupplier() {
+        QFETCH(QString, heldCode);
         TestDb t;
         insertItem({QStringLiteral("A1"), QStringLiteral("纸")});
         const QString key = QStringLiteral("RK202403050001") + Pc;
         addLine(QStringLiteral("RK202403050001"), key, QStringLiteral("A1"), 10, "6.00");
         addLine(QStringLiteral("RK202403050001"), key, QStringLiteral("A1"), 10, "9.00");
         Inbound::NoteHeader n = note(Inbound::Cash);
-        n.gysbh.clear();
+        n.gysbh = heldCode;
         n.gysmc.clear();
         const Inbound::SaveResult r = Inbound::save(n);
         QVERIFY2(r.ok, qPrintable(r.error));
@@ -147,6 +159,11 @@ class TestInboundNote : public QObject {
         QTest::addColumn<QString>("message");
         QTest::newRow("unresolved supplier") << "supplier"
                                              << "没有该供应商的资料，请重新选择或先输入该供应商资料！";
+        QTest::newRow("code beside another supplier's name")
+            << "other name"
+            << "没有该供应商的资料，请重新选择或先输入该供应商资料！";
+        QTest::newRow("supplier deleted meanwhile") << "gone"
+                                                    << "没有该供应商的资料，请重新选择或先输入该供应商资料！";
         QTest::newRow("no lines") << "lines"
                                   << "表格内还没有选择入库明细物品！";
         QTest::newRow("partial above total") << "partial"
@@ -180,6 +197,9 @@ class TestInboundNote : public QObject {
         Inbound::NoteHeader n =
             note(QStringLiteral("挂帐"), fault == QLatin1String("partial") ? "21.0001" : "10");
         if (fault == QLatin1String("supplier")) n.gysbh = QStringLiteral("  ");
+        if (fault == QLatin1String("other name")) n.gysmc = QStringLiteral("乙公司");
+        if (fault == QLatin1String("gone"))
+            Sql::exec(t.db(), QStringLiteral("delete from gyszl where bh='G01'"));
         if (fault == QLatin1String("fk")) n.fkdh = QStringLiteral("FK202403059999");
         const QString before = state();
         const Inbound::SaveResult r = Inbound::save(n);

@@ -13,6 +13,7 @@
 #include "db/sql.h"
 #include "fixture.h"
 #include "items.h"
+#include "notesave.h"
 #include "reports/printtemplate.h"
 #include "reports/reportpreview.h"
 #include "widgets/datagrid.h"
@@ -34,6 +35,12 @@ const QDate Day(2024, 3, 5);
 void addSupplier(const char* bh, const char* mc, const char* pyjm) {
     Sql::exec(DM->ADOC1(), QStringLiteral("insert into gyszl (bh, mc, pyjm) values (?, ?, ?)"),
               {QString::fromUtf8(bh), QString::fromUtf8(mc), QString::fromUtf8(pyjm)});
+}
+// Two whose initials start with J, one by YGS.
+void addThreeSuppliers() {
+    addSupplier("G01", "甲公司", "JGS");
+    addSupplier("G02", "甲方", "JF");
+    addSupplier("G03", "乙公司", "YGS");
 }
 // A pending line of the form's note, as the picker leaves it.
 void addLine(Tfrmdzyhp_ckdj& form, const QString& wpbh, qint64 sl, const char* dj) {
@@ -107,9 +114,7 @@ class TestOutboundForm : public QObject {
         QFETCH(QString, expected);
         QFETCH(QString, message);
         TestDb t;
-        addSupplier("G01", "甲公司", "JGS");
-        addSupplier("G02", "甲方", "JF");
-        addSupplier("G03", "乙公司", "YGS");
+        addThreeSuppliers();
         Tfrmdzyhp_ckdj form;
         QCOMPARE(mode(form), QStringLiteral("领 用 人|-|-|dept|deptpicker||"));
         combo(&form, "Cmblybm")->setEditText(QStringLiteral("办公室"));
@@ -195,6 +200,73 @@ class TestOutboundForm : public QObject {
                                                                    : QStringList());
         QCOMPARE(Sql::count(t.db(), QStringLiteral("select count(*) from ckd")), 0);
         QCOMPARE(columnValues(t.db(), QStringLiteral("select kcsl from dzyhp")), QStringList{"10"});
+    }
+
+    // The supplier typed over (a return: after its code was found; an issue:
+    // never resolved), then saved with the focus still in the box (its exit
+    // never runs): by 完成's button, by its accelerator Alt+S and by the
+    // closing question's 是. Another supplier's name becomes a return to that
+    // supplier; a name of none or of several is refused and nothing is
+    // written; G01 never stands beside another name.
+    void supplierTypedOverBeforeSaving_data() {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<bool>("fromReturn");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("saved"); // gysbh|gysmc|lyr|jsr of the note; empty: refused
+        QTest::addColumn<QString>("message");
+        const QString unknown = QStringLiteral("没有该供应商的资料，请重新选择或先输入该供应商资料！");
+        const QString saved = QStringLiteral("保存成功！如要查询请通过出库单查询进入。");
+        for (const char* path : {"button", "accelerator", "closing"}) {
+            for (const bool fromReturn : {true, false}) {
+                const char* mode = fromReturn ? "return" : "issue";
+                QTest::addRow("%s, %s: another supplier's name", path, mode) << path << fromReturn << "乙公司"
+                                                                             << "G03|乙公司||张三" << saved;
+                QTest::addRow("%s, %s: an unknown name", path, mode) << path << fromReturn << "丙公司"
+                                                                     << "" << unknown;
+                QTest::addRow("%s, %s: initials of several", path, mode)
+                    << path << fromReturn << "j"
+                    << ""
+                    << "存在多个符合该条件的供应商记录，请使用\r\r后面的选择按钮具体选择！";
+            }
+            QTest::addRow("%s, return: emptied", path) << path << true << ""
+                                                       << "||张三|" << saved;
+        }
+    }
+    void supplierTypedOverBeforeSaving() {
+        QFETCH(QString, path);
+        QFETCH(bool, fromReturn);
+        QFETCH(QString, typed);
+        QFETCH(QString, saved);
+        QFETCH(QString, message);
+        TestDb t;
+        addThreeSuppliers();
+        insertItem({QStringLiteral("A1"), QStringLiteral("纸"), QString(), 10});
+        Tfrmdzyhp_ckdj form;
+        fillIssue(form);
+        if (fromReturn) {
+            resolve(form, QStringLiteral("JGS"));
+            QCOMPARE(form.supplierCode(), QStringLiteral("G01"));
+        }
+        addLine(form, QStringLiteral("A1"), 2, "5");
+        QVERIFY2(saveWithFocusIn(form, combo(&form, "Cmbgys"), typed, path, t.messages(), message),
+                 qPrintable(t.messages().texts().join(u'/')));
+        const QString written =
+            columnValues(t.db(),
+                         QStringLiteral("select 'ckd:'||ifnull(gysbh,'')||'|'||ifnull(gysmc,'')||'|'||"
+                                        "ifnull(lyr,'')||'|'||ifnull(jsr,'') from ckd "
+                                        "union all select 'tk:'||gysbh||'|'||tkje from gysytkinfo "
+                                        "union all select 'account:'||gysbh||'|'||ytje from gysyfyt"))
+                .join(u',');
+        if (saved.isEmpty()) {
+            QCOMPARE(written, QString());
+            QCOMPARE(columnValues(t.db(), QStringLiteral("select kcsl from dzyhp")), QStringList{"10"});
+            QVERIFY(form.isVisible());
+            return;
+        }
+        QCOMPARE(written, saved.startsWith(QLatin1String("G03"))
+                              ? QStringLiteral("ckd:%1,tk:G03|100000,account:G03|100000").arg(saved)
+                              : QStringLiteral("ckd:%1").arg(saved));
+        QCOMPARE(columnValues(t.db(), QStringLiteral("select kcsl from dzyhp")), QStringList{"8"});
     }
 
     // A return to a supplier without an account row: "现付" of 100 creates

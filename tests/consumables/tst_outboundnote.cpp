@@ -31,11 +31,16 @@ void addLine(const QString& ckdh, const QString& key, const QString& wpbh, qint6
 void addBasketRow(const QString& wpbh, qint64 sl) {
     DM->ConnectTempDb();
     Sql::exec(DM->ADOC2(),
-              QStringLiteral("insert into temprkwp (wpbh, wpmc, txm, ggxh, dw, dj, sl, zje) "
+              QStringLiteral("insert into tempckwp (wpbh, wpmc, txm, ggxh, dw, dj, sl, zje) "
                              "values (?, '', '', '', '', 0, ?, 0)"),
               {wpbh, sl});
 }
 Outbound::NoteHeader note(const QString& gysmc, const QString& tkfs, const char* partial = "0") {
+    // The suppliers a header may name: G01 甲公司 (the header's) and G03 乙公司.
+    Sql::exec(
+        DM->ADOC1(),
+        QStringLiteral("insert into gyszl (bh, mc, pyjm) select * from (select 'G01', '甲公司', 'JGS' "
+                       "union all select 'G03', '乙公司', 'YGS') where not exists (select 1 from gyszl)"));
     Outbound::NoteHeader n;
     n.ckdh = No1;
     n.computerName = Pc;
@@ -173,6 +178,8 @@ class TestOutboundNote : public QObject {
         QTest::addColumn<QString>("fault");
         QTest::addColumn<QString>("message");
         QTest::newRow("return without a supplier code") << "supplier" << Outbound::UnknownSupplier;
+        QTest::newRow("code beside another supplier's name") << "other name" << Outbound::UnknownSupplier;
+        QTest::newRow("supplier deleted meanwhile") << "gone" << Outbound::UnknownSupplier;
         QTest::newRow("no lines") << "lines" << Outbound::NoLines;
         QTest::newRow("partial above total") << "partial" << Outbound::PartialAboveTotal;
         QTest::newRow("stock below the range on the second line") << "stock"
@@ -201,6 +208,9 @@ class TestOutboundNote : public QObject {
         Outbound::NoteHeader n = note(QStringLiteral("甲公司"), QStringLiteral("挂帐"),
                                       fault == QLatin1String("partial") ? "21.0001" : "10");
         if (fault == QLatin1String("supplier")) n.gysbh = QStringLiteral("  ");
+        if (fault == QLatin1String("other name")) n.gysmc = QStringLiteral("乙公司");
+        if (fault == QLatin1String("gone"))
+            Sql::exec(t.db(), QStringLiteral("delete from gyszl where bh='G01'"));
         if (fault == QLatin1String("tk")) n.tkdh = QStringLiteral("TK202403059999");
         if (fault == QLatin1String("ck")) {
             n.ckdh = QStringLiteral("CK202403059999");

@@ -187,12 +187,29 @@ class TestSchema : public QObject {
                  QStringLiteral("GZFGS"));
     }
 
+    // A scratch database of an earlier version, without the outbound
+    // note's basket: connecting adds the table; the rows the other baskets
+    // hold stay where they are.
+    void olderScratchDatabaseGainsItsTables() {
+        TestDb t;
+        t.dm().ConnectTempDb();
+        Sql::exec(t.dm().ADOC2(), QStringLiteral("DROP TABLE tempckwp"));
+        Sql::exec(t.dm().ADOC2(), QStringLiteral("INSERT INTO temprkwp (wpbh, sl) VALUES ('A''1', 5)"));
+        t.dm().DisconnectTempDb();
+        t.dm().ConnectTempDb();
+        QVERIFY(tablesOf(t.dm().ADOC2()).contains(QStringLiteral("tempckwp")));
+        QCOMPARE(t.dm().ADOC2().record(QStringLiteral("tempckwp")).count(), 8);
+        QCOMPARE(columnValues(t.dm().ADOC2(), QStringLiteral("SELECT wpbh||'|'||sl FROM temprkwp")),
+                 QStringList{QStringLiteral("A'1|5")});
+        QCOMPARE(Sql::count(t.dm().ADOC2(), QStringLiteral("SELECT count(*) FROM tempckwp")), 0);
+    }
+
     void tableCounts() {
         TestDb t;
         QCOMPARE(tablesOf(t.db()).size(), 44);
         t.dm().ConnectTempDb();
-        QCOMPARE(tablesOf(t.dm().ADOC2()),
-                 QStringList({"tempkcpd", "temprkwp", "tempzcdb", "tempzcgh", "tempzcjc", "tempzcql"}));
+        QCOMPARE(tablesOf(t.dm().ADOC2()), QStringList({"tempckwp", "tempkcpd", "temprkwp", "tempzcdb",
+                                                        "tempzcgh", "tempzcjc", "tempzcql"}));
     }
 
     void columnsMatchDefinition() {

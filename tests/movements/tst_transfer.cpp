@@ -351,6 +351,45 @@ class TestTransfer : public QObject {
         Clock::reset();
     }
 
+    // Saved by the accelerator Alt+S with the focus still in the box typed
+    // in: the box completes as leaving it would before the save.
+    void acceleratorCompletesTheBoxTypedIn_data() {
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QString>("card");
+        QTest::newRow("调入部门") << "Edtdrbm"
+                                  << "技术部/机房/ls";
+        QTest::newRow("现保管人员") << "Cmbxbgry"
+                                    << "jsb/机房/李四";
+    }
+    void acceleratorCompletesTheBoxTypedIn() {
+        QFETCH(QString, box);
+        QFETCH(QString, card);
+        TestDb t;
+        Sql::exec(
+            DM->ADOC1(),
+            QStringLiteral("INSERT INTO bmfl (id, bm_name, pyjm, pid) VALUES (50, '技术部', 'JSB', 0)"));
+        Sql::exec(DM->ADOC1(), QStringLiteral("INSERT INTO bgry (ygxm, pyjm) VALUES ('李四', 'LS')"));
+        insertCard(QStringLiteral("A1"), QStringLiteral("电脑"), QStringLiteral("财务部"),
+                   QStringLiteral("一楼"), QStringLiteral("王五"));
+        DataGrid assets;
+        openAssetList(assets);
+        Tfrmzcgl_zcdb form(MovementMode::New, &assets);
+        findWidget<QComboBox>(&form, "Cmbxcfdd")->setEditText(QStringLiteral("机房"));
+        findWidget<QLineEdit>(&form, "Edtdbr")->setText(QStringLiteral("张三"));
+        form.show();
+        QApplication::setActiveWindow(&form);
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        QWidget* typedIn = findWidget<QWidget>(&form, box);
+        typedIn->setFocus();
+        QTRY_VERIFY_WITH_TIMEOUT(typedIn->hasFocus(), 60000);
+        // Both typed as initials; only the box with the focus is completed.
+        findWidget<QLineEdit>(&form, "Edtdrbm")->setText(QStringLiteral("jsb"));
+        findWidget<QComboBox>(&form, "Cmbxbgry")->setEditText(QStringLiteral("ls"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_S, Qt::AltModifier);
+        QTRY_COMPARE_WITH_TIMEOUT(t.messages().lastText(), QStringLiteral("资产调拨登记成功！"), 60000);
+        QCOMPARE(TestTransfer::card(QStringLiteral("A1")), card);
+    }
+
     // The voucher prints the saved record by its id, not the records whose
     // typed values look the same.
     void voucherSelectsTheSavedRecord() {

@@ -321,6 +321,44 @@ class TestZcglAdd : public QObject {
         QCOMPARE(assetCount(t.db()), 1);
     }
 
+    // Saved by the accelerator Alt+S with the focus still in 使用部门 or
+    // 保管人员 typed as initials: the box completes as leaving it would.
+    void acceleratorCompletesTheBoxTypedIn_data() {
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("使用部门") << "Cmbsybm"
+                                  << "cwb"
+                                  << "财务部|张三";
+        QTest::newRow("保管人员") << "Cmbbgry"
+                                  << "ls"
+                                  << "财务部|李四";
+    }
+    void acceleratorCompletesTheBoxTypedIn() {
+        QFETCH(QString, box);
+        QFETCH(QString, typed);
+        QFETCH(QString, stored);
+        TestDb t;
+        setAutoCode(t.db(), false);
+        Sql::exec(t.db(), QStringLiteral(
+                              "INSERT INTO bmfl (id, bm_name, pyjm, pid) VALUES (50, '财务部', 'CWB', 0)"));
+        Sql::exec(t.db(), QStringLiteral("INSERT INTO bgry (ygxm, pyjm) VALUES ('李四', 'LS')"));
+        Tfrmzcgl_add card(AssetCardMode::Add, nullptr);
+        card.show();
+        QApplication::setActiveWindow(&card);
+        QVERIFY(QTest::qWaitForWindowActive(&card));
+        fillValid(card, QStringLiteral("A1"));
+        auto* typedIn = card.findChild<QComboBox*>(box);
+        typedIn->setFocus();
+        QTRY_VERIFY_WITH_TIMEOUT(typedIn->hasFocus(), 60000);
+        typedIn->setEditText(typed);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_S, Qt::AltModifier);
+        QTRY_COMPARE_WITH_TIMEOUT(t.messages().lastText(), QStringLiteral("资产〖台式电脑〗信息录入成功！"),
+                                  60000);
+        QCOMPARE(columnValues(t.db(), QStringLiteral("SELECT sybm||'|'||bgry FROM zcinfo")),
+                 QStringList{stored});
+    }
+
     void batchAddWritesSuccessiveCodes() {
         TestDb t;
         setRule(t.db(), QStringLiteral("ZC"));
