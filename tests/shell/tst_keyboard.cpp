@@ -329,6 +329,83 @@ class TestKeyboard : public QObject {
         QCOMPARE(category->text(), QStringLiteral("办公'家具"));
     }
 
+    // Every picker of a field opens from the field with F4 (and Alt+Down
+    // where the field is no drop-down list); a picker button beside a field
+    // is not a stop of its own for Tab and Enter.
+    void pickersOpenFromTheField_data() {
+        QTest::addColumn<QString>("form");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("button");
+        QTest::newRow("inbound supplier") << "Tfrmdzyhp_rkdj"
+                                          << "Cmbgys"
+                                          << "BtnSelectGys";
+        QTest::newRow("inbound handler") << "Tfrmdzyhp_rkdj"
+                                         << "Cmbjsr"
+                                         << "BtnSelectJsr";
+        QTest::newRow("outbound supplier") << "Tfrmdzyhp_ckdj"
+                                           << "Cmbgys"
+                                           << "BtnSelectGys";
+        QTest::newRow("outbound receiver") << "Tfrmdzyhp_ckdj"
+                                           << "Cmblyr_or_jsr"
+                                           << "BtnSelectlyr";
+        QTest::newRow("outbound department") << "Tfrmdzyhp_ckdj"
+                                             << "Cmblybm"
+                                             << "BtnSelectbm";
+        QTest::newRow("count counter") << "Tfrmdzyhp_kcpd"
+                                       << "Cmbpdr"
+                                       << "BtnSelectPdr";
+        QTest::newRow("split department") << "Tfrmzcgl_chaifen"
+                                          << "Edtnewsybm"
+                                          << "";
+        QTest::newRow("split place") << "Tfrmzcgl_chaifen"
+                                     << "Edtnewcfdd"
+                                     << "";
+        QTest::newRow("split custodian") << "Tfrmzcgl_chaifen"
+                                         << "Edtnewbgry"
+                                         << "";
+        QTest::newRow("lending department") << "Tfrmzcgl_zcjc"
+                                            << "Edtjybm"
+                                            << "";
+        QTest::newRow("batch lending department") << "Tfrmzcgl_zcjc_batch"
+                                                  << "Edtjybm"
+                                                  << "";
+        QTest::newRow("transfer department") << "Tfrmzcgl_zcdb new"
+                                             << "Edtdrbm"
+                                             << "";
+        QTest::newRow("batch transfer department") << "Tfrmzcgl_zcdb_batch"
+                                                   << "Edtdrbm"
+                                                   << "";
+        QTest::newRow("card category") << "Tfrmzcgl_add add"
+                                       << "Edtssfl"
+                                       << "";
+    }
+    void pickersOpenFromTheField() {
+        QFETCH(QString, form);
+        QFETCH(QString, field);
+        QFETCH(QString, button);
+        FormEnvPtr env = makeFormEnv();
+        ModalRecorder modals([](QDialog*) { return int(QDialog::Rejected); });
+        std::unique_ptr<QWidget> w(formNamed(form)->make(*env));
+        QVERIFY(showActive(w.get()));
+        auto* box = w->findChild<QWidget*>(field);
+        QVERIFY2(box, qPrintable(field));
+        if (!button.isEmpty()) {
+            auto* b = w->findChild<QAbstractButton*>(button);
+            QVERIFY2(b, qPrintable(button));
+            QVERIFY(!(b->focusPolicy() & Qt::TabFocus));
+        }
+        box->setFocus();
+        QTRY_COMPARE_WITH_TIMEOUT(focused(), box, 60000);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F4);
+        QCOMPARE(modals.opened.size(), 1);
+        if (!qobject_cast<QComboBox*>(box)) {
+            box->setFocus();
+            QTRY_COMPARE_WITH_TIMEOUT(focused(), box, 60000);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down, Qt::AltModifier);
+            QCOMPARE(modals.opened.size(), 2);
+        }
+    }
+
     // A date box takes one Tab forwards and one Shift+Tab back, whichever
     // part of the date the cursor stood in.
     void dateBoxTakesOneTab_data() {
