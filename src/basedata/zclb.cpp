@@ -90,6 +90,8 @@ Tfrmzclb::Tfrmzclb(bool pickerMode, QWidget* parent)
     setWindowTitle(QStringLiteral("资产分类设置"));
     m_tree->setAccessibleName(RootName);
     m_tree->setContextMenuPolicy(Qt::ActionsContextMenu);
+    // Picking: Enter (or a double click) on a category chooses it.
+    if (pickerMode) connect(m_tree, &QTreeWidget::itemActivated, this, [this] { BtnSelectClick(); });
     const std::pair<QString, void (Tfrmzclb::*)()> popup[] = {
         {QStringLiteral("新建资产分类"), &Tfrmzclb::BtnAddlbClick},
         {QStringLiteral("修改资产分类"), &Tfrmzclb::BtnEdtlbClick},

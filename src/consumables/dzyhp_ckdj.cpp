@@ -13,6 +13,7 @@
 #include "consumables/partialsettle.h"
 #include "consumables/supplierrules.h"
 #include "core/checkright.h"
+#include "core/keyboardentry.h"
 #include "core/modal.h"
 #include "core/msg.h"
 #include "core/share.h"
@@ -101,6 +102,10 @@ Tfrmdzyhp_ckdj::Tfrmdzyhp_ckdj(QWidget* parent) : TNoteForm(LineKind::Outbound, 
     QPushButton* selectPerson = pickerButton(this, "BtnSelectlyr", QStringLiteral("选择人员"));
     m_lybm = comboBox(this, "Cmblybm", QStringLiteral("输入部门的首拼快速查找"));
     m_selectBm = pickerButton(this, "BtnSelectbm", QStringLiteral("选择领用部门"));
+    // F4 in a box opens its picker; Tab and Enter go on to the next box.
+    KeyboardEntry::attachPickerButton(m_gys, m_selectGys);
+    KeyboardEntry::attachPickerButton(m_person, selectPerson);
+    KeyboardEntry::attachPickerButton(m_lybm, m_selectBm);
     m_tkfs = new QComboBox(this);
     m_tkfs->setObjectName(QStringLiteral("Cmbtkfs"));
     m_tkfs->addItems({Outbound::Cash, Outbound::OnAccount});

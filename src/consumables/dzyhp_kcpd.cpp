@@ -5,6 +5,7 @@
 #include "basedata/pyjm.h"
 #include "consumables/countnote.h"
 #include "consumables/lineentry.h"
+#include "core/keyboardentry.h"
 #include "core/modal.h"
 #include "core/msg.h"
 #include "core/share.h"
@@ -80,6 +81,8 @@ Tfrmdzyhp_kcpd::Tfrmdzyhp_kcpd(QWidget* parent) : TNoteForm(LineKind::Count, Tex
     LocateByPyjmOnExit(m_pdr, PersonLookup,
                        QStringLiteral("盘点人栏内数值里不能出现引号，否则无法快速定位！"));
     connect(selectPdr, &QPushButton::clicked, this, &Tfrmdzyhp_kcpd::BtnSelectPdrClick);
+    // F4 in the box opens the picker; Tab and Enter go on to the next box.
+    KeyboardEntry::attachPickerButton(m_pdr, selectPdr);
     FormShow();
 }
 

@@ -13,6 +13,7 @@
 #include "core/checkright.h"
 #include "core/enterkey.h"
 #include "core/icons.h"
+#include "core/keyboardentry.h"
 #include "core/modal.h"
 #include "core/msg.h"
 #include "core/share.h"
@@ -123,6 +124,9 @@ Tfrmdzyhp_rkdj::Tfrmdzyhp_rkdj(QWidget* parent) : QDialog(parent) {
     m_handler->setEditable(true);
     m_handler->setToolTip(QStringLiteral("输入保管人员的首拼快速查找"));
     auto* pickHandler = ellipsis("BtnSelectJsr", QStringLiteral("选择经手人"), this);
+    // F4 in the box opens its picker; Tab and Enter go on to the next box.
+    KeyboardEntry::attachPickerButton(m_supplier, pickSupplier);
+    KeyboardEntry::attachPickerButton(m_handler, pickHandler);
     m_settlement = new QComboBox(this);
     m_settlement->setObjectName(QStringLiteral("Cmbfkfs"));
     m_settlement->addItems({Inbound::Cash, QStringLiteral("挂帐")});

@@ -100,11 +100,12 @@ TSettleDialog::TSettleDialog(Settlement::Side side, const QString& noteNumber, Q
     layout->addWidget(m_supplierCode);
     layout->addLayout(buttons);
 
+    // The handler is chosen first, then the amount and the remark.
     setTabOrder(m_jsr, m_amount);
     setTabOrder(m_amount, m_bz);
     setTabOrder(m_bz, ok);
     setTabOrder(ok, close);
-    FocusNextOnEnter::install(this);
+    FocusNextOnEnter::install(this, FocusNextOnEnter::TabOrder::Kept);
 
     // FormShow: the record's number of today, the handlers.
     try {

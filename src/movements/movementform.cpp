@@ -1,6 +1,7 @@
 #include "movementform.h"
 
 #include "core/dialogbuttons.h"
+#include "core/keyboardentry.h"
 #include "core/msg.h"
 #include "db/kvdata.h"
 #include "reports/printtemplate.h"
@@ -27,6 +28,9 @@ QLineEdit* readOnlyEdit(QWidget* parent, const QString& name) {
     e->setObjectName(name);
     e->setReadOnly(true);
     e->setStyleSheet(QStringLiteral("background: palette(window)"));
+    // Shown, not filled in: Tab and Enter pass it by; the mouse can still
+    // select its text.
+    e->setFocusPolicy(Qt::ClickFocus);
     return e;
 }
 
@@ -73,6 +77,7 @@ void addPickerButton(QLineEdit* edit, const QString& hint) {
     a->setObjectName(edit->objectName() + QStringLiteral("Button"));
     a->setToolTip(QStringLiteral("选择部门"));
     edit->setToolTip(hint);
+    KeyboardEntry::openPickerOnKey(edit, [a] { a->trigger(); });
 }
 
 Buttons buttons(QDialog* form, const QString& saveText) {

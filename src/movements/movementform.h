@@ -35,7 +35,7 @@ QLabel* numberLabel(QWidget* parent, const QString& name);
 QLabel* addRow(QFormLayout* form, const QString& caption, QWidget* field, bool required = false);
 
 // A button inside the edit's right end (its objectName is the edit's plus
-// "Button"), hint shown on the edit.
+// "Button"), hint shown on the edit; F4 or Alt+Down in the edit presses it.
 void addPickerButton(QLineEdit* edit, const QString& hint);
 
 struct Buttons {

@@ -126,7 +126,7 @@ void Tfrmzcgl_zcdb::FormShow() {
         const QSignalBlocker quiet(m_date);
         m_date->setDate(Clock::today());
         proposeNumber();
-        m_drbm->setFocus();
+        m_date->setFocus();
     } else {
         setWindowTitle(QStringLiteral("资产调拨记录修改"));
         m_navigation->show();

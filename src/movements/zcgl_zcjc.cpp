@@ -119,7 +119,7 @@ void Tfrmzcgl_zcjc::FormShow() {
         }
         proposeNumber();
         field("Edtjysl")->setText(QStringLiteral("1"));
-        field("Edtjybm")->setFocus();
+        m_date->setFocus();
     } else {
         setWindowTitle(QStringLiteral("资产借出记录修改"));
         m_save->setText(QStringLiteral("确定(&S)"));

@@ -99,7 +99,7 @@ void Tfrmzcgl_zcql::FormShow() {
         Msg::exception(e.message());
     }
     m_qlfs->setCurrentIndex(-1);
-    m_qlfs->setFocus();
+    m_date->setFocus();
 }
 
 void Tfrmzcgl_zcql::DTqlrqChange() {

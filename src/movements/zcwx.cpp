@@ -77,7 +77,7 @@ void Tfrmzcwx::FormShow() {
                 ->setText(m_list->value(row, QLatin1String(f[1])).toString());
         m_date->setDate(Clock::today());
         findChild<QLineEdit*>(QStringLiteral("Edtwxfy"))->setText(QStringLiteral("0"));
-        findChild<QLineEdit*>(QStringLiteral("Edtxlyy"))->setFocus();
+        m_date->setFocus();
     } else {
         setWindowTitle(QStringLiteral("资产维修记录修改"));
         m_navigation->show();

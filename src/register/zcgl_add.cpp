@@ -12,6 +12,7 @@
 #include "basedata/treepicker.h"
 #include "basedata/zclb.h"
 #include "core/checkright.h"
+#include "core/keyboardentry.h"
 #include "core/modal.h"
 #include "core/msg.h"
 #include "core/screenfit.h"
@@ -156,13 +157,18 @@ QLineEdit* makeDateText(QWidget* parent, const QString& name) {
         calendar->setAttribute(Qt::WA_DeleteOnClose);
         const QDate d = Clock::parseDate(Text::trim(edit->text()));
         calendar->setSelectedDate(d.isValid() ? d : Clock::today());
-        QObject::connect(calendar, &QCalendarWidget::clicked, edit, [edit, calendar](const QDate& date) {
+        const auto take = [edit, calendar](const QDate& date) {
             edit->setText(Clock::dateText(date));
             calendar->close();
-        });
+        };
+        // A click on a day, or Enter on the day chosen with the arrow keys.
+        QObject::connect(calendar, &QCalendarWidget::clicked, edit, take);
+        QObject::connect(calendar, &QCalendarWidget::activated, edit, take);
         calendar->move(edit->mapToGlobal(QPoint(0, edit->height())));
         calendar->show();
+        calendar->setFocus(Qt::PopupFocusReason);
     });
+    KeyboardEntry::openPickerOnKey(edit, [pick] { pick->trigger(); });
     return edit;
 }
 
@@ -302,6 +308,9 @@ void Tfrmzcgl_add::buildControls() {
         Edtssfl->addAction(style()->standardIcon(QStyle::SP_FileDialogListView), QLineEdit::TrailingPosition);
     chooseCategory->setObjectName(QStringLiteral("EdtssflButton"));
     connect(chooseCategory, &QAction::triggered, this, &Tfrmzcgl_add::EdtssflButtonClick);
+    // The field is read-only: F4, Alt+Down or Space opens the category picker.
+    KeyboardEntry::openPickerOnKey(
+        Edtssfl, [chooseCategory] { chooseCategory->trigger(); }, KeyboardEntry::SpaceOpens);
     Cmbzjff->addItems(AssetFilter::depreciationMethods());
     Cmbzjff->setCurrentIndex(-1);
     Cmbsybm->setToolTip(QStringLiteral("输入部门的首拼可以快速定位"));
@@ -395,11 +404,14 @@ void Tfrmzcgl_add::connectChecks() {
     for (const QList<FieldDef>* list : {&upperFields(), &customFields()})
         for (const FieldDef& f : *list)
             chain << m_fields.value(f.column);
-    chain << Edtbz;
+    // Then the registration box as it shows: 登记日期 and 登记人 on one row,
+    // the memo below them (the memo keeps Enter for its lines; Tab leaves
+    // it for the buttons).
+    chain << DTdjrq << Cmbdjr << Edtbz;
     for (int i = 0; i + 1 < chain.size(); ++i)
         MoveFocusOnEnter(chain[i], chain[i + 1]);
-    MoveFocusOnEnter(DTdjrq, Cmbdjr);
-    MoveFocusOnEnter(Cmbdjr, findChild<QPushButton*>(QStringLiteral("BtnSave")));
+    for (int i = 0; i + 1 < chain.size(); ++i)
+        setTabOrder(chain[i], chain[i + 1]);
 
     connect(Edtzcdj, &QLineEdit::textChanged, this, &Tfrmzcgl_add::recomputeCost);
     connect(Edtzcsl, &QLineEdit::textChanged, this, &Tfrmzcgl_add::recomputeCost);

@@ -1,9 +1,5 @@
 #include "zcgl_chaifen.h"
 
-#include "core/dialogbuttons.h"
-#include "widgets/listroutines.h"
-#include "core/modal.h"
-#include "core/msg.h"
 #include "assetcommands.h"
 #include "assetlist.h"
 #include "assetrules.h"
@@ -11,9 +7,14 @@
 #include "basedata/choicedept.h"
 #include "basedata/dict_set.h"
 #include "basedata/treepicker.h"
+#include "core/dialogbuttons.h"
+#include "core/keyboardentry.h"
+#include "core/modal.h"
+#include "core/msg.h"
 #include "db/sql.h"
 #include "fieldchecks.h"
 #include "widgets/datagrid.h"
+#include "widgets/listroutines.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -86,12 +87,13 @@ Tfrmzcgl_chaifen::Tfrmzcgl_chaifen(DataGrid* assets, QWidget* parent) : QDialog(
     if (auto* label = qobject_cast<QLabel*>(inputs->labelForField(codeRow))) label->setBuddy(code);
     connect(m_autoId, &QCheckBox::clicked, this, &Tfrmzcgl_chaifen::ChkautoidClick);
 
-    // A picker opens from the button inside the edit.
+    // A picker opens from the button inside the edit, or with F4 or Alt+Down.
     const auto pickerButton = [this](QLineEdit* e, void (Tfrmzcgl_chaifen::*slot)()) {
         QAction* a = e->addAction(style()->standardIcon(QStyle::SP_FileDialogContentsView),
                                   QLineEdit::TrailingPosition);
         a->setObjectName(e->objectName() + QStringLiteral("Button"));
         connect(a, &QAction::triggered, this, slot);
+        KeyboardEntry::openPickerOnKey(e, [a] { a->trigger(); });
     };
     pickerButton(input("Edtnewsybm", QStringLiteral("使用部门")), &Tfrmzcgl_chaifen::EdtnewsybmButtonClick);
     pickerButton(input("Edtnewcfdd", QStringLiteral("存放地点")), &Tfrmzcgl_chaifen::EdtnewcfddButtonClick);

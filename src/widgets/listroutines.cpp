@@ -12,13 +12,17 @@
 #include "widgets/printbeside.h"
 
 #include <QAbstractButton>
+#include <QAbstractSpinBox>
 #include <QApplication>
+#include <QComboBox>
 #include <QDesktopServices>
 #include <QDir>
+#include <QGroupBox>
 #include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
+#include <QPushButton>
 #include <QTextEdit>
 #include <QUrl>
 
@@ -241,23 +245,34 @@ bool PrintGridList(DataGrid* grid, const ListTexts& texts, const QString& title)
     return true;
 }
 
-FocusNextOnEnter::FocusNextOnEnter(QWidget* form) : QObject(form), m_form(form) {
+FocusNextOnEnter::FocusNextOnEnter(QWidget* form, TabOrder order)
+    : QObject(form), m_form(form), m_ordered(order == TabOrder::Kept) {
     qApp->installEventFilter(this);
+    form->installEventFilter(this);
 }
 
-void FocusNextOnEnter::install(QWidget* form) {
-    new FocusNextOnEnter(form);
+void FocusNextOnEnter::install(QWidget* form, TabOrder order) {
+    new FocusNextOnEnter(form, order);
 }
 
 bool FocusNextOnEnter::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_form && event->type() == QEvent::Show && !m_ordered) {
+        // Laid out now: the tab order follows what the form shows.
+        m_ordered = true;
+        orderByLayout(m_form);
+        return false;
+    }
     if (event->type() != QEvent::KeyPress) return false;
     const auto* key = static_cast<QKeyEvent*>(event);
     if (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter) return false;
+    if (key->modifiers() & ~Qt::KeypadModifier) return false;
     QWidget* w = qobject_cast<QWidget*>(watched);
     if (!w || w != QApplication::focusWidget() || w->window() != m_form->window() ||
         !(w == m_form || m_form->isAncestorOf(w)))
         return false;
-    if (qobject_cast<QAbstractButton*>(w)) return false;
+    // A push button is pressed by Enter (the application's key handling does
+    // it); a check box, radio button or tool button is passed like a field.
+    if (qobject_cast<QPushButton*>(w)) return false;
     const auto* plain = qobject_cast<QPlainTextEdit*>(w);
     const auto* rich = qobject_cast<QTextEdit*>(w);
     if ((plain && !plain->isReadOnly()) || (rich && !rich->isReadOnly())) return false;
@@ -265,13 +280,85 @@ bool FocusNextOnEnter::eventFilter(QObject* watched, QEvent* event) {
     return true;
 }
 
+bool FocusNextOnEnter::takesTab(const QWidget* w) {
+    return w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus) && !w->focusProxy();
+}
+
 void FocusNextOnEnter::moveOn(QWidget* from) {
     // The next control that takes Tab focus in this window, wrapping round.
     for (QWidget* next = from->nextInFocusChain(); next != from; next = next->nextInFocusChain()) {
-        if (next->window() == from->window() && next->isVisible() && next->isEnabled() &&
-            (next->focusPolicy() & Qt::TabFocus) && !next->focusProxy()) {
+        if (next->window() == from->window() && takesTab(next) && !partOfCompound(next)) {
             next->setFocus(Qt::TabFocusReason);
             break;
         }
     }
+}
+
+bool FocusNextOnEnter::partOfCompound(const QWidget* w) {
+    // The edit inside a drop-down list, a number or date box, or the view
+    // inside a table control is reached through that control.
+    for (const QWidget* p = w->parentWidget(); p && !p->isWindow(); p = p->parentWidget())
+        if (qobject_cast<const QComboBox*>(p) || qobject_cast<const QAbstractSpinBox*>(p)) return true;
+    return false;
+}
+
+namespace {
+// A control that takes Tab, or a group box whose controls are read together.
+struct Placed {
+    QWidget* w;
+    QRect r;
+    bool group;
+};
+
+// The group box nearest above `w` below `container`, or none.
+QGroupBox* groupOf(QWidget* w, QWidget* container) {
+    for (QWidget* p = w->parentWidget(); p && p != container; p = p->parentWidget())
+        if (auto* g = qobject_cast<QGroupBox*>(p)) return g;
+    return nullptr;
+}
+} // namespace
+
+QList<QWidget*> FocusNextOnEnter::visualOrder(QWidget* form) {
+    return visualOrderWithin(form, form);
+}
+
+QList<QWidget*> FocusNextOnEnter::visualOrderWithin(QWidget* container, QWidget* form) {
+    // Rows from top to bottom (an item joins a row when its middle lies
+    // within the row's first item), each row from left to right; a group
+    // box is one item, its controls read in the same way before the next.
+    QList<Placed> placed;
+    for (QWidget* w : container->findChildren<QWidget*>()) {
+        if (w->window() != form->window() || !w->isVisibleTo(form) || groupOf(w, container)) continue;
+        const QRect r(w->mapTo(form, QPoint(0, 0)), w->size());
+        if (qobject_cast<QGroupBox*>(w))
+            placed.append({w, r, true});
+        else if (w->isEnabled() && (w->focusPolicy() & Qt::TabFocus) && !partOfCompound(w))
+            placed.append({w, r, false});
+    }
+    std::stable_sort(placed.begin(), placed.end(),
+                     [](const Placed& a, const Placed& b) { return a.r.center().y() < b.r.center().y(); });
+    QList<QWidget*> out;
+    for (qsizetype i = 0; i < placed.size();) {
+        const QRect first = placed[i].r;
+        qsizetype end = i + 1;
+        while (end < placed.size() && placed[end].r.center().y() <= first.bottom())
+            ++end;
+        QList<Placed> row = placed.mid(i, end - i);
+        std::stable_sort(row.begin(), row.end(),
+                         [](const Placed& a, const Placed& b) { return a.r.left() < b.r.left(); });
+        for (const Placed& p : row) {
+            if (p.group)
+                out << visualOrderWithin(p.w, form);
+            else
+                out << p.w;
+        }
+        i = end;
+    }
+    return out;
+}
+
+void FocusNextOnEnter::orderByLayout(QWidget* form) {
+    const QList<QWidget*> order = visualOrder(form);
+    for (qsizetype i = 1; i < order.size(); ++i)
+        QWidget::setTabOrder(order[i - 1], order[i]);
 }

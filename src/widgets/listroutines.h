@@ -3,6 +3,7 @@
 // way its grid shows it, and Enter moving to the next field. (Sorting by a
 // column title is built into DataGrid.) What differs per list, its messages,
 // confirmation, print title and rights, is data in one table (listtexts).
+#include <QList>
 #include <QObject>
 #include <QString>
 
@@ -41,21 +42,37 @@ void setFileOpener(std::function<void(const QString&)> opener);
 } // namespace ListRoutines
 
 // Enter in a form's field moves the focus to the next control in tab order
-// (wrapping round), as Tab does; it never presses the default button. Enter
-// on a button still presses it; multi-line text gets its new line.
+// (wrapping round), as Tab does, check boxes and other buttons included; it
+// never presses a default button. Enter on a push button presses it (the
+// application's key handling); a multi-line text gets its new line. When the
+// form is first shown its tab order is set to what it shows: from top to
+// bottom, each row from left to right.
 class FocusNextOnEnter : public QObject {
     Q_OBJECT
   public:
-    static void install(QWidget* form);
+    // How the form's tab order is set: from what it shows, or kept as the
+    // form made it (a form whose fields are filled in another order).
+    enum class TabOrder { Visual, Kept };
+    static void install(QWidget* form, TabOrder order = TabOrder::Visual);
     // Moves the focus from `from` to the next control that Tab would reach in
     // its window (wrapping round): what Enter does, for forms that handle
     // Enter in a field themselves after the focus has moved on.
     static void moveOn(QWidget* from);
+    // The visible, enabled controls of `form` that take Tab, in the order the
+    // form shows them: rows from top to bottom, each from left to right, the
+    // controls of a group box together.
+    static QList<QWidget*> visualOrder(QWidget* form);
+    // Sets the tab order of `form` to its visual order.
+    static void orderByLayout(QWidget* form);
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
-    explicit FocusNextOnEnter(QWidget* form);
+    FocusNextOnEnter(QWidget* form, TabOrder order);
+    static bool takesTab(const QWidget* w);
+    static bool partOfCompound(const QWidget* w);
+    static QList<QWidget*> visualOrderWithin(QWidget* container, QWidget* form);
     QWidget* m_form;
+    bool m_ordered;
 };

@@ -14,6 +14,7 @@
 #include "admin/setquanxian_add.h"
 #include "admin/setquanxian_edit.h"
 #include "admin/systemset.h"
+#include "allforms.h"
 #include "basedata/bmygzl.h"
 #include "basedata/bmygzl_add.h"
 #include "basedata/bmygzl_addbm.h"
@@ -139,338 +140,6 @@ constexpr int TitleBar = 32;
 constexpr int Border = 8;
 const QSize Usable(ScreenWidth - 2 * Border, ScreenHeight - TaskBar - TitleBar - Border);
 
-// The data the forms open on: assets, a custodian, a picture-less asset card,
-// a transfer and a repair record, consumable items (one in stock, one on
-// alert); the lists the dialogs step through are opened when first asked for.
-struct Env {
-    TestDb db;
-    DataGrid assets;
-    std::unique_ptr<Tfrmbmygzl> staff;
-    std::unique_ptr<TFssbGrid> items;
-    std::unique_ptr<Report> report;
-    std::unique_ptr<Tfrmzcgl_zcdb_info> transfers;
-    std::unique_ptr<Tfrmzcwx_info> repairs;
-    std::unique_ptr<Tfrmdzyhpgl> consumables;
-    std::unique_ptr<Tfrmdzyhp_kctj> stock;
-    std::unique_ptr<Tfrmdzyhp_kcalert> alerts;
-
-    Env() {
-        Sql::exec(db.db(),
-                  QStringLiteral("INSERT INTO bgry(ygbh, ygxm, bmmc) VALUES('001','张三','财务部')"));
-        for (int i = 1; i <= 3; ++i)
-            Sql::exec(
-                db.db(),
-                QStringLiteral("INSERT INTO zcinfo(zcbh, zcmc, zcfl, zcsl, dj, yz, ljzj, jz, gzrq, djrq, "
-                               "sybm, bgry, cfdd) VALUES(?,?,'电子设备',2,?,?,0,?,'2014-04-21',"
-                               "'2014-04-22','财务部','张三','机房')"),
-                {QStringLiteral("A%1").arg(i), QStringLiteral("台式电脑"), Money::fromInt(4999).toDb(),
-                 Money::fromInt(9998).toDb(), Money::fromInt(9998).toDb()});
-        AssetList::setup(&assets);
-        AssetList::showAll(&assets);
-        assets.setCurrentRow(0);
-        Sql::exec(db.db(),
-                  QStringLiteral("INSERT INTO zc_db(db_id, zcbh, dbrq, dcbm, drbm, xcfdd, xbgry, dbr) "
-                                 "VALUES('DB202401150001','A1','2024-01-15','财务部','技术部','机房',"
-                                 "'李四','张三')"));
-        Sql::exec(db.db(),
-                  QStringLiteral("INSERT INTO zc_wx(zcbh, xlrq, xlyy, wxqk, wxfy) "
-                                 "VALUES('A2','2024-02-01','屏幕坏','已修',?)"),
-                  {Money::fromInt(125).toDb()});
-        Sql::exec(db.db(),
-                  QStringLiteral("INSERT INTO dzyhpfl(id, fl_name, pyjm, pid) VALUES(1,'文具','WJ',0)"));
-        Sql::exec(db.db(),
-                  QStringLiteral("INSERT INTO dzyhp(wpbh, wpmc, pyjm, wpfl, txm, ggxh, dw, cd, ysdj, "
-                                 "kcsl, kcsx, kcxx, cbj, bz) VALUES('0001','订书机','DSJ','文具','',"
-                                 "'','个','',0,10,10,2,?,''),('0002','纸','Z','文具','','','包','',"
-                                 "0,5,100,1,?,'')"),
-                  {Money::fromInt(25).toDb(), Money::fromInt(3).toDb()});
-    }
-    DataGrid* staffList() {
-        if (!staff) staff = std::make_unique<Tfrmbmygzl>();
-        return staff->findChild<DataGrid*>(QStringLiteral("DBGridEh1"));
-    }
-    TFssbGrid* itemList() {
-        if (!items) {
-            items = std::make_unique<TFssbGrid>();
-            items->setAssetCode(QStringLiteral("A1"));
-        }
-        return items.get();
-    }
-    DataGrid* transferList() {
-        if (!transfers) transfers = std::make_unique<Tfrmzcgl_zcdb_info>();
-        transfers->grid()->setCurrentRow(0);
-        return transfers->grid();
-    }
-    DataGrid* repairList() {
-        if (!repairs) repairs = std::make_unique<Tfrmzcwx_info>();
-        repairs->grid()->setCurrentRow(0);
-        return repairs->grid();
-    }
-    DataGrid* consumableList() {
-        if (!consumables) consumables = std::make_unique<Tfrmdzyhpgl>();
-        consumables->grid()->setCurrentRow(0);
-        return consumables->grid();
-    }
-    DataGrid* stockList() {
-        if (!stock) stock = std::make_unique<Tfrmdzyhp_kctj>();
-        stock->grid()->setCurrentRow(0);
-        return stock->grid();
-    }
-    DataGrid* alertList() {
-        if (!alerts) alerts = std::make_unique<Tfrmdzyhp_kcalert>();
-        alerts->grid()->setCurrentRow(0);
-        return alerts->grid();
-    }
-    Report* exampleReport() {
-        report = std::make_unique<Report>();
-        QString why;
-        if (!report->load(QStringLiteral(":/reports/example_group.rmf"), &why))
-            qWarning("%s", qPrintable(why));
-        return report.get();
-    }
-};
-
-using Factory = std::function<QWidget*(Env&)>;
-struct FormCase {
-    const char* name;
-    Factory make;
-};
-
-// Every window of the program, each as it opens.
-const QList<FormCase>& forms() {
-    static const QList<FormCase> list = {
-        {"TfrmMain", [](Env&) -> QWidget* { return new TfrmMain; }},
-        {"Tfrmlogin", [](Env&) -> QWidget* { return new Tfrmlogin; }},
-        {"Tfrmrelogin", [](Env&) -> QWidget* { return new Tfrmrelogin; }},
-        {"Tfrmlikai", [](Env&) -> QWidget* { return new Tfrmlikai; }},
-        {"Tfrmsetquanxian_edit",
-         [](Env&) -> QWidget* { return new Tfrmsetquanxian_edit(Session().CurrentCzy); }},
-        {"Tfrmsetquanxian_add", [](Env&) -> QWidget* { return new Tfrmsetquanxian_add; }},
-        {"Tfrmsetquanxian", [](Env&) -> QWidget* { return new Tfrmsetquanxian; }},
-        {"Tfrmrzinfo", [](Env&) -> QWidget* { return new Tfrmrzinfo; }},
-        {"Tfrmsystemset", [](Env&) -> QWidget* { return new Tfrmsystemset; }},
-        {"Tfrmdatabackup", [](Env&) -> QWidget* { return new Tfrmdatabackup; }},
-        {"Tfrmdatarestore", [](Env&) -> QWidget* { return new Tfrmdatarestore; }},
-        {"Tfrmdataclearall", [](Env&) -> QWidget* { return new Tfrmdataclearall; }},
-        {"Tfrmwnl", [](Env&) -> QWidget* { return new Tfrmwnl; }},
-        {"Tfrmybqhinfo", [](Env&) -> QWidget* { return new Tfrmybqhinfo; }},
-        {"Tfrmybqhinfo_add", [](Env&) -> QWidget* { return new Tfrmybqhinfo_add(true); }},
-        {"Tfrmshengfenidsearch", [](Env&) -> QWidget* { return new Tfrmshengfenidsearch; }},
-        {"TfrmHelp", [](Env&) -> QWidget* { return new TfrmHelp; }},
-        {"Tfrmabout", [](Env&) -> QWidget* { return new Tfrmabout; }},
-        {"Tfrmbmygzl", [](Env&) -> QWidget* { return new Tfrmbmygzl; }},
-        {"Tfrmbmygzl picker", [](Env&) -> QWidget* { return new Tfrmbmygzl(true); }},
-        {"Tfrmbmygzl_add add", [](Env& e) -> QWidget* { return new Tfrmbmygzl_add(true, e.staffList()); }},
-        {"Tfrmbmygzl_add modify",
-         [](Env& e) -> QWidget* { return new Tfrmbmygzl_add(false, e.staffList()); }},
-        {"Tfrmbmygzl_addbm", [](Env&) -> QWidget* { return new Tfrmbmygzl_addbm(QStringLiteral("财务部")); }},
-        {"Tfrmbmygzl_search", [](Env&) -> QWidget* { return new Tfrmbmygzl_search; }},
-        {"Tfrmbmygzl_in_excel", [](Env&) -> QWidget* { return new Tfrmbmygzl_in_excel; }},
-        {"Tfrmchoicedept", [](Env&) -> QWidget* { return new Tfrmchoicedept; }},
-        {"Tfrmchoicezcfl", [](Env&) -> QWidget* { return new Tfrmchoicezcfl; }},
-        {"Tfrmzclb", [](Env&) -> QWidget* { return new Tfrmzclb(false); }},
-        {"Tfrmzclb picker", [](Env&) -> QWidget* { return new Tfrmzclb(true); }},
-        {"Tfrmzclb_add", [](Env&) -> QWidget* { return new Tfrmzclb_add(QStringLiteral("电子设备")); }},
-        {"Tfrmzcmc_set", [](Env&) -> QWidget* { return new Tfrmdict_set(DictKind::Zcmc); }},
-        {"Tfrmcfdd_set", [](Env&) -> QWidget* { return new Tfrmdict_set(DictKind::Cfdd); }},
-        {"Tfrmsyqk_set", [](Env&) -> QWidget* { return new Tfrmdict_set(DictKind::Syqk); }},
-        {"Tfrmzjfs_set", [](Env&) -> QWidget* { return new Tfrmdict_set(DictKind::Zjfs); }},
-        {"Tfrmjldw_set", [](Env&) -> QWidget* { return new Tfrmdict_set(DictKind::Jldw); }},
-        {"Tfrmqlfs_set", [](Env&) -> QWidget* { return new Tfrmdict_set(DictKind::Qlfs); }},
-        {"Tfrmrklx_set", [](Env&) -> QWidget* { return new Tfrmdict_set(DictKind::Rklx); }},
-        {"Tfrmcklx_set", [](Env&) -> QWidget* { return new Tfrmdict_set(DictKind::Cklx); }},
-        {"Tfrmcfdd_set picker", [](Env&) -> QWidget* { return new Tfrmdict_set(DictKind::Cfdd, true); }},
-        {"Tfrmcfdd_set_add", [](Env&) -> QWidget* { return new Tfrmdict_set_add(DictKind::Cfdd); }},
-        {"Tfrmzdylb_1_add", [](Env&) -> QWidget* { return new Tfrmdict_set_add(DictKind::Zdy1); }},
-        {"Tfrmzdylbset", [](Env&) -> QWidget* { return new Tfrmzdylbset; }},
-        {"Tfrmzdsz", [](Env&) -> QWidget* { return new Tfrmzdsz; }},
-        {"Tfrmzdsz_edit",
-         [](Env&) -> QWidget* {
-             return new Tfrmzdsz_edit(QStringLiteral("zdylb1"), QStringLiteral("列表项一"),
-                                      QStringLiteral("列表项一"));
-         }},
-        {"Tfrmgsxx", [](Env&) -> QWidget* { return new Tfrmgsxx; }},
-        {"Tfrmzcgl_add add",
-         [](Env& e) -> QWidget* { return new Tfrmzcgl_add(AssetCardMode::Add, &e.assets); }},
-        {"Tfrmzcgl_add copy",
-         [](Env& e) -> QWidget* { return new Tfrmzcgl_add(AssetCardMode::CopyAdd, &e.assets); }},
-        {"Tfrmzcgl_add modify",
-         [](Env& e) -> QWidget* { return new Tfrmzcgl_add(AssetCardMode::Modify, &e.assets); }},
-        {"Tfrmzcgl_add_picture",
-         [](Env&) -> QWidget* { return new Tfrmzcgl_add_picture(QStringLiteral("A1"), false); }},
-        {"Tfrmzcgl_add_picture_add",
-         [](Env&) -> QWidget* { return new Tfrmzcgl_add_picture_add(QStringLiteral("A1"), std::nullopt); }},
-        {"Tfrmfszc_add",
-         [](Env& e) -> QWidget* { return new Tfrmfszc_add(QStringLiteral("A1"), e.itemList(), true); }},
-        {"Tfrmzcgl_chaifen", [](Env& e) -> QWidget* { return new Tfrmzcgl_chaifen(&e.assets); }},
-        {"Tfrmzcgl_batch_editzc",
-         [](Env& e) -> QWidget* {
-             return new Tfrmzcgl_batch_editzc({QStringLiteral("A1"), QStringLiteral("A2")}, &e.assets);
-         }},
-        {"Tfrmfieldviewset",
-         [](Env&) -> QWidget* { return new Tfrmfieldviewset(*gridLayoutKey(QStringLiteral("zcinfo"))); }},
-        {"Tfrmzczhsearch", [](Env&) -> QWidget* { return new Tfrmzczhsearch; }},
-        {"Tfrmzc_in_excel", [](Env&) -> QWidget* { return new Tfrmzc_in_excel; }},
-        {"GridFindDialog", [](Env& e) -> QWidget* { return new GridFindDialog(&e.assets); }},
-        {"Tfrmgyszl", [](Env&) -> QWidget* { return new Tfrmgyszl; }},
-        {"Tfrmgyszl picker", [](Env&) -> QWidget* { return new Tfrmgyszl(true); }},
-        {"Tfrmgyszl_add add", [](Env& e) -> QWidget* { return new Tfrmgyszl_add(true, &e.assets); }},
-        {"Tfrmgyszl_add modify", [](Env& e) -> QWidget* { return new Tfrmgyszl_add(false, &e.assets); }},
-        {"Tfrmgyszl_search", [](Env&) -> QWidget* { return new Tfrmgyszl_search; }},
-        {"Tfrmgyszl_in_excel", [](Env&) -> QWidget* { return new Tfrmgyszl_in_excel; }},
-        {"Tfrmgys_bill_info", [](Env&) -> QWidget* { return new Tfrmgys_bill_info; }},
-        {"Tfrmdzyhp_rkdj", [](Env&) -> QWidget* { return new Tfrmdzyhp_rkdj; }},
-        {"Tfrmdzyhp_rkdj_bfzf",
-         [](Env&) -> QWidget* {
-             return new Tfrmdzyhp_rkdj_bfzf(QStringLiteral("RK202401010001"), Money::fromInt(100), Money());
-         }},
-        {"Tfrmdzyhp_rkdj_addwp",
-         [](Env&) -> QWidget* {
-             return new Tfrmdzyhp_rkdj_addwp({QStringLiteral("RK202401010001"), QStringLiteral("PC")});
-         }},
-        {"Tfrmdzyhp_rkdj_select",
-         [](Env&) -> QWidget* {
-             return new TBasketPicker(InboundPickerConfig(),
-                                      {QStringLiteral("RK202401010001"), QStringLiteral("PC")});
-         }},
-        {"Tfrmdzyhp_rkdj_select_add",
-         [](Env&) -> QWidget* {
-             return new TLineEntryDialog(LineKind::Inbound, LineTarget::NewBasketRow, {}, {});
-         }},
-        {"Tfrmdzyhp_ckdj_select_add",
-         [](Env&) -> QWidget* {
-             return new TLineEntryDialog(LineKind::Outbound, LineTarget::NewBasketRow, {}, {});
-         }},
-        {"Tfrmdzyhp_kcpd_select_add",
-         [](Env&) -> QWidget* {
-             return new TLineEntryDialog(LineKind::Count, LineTarget::NewBasketRow, {}, {});
-         }},
-        {"Tfrmdzyhp_rkdj_select_rkinfo",
-         [](Env&) -> QWidget* {
-             return new Tfrmdzyhp_rkdj_select_rkinfo(QStringLiteral("A1"), QStringLiteral("纸"));
-         }},
-        {"ReportPreview",
-         [](Env& e) -> QWidget* {
-             Report* r = e.exampleReport();
-             return new ReportPreview(r, r->prepare());
-         }},
-        {"Tfrmzcfz_print_select", [](Env&) -> QWidget* { return new Tfrmzcfz_print_select; }},
-        {"Tfrmzcsltjfx", [](Env&) -> QWidget* { return new Tfrmzcsltjfx; }},
-        {"Tfrmreportdesigner", [](Env& e) -> QWidget* { return new Tfrmreportdesigner(&e.assets, nullptr); }},
-        {"TemplateDesigner",
-         [](Env&) -> QWidget* {
-             QFile f(QStringLiteral(":/reports/zcfz_sybm.rmf"));
-             ReportTemplate t;
-             QString why;
-             if (!f.open(QIODevice::ReadOnly) || !ReportTemplate::parse(f.readAll(), &t, &why))
-                 qWarning("template: %s", qPrintable(why));
-             return new TemplateDesigner(QStringLiteral("zcfz_sybm"), QDir::temp().filePath("zcfz_sybm.rmf"),
-                                         t, templateCatalogue(QStringLiteral("zcfz_sybm")));
-         }},
-        {"DesignerPageSetup", [](Env&) -> QWidget* { return new DesignerPageSetup(PageSetup()); }},
-        {"Tfrmreportrestore", [](Env&) -> QWidget* { return new Tfrmreportrestore; }},
-        {"Tfrmzcgl_zcdb new",
-         [](Env& e) -> QWidget* { return new Tfrmzcgl_zcdb(MovementMode::New, &e.assets); }},
-        {"Tfrmzcgl_zcdb modify",
-         [](Env& e) -> QWidget* { return new Tfrmzcgl_zcdb(MovementMode::Modify, e.transferList()); }},
-        {"Tfrmzcwx new", [](Env& e) -> QWidget* { return new Tfrmzcwx(MovementMode::New, &e.assets); }},
-        {"Tfrmzcwx modify",
-         [](Env& e) -> QWidget* { return new Tfrmzcwx(MovementMode::Modify, e.repairList()); }},
-        {"Tfrmzcgl_zcql", [](Env& e) -> QWidget* { return new Tfrmzcgl_zcql(&e.assets); }},
-        {"Tfrmzcgl_zcql_batch", [](Env& e) -> QWidget* { return new Tfrmzcgl_zcql_batch(&e.assets); }},
-        {"Tfrmzcgl_zcdb_batch", [](Env& e) -> QWidget* { return new Tfrmzcgl_zcdb_batch(&e.assets); }},
-        {"Tfrmzcgl_zcdb_info", [](Env&) -> QWidget* { return new Tfrmzcgl_zcdb_info; }},
-        {"Tfrmzcwx_info", [](Env&) -> QWidget* { return new Tfrmzcwx_info; }},
-        {"Tfrmzcgl_zcjc_info", [](Env&) -> QWidget* { return new Tfrmzcgl_zcjc_info; }},
-        {"Tfrmzcgl_zcgh_info", [](Env&) -> QWidget* { return new Tfrmzcgl_zcgh_info; }},
-        {"Tfrmzcgl_zcgh_hireoutinfo",
-         [](Env&) -> QWidget* {
-             return new Tfrmzcgl_zcgh_hireoutinfo(QString(), QStringLiteral("GH202401010001"), nullptr);
-         }},
-        {"Tfrmzcgl_zcjc_search",
-         [](Env&) -> QWidget* {
-             return new TRecordSearchForm(RecordSearchKind::Lending, Tfrmzcgl_zcjc_info::settings().select);
-         }},
-        {"Tfrmzcgl_zcgh_search",
-         [](Env&) -> QWidget* {
-             return new TRecordSearchForm(RecordSearchKind::Return, Tfrmzcgl_zcgh_info::settings().select);
-         }},
-        {"Tfrmzcgl_zcdb_search",
-         [](Env&) -> QWidget* {
-             return new TRecordSearchForm(RecordSearchKind::Transfer, Tfrmzcgl_zcdb_info::settings().select);
-         }},
-        {"Tfrmzcwx_info_search",
-         [](Env&) -> QWidget* {
-             return new TRecordSearchForm(RecordSearchKind::Repair, Tfrmzcwx_info::settings().select);
-         }},
-        {"Tfrmzcgl_zcql_search",
-         [](Env&) -> QWidget* {
-             return new TRecordSearchForm(RecordSearchKind::Disposal, Tfrmzcgl_zcql_info::settings().select);
-         }},
-        {"Tfrmzcgl_zcql_info", [](Env&) -> QWidget* { return new Tfrmzcgl_zcql_info; }},
-        {"Tfrmzcgl_zcql_info_history", [](Env&) -> QWidget* { return new Tfrmzcgl_zcql_info_history; }},
-        {"Tfrmzcgl_zcql_info_history_search",
-         [](Env&) -> QWidget* { return new Tfrmzcgl_zcql_info_history_search; }},
-        {"Tfrmzcgl_zczjgl", [](Env&) -> QWidget* { return new Tfrmzcgl_zczjgl; }},
-        {"Tfrmzcgl_zczjgl_search", [](Env&) -> QWidget* { return new Tfrmzcgl_zczjgl_search; }},
-        {"Tfrmzcpd", [](Env&) -> QWidget* { return new Tfrmzcpd; }},
-        {"Tfrmzcpd_search", [](Env&) -> QWidget* { return new Tfrmzcpd_search; }},
-        {"Tfrmzcpd_select_indata",
-         [](Env&) -> QWidget* { return new Tfrmzcpd_select_indata(MainAssetList()); }},
-        {"Tfrmdzyhpgl", [](Env&) -> QWidget* { return new Tfrmdzyhpgl; }},
-        {"Tfrmdzyhpgl_add add",
-         [](Env& e) -> QWidget* { return new Tfrmdzyhpgl_add(true, e.consumableList()); }},
-        {"Tfrmdzyhpgl_add modify",
-         [](Env& e) -> QWidget* { return new Tfrmdzyhpgl_add(false, e.consumableList()); }},
-        {"Tfrmdzyhpfl", [](Env&) -> QWidget* { return new Tfrmdzyhpfl(false); }},
-        {"Tfrmdzyhpfl picker", [](Env&) -> QWidget* { return new Tfrmdzyhpfl(true); }},
-        {"Tfrmdzyhpfl_add add",
-         [](Env&) -> QWidget* { return new Tfrmdzyhpfl_add(QStringLiteral("所有分类")); }},
-        {"Tfrmdzyhpfl_add rename",
-         [](Env&) -> QWidget* {
-             return new Tfrmdzyhpfl_add(QStringLiteral("所有分类"), QStringLiteral("文具"));
-         }},
-        {"Tfrmdzyhpgl_search", [](Env&) -> QWidget* { return new Tfrmdzyhpgl_search; }},
-        {"Tfrmdzyhpgl_in_excel", [](Env&) -> QWidget* { return new Tfrmdzyhpgl_in_excel; }},
-        {"Tfrmdzyhp_kctj", [](Env&) -> QWidget* { return new Tfrmdzyhp_kctj; }},
-        {"Tfrmdzyhp_kctj_cbj", [](Env& e) -> QWidget* { return new Tfrmdzyhp_kctj_cbj(e.stockList()); }},
-        {"Tfrmdzyhp_kcalert", [](Env&) -> QWidget* { return new Tfrmdzyhp_kcalert; }},
-        {"Tfrmdzyhp_kcalert_edit",
-         [](Env& e) -> QWidget* { return new Tfrmdzyhp_kcalert_edit(e.alertList()); }},
-        {"Tfrmdzyhp_kcalert_search", [](Env&) -> QWidget* { return new Tfrmdzyhp_kcalert_search; }},
-        {"Tfrmdzyhp_ckdj", [](Env&) -> QWidget* { return new Tfrmdzyhp_ckdj; }},
-        {"frmdzyhp_ckdj_bftk",
-         [](Env&) -> QWidget* {
-             return new TPartialSettleDialog(partialRefundTexts(), QStringLiteral("CK202403050001"),
-                                             Money::fromInt(100), Money());
-         }},
-        {"Tfrmdzyhp_kcpd", [](Env&) -> QWidget* { return new Tfrmdzyhp_kcpd; }},
-        {"Tfrmdzyhp_rkinfo", [](Env&) -> QWidget* { return new Tfrmdzyhp_rkinfo; }},
-        {"Tfrmdzyhp_ckinfo", [](Env&) -> QWidget* { return new Tfrmdzyhp_ckinfo; }},
-        {"Tfrmdzyhp_pdinfo", [](Env&) -> QWidget* { return new Tfrmdzyhp_pdinfo; }},
-        {"Tfrmgysyfk", [](Env&) -> QWidget* { return new Tfrmgysyfk; }},
-        {"Tfrmgysytk", [](Env&) -> QWidget* { return new Tfrmgysytk; }},
-        {"Tfrmdzyhp_rkinfo_search",
-         [](Env&) -> QWidget* {
-             return new TNoteSearch(NoteSearch::inbound(), [](const NoteFilter&) { return true; });
-         }},
-        {"Tfrmdzyhp_ckinfo_search",
-         [](Env&) -> QWidget* {
-             return new TNoteSearch(NoteSearch::outbound(), [](const NoteFilter&) { return true; });
-         }},
-        {"Tfrmghsyfk_fk", [](Env&) -> QWidget* { return new Tfrmghsyfk_fk(QStringLiteral("RK1")); }},
-        {"Tfrmghsytk_tk", [](Env&) -> QWidget* { return new Tfrmghsytk_tk(QStringLiteral("CK1")); }},
-        {"Tfrmdzyhp_rkinfo_fkhistory",
-         [](Env&) -> QWidget* { return new Tfrmdzyhp_rkinfo_fkhistory(QStringLiteral("RK1")); }},
-        {"Tfrmdzyhp_ckinfo_tkhistory",
-         [](Env&) -> QWidget* { return new Tfrmdzyhp_ckinfo_tkhistory(QStringLiteral("CK1")); }},
-        {"Tfrmgysfk_rkinfo", [](Env&) -> QWidget* { return new Tfrmgysfk_rkinfo(QStringLiteral("RK1")); }},
-        {"Tfrmgystk_tkinfo",
-         [](Env&) -> QWidget* { return new Tfrmgystk_tkinfo(QStringLiteral("CK1"), QString()); }},
-    };
-    return list;
-}
-
 // Shows a window the way it opens: the main window maximised without its
 // start-up steps, any other at its own size.
 void showAsOpened(QWidget* w) {
@@ -569,8 +238,8 @@ class TestScreens : public QObject {
 
     static void addFormRows() {
         QTest::addColumn<int>("index");
-        for (int i = 0; i < forms().size(); ++i)
-            QTest::newRow(forms()[i].name) << i;
+        for (int i = 0; i < allForms().size(); ++i)
+            QTest::newRow(allForms()[i].name) << i;
     }
 
   private slots:
@@ -586,8 +255,8 @@ class TestScreens : public QObject {
     void windowFitsTheScreen_data() { addFormRows(); }
     void windowFitsTheScreen() {
         QFETCH(int, index);
-        Env env;
-        std::unique_ptr<QWidget> w(forms()[index].make(env));
+        FormEnvPtr env = makeFormEnv();
+        std::unique_ptr<QWidget> w(allForms()[index].make(*env));
         showAsOpened(w.get());
         const QSize smallest = smallestSize(w.get());
         if (smallest.width() > Usable.width() || smallest.height() > Usable.height())
@@ -610,8 +279,8 @@ class TestScreens : public QObject {
     void toolbarsShowEveryButton_data() { addFormRows(); }
     void toolbarsShowEveryButton() {
         QFETCH(int, index);
-        Env env;
-        std::unique_ptr<QWidget> w(forms()[index].make(env));
+        FormEnvPtr env = makeFormEnv();
+        std::unique_ptr<QWidget> w(allForms()[index].make(*env));
         showAsOpened(w.get());
         if (!w->isMaximized()) {
             w->resize(smallestSize(w.get()));
@@ -633,8 +302,8 @@ class TestScreens : public QObject {
     void everyWindowsInputsNamed_data() { addFormRows(); }
     void everyWindowsInputsNamed() {
         QFETCH(int, index);
-        Env env;
-        std::unique_ptr<QWidget> w(forms()[index].make(env));
+        FormEnvPtr env = makeFormEnv();
+        std::unique_ptr<QWidget> w(allForms()[index].make(*env));
         w->show();
         QStringList unnamed;
         for (QWidget* input : inputs(w.get()))
@@ -648,9 +317,9 @@ class TestScreens : public QObject {
     void toolbarButtonsHaveIcons() {
         QHash<QString, qint64> iconOf;
         QStringList missing, differing;
-        for (const FormCase& form : forms()) {
-            Env env;
-            std::unique_ptr<QWidget> w(form.make(env));
+        for (const FormCase& form : allForms()) {
+            FormEnvPtr env = makeFormEnv();
+            std::unique_ptr<QWidget> w(form.make(*env));
             for (QToolBar* bar : w->findChildren<QToolBar*>()) {
                 for (QAction* a : bar->actions()) {
                     auto* button = qobject_cast<QToolButton*>(bar->widgetForAction(a));
@@ -678,8 +347,8 @@ class TestScreens : public QObject {
     void noSharedMnemonics_data() { addFormRows(); }
     void noSharedMnemonics() {
         QFETCH(int, index);
-        Env env;
-        std::unique_ptr<QWidget> w(forms()[index].make(env));
+        FormEnvPtr env = makeFormEnv();
+        std::unique_ptr<QWidget> w(allForms()[index].make(*env));
         showAsOpened(w.get());
         QString clash = shared(mnemonics(w.get()));
         for (QTabWidget* tabs : w->findChildren<QTabWidget*>()) {
@@ -702,14 +371,14 @@ class TestScreens : public QObject {
     }
     void inputsHaveAccessibleNames() {
         QFETCH(QString, form);
-        Env env;
+        FormEnvPtr env = makeFormEnv();
         std::unique_ptr<QWidget> w;
         if (form == QLatin1String("bmygzl_add add"))
-            w.reset(new Tfrmbmygzl_add(true, env.staffList()));
+            w.reset(formNamed(QStringLiteral("Tfrmbmygzl_add add"))->make(*env));
         else if (form == QLatin1String("bmygzl_add modify"))
-            w.reset(new Tfrmbmygzl_add(false, env.staffList()));
+            w.reset(formNamed(QStringLiteral("Tfrmbmygzl_add modify"))->make(*env));
         else if (form == QLatin1String("zcgl_add"))
-            w.reset(new Tfrmzcgl_add(AssetCardMode::Add, &env.assets));
+            w.reset(formNamed(QStringLiteral("Tfrmzcgl_add add"))->make(*env));
         else
             w.reset(new TAssetSearchPanel);
         w->show();

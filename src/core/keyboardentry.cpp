@@ -1,0 +1,124 @@
+#include "keyboardentry.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QComboBox>
+#include <QDateTimeEdit>
+#include <QKeyEvent>
+#include <QPointer>
+#include <QPushButton>
+
+namespace {
+
+bool isEnter(const QKeyEvent* key) {
+    return (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
+           !(key->modifiers() & ~(Qt::KeypadModifier));
+}
+
+// The date box a key typed in `w` belongs to (the box or its inner edit).
+QDateTimeEdit* dateBoxOf(QWidget* w) {
+    for (int depth = 0; w && depth < 2; ++depth, w = w->parentWidget())
+        if (auto* box = qobject_cast<QDateTimeEdit*>(w)) return box;
+    return nullptr;
+}
+
+class ApplicationKeys : public QObject {
+  public:
+    using QObject::QObject;
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        switch (event->type()) {
+        case QEvent::Polish:
+            // A push button that takes the focus would otherwise become the
+            // dialog's default and catch Enter typed in any field after it.
+            if (auto* button = qobject_cast<QPushButton*>(watched); button && !button->isDefault())
+                button->setAutoDefault(false);
+            break;
+        case QEvent::KeyPress: {
+            auto* key = static_cast<QKeyEvent*>(event);
+            auto* w = qobject_cast<QWidget*>(watched);
+            if (!w || w != QApplication::focusWidget()) break;
+            if (isEnter(key)) {
+                auto* button = qobject_cast<QPushButton*>(w);
+                if (button && button->isEnabled() && button->isVisible()) {
+                    button->click();
+                    return true;
+                }
+            } else if ((key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) &&
+                       !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+                // Standing on the box's last (or first) section, Tab leaves it.
+                if (QDateTimeEdit* box = dateBoxOf(w); box && box->sectionCount() > 0) {
+                    const bool back = key->key() == Qt::Key_Backtab || (key->modifiers() & Qt::ShiftModifier);
+                    box->setCurrentSectionIndex(back ? 0 : box->sectionCount() - 1);
+                }
+            }
+            break;
+        }
+        default:
+            break;
+        }
+        return false;
+    }
+};
+
+class PickerKey : public QObject {
+  public:
+    PickerKey(QWidget* field, std::function<void()> open, KeyboardEntry::PickerKeys keys)
+        : QObject(field), m_open(std::move(open)), m_space(keys == KeyboardEntry::SpaceOpens) {}
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::KeyPress && event->type() != QEvent::ShortcutOverride) return false;
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const bool f4 = key->key() == Qt::Key_F4 && key->modifiers() == Qt::NoModifier;
+        const bool altDown = key->key() == Qt::Key_Down && key->modifiers() == Qt::AltModifier &&
+                             !qobject_cast<QComboBox*>(watched);
+        const bool space = m_space && key->key() == Qt::Key_Space && key->modifiers() == Qt::NoModifier;
+        if (!f4 && !altDown && !space) return false;
+        if (event->type() == QEvent::ShortcutOverride) {
+            event->accept(); // the field takes the key before any shortcut of the window
+            return true;
+        }
+        m_open();
+        return true;
+    }
+
+  private:
+    std::function<void()> m_open;
+    bool m_space;
+};
+
+} // namespace
+
+namespace KeyboardEntry {
+
+void install() {
+    static QPointer<QObject> installed;
+    if (installed || !qobject_cast<QApplication*>(QCoreApplication::instance())) return;
+    installed = new ApplicationKeys(qApp);
+    qApp->installEventFilter(installed);
+}
+
+void openPickerOnKey(QWidget* field, std::function<void()> open, PickerKeys keys) {
+    field->installEventFilter(new PickerKey(field, std::move(open), keys));
+}
+
+void attachPickerButton(QWidget* field, QAbstractButton* button) {
+    button->setFocusPolicy(Qt::ClickFocus);
+    const QPointer<QAbstractButton> target(button);
+    openPickerOnKey(field, [target] {
+        if (target && target->isEnabled()) target->click();
+    });
+}
+
+} // namespace KeyboardEntry
+
+namespace {
+void installAtStart() {
+    KeyboardEntry::install();
+}
+} // namespace
+
+// Every window of every program built on this library gets the keys above.
+Q_COREAPP_STARTUP_FUNCTION(installAtStart)

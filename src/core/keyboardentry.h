@@ -1,0 +1,29 @@
+#pragma once
+// Keyboard entry shared by every window of the program (installed once for
+// the application when it starts):
+// - Enter on a focused push button presses that button, and only it. No
+//   push button becomes a default by taking the focus, so Enter typed in a
+//   field never presses a button hidden elsewhere in the dialog; a button
+//   made the default on purpose (`setDefault(true)`) stays so.
+// - Tab and Shift+Tab in a date box leave the box at once instead of walking
+//   through its year, month and day.
+#include <functional>
+
+class QAbstractButton;
+class QWidget;
+
+namespace KeyboardEntry {
+// Installs the application-wide handling above; calling it again does nothing.
+void install();
+
+// F4 or Alt+Down in `field` runs `open` (the field's picker). A drop-down
+// list keeps Alt+Down for its own list. A field filled only through its
+// picker (read-only) may open it with Space as well.
+enum PickerKeys { F4AltDown, SpaceOpens };
+void openPickerOnKey(QWidget* field, std::function<void()> open, PickerKeys keys = F4AltDown);
+
+// The picker button beside `field`: F4 or Alt+Down in the field presses it,
+// and the button leaves the tab order (Tab and Enter go from the field to the
+// next field; the mouse still reaches the button).
+void attachPickerButton(QWidget* field, QAbstractButton* button);
+} // namespace KeyboardEntry

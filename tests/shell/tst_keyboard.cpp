@@ -1,0 +1,444 @@
+// Keyboard-only entry: Enter on a focused push button presses that button
+// and no other, in every dialog; Enter walks each entry form's fields in the
+// order the form shows them and reaches its save button; the pickers open
+// from the keyboard; a date box takes one Tab.
+#include "allforms.h"
+#include "basedata/zclb.h"
+#include "core/keyboardentry.h"
+#include "core/modal.h"
+#include "db/sql.h"
+#include "fixture.h"
+#include "register/zcgl_add.h"
+#include "widgets/datagrid.h"
+
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDialog>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTextEdit>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include <memory>
+
+namespace {
+
+// Shows the window and makes it the active one, so keys go to its focus.
+bool showActive(QWidget* w) {
+    w->show();
+    QApplication::setActiveWindow(w);
+    return QTest::qWaitForWindowActive(w, 60000);
+}
+
+// The push buttons of a window's own (not of a window it holds), in the
+// order they were made.
+QList<QPushButton*> ownButtons(QWidget* w) {
+    QList<QPushButton*> out;
+    for (QPushButton* b : w->findChildren<QPushButton*>())
+        if (b->window() == w) out << b;
+    return out;
+}
+
+// The control that holds the focus, the drop-down list or number or date box
+// for the edit inside it.
+QWidget* focused() {
+    QWidget* w = QApplication::focusWidget();
+    if (w &&
+        (qobject_cast<QComboBox*>(w->parentWidget()) || qobject_cast<QAbstractSpinBox*>(w->parentWidget())))
+        return w->parentWidget();
+    return w;
+}
+
+QString nameOf(const QWidget* w) {
+    if (!w) return QStringLiteral("(none)");
+    return w->objectName().isEmpty() ? QString::fromLatin1(w->metaObject()->className()) : w->objectName();
+}
+
+// The fields a user fills: enabled, visible, taking Tab, not read-only.
+QList<QWidget*> fillable(QWidget* form) {
+    QList<QWidget*> out;
+    for (QWidget* w : form->findChildren<QWidget*>()) {
+        if (w->window() != form || !w->isVisible() || !w->isEnabled() || !(w->focusPolicy() & Qt::TabFocus))
+            continue;
+        QWidget* parent = w->parentWidget();
+        if (qobject_cast<QComboBox*>(parent) || qobject_cast<QAbstractSpinBox*>(parent)) continue;
+        if (auto* e = qobject_cast<QLineEdit*>(w)) {
+            if (!e->isReadOnly()) out << w;
+        } else if (auto* p = qobject_cast<QPlainTextEdit*>(w)) {
+            if (!p->isReadOnly()) out << w;
+        } else if (auto* t = qobject_cast<QTextEdit*>(w)) {
+            if (!t->isReadOnly()) out << w;
+        } else if (qobject_cast<QComboBox*>(w) || qobject_cast<QAbstractSpinBox*>(w) ||
+                   qobject_cast<QCheckBox*>(w)) {
+            out << w;
+        }
+    }
+    return out;
+}
+
+// Where a control stands for reading order against another: the group box
+// that holds it and not the other (a group box is read as a whole), or the
+// control itself.
+QRect standing(QWidget* w, QWidget* other, QWidget* form) {
+    QWidget* at = w;
+    for (QWidget* p = w->parentWidget(); p && p != form; p = p->parentWidget())
+        if (qobject_cast<QGroupBox*>(p) && !p->isAncestorOf(other)) at = p;
+    return QRect(at->mapTo(form, QPoint(0, 0)), at->size());
+}
+
+// `b` comes after `a` when read from top to bottom, each row from left to
+// right: lower down, or on the same row to the right.
+bool readsAfter(QWidget* a, QWidget* b, QWidget* form) {
+    const QRect ra = standing(a, b, form);
+    const QRect rb = standing(b, a, form);
+    const bool sameRow = (rb.center().y() >= ra.top() && rb.center().y() <= ra.bottom()) ||
+                         (ra.center().y() >= rb.top() && ra.center().y() <= rb.bottom());
+    if (sameRow) return rb.left() > ra.left();
+    return rb.center().y() > ra.center().y();
+}
+
+} // namespace
+
+class TestKeyboard : public QObject {
+    Q_OBJECT
+
+  private slots:
+    // Each push button of each dialog, given the focus, is pressed by Enter
+    // (Return and the keypad's Enter): its own clicked signal fires, no other
+    // button's does. The handlers are taken off, so only the key's effect is
+    // seen.
+    void enterPressesTheFocusedButtonOnly_data() {
+        QTest::addColumn<QString>("form");
+        QTest::addColumn<int>("button");
+        for (const FormCase& form : allForms()) {
+            FormEnvPtr env = makeFormEnv();
+            std::unique_ptr<QWidget> w(form.make(*env));
+            if (!qobject_cast<QDialog*>(w.get())) continue;
+            w->show();
+            const QList<QPushButton*> buttons = ownButtons(w.get());
+            for (int i = 0; i < buttons.size(); ++i)
+                if (buttons[i]->isVisible() && buttons[i]->isEnabled())
+                    QTest::addRow("%s %s", form.name, qPrintable(nameOf(buttons[i])))
+                        << QString::fromLatin1(form.name) << i;
+        }
+    }
+    void enterPressesTheFocusedButtonOnly() {
+        QFETCH(QString, form);
+        QFETCH(int, button);
+        FormEnvPtr env = makeFormEnv();
+        std::unique_ptr<QWidget> w(formNamed(form)->make(*env));
+        QVERIFY(showActive(w.get()));
+        const QList<QPushButton*> buttons = ownButtons(w.get());
+        QVERIFY(button < buttons.size());
+        QList<std::shared_ptr<QSignalSpy>> spies;
+        for (QPushButton* b : buttons) {
+            b->disconnect(SIGNAL(clicked(bool)));
+            spies << std::make_shared<QSignalSpy>(b, &QAbstractButton::clicked);
+        }
+        QPushButton* target = buttons[button];
+        target->setFocus(Qt::TabFocusReason);
+        QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), static_cast<QWidget*>(target), 60000);
+        QTest::keyClick(target, Qt::Key_Return);
+        QTest::keyClick(target, Qt::Key_Enter, Qt::KeypadModifier);
+        QCOMPARE(spies[button]->count(), 2);
+        QStringList others;
+        for (int i = 0; i < buttons.size(); ++i)
+            if (i != button && spies[i]->count() > 0) others << nameOf(buttons[i]);
+        QVERIFY2(others.isEmpty(), qPrintable(others.join(QStringLiteral(", "))));
+    }
+
+    // A button made the default on purpose still answers Enter typed in a
+    // field; no other button becomes the default by having had the focus.
+    void noButtonBecomesADefaultByFocus() {
+        TestDb db;
+        QDialog dialog;
+        auto* field = new QLineEdit(&dialog);
+        auto* first = new QPushButton(QStringLiteral("甲"), &dialog);
+        auto* second = new QPushButton(QStringLiteral("乙"), &dialog);
+        auto* layout = new QVBoxLayout(&dialog);
+        layout->addWidget(field);
+        layout->addWidget(first);
+        layout->addWidget(second);
+        QSignalSpy firstClicked(first, &QAbstractButton::clicked);
+        QSignalSpy secondClicked(second, &QAbstractButton::clicked);
+        QVERIFY(showActive(&dialog));
+        first->setFocus();
+        field->setFocus();
+        QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), static_cast<QWidget*>(field), 60000);
+        QTest::keyClick(field, Qt::Key_Return);
+        QCOMPARE(firstClicked.count() + secondClicked.count(), 0);
+
+        second->setDefault(true);
+        QTest::keyClick(field, Qt::Key_Return);
+        QCOMPARE(firstClicked.count(), 0);
+        QCOMPARE(secondClicked.count(), 1);
+    }
+
+    // From the form's first focus, Enter alone moves through every field a
+    // user fills, check boxes and grids included, in the order the form
+    // shows them (rows from top to bottom, each from left to right, a group
+    // box read as a whole), to the save button. An action button met before
+    // the save button (添加明细 on a note) is passed with Tab, since Enter
+    // would press it.
+    void enterWalksTheFormInVisualOrder_data() {
+        QTest::addColumn<QString>("form");
+        QTest::addColumn<QString>("save");
+        QTest::addColumn<QStringList>("given");
+        QTest::addColumn<QString>("setup");
+        // The save button ends the walk. Where the form's own order differs
+        // from the visual one, the walk follows that order: the settlement
+        // dialogs start at the handler; the stocktaking window (in its manual
+        // entry, 手工盘点 clicked first, an asset's code typed so Enter in the
+        // code field scans it) goes from the counter to the code and the
+        // count, and from the count back to the code for the next asset. Where the form's own order
+        // differs from the visual one, the walk follows that order.
+        const struct {
+            const char* form;
+            const char* save;
+            QStringList given;
+            const char* setup = "";
+        } rows[] = {
+            {"Tfrmybqhinfo_add", "SaveBtn", {}},
+            {"Tfrmgyszl_add add", "BtnSave", {}},
+            {"Tfrmdzyhp_rkdj_select_add", "Btnok", {}},
+            {"Tfrmdzyhpgl_add add", "BtnSave", {}},
+            {"Tfrmdzyhp_rkdj_addwp", "BtnSave", {}},
+            {"Tfrmdzyhp_rkdj", "BtnSure", {}},
+            {"Tfrmdzyhp_ckdj_select_add", "Btnok", {}},
+            {"Tfrmdzyhp_ckdj", "BtnSure", {}},
+            {"Tfrmzcgl_zcjc", "BtnSave", {}},
+            {"Tfrmzcgl_zcdb new", "BtnSave", {}},
+            {"Tfrmzcgl_zcjc_batch", "BtnSave", {}},
+            {"Tfrmzcgl_zcdb_batch", "BtnSave", {}},
+            {"Tfrmdzyhp_kcpd", "BtnSure", {}},
+            {"Tfrmzcgl_chaifen", "BtnSave", {}},
+            {"Tfrmzcgl_zcql", "BtnSave", {}},
+            {"Tfrmzcwx new", "BtnSave", {}},
+            {"Tfrmgsxx", "SureBtn", {}},
+            {"Tfrmghsyfk_fk", "Btnok", {"Cmbjsr", "Edtbcfk", "Edtbz", "Btnok"}},
+            {"Tfrmghsytk_tk", "Btnok", {"Cmbjsr", "Edtbctk", "Edtbz", "Btnok"}},
+            {"Tfrmdzyhp_kcalert_edit", "Btnok", {}},
+            {"Tfrmfszc_add", "BtnSave", {}},
+            {"Tfrmzcpd", "", {"Cmbpdr", "Edtid", "Edtpdsl", "Edtid"}, "Opt2"},
+            {"Tfrmzcgl_zcql_batch", "BtnSave", {}},
+        };
+        for (const auto& r : rows)
+            QTest::newRow(r.form) << QString::fromLatin1(r.form) << QString::fromLatin1(r.save) << r.given
+                                  << QString::fromLatin1(r.setup);
+    }
+    void enterWalksTheFormInVisualOrder() {
+        QFETCH(QString, form);
+        QFETCH(QString, save);
+        QFETCH(QStringList, given);
+        QFETCH(QString, setup);
+        FormEnvPtr env = makeFormEnv();
+        ModalRecorder modals([](QDialog*) { return int(QDialog::Rejected); });
+        const FormCase* made = formNamed(form);
+        QVERIFY2(made, qPrintable(form));
+        std::unique_ptr<QWidget> w(made->make(*env));
+        QVERIFY(showActive(w.get()));
+        QWidget* end = save.isEmpty() ? nullptr : w->findChild<QPushButton*>(save);
+        const int steps = given.isEmpty() ? 200 : int(given.size()) - 1;
+        QVERIFY2(save.isEmpty() || end, qPrintable(save));
+        if (!setup.isEmpty()) {
+            w->findChild<QAbstractButton*>(setup)->click();
+            w->findChild<QLineEdit*>(QStringLiteral("Edtid"))->setText(QStringLiteral("A1"));
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(focused() && focused()->window() == w.get(), 60000);
+
+        QList<QWidget*> walk{focused()};
+        QVERIFY2(!qobject_cast<QAbstractButton*>(walk.first()) || qobject_cast<QCheckBox*>(walk.first()),
+                 qPrintable(QStringLiteral("first focus on %1").arg(nameOf(walk.first()))));
+        for (int step = 0; step < steps && walk.last() != end; ++step) {
+            QWidget* at = QApplication::focusWidget();
+            QTest::keyClick(at, qobject_cast<QPushButton*>(at) ? Qt::Key_Tab : Qt::Key_Return);
+            const bool moved = QTest::qWaitFor([&] { return focused() != walk.last(); }, 60000);
+            walk << focused();
+            if (!moved) break;
+        }
+        QStringList names;
+        for (QWidget* x : walk)
+            names << nameOf(x);
+        const QString path = names.join(QStringLiteral(" → "));
+        if (!given.isEmpty()) {
+            QCOMPARE(names, given);
+            return;
+        }
+        QVERIFY2(walk.last() == end, qPrintable(path));
+
+        QStringList missed;
+        for (QWidget* input : fillable(w.get()))
+            if (!walk.contains(input)) missed << nameOf(input);
+        QVERIFY2(
+            missed.isEmpty(),
+            qPrintable(
+                QStringLiteral("not reached: %1 (walk: %2)").arg(missed.join(QStringLiteral(", ")), path)));
+        for (int i = 1; i < walk.size(); ++i)
+            QVERIFY2(readsAfter(walk[i - 1], walk[i], w.get()),
+                     qPrintable(QStringLiteral("%1 before %2 (walk: %3)")
+                                    .arg(nameOf(walk[i - 1]), nameOf(walk[i]), path)));
+    }
+
+    // The card's required category is filled from the keyboard alone: F4 in
+    // the field opens the category picker, Down moves to a category and
+    // Enter picks it.
+    void cardCategoryFromTheKeyboard_data() {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::newRow("F4") << int(Qt::Key_F4) << int(Qt::NoModifier);
+        QTest::newRow("Alt+Down") << int(Qt::Key_Down) << int(Qt::AltModifier);
+    }
+    void cardCategoryFromTheKeyboard() {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        FormEnvPtr env = makeFormEnv();
+        TestDb& db = formEnvDb(*env);
+        Sql::exec(db.db(), QStringLiteral("DELETE FROM zcfl"));
+        Sql::exec(
+            db.db(),
+            QStringLiteral("INSERT INTO zcfl(id, lb_name, pyjm, pid) VALUES(1, '办公''家具', 'BGJJ', 0)"));
+        QString picked;
+        ModalRecorder modals([&picked](QDialog* d) {
+            if (!showActive(d)) return int(QDialog::Rejected);
+            auto* tree = d->findChild<QTreeWidget*>();
+            if (!tree) return int(QDialog::Rejected);
+            tree->setFocus();
+            for (int i = 0; i < 5 && (!tree->currentItem() || tree->currentItem()->parent() == nullptr); ++i)
+                QTest::keyClick(tree, Qt::Key_Down);
+            QTest::keyClick(tree, Qt::Key_Return);
+            picked = tree->currentItem() ? tree->currentItem()->text(0) : QString();
+            return d->result();
+        });
+        std::unique_ptr<QWidget> w(formNamed(QStringLiteral("Tfrmzcgl_add add"))->make(*env));
+        QVERIFY(showActive(w.get()));
+        auto* category = w->findChild<QLineEdit*>(QStringLiteral("Edtssfl"));
+        QVERIFY(category);
+        category->setFocus();
+        QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), static_cast<QWidget*>(category), 60000);
+        QTest::keyClick(category, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        QCOMPARE(modals.opened.size(), 1);
+        QCOMPARE(picked, QStringLiteral("办公'家具"));
+        QCOMPARE(category->text(), QStringLiteral("办公'家具"));
+    }
+
+    // Every picker of a field opens from the field with F4 (and Alt+Down
+    // where the field is no drop-down list); a picker button beside a field
+    // is not a stop of its own for Tab and Enter.
+    void pickersOpenFromTheField_data() {
+        QTest::addColumn<QString>("form");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("button");
+        QTest::newRow("inbound supplier") << "Tfrmdzyhp_rkdj"
+                                          << "Cmbgys"
+                                          << "BtnSelectGys";
+        QTest::newRow("inbound handler") << "Tfrmdzyhp_rkdj"
+                                         << "Cmbjsr"
+                                         << "BtnSelectJsr";
+        QTest::newRow("outbound supplier") << "Tfrmdzyhp_ckdj"
+                                           << "Cmbgys"
+                                           << "BtnSelectGys";
+        QTest::newRow("outbound receiver") << "Tfrmdzyhp_ckdj"
+                                           << "Cmblyr_or_jsr"
+                                           << "BtnSelectlyr";
+        QTest::newRow("outbound department") << "Tfrmdzyhp_ckdj"
+                                             << "Cmblybm"
+                                             << "BtnSelectbm";
+        QTest::newRow("count counter") << "Tfrmdzyhp_kcpd"
+                                       << "Cmbpdr"
+                                       << "BtnSelectPdr";
+        QTest::newRow("split department") << "Tfrmzcgl_chaifen"
+                                          << "Edtnewsybm"
+                                          << "";
+        QTest::newRow("split place") << "Tfrmzcgl_chaifen"
+                                     << "Edtnewcfdd"
+                                     << "";
+        QTest::newRow("split custodian") << "Tfrmzcgl_chaifen"
+                                         << "Edtnewbgry"
+                                         << "";
+        QTest::newRow("lending department") << "Tfrmzcgl_zcjc"
+                                            << "Edtjybm"
+                                            << "";
+        QTest::newRow("batch lending department") << "Tfrmzcgl_zcjc_batch"
+                                                  << "Edtjybm"
+                                                  << "";
+        QTest::newRow("transfer department") << "Tfrmzcgl_zcdb new"
+                                             << "Edtdrbm"
+                                             << "";
+        QTest::newRow("batch transfer department") << "Tfrmzcgl_zcdb_batch"
+                                                   << "Edtdrbm"
+                                                   << "";
+        QTest::newRow("card category") << "Tfrmzcgl_add add"
+                                       << "Edtssfl"
+                                       << "";
+    }
+    void pickersOpenFromTheField() {
+        QFETCH(QString, form);
+        QFETCH(QString, field);
+        QFETCH(QString, button);
+        FormEnvPtr env = makeFormEnv();
+        ModalRecorder modals([](QDialog*) { return int(QDialog::Rejected); });
+        std::unique_ptr<QWidget> w(formNamed(form)->make(*env));
+        QVERIFY(showActive(w.get()));
+        auto* box = w->findChild<QWidget*>(field);
+        QVERIFY2(box, qPrintable(field));
+        if (!button.isEmpty()) {
+            auto* b = w->findChild<QAbstractButton*>(button);
+            QVERIFY2(b, qPrintable(button));
+            QVERIFY(!(b->focusPolicy() & Qt::TabFocus));
+        }
+        box->setFocus();
+        QTRY_COMPARE_WITH_TIMEOUT(focused(), box, 60000);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F4);
+        QCOMPARE(modals.opened.size(), 1);
+        if (!qobject_cast<QComboBox*>(box)) {
+            box->setFocus();
+            QTRY_COMPARE_WITH_TIMEOUT(focused(), box, 60000);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down, Qt::AltModifier);
+            QCOMPARE(modals.opened.size(), 2);
+        }
+    }
+
+    // A date box takes one Tab forwards and one Shift+Tab back, whichever
+    // part of the date the cursor stood in.
+    void dateBoxTakesOneTab_data() {
+        QTest::addColumn<int>("section");
+        QTest::newRow("year") << 0;
+        QTest::newRow("month") << 1;
+        QTest::newRow("day") << 2;
+    }
+    void dateBoxTakesOneTab() {
+        QFETCH(int, section);
+        QDialog dialog;
+        auto* before = new QLineEdit(&dialog);
+        auto* date = new QDateEdit(&dialog);
+        date->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+        date->setCalendarPopup(true);
+        auto* after = new QLineEdit(&dialog);
+        auto* layout = new QVBoxLayout(&dialog);
+        layout->addWidget(before);
+        layout->addWidget(date);
+        layout->addWidget(after);
+        QVERIFY(showActive(&dialog));
+        date->setFocus();
+        QTRY_VERIFY_WITH_TIMEOUT(date->hasFocus(), 60000);
+        date->setCurrentSectionIndex(section);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QTRY_VERIFY_WITH_TIMEOUT(after->hasFocus(), 60000);
+        date->setFocus();
+        QTRY_VERIFY_WITH_TIMEOUT(date->hasFocus(), 60000);
+        date->setCurrentSectionIndex(section);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+        QTRY_VERIFY_WITH_TIMEOUT(before->hasFocus(), 60000);
+    }
+};
+
+QTEST_MAIN(TestKeyboard)
+#include "tst_keyboard.moc"
