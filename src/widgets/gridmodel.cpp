@@ -726,7 +726,9 @@ int SqlGridModel::updateRow(const QVariant& key) {
         const QVariant sum = m_sums.value(f, 0);
         if (pos < 0 || !wholeNumber(old[pos], &before) || !wholeNumber(fresh[pos], &after)) return -1;
         // A total with a fraction (or a floating one) is read again.
-        if (!totalMillionths(sum, &total) || total % TotalScale != 0) return -1;
+        const bool fractional =
+            sum.typeId() == QMetaType::QString && sum.toString().contains(QLatin1Char('.'));
+        if (fractional || !totalMillionths(sum, &total)) return -1;
         total /= TotalScale;
         sums.insert(f, wideValue(total - before + after));
     }
