@@ -7,6 +7,9 @@
 #include <sqlite3.h>
 #include <unicode/ucol.h>
 
+#include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <limits>
 
 namespace SqlExt {
@@ -60,41 +63,105 @@ void pinyinKeyFunction(sqlite3_context* context, int, sqlite3_value** argv) {
     sqlite3_result_blob(context, buffer.constData(), n, SQLITE_TRANSIENT);
 }
 
+// The running total of SUM128. Whole numbers add up exactly in `whole`;
+// floating values (computed amounts) add their whole part there and their
+// fraction, in units of 2^-64, to `fraction`, so a sum of many floating
+// amounts keeps every cent. A floating value too large for that (or not a
+// number) turns the result into the plain floating sum `approx`.
+// SQLite aligns aggregate memory to 8 bytes only: the state is copied in and
+// out of it rather than used in place.
 struct Total {
-    __int128 sum;
+    __int128 whole = 0;
+    __int128 fraction = 0;
+    double approx = 0;
+    bool floating = false;
+    bool inexact = false;
 };
 
+constexpr double FractionScale = 18446744073709551616.0; // 2^64
+constexpr double FloatLimit = 1e24;                      // so that no total leaves 128 bits
+
+Total loadTotal(const void* memory) {
+    Total t;
+    if (memory) std::memcpy(static_cast<void*>(&t), memory, sizeof t);
+    return t;
+}
+
 void sumStep(sqlite3_context* context, int, sqlite3_value** argv) {
-    auto* t = static_cast<Total*>(sqlite3_aggregate_context(context, sizeof(Total)));
-    if (!t) return sqlite3_result_error_nomem(context);
+    void* memory = sqlite3_aggregate_context(context, sizeof(Total));
+    if (!memory) return sqlite3_result_error_nomem(context);
+    // Fresh aggregate memory is zeroed, which is the empty total.
+    Total t = loadTotal(memory);
     switch (sqlite3_value_numeric_type(argv[0])) {
-    case SQLITE_INTEGER:
-        t->sum += sqlite3_value_int64(argv[0]);
+    case SQLITE_INTEGER: {
+        const sqlite3_int64 v = sqlite3_value_int64(argv[0]);
+        t.whole += v;
+        t.approx += double(v);
         break;
-    case SQLITE_FLOAT: // not stored by the program; counted to the nearest whole number
-        t->sum += static_cast<__int128>(sqlite3_value_double(argv[0]) +
-                                        (sqlite3_value_double(argv[0]) < 0 ? -0.5 : 0.5));
+    }
+    case SQLITE_FLOAT: {
+        const double v = sqlite3_value_double(argv[0]);
+        t.floating = true;
+        t.approx += v;
+        if (!std::isfinite(v) || std::fabs(v) >= FloatLimit) {
+            t.inexact = true;
+            break;
+        }
+        const double whole = std::trunc(v);
+        t.whole += static_cast<__int128>(whole);
+        // |v - whole| < 1 is exact in a double, and so is its scaling by 2^64.
+        t.fraction += static_cast<__int128>((v - whole) * FractionScale);
         break;
+    }
     default: // NULL, and text that is no number
         break;
     }
+    std::memcpy(memory, static_cast<const void*>(&t), sizeof t);
 }
 
-void sumFinal(sqlite3_context* context) {
-    auto* t = static_cast<Total*>(sqlite3_aggregate_context(context, 0));
-    const __int128 sum = t ? t->sum : 0;
-    if (sum >= std::numeric_limits<qint64>::min() && sum <= std::numeric_limits<qint64>::max())
-        return sqlite3_result_int64(context, static_cast<sqlite3_int64>(sum));
-    unsigned __int128 a = sum < 0 ? static_cast<unsigned __int128>(-(sum + 1)) + 1 : sum;
+QByteArray decimalDigits(unsigned __int128 a) {
     char digits[48];
     int i = sizeof digits;
-    digits[--i] = '\0';
     do {
         digits[--i] = char('0' + int(a % 10));
         a /= 10;
     } while (a);
-    if (sum < 0) digits[--i] = '-';
-    sqlite3_result_text(context, digits + i, -1, SQLITE_TRANSIENT);
+    return QByteArray(digits + i, int(sizeof digits) - i);
+}
+
+void sumFinal(sqlite3_context* context) {
+    const Total t = loadTotal(sqlite3_aggregate_context(context, 0));
+    if (t.inexact) return sqlite3_result_double(context, t.approx);
+    // The exact value is whole + fraction / 2^64; split it into a whole part
+    // and a fraction 0 <= rest < 2^64 (floor division).
+    __int128 sum = t.whole + (t.fraction >> 64);
+    unsigned __int128 rest = static_cast<unsigned __int128>(t.fraction) & ~static_cast<std::uint64_t>(0);
+    if (rest == 0) {
+        if (sum >= std::numeric_limits<qint64>::min() && sum <= std::numeric_limits<qint64>::max())
+            return sqlite3_result_int64(context, static_cast<sqlite3_int64>(sum));
+        const bool negative = sum < 0;
+        QByteArray text = decimalDigits(negative ? static_cast<unsigned __int128>(-(sum + 1)) + 1
+                                                 : static_cast<unsigned __int128>(sum));
+        if (negative) text.prepend('-');
+        return sqlite3_result_text(context, text.constData(), int(text.size()), SQLITE_TRANSIENT);
+    }
+    // A fraction: the magnitude as decimal text, its fraction cut (not
+    // rounded) after 20 digits, so that rounding it to fewer decimals later
+    // gives what rounding the exact value would.
+    const bool negative = sum < 0;
+    if (negative) { // -(sum + rest/2^64) = (-sum - 1) + (2^64 - rest)/2^64
+        sum = -(sum + 1);
+        rest = (static_cast<unsigned __int128>(1) << 64) - rest;
+    }
+    QByteArray text = decimalDigits(static_cast<unsigned __int128>(sum));
+    text += '.';
+    for (int i = 0; i < 20 && rest; ++i) {
+        rest *= 10;
+        text += char('0' + int(rest >> 64));
+        rest &= ~static_cast<std::uint64_t>(0);
+    }
+    if (negative) text.prepend('-');
+    sqlite3_result_text(context, text.constData(), int(text.size()), SQLITE_TRANSIENT);
 }
 
 void check(sqlite3* h, int rc, const char* what) {

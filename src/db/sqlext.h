@@ -22,7 +22,11 @@ inline constexpr const char* Pinyin = "PINYIN";
 inline constexpr const char* PinyinKey = "PINYIN_KEY";
 // `SUM128(x)`: the exact total of whole numbers (money in ten-thousandths,
 // quantities) summed in 128 bits: an integer while it fits in 64 bits, else
-// its decimal digits as text. 0 over no rows; NULL values count as nothing.
+// its decimal digits as text. Floating values (computed amounts) are summed
+// unrounded; a total with a fraction comes as decimal text with up to 20
+// decimals, cut rather than rounded ("683.33333333333333333333"). A floating
+// value beyond 10^24 (or not a number) makes the result the plain floating
+// sum. 0 over no rows; NULL values count as nothing.
 inline constexpr const char* Sum128 = "SUM128";
 
 // Registers the three on an open connection (again is harmless). Throws

@@ -196,6 +196,7 @@ enum class Op {
 
 struct Expr::Node {
     Op op = Op::Const;
+    int depth = 1;                   // levels of the tree from this node down
     RptValue value;                  // Const
     QString source;                  // Field: qualifier
     QString name;                    // Field
@@ -217,6 +218,11 @@ struct Token {
     enum Kind { End, Number, String, Ident, Sym } kind = End;
     QString text;
 };
+
+// Expressions nest at most this deep (brackets, operators, not and minus
+// signs, function arguments): parsing, evaluating and freeing a tree recurse
+// once a level, and a damaged template must not exhaust the stack.
+constexpr int MaxDepth = 256;
 
 bool isIdentChar(QChar c) {
     return c.isLetterOrNumber() || c == QLatin1Char('_');
@@ -242,6 +248,31 @@ class Parser {
     void fail(const QString& why) {
         if (m_error.isEmpty()) m_error = why;
         m_tok = Token{};
+    }
+
+    // One level of the parser's own recursion: past the limit the
+    // expression is refused and no deeper call is made.
+    class Level {
+      public:
+        explicit Level(Parser* p) : m_p(p) {
+            if (++m_p->m_level > MaxDepth) m_p->refuseDepth();
+        }
+        ~Level() { --m_p->m_level; }
+        bool tooDeep() const { return m_p->m_level > MaxDepth; }
+        Level(const Level&) = delete;
+        Level& operator=(const Level&) = delete;
+
+      private:
+        Parser* m_p;
+    };
+    void refuseDepth() { fail(QStringLiteral("表达式嵌套超过%1层").arg(MaxDepth)); }
+    // A node's depth from its arguments; a tree too deep is refused.
+    void measure(Node* n) {
+        int below = 0;
+        for (const NodePtr& a : n->args)
+            below = qMax(below, a->depth);
+        n->depth = below + 1;
+        if (n->depth > MaxDepth) refuseDepth();
     }
 
     void next() {
@@ -285,15 +316,18 @@ class Parser {
         next();
     }
 
-    static NodePtr make(Op op, NodePtr a = nullptr, NodePtr b = nullptr) {
+    NodePtr make(Op op, NodePtr a = nullptr, NodePtr b = nullptr) {
         auto n = std::make_unique<Node>();
         n->op = op;
         if (a) n->args.push_back(std::move(a));
         if (b) n->args.push_back(std::move(b));
+        measure(n.get());
         return n;
     }
 
     NodePtr parseOr() {
+        const Level level(this);
+        if (level.tooDeep()) return std::make_unique<Node>();
         NodePtr n = parseAnd();
         while (isWord("or")) {
             next();
@@ -311,6 +345,8 @@ class Parser {
     }
     NodePtr parseNot() {
         if (isWord("not")) {
+            const Level level(this);
+            if (level.tooDeep()) return std::make_unique<Node>();
             next();
             return make(Op::Not, parseNot());
         }
@@ -348,6 +384,8 @@ class Parser {
     }
     NodePtr parseUnary() {
         if (isSym("-")) {
+            const Level level(this);
+            if (level.tooDeep()) return std::make_unique<Node>();
             next();
             return make(Op::Neg, parseUnary());
         }
@@ -447,6 +485,7 @@ class Parser {
         const int count = int(n->args.size());
         if (count < fn->minArgs || count > fn->maxArgs)
             fail(QStringLiteral("函数“%1”的参数个数不对").arg(name));
+        measure(n.get()); // an aggregate's argument counts as one of its levels
         if (n->op == Op::Agg && count == 1) {
             n->sub = std::make_shared<const Expr>(std::move(n->args.front()));
             n->args.clear();
@@ -458,6 +497,7 @@ class Parser {
     qsizetype m_pos = 0;
     Token m_tok;
     QString m_error;
+    int m_level = 0;
 };
 
 // ---------------------------------------------------------------- evaluation
@@ -569,6 +609,9 @@ std::shared_ptr<const Expr> Expr::parse(const QString& text, QString* error) {
 }
 
 RptValue Expr::eval(const ExprContext& ctx) const {
+    // parse() makes no deeper tree; one built otherwise evaluates to nothing
+    // rather than recursing without bound.
+    if (m_root->depth > MaxDepth) return {};
     return ::eval(*m_root, ctx);
 }
 
@@ -614,7 +657,10 @@ bool CompiledText::compile(const QString& text, QString* error) {
         QString why;
         auto expr = Expr::parse(text.mid(i + 1, j - i - 1), &why);
         if (!expr) {
-            *error = QStringLiteral("表达式“%1”有误：%2").arg(text.mid(i, j - i + 1), why);
+            // A long expression is named by its start.
+            QString shown = text.mid(i, j - i + 1);
+            if (shown.size() > 80) shown = shown.left(60) + QStringLiteral("……");
+            *error = QStringLiteral("表达式“%1”有误：%2").arg(shown, why);
             return false;
         }
         m_parts.push_back({literal, expr});

@@ -372,6 +372,11 @@ TemplateDesigner::~TemplateDesigner() {
     m_rebuilding = true;
     m_scene->disconnect(this);
     delete m_scene;
+    // The document is a child and goes after the members: its undo stack
+    // reports the clean state as it is freed, which must not reach this
+    // half-destroyed window.
+    m_doc->undoStack()->disconnect(this);
+    m_doc->disconnect(this);
 }
 
 void TemplateDesigner::refreshTitle() {

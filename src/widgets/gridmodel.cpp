@@ -20,13 +20,60 @@ constexpr int MaxBlocks = 64;
 // sort); deeper ones by key.
 constexpr int OffsetBlocks = 4;
 
-// A total beyond the 64-bit range arrives as its decimal digits.
-__int128 wideTotal(const QString& digits) {
-    __int128 v = 0;
-    const bool negative = digits.startsWith(QLatin1Char('-'));
-    for (int i = negative ? 1 : 0; i < digits.size(); ++i)
-        v = v * 10 + (digits[i].unicode() - '0');
-    return negative ? -v : v;
+// Decimals a footer total is kept to before it is rounded for showing:
+// more than any format shows, so rounding it once gives the exact result.
+constexpr int TotalDecimals = 6;
+constexpr __int128 TotalScale = 1'000'000;
+
+// A total as SUM128 hands it over (an integer, or decimal text: whole digits
+// beyond 64 bits, or a sum of floating amounts with its fraction) in
+// millionths, the fraction beyond them cut off. False for a floating total
+// (one too large to count exactly) and for anything else.
+bool totalMillionths(const QVariant& sum, __int128* out) {
+    switch (sum.typeId()) {
+    case QMetaType::LongLong:
+    case QMetaType::Int:
+        *out = __int128(sum.toLongLong()) * TotalScale;
+        return true;
+    case QMetaType::QString:
+        break;
+    default:
+        return false;
+    }
+    const QString text = sum.toString();
+    const bool negative = text.startsWith(QLatin1Char('-'));
+    __int128 whole = 0, fraction = 0;
+    int decimals = -1, digits = 0;
+    for (int i = negative ? 1 : 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c == QLatin1Char('.') && decimals < 0) {
+            decimals = 0;
+        } else if (c.isDigit() && c.unicode() < 128) {
+            if (decimals < 0) {
+                if (++digits > 30) return false; // beyond what 128 bits hold in millionths
+                whole = whole * 10 + (c.unicode() - '0');
+            } else if (decimals < TotalDecimals) {
+                fraction = fraction * 10 + (c.unicode() - '0');
+                ++decimals;
+            }
+        } else {
+            return false;
+        }
+    }
+    if (digits == 0) return false;
+    for (int d = qMax(decimals, 0); d < TotalDecimals; ++d)
+        fraction *= 10;
+    const __int128 v = whole * TotalScale + fraction;
+    *out = negative ? -v : v;
+    return true;
+}
+
+// n/d rounded to the nearest integer, halves away from zero; d > 0.
+__int128 roundedQuotient(__int128 n, __int128 d) {
+    __int128 q = n / d;
+    const __int128 r = n % d;
+    if (2 * (r < 0 ? -r : r) >= d) q += (n < 0 ? -1 : 1);
+    return q;
 }
 
 // A whole number as SUM128 hands it over: an integer while it fits in 64
@@ -174,15 +221,23 @@ QString SqlGridModel::footerText(const QString& field) const {
     case FooterKind::Sum: {
         if (m_totalsPending) return busyText();
         const QVariant sum = m_sums.value(field.toLower(), 0);
-        if (sum.typeId() != QMetaType::QString) return displayText(field, sum);
-        const QString digits = sum.toString();
+        // The exact total, rounded once to what the column's format shows.
+        __int128 total = 0;
+        if (!totalMillionths(sum, &total)) return displayText(field, sum);
+        const auto units = [&] { return roundedQuotient(total, TotalScale); };
         switch (format(field)) {
         case GridFormat::Money:
-            return Money::formatUnits(wideTotal(digits));
+            return Money::formatUnits(units());
+        case GridFormat::Yuan:
+            return QStringLiteral("￥") + Money::formatUnits(units());
         case GridFormat::Percent:
-            return Money::formatUnits(wideTotal(digits)) + QLatin1Char('%');
+            return Money::formatUnits(units()) + QLatin1Char('%');
+        case GridFormat::Real: // to the cent, in ten-thousandths for formatUnits
+            return Money::formatUnits(roundedQuotient(total, TotalScale / 100) * 100);
+        case GridFormat::Integer:
+            return Money::formatUnits(units() * 10'000, 0);
         default:
-            return digits;
+            return sum.toString();
         }
     }
     }
@@ -670,7 +725,11 @@ int SqlGridModel::updateRow(const QVariant& key) {
         __int128 before = 0, after = 0, total = 0;
         const QVariant sum = m_sums.value(f, 0);
         if (pos < 0 || !wholeNumber(old[pos], &before) || !wholeNumber(fresh[pos], &after)) return -1;
-        total = sum.typeId() == QMetaType::QString ? wideTotal(sum.toString()) : __int128(sum.toLongLong());
+        // A total with a fraction (or a floating one) is read again.
+        const bool fractional =
+            sum.typeId() == QMetaType::QString && sum.toString().contains(QLatin1Char('.'));
+        if (fractional || !totalMillionths(sum, &total)) return -1;
+        total /= TotalScale;
         sums.insert(f, wideValue(total - before + after));
     }
     m_blocks[block][at] = std::move(fresh);

@@ -117,6 +117,47 @@ class TestSqlExt : public QObject {
         QCOMPARE(Sql::scalar(t.db(), QStringLiteral("SELECT SUM128(v) FROM n")).toString(), total);
     }
 
+    // Floating values (computed amounts) are summed unrounded: the total keeps
+    // its fraction as decimal text, cut after 20 decimals, whole numbers
+    // beside it stay exact, and a whole total comes back as an integer.
+    void sum128KeepsFractions_data() {
+        QTest::addColumn<QVariantList>("values");
+        QTest::addColumn<QString>("total");
+        const qint64 max = std::numeric_limits<qint64>::max();
+        QTest::newRow("fractions of a yuan") << QVariantList{0.4, 0.4, 0.4} << "1.20000000000000006661";
+        QTest::newRow("binary tenths exactly") << QVariantList{0.1, 0.2} << "0.30000000000000001665";
+        QTest::newRow("a third") << QVariantList{190.0, 760.0 / 3, 240.0} << "683.33333333333334280723";
+        QTest::newRow("negative") << QVariantList{-0.5, -0.25} << "-0.75";
+        QTest::newRow("negative with a whole part") << QVariantList{qint64(-3), 0.25} << "-2.75";
+        QTest::newRow("positive across zero") << QVariantList{qint64(1), -0.25} << "0.75";
+        QTest::newRow("fractions making a whole") << QVariantList{0.5, 0.25, 0.25, qint64(2)} << "3";
+        QTest::newRow("beside a 64-bit whole") << QVariantList{max, 0.5} << "9223372036854775807.5";
+        QTest::newRow("past 64 bits") << QVariantList{max, max, -0.5} << "18446744073709551613.5";
+        QTest::newRow("text and NULL count as nothing")
+            << QVariantList{0.5, QVariant(), QStringLiteral("甲")} << "0.5";
+    }
+    void sum128KeepsFractions() {
+        QFETCH(QVariantList, values);
+        QFETCH(QString, total);
+        TestDb t;
+        Sql::exec(t.db(), QStringLiteral("CREATE TEMP TABLE n(v)"));
+        for (const QVariant& v : values)
+            Sql::exec(t.db(), QStringLiteral("INSERT INTO n(v) VALUES(?)"), {v});
+        QCOMPARE(Sql::scalar(t.db(), QStringLiteral("SELECT SUM128(v) FROM n")).toString(), total);
+    }
+
+    // A floating value too large to count to the fraction (or no number at
+    // all) gives the plain floating sum rather than a wrong exact one.
+    void sum128FallsBackForHugeFloats() {
+        TestDb t;
+        Sql::exec(t.db(), QStringLiteral("CREATE TEMP TABLE n(v)"));
+        for (const QVariant& v : {QVariant(1e300), QVariant(qint64(1)), QVariant(0.5)})
+            Sql::exec(t.db(), QStringLiteral("INSERT INTO n(v) VALUES(?)"), {v});
+        const QVariant sum = Sql::scalar(t.db(), QStringLiteral("SELECT SUM128(v) FROM n"));
+        QCOMPARE(sum.typeId(), int(QMetaType::Double));
+        QCOMPARE(sum.toDouble(), 1e300);
+    }
+
     // Both connections have them, and so does the main one reopened by the
     // next statement after maintenance closed it.
     void installedOnEveryConnection() {

@@ -385,6 +385,24 @@ class TestRecordLists : public QObject {
         QCOMPARE(list.grid()->footerText(QStringLiteral("wxfy")), QStringLiteral("￥1000.05"));
     }
 
+    // Costs whose total passes 64 bits of ten-thousandths keep the ￥ format
+    // and every digit in the footer, also after one record is changed.
+    void repairFooterPastSixtyFourBits() {
+        TestDb t;
+        twoCards();
+        repairRecord(QStringLiteral("A1"), QStringLiteral("922337203685477"));
+        const qint64 second = repairRecord(QStringLiteral("A2"), QStringLiteral("922337203685477"));
+        Tfrmzcwx_info list;
+        QCOMPARE(list.grid()->rowCount(), 2);
+        QCOMPARE(list.grid()->footerText(QStringLiteral("wxfy")), QStringLiteral("￥1844674407370954.00"));
+        Sql::exec(t.db(), QStringLiteral("UPDATE zc_wx SET wxfy=? WHERE id=?"),
+                  {Money::fromText(QStringLiteral("922337203685476.99")).toDb(), second});
+        QVERIFY(list.grid()->updateRow(second)); // the footer moves by the difference
+        QCOMPARE(list.grid()->footerText(QStringLiteral("wxfy")), QStringLiteral("￥1844674407370953.99"));
+        QVERIFY(list.grid()->refresh());
+        QCOMPARE(list.grid()->footerText(QStringLiteral("wxfy")), QStringLiteral("￥1844674407370953.99"));
+    }
+
     // The repair dialog's cost: letters are dropped, a pasted text that is no
     // amount is refused on leaving, an empty one becomes 0, 12.50 is stored
     // as 12.5; the card never changes.

@@ -270,18 +270,61 @@ class TestZczjgl : public QObject {
         QVERIFY(stored(t.db()).isEmpty());
     }
 
-    // The footer sums the unrounded amounts: ten times 0.00046667 is shown
-    // 0.00, where the stored amounts (0.0005 each) would give 0.01.
+    // The footer sums the unrounded amounts: thirty times 0.00046667 is
+    // shown 0.01, where the stored amounts (0.0005 each) would give 0.02 and
+    // whole yuan 0.00.
     void footerSumsUnroundedAmounts() {
         TestDb t;
-        for (int i = 0; i < 10; ++i)
+        for (int i = 0; i < 30; ++i)
             addAsset(t.db(), QStringLiteral("T%1").arg(i), SL, "0.0056", "0", 1,
                      QStringLiteral("2024-01-10"));
         Tfrmzcgl_zczjgl f;
         f.show();
         click(&f, "TBtnJszj");
-        QCOMPARE(f.grid()->footerText(QStringLiteral("byzj")), QStringLiteral("0.00"));
-        QCOMPARE(Sql::count(t.db(), QStringLiteral("SELECT sum(byzj) FROM zc_zj")), qint64(50));
+        QCOMPARE(f.grid()->footerText(QStringLiteral("byzj")), QStringLiteral("0.01"));
+        QCOMPARE(Sql::count(t.db(), QStringLiteral("SELECT sum(byzj) FROM zc_zj")), qint64(150));
+    }
+
+    // The month's depreciation of the three methods (and a card that is not
+    // depreciated) adds up to the cent: 190 + 253.33 + 240 in 2010/12.
+    void footerOfTheExampleCards_data() {
+        QTest::addColumn<QString>("year");
+        QTest::addColumn<QString>("month");
+        QTest::addColumn<QString>("byzj");
+        QTest::newRow("2010/12") << "2010"
+                                 << "12"
+                                 << "683.33";
+        QTest::newRow("2012/12") << "2012"
+                                 << "12"
+                                 << "399.67";
+    }
+    void footerOfTheExampleCards() {
+        QFETCH(QString, year);
+        QFETCH(QString, month);
+        QFETCH(QString, byzj);
+        TestDb t;
+        addAsset(t.db(), QStringLiteral("E1"), SL, "12000", "5", 5, QStringLiteral("2009-03-15"));
+        addAsset(t.db(), QStringLiteral("E2"), SYD, "12000", "5", 5, QStringLiteral("2009-03-15"));
+        addAsset(t.db(), QStringLiteral("E3"), DDB, "12000", "5", 5, QStringLiteral("2009-03-15"));
+        addAsset(t.db(), QStringLiteral("N1"), QStringLiteral("不计提折旧"), "12000", "5", 5,
+                 QStringLiteral("2009-03-15"));
+        Tfrmzcgl_zczjgl f;
+        f.show();
+        setMonth(f, year, month);
+        click(&f, "TBtnJszj");
+        QVERIFY(t.messages().messages.isEmpty());
+        DataGrid* g = f.grid();
+        QCOMPARE(g->footerText(QStringLiteral("byzj")), byzj);
+        // Every amount footer is the unrounded total to the cent, as the
+        // list's own values add up.
+        for (const char* field : {"byzj", "ljzj", "jz", "cz"}) {
+            const QString name = QLatin1String(field);
+            if (g->model()->footer(name).kind != FooterKind::Sum) continue;
+            double total = 0;
+            for (int r = 0; r < g->rowCount(); ++r)
+                total += g->value(r, name).toDouble();
+            QCOMPARE(g->footerText(name), QString::number(total, 'f', 2));
+        }
     }
 
     // A card with useful life 0 (or without a purchase date) is named and

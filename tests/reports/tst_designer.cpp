@@ -687,6 +687,33 @@ class TestDesigner : public QObject {
         QVERIFY(!QApplication::overrideCursor());
     }
 
+    // An expression nested without end is refused as damaged before the
+    // designer opens, without running out of stack.
+    void deeplyNestedExpressionIsRefused_data() {
+        QTest::addColumn<QString>("expression");
+        QTest::newRow("10,000 brackets")
+            << QStringLiteral("[%1zcbh%2]")
+                   .arg(QString(10000, QLatin1Char('(')), QString(10000, QLatin1Char(')')));
+        QTest::newRow("50,000 minus signs") << QStringLiteral("[%1yz]").arg(QString(50000, QLatin1Char('-')));
+        QTest::newRow("50,000 nots") << QStringLiteral("[%1yz]").arg(QStringLiteral("not ").repeated(50000));
+    }
+    void deeplyNestedExpressionIsRefused() {
+        QFETCH(QString, expression);
+        TestDb t;
+        writeFile(PrintFromTemplate::templatePath(QStringLiteral("bgry")),
+                  QStringLiteral("<report><page paper=\"A4\"/><band type=\"data\" name=\"Rows\" "
+                                 "source=\"RMDBDataSet1\" height=\"8\"><memo name=\"Meo_Row\" x=\"0\" "
+                                 "y=\"0\" w=\"100\" h=\"6\">%1</memo></band></report>")
+                      .arg(expression)
+                      .toUtf8());
+        DesignerDriver driver;
+        QVERIFY(!OpenTemplateDesigner(QStringLiteral("bgry")));
+        QCOMPARE(driver.shown, 0);
+        QCOMPARE(t.messages().messages.size(), 1);
+        QVERIFY(t.messages().lastText().startsWith(QStringLiteral("报表文件“bgry.rmf”已损坏，无法打开")));
+        QVERIFY(!QApplication::overrideCursor());
+    }
+
     void brokenFileIsNamed() {
         TestDb t;
         writeFile(PrintFromTemplate::templatePath(QStringLiteral("bgry")),

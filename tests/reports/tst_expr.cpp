@@ -130,6 +130,65 @@ class TestExpr : public QObject {
         QVERIFY(!error.isEmpty());
     }
 
+    // Nesting is refused past a fixed depth (the parser and evaluator
+    // recurse once a level), whether by brackets, sign or not chains,
+    // operator chains or function arguments; no stack runs out.
+    void refusesDeepNesting_data() {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("10,000 brackets")
+            << QStringLiteral("[%1zcbh%2]")
+                   .arg(QString(10000, QLatin1Char('(')), QString(10000, QLatin1Char(')')));
+        QTest::newRow("10,000 brackets around a number")
+            << QStringLiteral("[%1 1%2]")
+                   .arg(QString(10000, QLatin1Char('(')), QString(10000, QLatin1Char(')')));
+        QTest::newRow("50,000 minus signs") << QStringLiteral("[%1 1]").arg(QString(50000, QLatin1Char('-')));
+        QTest::newRow("50,000 nots") << QStringLiteral("[%1 1]").arg(QStringLiteral("not ").repeated(50000));
+        QTest::newRow("50,000 additions")
+            << QStringLiteral("[1%1]").arg(QStringLiteral("+1").repeated(50000));
+        QTest::newRow("50,000 ands") << QStringLiteral("[1%1]").arg(QStringLiteral(" and 1").repeated(50000));
+        QTest::newRow("nested calls")
+            << QStringLiteral("[%1 1%2]")
+                   .arg(QStringLiteral("round(").repeated(5000), QString(5000, QLatin1Char(')')));
+        QTest::newRow("nested aggregates") << QStringLiteral("[%1x%2]").arg(
+            QStringLiteral("sum(").repeated(5000), QString(5000, QLatin1Char(')')));
+        QTest::newRow("unclosed brackets") << QStringLiteral("[%1 1]").arg(QString(50000, QLatin1Char('(')));
+    }
+    void refusesDeepNesting() {
+        QFETCH(QString, text);
+        CompiledText c;
+        QString error;
+        QVERIFY(!c.compile(text, &error));
+        QVERIFY(!error.isEmpty());
+        QVERIFY2(error.contains(QStringLiteral("嵌套")), qPrintable(error));
+        // The message names the expression by its start, not all of it.
+        QVERIFY(error.size() < 200);
+    }
+
+    // Nesting as deep as a template plausibly writes still evaluates.
+    void evaluatesModerateNesting_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("printed");
+        QTest::newRow("100 brackets")
+            << QStringLiteral("[%1sl%2]").arg(QString(100, QLatin1Char('(')), QString(100, QLatin1Char(')')))
+            << "3";
+        QTest::newRow("100 minus signs")
+            << QStringLiteral("[%1sl]").arg(QString(100, QLatin1Char('-'))) << "3";
+        QTest::newRow("101 minus signs")
+            << QStringLiteral("[%1sl]").arg(QString(101, QLatin1Char('-'))) << "-3";
+        QTest::newRow("100 nots")
+            << QStringLiteral("[iif(%1 1, 'a', 'b')]").arg(QStringLiteral("not ").repeated(100)) << "a";
+        QTest::newRow("200 additions")
+            << QStringLiteral("[sl%1]").arg(QStringLiteral("+1").repeated(200)) << "203";
+    }
+    void evaluatesModerateNesting() {
+        QFETCH(QString, text);
+        QFETCH(QString, printed);
+        CompiledText c;
+        QString error;
+        QVERIFY2(c.compile(text, &error), qPrintable(error));
+        QCOMPARE(c.eval(RowContext(), QString()), printed);
+    }
+
     void totalPagesIsNoticed() {
         CompiledText c;
         QString error;

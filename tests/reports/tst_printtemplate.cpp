@@ -196,6 +196,31 @@ class TestPrintTemplate : public QObject {
         QCOMPARE(t.messages().messages.size(), 1);
     }
 
+    // A template whose expression nests without end is refused as damaged,
+    // without running out of stack.
+    void deeplyNestedExpressionIsRefused_data() {
+        QTest::addColumn<QString>("expression");
+        QTest::newRow("10,000 brackets")
+            << QStringLiteral("[%1zcbh%2]")
+                   .arg(QString(10000, QLatin1Char('(')), QString(10000, QLatin1Char(')')));
+        QTest::newRow("50,000 minus signs") << QStringLiteral("[%1yz]").arg(QString(50000, QLatin1Char('-')));
+        QTest::newRow("50,000 nots") << QStringLiteral("[%1yz]").arg(QStringLiteral("not ").repeated(50000));
+    }
+    void deeplyNestedExpressionIsRefused() {
+        QFETCH(QString, expression);
+        TestDb t;
+        writeTemplate(QStringLiteral("zcdak1"),
+                      QByteArray(cardTemplate).replace("[zcbh]", expression.toUtf8()));
+        PreviewRecorder previews;
+        QVERIFY(!PrintFromTemplate(QStringLiteral("zcdak1"))
+                     .checkTemplate()
+                     .source(QStringLiteral("RMDBDataSet1"), oneAsset)
+                     .run());
+        QCOMPARE(t.messages().messages.size(), 1);
+        QVERIFY(t.messages().lastText().startsWith(QStringLiteral("报表文件“zcdak1.rmf”已损坏，无法打开")));
+        QVERIFY(previews.texts.isEmpty());
+    }
+
     void databaseErrorWhileBinding() {
         TestDb t;
         writeTemplate(QStringLiteral("zcdak1"), cardTemplate);

@@ -15,6 +15,7 @@
 #include <QTableView>
 
 #include <algorithm>
+#include <limits>
 
 namespace {
 // n assets: code "A0001"..., cost value i yuan and 50 fen (ten-thousandths), quantity i.
@@ -310,6 +311,54 @@ class TestDataGrid : public QObject {
         QCOMPARE(g.model()->data(g.model()->index(0, 3)).toString(), QString());
         QCOMPARE(g.model()->data(g.model()->index(1, 3)).toString(), QString());
         QCOMPARE(g.footerText(QStringLiteral("yz")), QStringLiteral("737869762948376.00"));
+    }
+
+    // A footer sum is exact for every kind of value a list holds and is shown
+    // in its column's format: computed floating amounts to the cent of their
+    // unrounded total, stored ten-thousandths past 64 bits with their ￥ or %.
+    void footerSumIsExactInEveryFormat_data() {
+        QTest::addColumn<int>("format");
+        QTest::addColumn<QVariantList>("values");
+        QTest::addColumn<QString>("footer");
+        const qint64 max = std::numeric_limits<qint64>::max();
+        const qint64 wide = 9223372036854770000LL; // 922337203685477 yuan
+        const auto real = int(GridFormat::Real);
+        QTest::newRow("thirds") << real << QVariantList{190.0, 760.0 / 3, 240.0} << "683.33";
+        QTest::newRow("each below half a yuan") << real << QVariantList{0.4, 0.4, 0.4} << "1.20";
+        QTest::newRow("negative below half a yuan") << real << QVariantList{-0.4, -0.4, -0.4} << "-1.20";
+        QTest::newRow("half a cent up") << real << QVariantList{0.0025, 0.0025} << "0.01";
+        QTest::newRow("just below half a cent") << real << QVariantList{0.0024, 0.0025} << "0.00";
+        QTest::newRow("no minus sign on zero") << real << QVariantList{-0.001} << "0.00";
+        QTest::newRow("floating beside whole") << real << QVariantList{qint64(5), 0.125} << "5.13";
+        QTest::newRow("whole past 64 bits") << real << QVariantList{max, max} << "18446744073709551614.00";
+        QTest::newRow("yuan past 64 bits")
+            << int(GridFormat::Yuan) << QVariantList{wide, wide} << "￥1844674407370954.00";
+        QTest::newRow("yuan negative past 64 bits")
+            << int(GridFormat::Yuan) << QVariantList{-wide, -wide} << "￥-1844674407370954.00";
+        QTest::newRow("yuan small") << int(GridFormat::Yuan) << QVariantList{qint64(15000), QVariant()}
+                                    << "￥1.50";
+        QTest::newRow("money past 64 bits")
+            << int(GridFormat::Money) << QVariantList{wide, wide, qint64(50)} << "1844674407370954.01";
+        QTest::newRow("percent past 64 bits")
+            << int(GridFormat::Percent) << QVariantList{wide, wide} << "1844674407370954.00%";
+        QTest::newRow("integer past 64 bits")
+            << int(GridFormat::Integer) << QVariantList{max, max, qint64(3)} << "18446744073709551617";
+    }
+    void footerSumIsExactInEveryFormat() {
+        QFETCH(int, format);
+        QFETCH(QVariantList, values);
+        QFETCH(QString, footer);
+        TestDb t;
+        Sql::exec(t.db(), QStringLiteral("CREATE TEMP TABLE amounts(id INTEGER PRIMARY KEY, x)"));
+        for (const QVariant& v : values)
+            Sql::exec(t.db(), QStringLiteral("INSERT INTO amounts(x) VALUES(?)"), {v});
+        DataGrid g;
+        g.model()->setKeyField(QStringLiteral("id"));
+        g.setColumns({{QStringLiteral("x"), QStringLiteral("金额"), 90, true}});
+        g.model()->setFormat(QStringLiteral("x"), GridFormat(format));
+        g.model()->setFooter(QStringLiteral("x"), {FooterKind::Sum, {}});
+        QVERIFY(g.setQuery(t.db(), QStringLiteral("SELECT * FROM amounts")));
+        QCOMPARE(g.footerText(QStringLiteral("x")), footer);
     }
 
     void movedMoneyColumnKeepsFormatAndFooter() {
