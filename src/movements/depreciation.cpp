@@ -375,6 +375,37 @@ void awaitCommit(Handshake& h) {
     h.answered.wait(hold, [&] { return h.listed || h.stop; });
     if (h.stop) throw DbError(QStringLiteral("cancelled"));
 }
+
+// The worker of a run beside: a connection of its own to the file of
+// `main`; `prepare` reads (false: nothing to write), then `write` runs in one
+// transaction whose commit waits for the window's answer. Whether it
+// committed; a failure other than a cancel goes to `error`. However it ends,
+// the window's side stops waiting.
+bool workBeside(const QSqlDatabase& main, Handshake& h, const std::function<bool(QSqlDatabase)>& prepare,
+                const std::function<void(QSqlDatabase)>& write, QString* error) {
+    bool committed = false;
+    try {
+        Background::Connection connection(main);
+        QSqlDatabase db = connection.db();
+        if (prepare(db)) {
+            QString why;
+            committed = Background::immediateTransaction(
+                db,
+                [&] {
+                    write(db);
+                    awaitCommit(h);
+                },
+                &why);
+            const std::lock_guard<std::mutex> hold(h.lock);
+            if (!committed && !h.stop) *error = why;
+        }
+    } catch (const DbError& e) {
+        *error = e.message();
+    }
+    const std::lock_guard<std::mutex> hold(h.lock);
+    if (!committed) h.stop = true;
+    return committed;
+}
 } // namespace
 
 RunOutcome run(int year, int month) {
@@ -384,7 +415,6 @@ RunOutcome run(int year, int month) {
 Computation runBeside(int year, int month, const std::function<bool()>& goOn) {
     const QSqlDatabase main = DM->ADOC1();
     if (!Background::canWorkBeside(main)) return runHere(year, month);
-    const QString path = main.databaseName(), options = main.connectOptions();
     Handshake h;
     std::atomic<bool> stop{false};
     Computation c;
@@ -397,34 +427,15 @@ Computation runBeside(int year, int month, const std::function<bool()>& goOn) {
     constexpr qsizetype ListStep = 8192;
     Background::runBeside(
         [&] {
-            try {
-                Background::Connection connection(path, options);
-                QSqlDatabase db = connection.db();
-                c = computeAll(db, year, month, [&] { return stop.load(); });
-                const bool write = !c.cancelled && !c.rows.isEmpty();
-                {
+            committed = workBeside(
+                main, h,
+                [&](QSqlDatabase db) {
+                    c = computeAll(db, year, month, [&] { return stop.load(); });
                     const std::lock_guard<std::mutex> hold(h.lock);
                     h.ready = true;
-                }
-                if (!write) return;
-                QString why;
-                committed = Background::immediateTransaction(
-                    db,
-                    [&] {
-                        writeStored(db, c.rows);
-                        awaitCommit(h);
-                    },
-                    &why);
-                if (!committed) {
-                    const std::lock_guard<std::mutex> hold(h.lock);
-                    if (!h.stop) workError = why;
-                }
-            } catch (const DbError& e) {
-                workError = e.message();
-            }
-            // Whatever ended the work, the window stops listing.
-            const std::lock_guard<std::mutex> hold(h.lock);
-            if (!committed) h.stop = true;
+                    return !c.cancelled && !c.rows.isEmpty();
+                },
+                [&](QSqlDatabase db) { writeStored(db, c.rows); }, &workError);
         },
         [&] {
             const bool cancel = goOn && !goOn();
@@ -465,7 +476,7 @@ Computation runBeside(int year, int month, const std::function<bool()>& goOn) {
         dropNext();
         throw DbError(listError.isEmpty() ? workError : listError);
     }
-    if (h.stop && !committed) {
+    if (stop && !committed) {
         dropNext();
         c.rows.clear();
         c.cancelled = true;
@@ -491,37 +502,25 @@ bool saveBeside(const QList<Saved>& rows, const QString& sql, const QVariantList
         save(rows.isEmpty() ? listedRows(main, sql, params, false) : rows);
         return true;
     }
-    const QString path = main.databaseName(), options = main.connectOptions();
     Handshake h;
     bool committed = false;
     QString error;
     Background::runBeside(
         [&] {
-            try {
-                Background::Connection connection(path, options);
-                QSqlDatabase db = connection.db();
-                const QList<Saved> read =
-                    rows.isEmpty() ? listedRows(db, sql, params, false) : QList<Saved>();
-                QString why;
-                committed = Background::immediateTransaction(
-                    db,
-                    [&] {
-                        writeSaved(db, rows.isEmpty() ? read : rows);
-                        // The window's next look at the progress decides.
-                        {
-                            const std::lock_guard<std::mutex> hold(h.lock);
-                            h.ready = true;
-                        }
-                        awaitCommit(h);
-                    },
-                    &why);
-                const std::lock_guard<std::mutex> hold(h.lock);
-                if (!committed && !h.stop) error = why;
-            } catch (const DbError& e) {
-                error = e.message();
-            }
-            const std::lock_guard<std::mutex> hold(h.lock);
-            if (!committed) h.stop = true;
+            QList<Saved> read;
+            committed = workBeside(
+                main, h,
+                [&](QSqlDatabase db) {
+                    if (rows.isEmpty()) read = listedRows(db, sql, params, false);
+                    return true;
+                },
+                [&](QSqlDatabase db) {
+                    writeSaved(db, rows.isEmpty() ? read : rows);
+                    // The window's next look at the progress decides.
+                    const std::lock_guard<std::mutex> hold(h.lock);
+                    h.ready = true;
+                },
+                &error);
         },
         [&] {
             const bool cancel = goOn && !goOn();
