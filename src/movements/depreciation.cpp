@@ -272,6 +272,8 @@ void writeStored(QSqlDatabase db, const QList<Computed>& rows) {
 
 namespace {
 const QString NextTable = QStringLiteral("temp.zczj_next");
+// The list last replaced, emptied in blocks.
+const QString OldTable = QStringLiteral("temp.zczj_old");
 
 // Rows [from, to) into the list's table `table`, in blocks of one statement
 // each.
@@ -322,12 +324,33 @@ void replaceResults() {
     QString error;
     const bool ok = DM->transaction(
         [&] {
-            Sql::exec(db, QStringLiteral("DROP TABLE IF EXISTS ") + ResultTable);
+            // The list replaced is only renamed: dropping hundreds of
+            // thousands of rows at once would hold the window's thread; the
+            // next run empties it in blocks while its cards are computed.
+            Sql::exec(db, QStringLiteral("DROP TABLE IF EXISTS ") + OldTable);
+            ensureResultTable(db);
+            Sql::exec(db,
+                      QStringLiteral("ALTER TABLE ") + ResultTable + QStringLiteral(" RENAME TO zczj_old"));
             Sql::exec(db,
                       QStringLiteral("ALTER TABLE ") + NextTable + QStringLiteral(" RENAME TO zczj_result"));
         },
         &error);
     if (!ok) throw DbError(error);
+}
+
+bool trimOldResults(int rows) {
+    QSqlDatabase db = DM->ADOC1();
+    if (Sql::count(db, QStringLiteral("SELECT count(*) FROM temp.sqlite_master WHERE name='zczj_old'")) == 0)
+        return true;
+    Sql::exec(db,
+              QStringLiteral("DELETE FROM ") + OldTable + QStringLiteral(" WHERE id IN (SELECT id FROM ") +
+                  OldTable + QStringLiteral(" ORDER BY id LIMIT ?)"),
+              {rows});
+    if (Sql::count(db, QStringLiteral("SELECT count(*) FROM (SELECT 1 FROM ") + OldTable +
+                           QStringLiteral(" LIMIT 1)")) > 0)
+        return false;
+    Sql::exec(db, QStringLiteral("DROP TABLE ") + OldTable);
+    return true;
 }
 
 void dropNextResults() {
@@ -422,6 +445,7 @@ Computation runBeside(int year, int month, const std::function<bool()>& goOn) {
     bool committed = false;
     qsizetype listed = 0;
     bool begun = false;
+    bool trimOld = true;
     // Blocks of the list per look at the progress: a few hundredths of a
     // second of the window's thread each.
     constexpr qsizetype ListStep = 8192;
@@ -448,9 +472,17 @@ Computation runBeside(int year, int month, const std::function<bool()>& goOn) {
                     h.answered.notify_all();
                     return;
                 }
-                if (!h.ready || c.cancelled || c.rows.isEmpty()) return;
+                if (!h.ready || c.cancelled || c.rows.isEmpty()) {
+                    trimOld = !h.ready && trimOld;
+                    if (!trimOld) return;
+                }
             }
             try {
+                if (trimOld) {
+                    // While the cards are computed: the list replaced last.
+                    trimOld = !trimOldResults(int(ListStep));
+                    return;
+                }
                 if (!begun) {
                     beginNextResults();
                     begun = true;
@@ -495,11 +527,11 @@ Computation runBeside(int year, int month, const std::function<bool()>& goOn) {
     return c;
 }
 
-bool saveBeside(const QList<Saved>& rows, const QString& sql, const QVariantList& params,
+bool saveBeside(const QList<Computed>& computed, const QString& sql, const QVariantList& params,
                 const std::function<bool()>& goOn) {
     const QSqlDatabase main = DM->ADOC1();
     if (!Background::canWorkBeside(main)) {
-        save(rows.isEmpty() ? listedRows(main, sql, params, false) : rows);
+        save(computed.isEmpty() ? listedRows(main, sql, params, false) : savedRows(computed));
         return true;
     }
     Handshake h;
@@ -511,11 +543,11 @@ bool saveBeside(const QList<Saved>& rows, const QString& sql, const QVariantList
             committed = workBeside(
                 main, h,
                 [&](QSqlDatabase db) {
-                    if (rows.isEmpty()) read = listedRows(db, sql, params, false);
+                    read = computed.isEmpty() ? listedRows(db, sql, params, false) : savedRows(computed);
                     return true;
                 },
                 [&](QSqlDatabase db) {
-                    writeSaved(db, rows.isEmpty() ? read : rows);
+                    writeSaved(db, read);
                     // The window's next look at the progress decides.
                     const std::lock_guard<std::mutex> hold(h.lock);
                     h.ready = true;

@@ -132,6 +132,9 @@ void writeStored(QSqlDatabase db, const QList<Computed>& rows);
 void beginNextResults();
 void addNextResults(const QList<Computed>& rows, qsizetype from, qsizetype to);
 void replaceResults();
+// Empties the list replaced last by `rows` rows at most, and drops it once
+// empty: true then (also when there is none).
+bool trimOldResults(int rows);
 void dropNextResults();
 
 // run() beside the window's thread: the cards are read through a connection
@@ -175,12 +178,13 @@ void save(const QList<Saved>& rows);
 // The same updates through `db`, one prepared statement reused for all; the
 // caller holds the transaction. Throws DbError.
 void writeSaved(QSqlDatabase db, const QList<Saved>& rows);
-// save() beside the window's thread: the rows are `rows`, or when that is
-// empty the rows of the list statement `sql` (stored amounts; it must not
-// read temporary tables), read and written through a connection of its own.
-// `goOn` as in runBeside(): a false answer before the commit writes nothing.
-// False when cancelled. Throws DbError; then the register is unchanged.
-bool saveBeside(const QList<Saved>& rows, const QString& sql, const QVariantList& params,
+// save() beside the window's thread: the rows of the computation
+// `computed`, or when that is empty the rows of the list statement `sql`
+// (stored amounts; it must not read temporary tables), read and written
+// through a connection of its own. `goOn` as in runBeside(): a false answer
+// before the commit writes nothing. False when cancelled. Throws DbError;
+// then the register is unchanged.
+bool saveBeside(const QList<Computed>& computed, const QString& sql, const QVariantList& params,
                 const std::function<bool()>& goOn);
 // listedRows() through `db`.
 QList<Saved> listedRows(QSqlDatabase db, const QString& sql, const QVariantList& params, bool computed);

@@ -373,7 +373,7 @@ void Tfrmzcgl_zczjgl::TBtnJszjClick() {
                          codeList(out.outOfRange));
         return;
     }
-    m_computed = Depreciation::savedRows(run.rows);
+    m_computed = std::move(run.rows);
     m_listing = Listing::Computed;
     applyAmountFormats();
     m_grid->setQuery(DM->ADOC1(), Depreciation::resultSql());
@@ -393,8 +393,8 @@ void Tfrmzcgl_zczjgl::TBtnSaveClick() {
             const SqlGridModel* m = m_grid->model();
             // The computed list's rows are those of the computation; a
             // search's are read again by its statement.
-            const QList<Depreciation::Saved> rows =
-                m_listing == Listing::Computed ? m_computed : QList<Depreciation::Saved>();
+            const QList<Depreciation::Computed> rows =
+                m_listing == Listing::Computed ? m_computed : QList<Depreciation::Computed>();
             saved = Depreciation::saveBeside(rows, m->orderedSql(), m->params(),
                                              [&progress] { return progress.goOn(); });
         } catch (const DbError& e) {
