@@ -4,6 +4,7 @@
 #include "db/kvdata.h"
 #include "db/sql.h"
 
+#include <QElapsedTimer>
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -446,9 +447,10 @@ Computation runBeside(int year, int month, const std::function<bool()>& goOn) {
     qsizetype listed = 0;
     bool begun = false;
     bool trimOld = true;
-    // Blocks of the list per look at the progress: a few hundredths of a
-    // second of the window's thread each.
-    constexpr qsizetype ListStep = 8192;
+    // The list is filled in blocks for at most a few hundredths of a second
+    // of the window's thread per look at the progress.
+    constexpr qsizetype ListStep = 4096;
+    constexpr qint64 ListMs = 40;
     Background::runBeside(
         [&] {
             committed = workBeside(
@@ -487,9 +489,13 @@ Computation runBeside(int year, int month, const std::function<bool()>& goOn) {
                     beginNextResults();
                     begun = true;
                 }
-                const qsizetype to = qMin(listed + ListStep, c.rows.size());
-                addNextResults(c.rows, listed, to);
-                listed = to;
+                QElapsedTimer spent;
+                spent.start();
+                while (listed < c.rows.size() && spent.elapsed() < ListMs) {
+                    const qsizetype to = qMin(listed + ListStep, c.rows.size());
+                    addNextResults(c.rows, listed, to);
+                    listed = to;
+                }
             } catch (const DbError& e) {
                 listError = e.message();
             }
@@ -500,7 +506,7 @@ Computation runBeside(int year, int month, const std::function<bool()>& goOn) {
                 h.listed = true;
             h.answered.notify_all();
         },
-        20);
+        10);
     const auto dropNext = [&] {
         if (begun) dropNextResults();
     };
