@@ -1,6 +1,8 @@
 // Depreciation of 100,000 generated assets: the computation with `zc_zj`
 // written and the list shown (计提折旧), and the save of the listed rows into
-// the register with the main asset list refreshed (保存数据).
+// the register with the main asset list refreshed (保存数据). Both run beside
+// the window's thread; longest_pause_ms is the longest gap between two ticks
+// of a 10 ms timer on the window's thread meanwhile.
 //
 //   build/tools/kvgdzc-gen --data-dir /tmp/kvbench --assets 100000
 //   KV_BENCH_DATA=/tmp/kvbench QT_QPA_PLATFORM=offscreen build/bench/bench_depreciation
@@ -96,11 +98,15 @@ void BM_ComputeInWindow(benchmark::State& state) {
     form.show();
     form.findChild<QLineEdit*>(QStringLiteral("Edtyear"))->setText(QStringLiteral("2024"));
     form.findChild<QLineEdit*>(QStringLiteral("Edtmonth"))->setText(QStringLiteral("6"));
+    PauseMeter pauses;
     for (auto _ : state) {
+        pauses.start();
         click(&form, "TBtnJszj");
+        pauses.stop();
         benchmark::DoNotOptimize(form.grid()->footerText(QStringLiteral("ljzj")));
     }
     if (form.grid()->rowCount() == 0) state.SkipWithError("nothing computed");
+    state.counters["longest_pause_ms"] = double(pauses.longestMs());
     state.counters["rows"] = form.grid()->rowCount();
     Msg::setService(nullptr);
 }
@@ -119,12 +125,16 @@ void BM_SaveInWindow(benchmark::State& state) {
     Tfrmzcgl_zczjgl form([&assets] { assets.refresh(); });
     form.show();
     click(&form, "TBtnJszj");
+    PauseMeter pauses;
     for (auto _ : state) {
+        pauses.start();
         click(&form, "TBtnSave");
+        pauses.stop();
         benchmark::DoNotOptimize(assets.footerText(QStringLiteral("ljzj")));
     }
     if (!messages.last.endsWith(QStringLiteral("的折旧数据保存成功！")))
         state.SkipWithError(qPrintable(messages.last));
+    state.counters["longest_pause_ms"] = double(pauses.longestMs());
     state.counters["rows"] = form.grid()->rowCount();
     Msg::setService(nullptr);
 }
@@ -139,10 +149,14 @@ void BM_ComputeEveryCard(benchmark::State& state) {
     Msg::setService(&messages);
     Tfrmzcgl_zczjgl form;
     form.show();
+    PauseMeter pauses;
     for (auto _ : state) {
+        pauses.start();
         click(&form, "TBtnJszj");
+        pauses.stop();
         benchmark::DoNotOptimize(form.grid()->footerText(QStringLiteral("ljzj")));
     }
+    state.counters["longest_pause_ms"] = double(pauses.longestMs());
     state.counters["rows"] = form.grid()->rowCount();
     Msg::setService(nullptr);
 }

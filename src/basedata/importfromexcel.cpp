@@ -55,31 +55,6 @@ ImportOutcome cancelledImport() {
 struct ImportCancelled : std::exception {};
 
 // Runs `body` in one transaction that takes the write lock at its start.
-bool immediateTransaction(QSqlDatabase db, const std::function<void()>& body, QString* error) {
-    try {
-        Sql::exec(db, QStringLiteral("BEGIN IMMEDIATE"));
-    } catch (const DbError& e) {
-        *error = e.message();
-        return false;
-    }
-    try {
-        body();
-        Sql::exec(db, QStringLiteral("COMMIT"));
-        return true;
-    } catch (const DbError& e) {
-        *error = e.message();
-    } catch (const std::exception& e) {
-        *error = QString::fromUtf8(e.what());
-    }
-    sqlite3* handle = SqlExt::handleOf(db);
-    if (!handle || sqlite3_get_autocommit(handle) != 0) return false;
-    try {
-        Sql::exec(db, QStringLiteral("ROLLBACK"));
-    } catch (const DbError&) {
-    }
-    return false;
-}
-
 using Transaction = std::function<bool(const std::function<void()>& body, QString* error)>;
 
 ImportOutcome checkAndWrite(QSqlDatabase db, ExcelImportRules& rules, const WorkbookTable& table,
@@ -155,10 +130,11 @@ ImportOutcome checkAndWriteBeside(const QSqlDatabase& like, ExcelImportRules& ru
         [&] {
             try {
                 Background::Connection connection(path, options);
-                outcome = checkAndWrite(connection.db(), rules, table, report,
-                                        [&](const std::function<void()>& body, QString* why) {
-                                            return immediateTransaction(connection.db(), body, why);
-                                        });
+                outcome =
+                    checkAndWrite(connection.db(), rules, table, report,
+                                  [&](const std::function<void()>& body, QString* why) {
+                                      return Background::immediateTransaction(connection.db(), body, why);
+                                  });
                 rules.finish();
             } catch (const DbError& e) {
                 rules.finish();

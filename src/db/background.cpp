@@ -14,7 +14,8 @@
 
 namespace Background {
 
-bool canReadBeside(const QSqlDatabase& db) {
+namespace {
+bool besideFile(const QSqlDatabase& db, bool withoutTempTables) {
     if (!db.isOpen() || db.driverName() != QLatin1String("QSQLITE")) return false;
     const QString name = db.databaseName();
     if (name.isEmpty() || name == QLatin1String(":memory:") || name.contains(QLatin1String("mode=memory")))
@@ -23,13 +24,49 @@ bool canReadBeside(const QSqlDatabase& db) {
     if (!h || sqlite3_get_autocommit(h) == 0) return false;
     try {
         // Temporary tables belong to their connection: a list may read them.
-        if (Sql::count(db, QStringLiteral("SELECT count(*) FROM temp.sqlite_master")) > 0) return false;
+        if (withoutTempTables &&
+            Sql::count(db, QStringLiteral("SELECT count(*) FROM temp.sqlite_master")) > 0)
+            return false;
         return Sql::scalar(db, QStringLiteral("PRAGMA journal_mode"))
                    .toString()
                    .compare(QLatin1String("wal"), Qt::CaseInsensitive) == 0;
     } catch (const DbError&) {
         return false;
     }
+}
+} // namespace
+
+bool canReadBeside(const QSqlDatabase& db) {
+    return besideFile(db, true);
+}
+
+bool canWorkBeside(const QSqlDatabase& db) {
+    return besideFile(db, false);
+}
+
+bool immediateTransaction(QSqlDatabase db, const std::function<void()>& body, QString* error) {
+    try {
+        Sql::exec(db, QStringLiteral("BEGIN IMMEDIATE"));
+    } catch (const DbError& e) {
+        *error = e.message();
+        return false;
+    }
+    try {
+        body();
+        Sql::exec(db, QStringLiteral("COMMIT"));
+        return true;
+    } catch (const DbError& e) {
+        *error = e.message();
+    } catch (const std::exception& e) {
+        *error = QString::fromUtf8(e.what());
+    }
+    sqlite3* handle = SqlExt::handleOf(db);
+    if (!handle || sqlite3_get_autocommit(handle) != 0) return false;
+    try {
+        Sql::exec(db, QStringLiteral("ROLLBACK"));
+    } catch (const DbError&) {
+    }
+    return false;
 }
 
 bool withinBudget(const QSqlDatabase& db, int steps, const std::function<void()>& body) {

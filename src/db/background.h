@@ -22,6 +22,16 @@ namespace Background {
 // WAL mode with no transaction open on `db` (a reader elsewhere would not see
 // its uncommitted rows) and no temporary table (nor would it see those).
 bool canReadBeside(const QSqlDatabase& db);
+// Whether a thread of its own can work on the file of `db` beside it: a
+// database file in WAL mode with no transaction open on `db`. Its temporary
+// tables do not matter to work that reads and writes only the file's tables.
+bool canWorkBeside(const QSqlDatabase& db);
+
+// Runs `body` in a "BEGIN IMMEDIATE" transaction on `db` (a connection of
+// a thread of its own: the write lock is taken at once, not at the first
+// write): committed when it returns, rolled back when it throws. False with
+// the message in `error` then.
+bool immediateTransaction(QSqlDatabase db, const std::function<void()>& body, QString* error);
 
 // Runs `body` (statements on `db`, on the calling thread) but stops any of
 // its statements once they have taken more than `steps` SQLite

@@ -1,14 +1,18 @@
 #include "depreciation.h"
 
+#include "db/background.h"
 #include "db/kvdata.h"
 #include "db/sql.h"
 
+#include <QElapsedTimer>
 #include <QSqlError>
 #include <QSqlQuery>
 
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <condition_variable>
+#include <mutex>
 
 namespace Depreciation {
 
@@ -210,97 +214,365 @@ qint64 registerCount() {
     return Sql::count(DM->ADOC1(), QStringLiteral("select count(*) as zc_sum from zcinfo"));
 }
 
-RunOutcome run(int year, int month) {
-    QSqlDatabase db = DM->ADOC1();
-    struct Row {
-        qint64 id;
-        QString zcbh;
-        Result result;
-        Money byzj, ljzj, jz, cz;
-    };
-    QList<Row> rows;
-    RunOutcome out;
-    {
-        QSqlQuery q = Sql::exec(db,
-                                QStringLiteral("SELECT id, zcbh, zjff, yz, jczl, yjsynx, gzrq FROM zcinfo "
-                                               "WHERE zjff<>? ORDER BY id"),
-                                {NotDepreciated});
-        while (q.next()) {
-            Card card{q.value(1).toString(),     q.value(2).toString(),   Money::fromDb(q.value(3)),
-                      Money::fromDb(q.value(4)), q.value(5).toLongLong(), q.value(6).toString()};
-            if (!computable(card)) {
-                out.refused << card.zcbh;
-                continue;
+Computation computeAll(QSqlDatabase db, int year, int month, const std::function<bool()>& stop) {
+    Computation c;
+    RunOutcome& out = c.outcome;
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!q.prepare(QStringLiteral("SELECT id, zcbh, zjff, yz, jczl, yjsynx, gzrq FROM zcinfo "
+                                  "WHERE zjff<>? ORDER BY id")))
+        throw DbError(q.lastError().text());
+    q.addBindValue(NotDepreciated);
+    execPrepared(q);
+    constexpr int StopEvery = 4096;
+    int sinceStop = 0;
+    while (q.next()) {
+        if (stop && ++sinceStop == StopEvery) {
+            sinceStop = 0;
+            if (stop()) {
+                c.cancelled = true;
+                c.rows.clear();
+                return c;
             }
-            if (!out.refused.isEmpty()) continue;
-            rows.append({q.value(0).toLongLong(), card.zcbh, compute(card, year, month), {}, {}, {}, {}});
         }
-    }
-    if (!out.refused.isEmpty()) return out;
-    for (Row& r : rows) {
-        const auto byzj = toMoney(r.result.byzj), ljzj = toMoney(r.result.ljzj), jz = toMoney(r.result.jz),
-                   cz = toMoney(r.result.cz);
-        if (!byzj || !ljzj || !jz || !cz) {
-            out.outOfRange << r.zcbh;
+        Card card{q.value(1).toString(),     q.value(2).toString(),   Money::fromDb(q.value(3)),
+                  Money::fromDb(q.value(4)), q.value(5).toLongLong(), q.value(6).toString()};
+        if (!computable(card)) {
+            out.refused << card.zcbh;
             continue;
         }
-        r.byzj = *byzj;
-        r.ljzj = *ljzj;
-        r.jz = *jz;
-        r.cz = *cz;
+        if (!out.refused.isEmpty()) continue;
+        const Result r = compute(card, year, month);
+        const auto byzj = toMoney(r.byzj), ljzj = toMoney(r.ljzj), jz = toMoney(r.jz), cz = toMoney(r.cz);
+        if (!byzj || !ljzj || !jz || !cz) {
+            out.outOfRange << card.zcbh;
+            continue;
+        }
+        if (!out.outOfRange.isEmpty()) continue;
+        c.rows.append({q.value(0).toLongLong(), card.zcbh, r, *byzj, *ljzj, *jz, *cz});
     }
-    if (!out.outOfRange.isEmpty()) return out;
-    if (rows.isEmpty()) {
+    if (!out.refused.isEmpty() || !out.outOfRange.isEmpty()) c.rows.clear();
+    // A refusal wins over amounts out of range: those were not looked for.
+    if (!out.refused.isEmpty()) out.outOfRange.clear();
+    return c;
+}
+
+void writeStored(QSqlDatabase db, const QList<Computed>& rows) {
+    Sql::exec(db, QStringLiteral("delete from zc_zj"));
+    QSqlQuery stored =
+        prepared(db, QStringLiteral("INSERT INTO zc_zj(zcbh, byzj, ljzj, jz, cz) VALUES(?,?,?,?,?)"));
+    for (const Computed& r : rows) {
+        stored.bindValue(0, r.zcbh);
+        stored.bindValue(1, r.byzj.toDb());
+        stored.bindValue(2, r.ljzj.toDb());
+        stored.bindValue(3, r.jz.toDb());
+        stored.bindValue(4, r.cz.toDb());
+        execPrepared(stored);
+    }
+}
+
+namespace {
+const QString NextTable = QStringLiteral("temp.zczj_next");
+// The list last replaced, emptied in blocks.
+const QString OldTable = QStringLiteral("temp.zczj_old");
+
+// Rows [from, to) into the list's table `table`, in blocks of one statement
+// each.
+void addResults(QSqlDatabase db, const QString& table, const QList<Computed>& rows, qsizetype from,
+                qsizetype to) {
+    constexpr int Block = 64;
+    const auto blockInsert = [&](int n) {
+        return prepared(db, QStringLiteral("INSERT INTO ") + table +
+                                QStringLiteral("(id, yf, nf, byzj, ljzj, jz, cz) VALUES ") +
+                                QStringLiteral("(?,?,?,?,?,?,?),").repeated(n).chopped(1));
+    };
+    QSqlQuery listed = blockInsert(Block);
+    for (qsizetype first = from; first < to; first += Block) {
+        const int n = int(qMin<qsizetype>(Block, to - first));
+        QSqlQuery last;
+        QSqlQuery& q = n == Block ? listed : (last = blockInsert(n));
+        for (int i = 0; i < n; ++i) {
+            const Computed& r = rows[first + i];
+            const int at = i * 7;
+            q.bindValue(at, r.id);
+            q.bindValue(at + 1, r.result.yf);
+            q.bindValue(at + 2, r.result.nf);
+            q.bindValue(at + 3, r.result.byzj);
+            q.bindValue(at + 4, r.result.ljzj);
+            q.bindValue(at + 5, r.result.jz);
+            q.bindValue(at + 6, r.result.cz);
+        }
+        execPrepared(q);
+    }
+}
+} // namespace
+
+void beginNextResults() {
+    QSqlDatabase db = DM->ADOC1();
+    Sql::exec(db, QStringLiteral("DROP TABLE IF EXISTS ") + NextTable);
+    Sql::exec(db, QStringLiteral("CREATE TEMP TABLE zczj_next(id INTEGER PRIMARY KEY, "
+                                 "yf INTEGER, nf INTEGER, byzj REAL, ljzj REAL, jz REAL, cz REAL)"));
+}
+
+void addNextResults(const QList<Computed>& rows, qsizetype from, qsizetype to) {
+    QString error;
+    if (!DM->transaction([&] { addResults(DM->ADOC1(), NextTable, rows, from, to); }, &error))
+        throw DbError(error);
+}
+
+void replaceResults() {
+    QSqlDatabase db = DM->ADOC1();
+    QString error;
+    const bool ok = DM->transaction(
+        [&] {
+            // The list replaced is only renamed: dropping hundreds of
+            // thousands of rows at once would hold the window's thread; the
+            // next run empties it in blocks while its cards are computed.
+            Sql::exec(db, QStringLiteral("DROP TABLE IF EXISTS ") + OldTable);
+            ensureResultTable(db);
+            Sql::exec(db,
+                      QStringLiteral("ALTER TABLE ") + ResultTable + QStringLiteral(" RENAME TO zczj_old"));
+            Sql::exec(db,
+                      QStringLiteral("ALTER TABLE ") + NextTable + QStringLiteral(" RENAME TO zczj_result"));
+        },
+        &error);
+    if (!ok) throw DbError(error);
+}
+
+bool trimOldResults(int rows) {
+    QSqlDatabase db = DM->ADOC1();
+    if (Sql::count(db, QStringLiteral("SELECT count(*) FROM temp.sqlite_master WHERE name='zczj_old'")) == 0)
+        return true;
+    Sql::exec(db,
+              QStringLiteral("DELETE FROM ") + OldTable + QStringLiteral(" WHERE id IN (SELECT id FROM ") +
+                  OldTable + QStringLiteral(" ORDER BY id LIMIT ?)"),
+              {rows});
+    if (Sql::count(db, QStringLiteral("SELECT count(*) FROM (SELECT 1 FROM ") + OldTable +
+                           QStringLiteral(" LIMIT 1)")) > 0)
+        return false;
+    Sql::exec(db, QStringLiteral("DROP TABLE ") + OldTable);
+    return true;
+}
+
+void dropNextResults() {
+    Sql::exec(DM->ADOC1(), QStringLiteral("DROP TABLE IF EXISTS ") + NextTable);
+}
+
+namespace {
+Computation runHere(int year, int month) {
+    QSqlDatabase db = DM->ADOC1();
+    Computation c = computeAll(db, year, month);
+    RunOutcome& out = c.outcome;
+    if (!out.refused.isEmpty() || !out.outOfRange.isEmpty()) return c;
+    if (c.rows.isEmpty()) {
         ensureResultTable(db);
         Sql::exec(db, QStringLiteral("DELETE FROM ") + ResultTable);
-        return out;
+        return c;
     }
     QString error;
     const bool ok = DM->transaction(
         [&] {
             ensureResultTable(db);
-            Sql::exec(db, QStringLiteral("delete from zc_zj"));
+            writeStored(db, c.rows);
             Sql::exec(db, QStringLiteral("DELETE FROM ") + ResultTable);
-            QSqlQuery stored =
-                prepared(db, QStringLiteral("INSERT INTO zc_zj(zcbh, byzj, ljzj, jz, cz) VALUES(?,?,?,?,?)"));
-            for (const Row& r : std::as_const(rows)) {
-                stored.bindValue(0, r.zcbh);
-                stored.bindValue(1, r.byzj.toDb());
-                stored.bindValue(2, r.ljzj.toDb());
-                stored.bindValue(3, r.jz.toDb());
-                stored.bindValue(4, r.cz.toDb());
-                execPrepared(stored);
-            }
-            // The list's table takes its rows in blocks, one statement each.
-            constexpr int Block = 64;
-            const auto blockInsert = [&](int n) {
-                return prepared(db, QStringLiteral("INSERT INTO ") + ResultTable +
-                                        QStringLiteral("(id, yf, nf, byzj, ljzj, jz, cz) VALUES ") +
-                                        QStringLiteral("(?,?,?,?,?,?,?),").repeated(n).chopped(1));
-            };
-            QSqlQuery listed = blockInsert(Block);
-            for (qsizetype first = 0; first < rows.size(); first += Block) {
-                const int n = int(qMin<qsizetype>(Block, rows.size() - first));
-                QSqlQuery last;
-                QSqlQuery& q = n == Block ? listed : (last = blockInsert(n));
-                for (int i = 0; i < n; ++i) {
-                    const Row& r = rows[first + i];
-                    const int at = i * 7;
-                    q.bindValue(at, r.id);
-                    q.bindValue(at + 1, r.result.yf);
-                    q.bindValue(at + 2, r.result.nf);
-                    q.bindValue(at + 3, r.result.byzj);
-                    q.bindValue(at + 4, r.result.ljzj);
-                    q.bindValue(at + 5, r.result.jz);
-                    q.bindValue(at + 6, r.result.cz);
-                }
-                execPrepared(q);
-            }
+            addResults(db, ResultTable, c.rows, 0, c.rows.size());
         },
         &error);
     if (!ok) throw DbError(error);
-    out.rows = int(rows.size());
-    return out;
+    out.rows = int(c.rows.size());
+    return c;
+}
+
+// The answers between the worker and the window's thread of a run beside.
+struct Handshake {
+    std::mutex lock;
+    std::condition_variable answered;
+    bool ready = false;  // the worker's rows are final
+    bool listed = false; // the window has the whole list: commit
+    bool stop = false;   // cancelled (or the list failed): roll back
+};
+
+// In the worker, inside the transaction: waits for the window's answer and
+// throws (rolling back) on a cancel.
+void awaitCommit(Handshake& h) {
+    std::unique_lock<std::mutex> hold(h.lock);
+    h.answered.wait(hold, [&] { return h.listed || h.stop; });
+    if (h.stop) throw DbError(QStringLiteral("cancelled"));
+}
+
+// The worker of a run beside: a connection of its own to the file of
+// `main`; `prepare` reads (false: nothing to write), then `write` runs in one
+// transaction whose commit waits for the window's answer. Whether it
+// committed; a failure other than a cancel goes to `error`. However it ends,
+// the window's side stops waiting.
+bool workBeside(const QSqlDatabase& main, Handshake& h, const std::function<bool(QSqlDatabase)>& prepare,
+                const std::function<void(QSqlDatabase)>& write, QString* error) {
+    bool committed = false;
+    try {
+        Background::Connection connection(main);
+        QSqlDatabase db = connection.db();
+        if (prepare(db)) {
+            QString why;
+            committed = Background::immediateTransaction(
+                db,
+                [&] {
+                    write(db);
+                    awaitCommit(h);
+                },
+                &why);
+            const std::lock_guard<std::mutex> hold(h.lock);
+            if (!committed && !h.stop) *error = why;
+        }
+    } catch (const DbError& e) {
+        *error = e.message();
+    }
+    const std::lock_guard<std::mutex> hold(h.lock);
+    if (!committed) h.stop = true;
+    return committed;
+}
+} // namespace
+
+RunOutcome run(int year, int month) {
+    return runHere(year, month).outcome;
+}
+
+Computation runBeside(int year, int month, const std::function<bool()>& goOn) {
+    const QSqlDatabase main = DM->ADOC1();
+    if (!Background::canWorkBeside(main)) return runHere(year, month);
+    Handshake h;
+    std::atomic<bool> stop{false};
+    Computation c;
+    QString workError, listError;
+    bool committed = false;
+    qsizetype listed = 0;
+    bool begun = false;
+    bool trimOld = true;
+    // The list is filled in blocks for at most a few hundredths of a second
+    // of the window's thread per look at the progress.
+    constexpr qsizetype ListStep = 4096;
+    constexpr qint64 ListMs = 40;
+    Background::runBeside(
+        [&] {
+            committed = workBeside(
+                main, h,
+                [&](QSqlDatabase db) {
+                    c = computeAll(db, year, month, [&] { return stop.load(); });
+                    const std::lock_guard<std::mutex> hold(h.lock);
+                    h.ready = true;
+                    return !c.cancelled && !c.rows.isEmpty();
+                },
+                [&](QSqlDatabase db) { writeStored(db, c.rows); }, &workError);
+        },
+        [&] {
+            const bool cancel = goOn && !goOn();
+            {
+                const std::lock_guard<std::mutex> hold(h.lock);
+                if (h.listed || h.stop) return;
+                if (cancel) {
+                    h.stop = true;
+                    stop = true;
+                    h.answered.notify_all();
+                    return;
+                }
+                if (!h.ready || c.cancelled || c.rows.isEmpty()) {
+                    trimOld = !h.ready && trimOld;
+                    if (!trimOld) return;
+                }
+            }
+            try {
+                if (trimOld) {
+                    // While the cards are computed: the list replaced last.
+                    trimOld = !trimOldResults(int(ListStep));
+                    return;
+                }
+                if (!begun) {
+                    beginNextResults();
+                    begun = true;
+                }
+                QElapsedTimer spent;
+                spent.start();
+                while (listed < c.rows.size() && spent.elapsed() < ListMs) {
+                    const qsizetype to = qMin(listed + ListStep, c.rows.size());
+                    addNextResults(c.rows, listed, to);
+                    listed = to;
+                }
+            } catch (const DbError& e) {
+                listError = e.message();
+            }
+            const std::lock_guard<std::mutex> hold(h.lock);
+            if (!listError.isEmpty())
+                h.stop = true;
+            else if (listed == c.rows.size())
+                h.listed = true;
+            h.answered.notify_all();
+        },
+        10);
+    const auto dropNext = [&] {
+        if (begun) dropNextResults();
+    };
+    if (!listError.isEmpty() || !workError.isEmpty()) {
+        dropNext();
+        throw DbError(listError.isEmpty() ? workError : listError);
+    }
+    if (stop && !committed) {
+        dropNext();
+        c.rows.clear();
+        c.cancelled = true;
+        return c;
+    }
+    RunOutcome& out = c.outcome;
+    if (!out.refused.isEmpty() || !out.outOfRange.isEmpty()) return c;
+    if (c.rows.isEmpty()) {
+        // No card to depreciate: `zc_zj` stays, the list is emptied.
+        beginNextResults();
+        replaceResults();
+        return c;
+    }
+    replaceResults();
+    out.rows = int(c.rows.size());
+    return c;
+}
+
+bool saveBeside(const QList<Computed>& computed, const QString& sql, const QVariantList& params,
+                const std::function<bool()>& goOn) {
+    const QSqlDatabase main = DM->ADOC1();
+    if (!Background::canWorkBeside(main)) {
+        save(computed.isEmpty() ? listedRows(main, sql, params, false) : savedRows(computed));
+        return true;
+    }
+    Handshake h;
+    bool committed = false;
+    QString error;
+    Background::runBeside(
+        [&] {
+            QList<Saved> read;
+            committed = workBeside(
+                main, h,
+                [&](QSqlDatabase db) {
+                    read = computed.isEmpty() ? listedRows(db, sql, params, false) : savedRows(computed);
+                    return true;
+                },
+                [&](QSqlDatabase db) {
+                    writeSaved(db, read);
+                    // The window's next look at the progress decides.
+                    const std::lock_guard<std::mutex> hold(h.lock);
+                    h.ready = true;
+                },
+                &error);
+        },
+        [&] {
+            const bool cancel = goOn && !goOn();
+            const std::lock_guard<std::mutex> hold(h.lock);
+            if (h.listed || h.stop) return;
+            if (cancel)
+                h.stop = true;
+            else if (h.ready)
+                h.listed = true;
+            h.answered.notify_all();
+        },
+        20);
+    if (!error.isEmpty()) throw DbError(error);
+    return committed;
 }
 
 void clearResults() {
@@ -328,9 +600,17 @@ QString searchSql(const QString& where) {
     return sql + QStringLiteral("zcinfo.zcbh=zc_zj.zcbh ORDER BY zcinfo.id");
 }
 
-QList<Saved> listedRows(const QString& sql, const QVariantList& params, bool computed) {
+QList<Saved> savedRows(const QList<Computed>& rows) {
+    QList<Saved> saved;
+    saved.reserve(rows.size());
+    for (const Computed& r : rows)
+        saved.append({r.zcbh, r.ljzj, r.jz});
+    return saved;
+}
+
+QList<Saved> listedRows(QSqlDatabase db, const QString& sql, const QVariantList& params, bool computed) {
     QList<Saved> rows;
-    QSqlQuery q = Sql::exec(DM->ADOC1(), QStringLiteral("SELECT zcbh, ljzj, jz FROM (%1)").arg(sql), params);
+    QSqlQuery q = Sql::exec(db, QStringLiteral("SELECT zcbh, ljzj, jz FROM (%1)").arg(sql), params);
     while (q.next()) {
         Saved s{q.value(0).toString(), Money::fromDb(q.value(1)), Money::fromDb(q.value(2))};
         if (computed) {
@@ -345,21 +625,23 @@ QList<Saved> listedRows(const QString& sql, const QVariantList& params, bool com
     return rows;
 }
 
+QList<Saved> listedRows(const QString& sql, const QVariantList& params, bool computed) {
+    return listedRows(DM->ADOC1(), sql, params, computed);
+}
+
+void writeSaved(QSqlDatabase db, const QList<Saved>& rows) {
+    QSqlQuery update = prepared(db, QStringLiteral("update zcinfo set ljzj=?, jz=? where zcbh=?"));
+    for (const Saved& s : rows) {
+        update.bindValue(0, s.ljzj.toDb());
+        update.bindValue(1, s.jz.toDb());
+        update.bindValue(2, s.zcbh);
+        execPrepared(update);
+    }
+}
+
 void save(const QList<Saved>& rows) {
-    QSqlDatabase db = DM->ADOC1();
     QString error;
-    const bool ok = DM->transaction(
-        [&] {
-            QSqlQuery update = prepared(db, QStringLiteral("update zcinfo set ljzj=?, jz=? where zcbh=?"));
-            for (const Saved& s : rows) {
-                update.bindValue(0, s.ljzj.toDb());
-                update.bindValue(1, s.jz.toDb());
-                update.bindValue(2, s.zcbh);
-                execPrepared(update);
-            }
-        },
-        &error);
-    if (!ok) throw DbError(error);
+    if (!DM->transaction([&] { writeSaved(DM->ADOC1(), rows); }, &error)) throw DbError(error);
 }
 
 PrintoutInfo printoutInfo(Printout p) {

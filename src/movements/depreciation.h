@@ -20,10 +20,12 @@
 
 #include <QDate>
 #include <QList>
+#include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
 
+#include <functional>
 #include <optional>
 
 namespace Depreciation {
@@ -103,6 +105,48 @@ struct RunOutcome {
 // list is emptied. Throws DbError; then nothing has changed.
 RunOutcome run(int year, int month);
 
+// A run in its steps, for a run beside the window's thread: the reading and
+// computation through any connection, the write of `zc_zj`, and the result
+// list filled in blocks on the window's connection and put in place at once.
+struct Computed {
+    qint64 id = 0;
+    QString zcbh;
+    Result result;
+    Money byzj, ljzj, jz, cz;
+};
+struct Computation {
+    RunOutcome outcome; // rows is set once written
+    QList<Computed> rows;
+    bool cancelled = false;
+};
+// Reads the cards through `db` (only the columns the formulas need) and
+// computes them as run() does; `stop` is asked every few thousand cards and
+// ends the reading with `cancelled` set when it returns true. Throws DbError.
+Computation computeAll(QSqlDatabase db, int year, int month, const std::function<bool()>& stop = {});
+// Empties `zc_zj` and stores the rows, one prepared insert reused for all;
+// the caller holds the transaction. Throws DbError.
+void writeStored(QSqlDatabase db, const QList<Computed>& rows);
+// The next result list on the main connection: begun empty, given rows
+// [from, to) in blocks, then put in place of the current one in one step
+// (or dropped). Throws DbError.
+void beginNextResults();
+void addNextResults(const QList<Computed>& rows, qsizetype from, qsizetype to);
+void replaceResults();
+// Empties the list replaced last by `rows` rows at most, and drops it once
+// empty: true then (also when there is none).
+bool trimOldResults(int rows);
+void dropNextResults();
+
+// run() beside the window's thread: the cards are read through a connection
+// of a thread of its own, computed and written into `zc_zj` there, while the
+// window's thread fills the next result list in blocks; `goOn` is asked on
+// the window's thread while that runs (every few hundredths of a second) and
+// a false answer before the commit cancels: `zc_zj` and the result list then
+// stay as they were. The new list takes the place of the old one at once.
+// Without a file the window's connection shares with another thread, runs
+// on the window's thread. Throws DbError; then nothing has changed.
+Computation runBeside(int year, int month, const std::function<bool()>& goOn);
+
 // "delete from zc_zj" when it holds rows (no transaction), and the result
 // list emptied: what the window does when it opens and closes.
 void clearResults();
@@ -122,6 +166,8 @@ struct Saved {
     Money ljzj;
     Money jz;
 };
+// The rows of the save from a computation, in register order.
+QList<Saved> savedRows(const QList<Computed>& rows);
 // The rows of a list statement (result list or search), in the list's order.
 // Amounts of the result list are converted as toMoney; those of a search are
 // the stored ones. Throws DbError.
@@ -129,6 +175,19 @@ QList<Saved> listedRows(const QString& sql, const QVariantList& params, bool com
 // Writes ljzj and jz of each card, by its code, in one transaction. Throws
 // DbError; then the register is unchanged.
 void save(const QList<Saved>& rows);
+// The same updates through `db`, one prepared statement reused for all; the
+// caller holds the transaction. Throws DbError.
+void writeSaved(QSqlDatabase db, const QList<Saved>& rows);
+// save() beside the window's thread: the rows of the computation
+// `computed`, or when that is empty the rows of the list statement `sql`
+// (stored amounts; it must not read temporary tables), read and written
+// through a connection of its own. `goOn` as in runBeside(): a false answer
+// before the commit writes nothing. False when cancelled. Throws DbError;
+// then the register is unchanged.
+bool saveBeside(const QList<Computed>& computed, const QString& sql, const QVariantList& params,
+                const std::function<bool()>& goOn);
+// listedRows() through `db`.
+QList<Saved> listedRows(QSqlDatabase db, const QString& sql, const QVariantList& params, bool computed);
 
 // The five printouts of the stored results, all of `zc_zj` whatever the list
 // shows.

@@ -22,6 +22,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QProgressDialog>
 #include <QRegularExpressionValidator>
 #include <QTableView>
 #include <QToolBar>
@@ -85,6 +86,30 @@ QString codeList(const QStringList& codes) {
     if (codes.size() > Shown) text += QStringLiteral("……（共%1项）").arg(codes.size());
     return text;
 }
+
+// A window-modal progress with 取消 over `owner` while work runs beside the
+// window's thread: goOn() is false once 取消 was given.
+class BesideProgress {
+  public:
+    BesideProgress(QWidget* owner, const QString& text)
+        : m_dialog(text, QStringLiteral("取消"), 0, 0, owner) {
+        m_dialog.setObjectName(QStringLiteral("DepreciationProgress"));
+        m_dialog.setWindowTitle(owner->windowTitle());
+        m_dialog.setWindowModality(Qt::WindowModal);
+        m_dialog.setMinimumDuration(500);
+        m_dialog.setAutoReset(false); // a busy range would reset it, forgetting a cancel
+        m_dialog.setAutoClose(false);
+    }
+    ~BesideProgress() { m_dialog.reset(); }
+    bool goOn() {
+        if (m_dialog.wasCanceled()) return false;
+        m_dialog.setValue(0);
+        return true;
+    }
+
+  private:
+    QProgressDialog m_dialog;
+};
 
 bool hasStoredResults() {
     try {
@@ -327,17 +352,19 @@ void Tfrmzcgl_zczjgl::TBtnJszjClick() {
     EdtmonthExit();
     const int year = m_year->text().trimmed().toInt();
     const int month = m_month->text().trimmed().toInt();
-    BusyCursor busy;
-    Depreciation::RunOutcome out;
-    try {
-        out = Depreciation::run(year, month);
-    } catch (const DbError& e) {
-        busy.release();
-        Msg::exception(e.message());
-        return;
+    Depreciation::Computation run;
+    {
+        BesideProgress progress(this, QStringLiteral("正在计提折旧，请稍候……"));
+        try {
+            run = Depreciation::runBeside(year, month, [&progress] { return progress.goOn(); });
+        } catch (const DbError& e) {
+            Msg::exception(e.message());
+            return;
+        }
     }
+    if (run.cancelled) return;
+    const Depreciation::RunOutcome& out = run.outcome;
     if (!out.refused.isEmpty() || !out.outOfRange.isEmpty()) {
-        busy.release();
         if (!out.refused.isEmpty())
             Msg::warning(QStringLiteral("以下资产的使用年限或购置日期不正确，不能计提折旧：\n") +
                          codeList(out.refused));
@@ -346,6 +373,7 @@ void Tfrmzcgl_zczjgl::TBtnJszjClick() {
                          codeList(out.outOfRange));
         return;
     }
+    m_computed = std::move(run.rows);
     m_listing = Listing::Computed;
     applyAmountFormats();
     m_grid->setQuery(DM->ADOC1(), Depreciation::resultSql());
@@ -358,18 +386,24 @@ void Tfrmzcgl_zczjgl::TBtnSaveClick() {
         return;
     }
     if (!Msg::question(QStringLiteral("保存之后，将会覆盖资产原有累计折旧、净值等数据！确定吗？"))) return;
-    BusyCursor busy;
-    try {
-        const SqlGridModel* m = m_grid->model();
-        Depreciation::save(
-            Depreciation::listedRows(m->orderedSql(), m->params(), m_listing == Listing::Computed));
-    } catch (const DbError& e) {
-        busy.release();
-        Msg::exception(e.message());
-        return;
+    bool saved = false;
+    {
+        BesideProgress progress(this, QStringLiteral("正在保存数据，请稍候……"));
+        try {
+            const SqlGridModel* m = m_grid->model();
+            // The computed list's rows are those of the computation; a
+            // search's are read again by its statement.
+            const QList<Depreciation::Computed> rows =
+                m_listing == Listing::Computed ? m_computed : QList<Depreciation::Computed>();
+            saved = Depreciation::saveBeside(rows, m->orderedSql(), m->params(),
+                                             [&progress] { return progress.goOn(); });
+        } catch (const DbError& e) {
+            Msg::exception(e.message());
+            return;
+        }
     }
+    if (!saved) return;
     if (m_refreshAssets) m_refreshAssets();
-    busy.release();
     Msg::info(m_year->text() + QStringLiteral("年") + m_month->text() +
               QStringLiteral("月的折旧数据保存成功！"));
 }

@@ -59,6 +59,8 @@ class Tfrmzcgl_zczjgl : public QDialog {
     DataGrid* m_grid;
     Listing m_listing = Listing::None;
     bool m_shown = false;
+    // The rows of the computed list, in register order.
+    QList<Depreciation::Computed> m_computed;
 };
 
 // The main window's entry: opens the window modally and frees it.

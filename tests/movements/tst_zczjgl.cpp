@@ -10,6 +10,7 @@
 #include "db/kvdata.h"
 #include "db/sql.h"
 #include "fixture.h"
+#include "movements/depreciation.h"
 #include "movements/zcgl_zczjgl.h"
 #include "movements/zcgl_zczjgl_search.h"
 #include "reports/reportpreview.h"
@@ -28,10 +29,13 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QTableView>
+#include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
 
@@ -136,6 +140,69 @@ int runSearch(QDialog* d, const SearchSteps& steps) {
     steps(s);
     findWidget<QPushButton>(s, QStringLiteral("SearchBtn"))->click();
     return s->result();
+}
+
+// Many cards of every method, amounts and dates spread, some not
+// depreciated, codes in another order than the keys: enough for the list to
+// be filled in several blocks.
+void addMany(QSqlDatabase db, int n) {
+    Sql::exec(db,
+              QStringLiteral(
+                  "WITH RECURSIVE k(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM k WHERE i<?) "
+                  "INSERT INTO zcinfo(zcbh, zcmc, zcfl, sybm, zcsl, zjff, yz, jczl, yjsynx, gzrq, ljzj, jz) "
+                  "SELECT printf('M%07d', (i*7919) % 1000003), 'O''Neil ' || i, '电子设备', '财务部', 1, "
+                  "CASE i % 5 WHEN 0 THEN '平均年限法' WHEN 1 THEN '年数总和法' "
+                  "WHEN 2 THEN '双倍余额递减法' WHEN 3 THEN '不计提折旧' ELSE '其他方法' END, "
+                  "(i % 99991) * 10000 + i % 10000, (i % 11) * 10000 + i % 7, 1 + i % 15, "
+                  "printf('%04d-%02d-%02d', 1990 + i % 40, 1 + i % 12, 1 + i % 28), 0, 0 FROM k"),
+              {n});
+}
+
+// The result list as the window's connection reads it, every column.
+QStringList resultRows(QSqlDatabase db) {
+    QStringList rows;
+    QSqlQuery q = Sql::exec(db, Depreciation::resultSql());
+    const int columns = q.record().count();
+    while (q.next()) {
+        QStringList r;
+        for (int i = 0; i < columns; ++i)
+            r << q.value(i).toString();
+        rows << r.join(QLatin1Char('|'));
+    }
+    return rows;
+}
+
+// Every card's amounts in the register.
+QStringList registerRows(QSqlDatabase db) {
+    QStringList rows;
+    QSqlQuery q = Sql::exec(db, QStringLiteral("SELECT zcbh, ljzj, jz FROM zcinfo ORDER BY id"));
+    while (q.next())
+        rows << q.value(0).toString() + QLatin1Char(' ') + q.value(1).toString() + QLatin1Char(' ') +
+                    q.value(2).toString();
+    return rows;
+}
+
+// The list's cells as shown, row by row.
+QStringList gridTexts(DataGrid* g) {
+    QStringList rows;
+    const QAbstractItemModel* m = g->model();
+    for (int r = 0; r < g->rowCount(); ++r) {
+        QStringList cells;
+        for (int c = 0; c < m->columnCount(); ++c)
+            cells << m->data(m->index(r, c)).toString();
+        rows << cells.join(QLatin1Char('|'));
+    }
+    return rows;
+}
+
+// Gives 取消 on the progress of the next computation or save as soon as the
+// window's thread turns to its events, before the progress is first asked.
+void cancelNextProgress(QWidget* f) {
+    QTimer::singleShot(0, f, [f] {
+        auto* p = f->findChild<QProgressDialog*>(QStringLiteral("DepreciationProgress"));
+        QVERIFY(p);
+        p->cancel();
+    });
 }
 } // namespace
 
@@ -354,6 +421,106 @@ class TestZczjgl : public QObject {
                      QStringLiteral("2020-01-01"));
         click(&f, "TBtnJszj");
         QVERIFY(t.messages().lastText().endsWith(QStringLiteral("Z17……（共27项）")));
+    }
+
+    // The computation beside the window's thread gives, card for card, what
+    // the computation on the window's thread gives: `zc_zj`, and the list
+    // (every column, the unrounded amounts, the order).
+    void besideEqualsWindowThread() {
+        TestDb t;
+        addExamples(t.db());
+        addMany(t.db(), 30000);
+        Tfrmzcgl_zczjgl f;
+        f.show();
+        setMonth(f, QStringLiteral("2019"), QStringLiteral("11"));
+        click(&f, "TBtnJszj");
+        QVERIFY(t.messages().messages.isEmpty());
+        const QStringList beside = resultRows(t.db());
+        const QStringList besideStored = stored(t.db());
+        QCOMPARE(f.grid()->rowCount(), beside.size());
+        QCOMPARE(Sql::count(t.db(), QStringLiteral("SELECT count(*) FROM zcinfo WHERE zjff<>'不计提折旧'")),
+                 qint64(beside.size()));
+        QCOMPARE(besideStored.size(), beside.size());
+        const Depreciation::RunOutcome out = Depreciation::run(2019, 11);
+        QCOMPARE(out.rows, beside.size());
+        QCOMPARE(stored(t.db()), besideStored);
+        const QStringList here = resultRows(t.db());
+        QCOMPARE(here.size(), beside.size());
+        for (int i = 0; i < here.size(); ++i)
+            QCOMPARE(beside[i], here[i]);
+        QCOMPARE(Sql::count(t.db(), QStringLiteral("SELECT count(*) FROM temp.sqlite_master "
+                                                   "WHERE name='zczj_next'")),
+                 qint64(0));
+    }
+
+    // 取消 during 计提折旧 leaves `zc_zj`, the list and its cells as they
+    // were, says nothing, and a later computation runs as usual.
+    void cancelledComputation() {
+        TestDb t;
+        addExamples(t.db());
+        addMany(t.db(), 20000);
+        Tfrmzcgl_zczjgl f;
+        f.show();
+        setMonth(f, QStringLiteral("2010"), QStringLiteral("7"));
+        click(&f, "TBtnJszj");
+        const QStringList storedBefore = stored(t.db());
+        const QStringList listBefore = resultRows(t.db());
+        const QStringList cellsBefore = gridTexts(f.grid());
+        QVERIFY(!listBefore.isEmpty());
+        setMonth(f, QStringLiteral("2021"), QStringLiteral("3"));
+        cancelNextProgress(&f);
+        click(&f, "TBtnJszj");
+        QVERIFY(t.messages().messages.isEmpty());
+        QCOMPARE(stored(t.db()), storedBefore);
+        QCOMPARE(resultRows(t.db()), listBefore);
+        QCOMPARE(gridTexts(f.grid()), cellsBefore);
+        QCOMPARE(f.listing(), Tfrmzcgl_zczjgl::Listing::Computed);
+        QVERIFY(!QApplication::overrideCursor());
+        // The next one without 取消 changes both.
+        click(&f, "TBtnJszj");
+        QVERIFY(stored(t.db()) != storedBefore);
+        QVERIFY(resultRows(t.db()) != listBefore);
+        QCOMPARE(f.grid()->rowCount(), listBefore.size());
+    }
+
+    // 保存数据 beside the window's thread: 取消 writes nothing into the
+    // register and says nothing more; without it, the register takes the
+    // amounts of `zc_zj` (those of the computed list, rounded), card for
+    // card, after a computation and after a search alike.
+    void savingBeside() {
+        TestDb t;
+        addExamples(t.db());
+        addMany(t.db(), 20000);
+        int refreshed = 0;
+        Tfrmzcgl_zczjgl f([&] { ++refreshed; });
+        f.show();
+        setMonth(f, QStringLiteral("2015"), QStringLiteral("5"));
+        click(&f, "TBtnJszj");
+        const QStringList before = registerRows(t.db());
+        cancelNextProgress(&f);
+        click(&f, "TBtnSave");
+        QCOMPARE(t.messages().texts(),
+                 QStringList{QStringLiteral("保存之后，将会覆盖资产原有累计折旧、净值等数据！确定吗？")});
+        QCOMPARE(registerRows(t.db()), before);
+        QCOMPARE(refreshed, 0);
+        click(&f, "TBtnSave");
+        QCOMPARE(t.messages().lastText(), QStringLiteral("2015年5月的折旧数据保存成功！"));
+        QCOMPARE(refreshed, 1);
+        const QString differing =
+            QStringLiteral("SELECT count(*) FROM zcinfo z JOIN zc_zj s ON s.zcbh=z.zcbh "
+                           "WHERE z.ljzj IS NOT s.ljzj OR z.jz IS NOT s.jz");
+        QCOMPARE(Sql::count(t.db(), differing), qint64(0));
+        QCOMPARE(
+            Sql::count(t.db(), QStringLiteral("SELECT count(*) FROM zcinfo z JOIN zc_zj s ON s.zcbh=z.zcbh")),
+            qint64(f.grid()->rowCount()));
+        // A search lists the stored rows; its save reads them again beside.
+        Sql::exec(t.db(), QStringLiteral("UPDATE zcinfo SET ljzj=0, jz=0"));
+        ModalRecorder modal([](QDialog* d) { return runSearch(d, [](Tfrmzcgl_zczjgl_search*) {}); });
+        click(&f, "TBtnSearch");
+        QCOMPARE(f.listing(), Tfrmzcgl_zczjgl::Listing::Searched);
+        click(&f, "TBtnSave");
+        QCOMPARE(t.messages().lastText(), QStringLiteral("2015年5月的折旧数据保存成功！"));
+        QCOMPARE(Sql::count(t.db(), differing), qint64(0));
     }
 
     // 保存数据: the right, then the rows, then the question; the success
