@@ -516,7 +516,12 @@ QString SqlGridModel::orderBy() const {
     };
     if (!m_sortField.isEmpty()) terms << sortExpression(m_sortField) + desc(m_sortOrder);
     const QString list = listOrderField();
-    if (!list.isEmpty() && !same(list, m_sortField)) terms << Sql::ident(list) + desc(m_listDirection);
+    // After a title sort the key runs in the sort's direction, so that the
+    // sort's index serves it both ways (read backwards, key included) even
+    // where many rows share one value.
+    const bool keyAfterSort = !m_sortField.isEmpty() && same(list, m_keyField);
+    if (!list.isEmpty() && !same(list, m_sortField))
+        terms << Sql::ident(list) + desc(keyAfterSort ? m_sortOrder : m_listDirection);
     if (!m_keyField.isEmpty() && !same(m_keyField, list) && !same(m_keyField, m_sortField))
         terms << Sql::ident(m_keyField);
     return terms.isEmpty() ? QString() : QStringLiteral("ORDER BY ") + terms.join(QLatin1Char(','));

@@ -21,17 +21,20 @@ QString planOf(const SqlGridModel* model) {
     return steps.join(QLatin1Char('\n'));
 }
 
-// Default order first (empty field), then the title sorts.
+// Default order first (empty field), then the title sorts both ways. Not
+// even the rows of one name (many share one) may need a sort of their own
+// ("USE TEMP B-TREE FOR RIGHT PART OF ORDER BY").
 void checkOrders(SqlGridModel* model, const QStringList& sorts) {
-    for (const QString& field : QStringList{QString()} + sorts) {
-        if (!field.isEmpty()) model->setSort(field, Qt::AscendingOrder);
-        const QString plan = planOf(model);
-        QVERIFY2(
-            !plan.contains(QLatin1String("TEMP B-TREE FOR ORDER BY")),
-            qPrintable(QStringLiteral("%1 by %2:\n%3\n%4")
-                           .arg(model->schemaTable(), field.isEmpty() ? QStringLiteral("default") : field,
-                                model->orderedSql(), plan)));
-    }
+    for (const QString& field : QStringList{QString()} + sorts)
+        for (const Qt::SortOrder order : {Qt::AscendingOrder, Qt::DescendingOrder}) {
+            if (!field.isEmpty()) model->setSort(field, order);
+            const QString plan = planOf(model);
+            QVERIFY2(
+                !plan.contains(QLatin1String("TEMP B-TREE")),
+                qPrintable(QStringLiteral("%1 by %2:\n%3\n%4")
+                               .arg(model->schemaTable(), field.isEmpty() ? QStringLiteral("default") : field,
+                                    model->orderedSql(), plan)));
+        }
 }
 
 using Settings = RecordQueryConfig (*)();
