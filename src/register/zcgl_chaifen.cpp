@@ -1,9 +1,5 @@
 #include "zcgl_chaifen.h"
 
-#include "core/dialogbuttons.h"
-#include "widgets/listroutines.h"
-#include "core/modal.h"
-#include "core/msg.h"
 #include "assetcommands.h"
 #include "assetlist.h"
 #include "assetrules.h"
@@ -11,9 +7,13 @@
 #include "basedata/choicedept.h"
 #include "basedata/dict_set.h"
 #include "basedata/treepicker.h"
+#include "core/dialogbuttons.h"
+#include "core/modal.h"
+#include "core/msg.h"
 #include "db/sql.h"
 #include "fieldchecks.h"
 #include "widgets/datagrid.h"
+#include "widgets/listroutines.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -91,6 +91,7 @@ Tfrmzcgl_chaifen::Tfrmzcgl_chaifen(DataGrid* assets, QWidget* parent) : QDialog(
         QAction* a = e->addAction(style()->standardIcon(QStyle::SP_FileDialogContentsView),
                                   QLineEdit::TrailingPosition);
         a->setObjectName(e->objectName() + QStringLiteral("Button"));
+        a->setText(QStringLiteral("选择") + e->accessibleName());
         connect(a, &QAction::triggered, this, slot);
     };
     pickerButton(input("Edtnewsybm", QStringLiteral("使用部门")), &Tfrmzcgl_chaifen::EdtnewsybmButtonClick);
