@@ -112,6 +112,7 @@ Tfrmdzyhp_rkdj::Tfrmdzyhp_rkdj(QWidget* parent) : QDialog(parent) {
     m_date->setObjectName(QStringLiteral("DTrkrq"));
     m_date->setCalendarPopup(true);
     m_date->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    m_date->setSizePolicy(QSizePolicy::Fixed, m_date->sizePolicy().verticalPolicy());
     m_supplier = new QComboBox(this);
     m_supplier->setObjectName(QStringLiteral("Cmbgys"));
     m_supplier->setEditable(true);

@@ -52,6 +52,7 @@ void TNoteForm::build(const QList<GridColumn>& columns) {
     m_date->setObjectName(QStringLiteral("DT") + tables.numberColumn.left(2) + QStringLiteral("rq"));
     m_date->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     m_date->setCalendarPopup(true);
+    m_date->setSizePolicy(QSizePolicy::Fixed, m_date->sizePolicy().verticalPolicy());
     auto* dateCaption = new QLabel(m_texts.dateCaption, this);
     dateCaption->setBuddy(m_date);
     m_fields->addWidget(numberCaption, 0, 0);

@@ -17,9 +17,15 @@ class AccessibleNamer : public QObject {
         if (auto* calendar = qobject_cast<QCalendarWidget*>(watched)) {
             nameCalendarControls(calendar);
         } else if (auto* button = qobject_cast<QAbstractButton*>(watched)) {
-            if (button->accessibleName().isEmpty() &&
-                button->text().remove(QLatin1Char('&')).trimmed().isEmpty() && !button->toolTip().isEmpty())
+            if (!button->accessibleName().isEmpty() ||
+                !button->text().remove(QLatin1Char('&')).trimmed().isEmpty())
+                return false;
+            if (!button->toolTip().isEmpty())
                 button->setAccessibleName(button->toolTip());
+            else if (button->inherits("QTableCornerButton")) // selects the whole table
+                button->setAccessibleName(QStringLiteral("全选"));
+            else if (button->objectName() == QLatin1String("qt_menubar_ext_button"))
+                button->setAccessibleName(QStringLiteral("更多菜单"));
         }
         return false;
     }

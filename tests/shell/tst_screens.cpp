@@ -607,10 +607,12 @@ QStringList unnamedControls(QWidget* form) {
     for (QDateTimeEdit* date : form->findChildren<QDateTimeEdit*>()) {
         if (date->window() != form->window() || !date->calendarPopup()) continue;
         QCalendarWidget* calendar = date->calendarWidget();
+        calendar->ensurePolished(); // as it is before it first shows
         for (QWidget* c : controls(calendar)) {
             if (c->parentWidget() && c->parentWidget()->inherits("QCalendarPopup")) continue;
             if (c->accessibleName().trimmed().isEmpty())
-                unnamed << date->objectName() + QStringLiteral(" calendar ") + c->objectName();
+                unnamed << date->objectName() + QStringLiteral(" calendar ") + c->objectName() +
+                               QLatin1Char('/') + QLatin1String(c->metaObject()->className());
         }
     }
     return unnamed;
