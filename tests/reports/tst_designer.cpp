@@ -105,6 +105,27 @@ QImage testPicture() {
     return img;
 }
 
+ReportTemplate twoBands();
+
+// Two bands; the data band holds one text object at (10, 2), 30 x 6 mm.
+ReportTemplate oneMemo() {
+    ReportTemplate tmpl = twoBands();
+    ReportObject o;
+    o.name = QStringLiteral("Meo_A");
+    o.rect = QRectF(10, 2, 30, 6);
+    tmpl.bands[1].objects.push_back(o);
+    return tmpl;
+}
+
+// The designer shown at 100 %: its sheet view, or null when it did not show.
+QGraphicsView* showAtFullSize(TemplateDesigner& d) {
+    d.resize(1200, 800);
+    d.show();
+    if (!QTest::qWaitForWindowExposed(&d)) return nullptr;
+    findWidget<QComboBox>(&d, QStringLiteral("CmbZoom"))->setCurrentIndex(2); // 100 %
+    return findWidget<QGraphicsView>(&d, QStringLiteral("ViewDesign"));
+}
+
 ReportTemplate twoBands() {
     ReportTemplate t;
     QString why;
@@ -495,18 +516,10 @@ class TestDesigner : public QObject {
     void mouseMovesSnapToMillimetres() {
         TestDb t;
         QTemporaryDir tmp;
-        ReportTemplate tmpl = twoBands();
-        ReportObject o;
-        o.name = QStringLiteral("Meo_A");
-        o.rect = QRectF(10, 2, 30, 6);
-        tmpl.bands[1].objects.push_back(o);
-        TemplateDesigner d(QStringLiteral("m"), tmp.filePath(QStringLiteral("m.rmf")), tmpl,
+        TemplateDesigner d(QStringLiteral("m"), tmp.filePath(QStringLiteral("m.rmf")), oneMemo(),
                            assetCatalogue());
-        d.resize(1200, 800);
-        d.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&d));
-        auto* view = findWidget<QGraphicsView>(&d, QStringLiteral("ViewDesign"));
-        findWidget<QComboBox>(&d, QStringLiteral("CmbZoom"))->setCurrentIndex(2); // 100 %
+        QGraphicsView* view = showAtFullSize(d);
+        QVERIFY(view);
         const double px = TemplateDesigner::PxPerMm;
         // The data band's body starts below the title band and two captions.
         QGraphicsItem* item = nullptr;
@@ -551,18 +564,10 @@ class TestDesigner : public QObject {
     void placementOverAnObjectAndPaletteState() {
         TestDb t;
         QTemporaryDir tmp;
-        ReportTemplate tmpl = twoBands();
-        ReportObject o;
-        o.name = QStringLiteral("Meo_A");
-        o.rect = QRectF(10, 2, 30, 6);
-        tmpl.bands[1].objects.push_back(o);
-        TemplateDesigner d(QStringLiteral("o"), tmp.filePath(QStringLiteral("o.rmf")), tmpl,
+        TemplateDesigner d(QStringLiteral("o"), tmp.filePath(QStringLiteral("o.rmf")), oneMemo(),
                            assetCatalogue());
-        d.resize(1200, 800);
-        d.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&d));
-        auto* view = findWidget<QGraphicsView>(&d, QStringLiteral("ViewDesign"));
-        findWidget<QComboBox>(&d, QStringLiteral("CmbZoom"))->setCurrentIndex(2); // 100 %
+        QGraphicsView* view = showAtFullSize(d);
+        QVERIFY(view);
         const double px = TemplateDesigner::PxPerMm;
 
         // The rectangle tool, chosen by checking its button (as assistive
