@@ -4,6 +4,7 @@
 #include "core/modal.h"
 #include "dictlist.h"
 
+#include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -12,6 +13,10 @@ Tfrmzdylbset::Tfrmzdylbset(QWidget* parent) : QDialog(parent) {
     setWindowTitle(QStringLiteral("自定义列表设置"));
     m_pages = new QTabWidget(this);
     m_pages->setObjectName(QStringLiteral("PageControl1"));
+    // All four tabs side by side, whole: the window is never narrower than
+    // their captions.
+    m_pages->tabBar()->setUsesScrollButtons(false);
+    m_pages->tabBar()->setElideMode(Qt::ElideNone);
     for (DictKind kind : customListKinds) {
         auto* panel = new DictListPanel(kind, false, m_pages);
         panel->setObjectName(QStringLiteral("TabSheet%1").arg(m_pages->count() + 1));

@@ -10,6 +10,7 @@
 #include "consumables/inboundnote.h"
 #include "consumables/lineentry.h"
 #include "consumables/supplierrules.h"
+#include "consumables/noteform.h"
 #include "core/checkright.h"
 #include "core/enterkey.h"
 #include "core/icons.h"
@@ -98,10 +99,7 @@ Tfrmdzyhp_rkdj::Tfrmdzyhp_rkdj(QWidget* parent) : QDialog(parent) {
     setWindowTitle(QStringLiteral("入库登记"));
     resize(860, 600);
 
-    auto* title = new QLabel(QStringLiteral("入 库 单"), this);
-    title->setObjectName(QStringLiteral("Label1"));
-    title->setAlignment(Qt::AlignCenter);
-    title->setStyleSheet(QStringLiteral("font-size: 18pt; font-weight: bold"));
+    QLabel* title = makeNoteHeading(QStringLiteral("入 库 单"), this);
     m_number = new QLabel(this);
     m_number->setObjectName(QStringLiteral("Lblrkdh"));
     m_number->setStyleSheet(QStringLiteral("color: red"));
@@ -114,6 +112,7 @@ Tfrmdzyhp_rkdj::Tfrmdzyhp_rkdj(QWidget* parent) : QDialog(parent) {
     m_date->setObjectName(QStringLiteral("DTrkrq"));
     m_date->setCalendarPopup(true);
     m_date->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    m_date->setSizePolicy(QSizePolicy::Fixed, m_date->sizePolicy().verticalPolicy());
     m_supplier = new QComboBox(this);
     m_supplier->setObjectName(QStringLiteral("Cmbgys"));
     m_supplier->setEditable(true);

@@ -19,6 +19,19 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+QLabel* makeNoteHeading(const QString& text, QWidget* parent) {
+    auto* heading = new QLabel(text, parent);
+    heading->setObjectName(QStringLiteral("Label1"));
+    // A size in points of its own: the program's font may be set in pixels,
+    // where pointSize() is -1.
+    QFont f = heading->font();
+    f.setPointSize(NoteHeadingPointSize);
+    f.setBold(true);
+    heading->setFont(f);
+    heading->setAlignment(Qt::AlignCenter);
+    return heading;
+}
+
 TNoteForm::TNoteForm(LineKind kind, const NoteFormTexts& texts, QWidget* parent)
     : QDialog(parent), m_kind(kind), m_texts(texts), m_computerName(GetLocalComputerName()) {
     setWindowFlags(windowFlags() | Qt::WindowMaximizeButtonHint);
@@ -26,13 +39,7 @@ TNoteForm::TNoteForm(LineKind kind, const NoteFormTexts& texts, QWidget* parent)
 
 void TNoteForm::build(const QList<GridColumn>& columns) {
     const NoteLines::Tables& tables = NoteLines::tables(m_kind);
-    auto* heading = new QLabel(m_texts.heading, this);
-    heading->setObjectName(QStringLiteral("Label1"));
-    QFont f = heading->font();
-    f.setPointSize(f.pointSize() + 8);
-    f.setBold(true);
-    heading->setFont(f);
-    heading->setAlignment(Qt::AlignCenter);
+    QLabel* heading = makeNoteHeading(m_texts.heading, this);
 
     m_fields = new QGridLayout;
     auto* numberCaption = new QLabel(m_texts.numberCaption, this);
@@ -45,6 +52,7 @@ void TNoteForm::build(const QList<GridColumn>& columns) {
     m_date->setObjectName(QStringLiteral("DT") + tables.numberColumn.left(2) + QStringLiteral("rq"));
     m_date->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     m_date->setCalendarPopup(true);
+    m_date->setSizePolicy(QSizePolicy::Fixed, m_date->sizePolicy().verticalPolicy());
     auto* dateCaption = new QLabel(m_texts.dateCaption, this);
     dateCaption->setBuddy(m_date);
     m_fields->addWidget(numberCaption, 0, 0);
@@ -62,6 +70,10 @@ void TNoteForm::build(const QList<GridColumn>& columns) {
     m_grid->view()->setToolTip(QStringLiteral("双击修改明细，单击鼠标右键，弹出快捷菜单！"));
     m_grid->view()->setAccessibleName(m_texts.heading);
     m_grid->setColumns(columns);
+    // The first column's footer names the sums beside it.
+    if (!columns.isEmpty())
+        m_grid->model()->setFooter(columns.first().field,
+                                   {FooterKind::Text, QStringLiteral("合计："), Qt::AlignRight});
 
     const auto button = [this](const char* name, const QString& text, void (TNoteForm::*handler)()) {
         auto* b = new QPushButton(text, this);

@@ -18,6 +18,13 @@ class QLabel;
 class QMenu;
 class QPushButton;
 
+class QWidget;
+
+// Every note's heading ("入 库 单", "出 库 单", "库存盘点单"): bold, centred,
+// of this size in points.
+constexpr int NoteHeadingPointSize = 18;
+QLabel* makeNoteHeading(const QString& text, QWidget* parent);
+
 struct NoteFormTexts {
     QString heading;       // "出 库 单"
     QString numberCaption; // "出库单号"

@@ -11,6 +11,7 @@
 static void initResource() {
     static const bool done = [] {
         Q_INIT_RESOURCE(icons);
+        Q_INIT_RESOURCE(program);
         return true;
     }();
     Q_UNUSED(done);
@@ -66,4 +67,12 @@ QStringList actionIconNames() {
 void keepToolBarWhole(QToolBar* bar) {
     new WholeToolBar(bar);
     bar->setMinimumWidth(bar->sizeHint().width());
+}
+
+QIcon programIcon() {
+    initResource();
+    QIcon icon;
+    for (int size : {16, 32, 64})
+        icon.addFile(QStringLiteral(":/program/kvgdzc-%1.png").arg(size), QSize(size, size));
+    return icon;
 }

@@ -12,6 +12,9 @@ class QToolBar;
 // "modify", "delete", "export", "print", "close", ...); a null icon for a
 // name not in the list.
 QIcon actionIcon(const QString& action);
+// The program's own picture (a filing cabinet), shown on its windows and
+// in the task bar.
+QIcon programIcon();
 // Every action name that has an icon.
 QStringList actionIconNames();
 

@@ -53,6 +53,8 @@ QDateEdit* dateEdit(QWidget* parent, const QString& name) {
     d->setObjectName(name);
     d->setCalendarPopup(true);
     d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    // As wide as a date needs, not stretched across a form's row.
+    d->setSizePolicy(QSizePolicy::Fixed, d->sizePolicy().verticalPolicy());
     return d;
 }
 
@@ -75,6 +77,7 @@ void addPickerButton(QLineEdit* edit, const QString& hint) {
     QAction* a = edit->addAction(edit->style()->standardIcon(QStyle::SP_FileDialogContentsView),
                                  QLineEdit::TrailingPosition);
     a->setObjectName(edit->objectName() + QStringLiteral("Button"));
+    a->setText(QStringLiteral("选择部门"));
     a->setToolTip(QStringLiteral("选择部门"));
     edit->setToolTip(hint);
     KeyboardEntry::openPickerOnKey(edit, [a] { a->trigger(); });

@@ -20,9 +20,13 @@ namespace {
 bool hasRows(DataGrid* grid, const QString& message) {
     if (grid && !grid->isEmpty()) {
         if (grid->currentRow() < 0) {
+            // The first selected row, or the first row, shown selected.
             const QList<int> selected = grid->selectedRows();
-            const QModelIndex first = grid->model()->index(selected.isEmpty() ? 0 : selected.first(), 0);
-            grid->view()->selectionModel()->setCurrentIndex(first, QItemSelectionModel::NoUpdate);
+            if (selected.isEmpty())
+                grid->setCurrentRow(0);
+            else
+                grid->view()->selectionModel()->setCurrentIndex(grid->model()->index(selected.first(), 0),
+                                                                QItemSelectionModel::NoUpdate);
         }
         return true;
     }

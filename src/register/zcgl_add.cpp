@@ -151,6 +151,7 @@ QLineEdit* makeDateText(QWidget* parent, const QString& name) {
     edit->setPlaceholderText(QStringLiteral("yyyy-mm-dd"));
     QAction* pick =
         edit->addAction(edit->style()->standardIcon(QStyle::SP_ArrowDown), QLineEdit::TrailingPosition);
+    pick->setText(QStringLiteral("选择日期"));
     QObject::connect(pick, &QAction::triggered, edit, [edit] {
         auto* calendar = new QCalendarWidget(edit);
         calendar->setWindowFlags(Qt::Popup);
@@ -307,6 +308,7 @@ void Tfrmzcgl_add::buildControls() {
     QAction* chooseCategory =
         Edtssfl->addAction(style()->standardIcon(QStyle::SP_FileDialogListView), QLineEdit::TrailingPosition);
     chooseCategory->setObjectName(QStringLiteral("EdtssflButton"));
+    chooseCategory->setText(QStringLiteral("选择所属分类"));
     connect(chooseCategory, &QAction::triggered, this, &Tfrmzcgl_add::EdtssflButtonClick);
     // The field is read-only: F4, Alt+Down or Space opens the category picker.
     KeyboardEntry::openPickerOnKey(

@@ -75,6 +75,7 @@ Tfrmzcgl_batch_editzc::Tfrmzcgl_batch_editzc(const QStringList& codes, DataGrid*
     QAction* pick = m_category->addAction(style()->standardIcon(QStyle::SP_FileDialogContentsView),
                                           QLineEdit::TrailingPosition);
     pick->setObjectName(QStringLiteral("EdtZcflValueButton"));
+    pick->setText(QStringLiteral("选择资产分类"));
     connect(pick, &QAction::triggered, this, &Tfrmzcgl_batch_editzc::EdtZcflValueButtonClick);
     m_date = new QLineEdit(box);
     m_date->setPlaceholderText(QStringLiteral("yyyy-MM-dd"));

@@ -92,6 +92,7 @@ Tfrmzcgl_chaifen::Tfrmzcgl_chaifen(DataGrid* assets, QWidget* parent) : QDialog(
         QAction* a = e->addAction(style()->standardIcon(QStyle::SP_FileDialogContentsView),
                                   QLineEdit::TrailingPosition);
         a->setObjectName(e->objectName() + QStringLiteral("Button"));
+        a->setText(QStringLiteral("选择") + e->accessibleName());
         connect(a, &QAction::triggered, this, slot);
         KeyboardEntry::openPickerOnKey(e, [a] { a->trigger(); });
     };

@@ -84,6 +84,10 @@ ReportPreview::ReportPreview(Report* report, PreparedReport prepared, QWidget* p
     m_find->setObjectName(QStringLiteral("EdtFind"));
     m_find->setPlaceholderText(QStringLiteral("查找内容"));
     m_find->setAccessibleName(QStringLiteral("查找内容"));
+    // Never so narrow that the hint is cut off: the text, the frame's margins
+    // and room for the cursor.
+    m_find->setMinimumWidth(m_find->fontMetrics().horizontalAdvance(m_find->placeholderText()) +
+                            3 * m_find->fontMetrics().averageCharWidth());
     top->addWidget(m_find);
     QPushButton* find = button(this, top, "BtnFind", QStringLiteral("查找(&F)"));
     QPushButton* setup = button(this, top, "BtnPageSetup", QStringLiteral("页面设置(&S)"));

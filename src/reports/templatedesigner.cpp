@@ -274,6 +274,14 @@ class ObjectItem : public QGraphicsItem {
     }
 
     void mousePressEvent(QGraphicsSceneMouseEvent* e) override {
+        // A placement tool places where it is clicked, over this object too
+        // (objects may overlap).
+        if (m_d->tool() != TemplateDesigner::Tool::Select) {
+            const QPointF mm = toMm(mapToParent(e->pos()) - m_origin);
+            later(m_d, [d = m_d, band = m_ref.band, mm] { d->placeObject(band, mm); });
+            e->accept();
+            return;
+        }
         if (isSelected() && QLineF(e->pos(), grip()).length() <= 6) {
             m_resizing = true;
             e->accept();
@@ -440,7 +448,11 @@ QWidget* TemplateDesigner::buildToolBar() {
         a->setChecked(p.tool == Tool::Select);
         a->setToolTip(QStringLiteral("选中后在区域内单击放置"));
         tools->addAction(a);
-        connect(a, &QAction::triggered, this, [this, t = p.tool] { setTool(t); });
+        // The checked state decides, however the button was pressed (mouse,
+        // keyboard or assistive technology).
+        connect(a, &QAction::toggled, this, [this, t = p.tool](bool on) {
+            if (on && m_tool != t) setTool(t);
+        });
     }
     bar->addSeparator();
 

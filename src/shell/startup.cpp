@@ -1,6 +1,8 @@
 #include "startup.h"
 
+#include "core/accessnames.h"
 #include "core/fonts.h"
+#include "core/icons.h"
 #include "core/msg.h"
 #include "db/datafolder.h"
 #include "db/kvdata.h"
@@ -14,6 +16,7 @@
 #include <QLibraryInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QLocale>
 #include <QLockFile>
 #include <QStandardPaths>
 #include <QSysInfo>
@@ -36,7 +39,21 @@ bool privateFolder(const QString& dir) {
            !(fi.permissions() & (QFile::WriteGroup | QFile::WriteOther));
 }
 
+} // namespace
+
+namespace Startup {
+
+void useChineseLocale() {
+    QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
+}
+
+} // namespace Startup
+
+namespace {
 void installChineseTexts(QApplication& app) {
+    // Dates, month and day names in Chinese whatever the machine's locale
+    // (C.UTF-8 on many servers and fresh installations).
+    Startup::useChineseLocale();
     auto* qtbase = new QTranslator(&app);
     if (qtbase->load(QStringLiteral("qtbase_zh_CN"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QApplication::installTranslator(qtbase);
@@ -74,6 +91,8 @@ int run(int& argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("kvgdzc"));
     installChineseTexts(app);
+    QApplication::setWindowIcon(programIcon());
+    installAccessibleNames();
 
     QString dataDir, error;
     if (!parseDataDir(QApplication::arguments(), &dataDir, &error)) {

@@ -14,6 +14,9 @@ QString defaultDataDir();
 // Reads "--data-dir DIR" (or "--data-dir=DIR"); false with a message on a
 // malformed command line.
 bool parseDataDir(const QStringList& args, QString* dataDir, QString* error);
+// Chinese (China) as the default locale of every widget created afterwards:
+// the date pickers' calendars name months and days in Chinese.
+void useChineseLocale();
 // The whole start-up; returns the process exit code.
 int run(int& argc, char** argv);
 } // namespace Startup

@@ -1,5 +1,7 @@
 #include "tools.h"
 
+#include "core/msg.h"
+
 #include <QDir>
 #include <QProcess>
 #include <QStandardPaths>
@@ -31,9 +33,16 @@ QString findFirst(const QStringList& programs) {
     return QString();
 }
 
-bool startFirst(const QStringList& programs) {
+QString notInstalledText(const QStringList& programs, const QString& what) {
+    return QStringLiteral("没有找到可以使用的%1程序，请先安装 %2（或 %3 之一）后再使用本功能。")
+        .arg(what, programs.value(0), programs.mid(1).join(QStringLiteral("、")));
+}
+
+bool startFirst(const QStringList& programs, const QString& what) {
     const QString path = findFirst(programs);
-    return !path.isEmpty() && QProcess::startDetached(path, {}, QDir::homePath());
+    if (!path.isEmpty() && QProcess::startDetached(path, {}, QDir::homePath())) return true;
+    Msg::warning(notInstalledText(programs, what));
+    return false;
 }
 
 } // namespace Tools

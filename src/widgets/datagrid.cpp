@@ -273,10 +273,14 @@ QVariant DataGrid::keepCurrent() const {
 }
 
 // Re-reading the rows (refresh, sort) keeps the current row: by its key when
-// the list has one, else by position. A new query starts without one.
+// the list has one, else by position. A new query starts on its first row,
+// shown selected: the row the list's commands act on is the one highlighted.
 void DataGrid::restoreCurrent() {
     const QVariant keep = std::exchange(m_keep, QVariant());
-    if (!keep.isValid()) return;
+    if (!keep.isValid()) {
+        if (rowCount() > 0) setCurrentRow(0);
+        return;
+    }
     if (m_model->keyField().isEmpty()) {
         setCurrentRow(qMin(keep.toInt(), rowCount() - 1));
         return;
@@ -558,8 +562,9 @@ bool GridFindDialog::findNext() {
     if (text.isEmpty()) return false;
     int row = -1;
     try {
-        row = m_grid->model()->findRow(m_column->currentData().toString(), text, m_grid->currentRow() + 1,
-                                       m_whole->isChecked());
+        const int current = m_grid->currentRow();
+        const int from = current >= 0 && current == m_foundAt ? current + 1 : qMax(0, current);
+        row = m_grid->model()->findRow(m_column->currentData().toString(), text, from, m_whole->isChecked());
     } catch (const DbError& e) {
         Msg::exception(e.message());
         return false;
@@ -568,6 +573,7 @@ bool GridFindDialog::findNext() {
         Msg::info(QStringLiteral("找不到“%1”！").arg(text));
         return false;
     }
+    m_foundAt = row;
     m_grid->setCurrentRow(row);
     return true;
 }

@@ -110,7 +110,8 @@ class DataGrid : public QWidget {
 };
 
 // The grid's find dialog: text, column (all shown columns or one) and whole
-// cell; "查找下一个" searches downward from the row after the current one.
+// cell; "查找下一个" searches downward from the current row, or from the row
+// after it when that row is the last one found.
 class GridFindDialog : public QDialog {
     Q_OBJECT
   public:
@@ -125,4 +126,5 @@ class GridFindDialog : public QDialog {
     QLineEdit* m_text;
     QComboBox* m_column;
     QCheckBox* m_whole;
+    int m_foundAt = -1; // the row the last search found
 };

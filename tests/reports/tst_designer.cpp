@@ -9,6 +9,7 @@
 #include "reports/templateregistry.h"
 #include "reporttests.h"
 
+#include <QAction>
 #include <QBuffer>
 #include <QCheckBox>
 #include <QComboBox>
@@ -102,6 +103,27 @@ QImage testPicture() {
     p.fillRect(0, 0, 12, 12, Qt::red);
     p.fillRect(12, 6, 12, 6, Qt::blue);
     return img;
+}
+
+ReportTemplate twoBands();
+
+// Two bands; the data band holds one text object at (10, 2), 30 x 6 mm.
+ReportTemplate oneMemo() {
+    ReportTemplate tmpl = twoBands();
+    ReportObject o;
+    o.name = QStringLiteral("Meo_A");
+    o.rect = QRectF(10, 2, 30, 6);
+    tmpl.bands[1].objects.push_back(o);
+    return tmpl;
+}
+
+// The designer shown at 100 %: its sheet view, or null when it did not show.
+QGraphicsView* showAtFullSize(TemplateDesigner& d) {
+    d.resize(1200, 800);
+    d.show();
+    if (!QTest::qWaitForWindowExposed(&d)) return nullptr;
+    findWidget<QComboBox>(&d, QStringLiteral("CmbZoom"))->setCurrentIndex(2); // 100 %
+    return findWidget<QGraphicsView>(&d, QStringLiteral("ViewDesign"));
 }
 
 ReportTemplate twoBands() {
@@ -494,18 +516,10 @@ class TestDesigner : public QObject {
     void mouseMovesSnapToMillimetres() {
         TestDb t;
         QTemporaryDir tmp;
-        ReportTemplate tmpl = twoBands();
-        ReportObject o;
-        o.name = QStringLiteral("Meo_A");
-        o.rect = QRectF(10, 2, 30, 6);
-        tmpl.bands[1].objects.push_back(o);
-        TemplateDesigner d(QStringLiteral("m"), tmp.filePath(QStringLiteral("m.rmf")), tmpl,
+        TemplateDesigner d(QStringLiteral("m"), tmp.filePath(QStringLiteral("m.rmf")), oneMemo(),
                            assetCatalogue());
-        d.resize(1200, 800);
-        d.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&d));
-        auto* view = findWidget<QGraphicsView>(&d, QStringLiteral("ViewDesign"));
-        findWidget<QComboBox>(&d, QStringLiteral("CmbZoom"))->setCurrentIndex(2); // 100 %
+        QGraphicsView* view = showAtFullSize(d);
+        QVERIFY(view);
         const double px = TemplateDesigner::PxPerMm;
         // The data band's body starts below the title band and two captions.
         QGraphicsItem* item = nullptr;
@@ -542,6 +556,44 @@ class TestDesigner : public QObject {
         QTest::mouseRelease(port, Qt::LeftButton, {}, at(edge + QPointF(0, 6.6 * px)));
         QTRY_COMPARE(d.document()->band(0).height, 27.0);
         QVERIFY(t.messages().texts().isEmpty());
+    }
+
+    // A placement tool places where it is clicked, over an existing object
+    // too; the palette's tool follows its buttons' checked state however
+    // they were pressed.
+    void placementOverAnObjectAndPaletteState() {
+        TestDb t;
+        QTemporaryDir tmp;
+        TemplateDesigner d(QStringLiteral("o"), tmp.filePath(QStringLiteral("o.rmf")), oneMemo(),
+                           assetCatalogue());
+        QGraphicsView* view = showAtFullSize(d);
+        QVERIFY(view);
+        const double px = TemplateDesigner::PxPerMm;
+
+        // The rectangle tool, chosen by checking its button (as assistive
+        // technology does) rather than by a click.
+        auto* rectTool = d.findChild<QAction*>(QStringLiteral("ToolRect"));
+        QVERIFY(rectTool);
+        rectTool->setChecked(true);
+        QCOMPARE(d.tool(), TemplateDesigner::Tool::Rect);
+        d.findChild<QAction*>(QStringLiteral("ToolMemo"))->setChecked(true);
+        QCOMPARE(d.tool(), TemplateDesigner::Tool::Memo);
+        QVERIFY(!rectTool->isChecked());
+        rectTool->setChecked(true);
+
+        QGraphicsItem* item = nullptr;
+        for (QGraphicsItem* i : d.scene()->items())
+            if (i->flags() & QGraphicsItem::ItemIsMovable) item = i;
+        QVERIFY(item);
+        // Clicked 5 mm right and 3 mm down inside the object at (10, 2).
+        const QPointF click = item->scenePos() + QPointF(5 * px, 3 * px);
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->mapFromScene(click));
+        QTRY_COMPARE_WITH_TIMEOUT(int(d.document()->band(1).objects.size()), 2, 60000);
+        QCOMPARE(d.document()->object({1, 0}).rect, QRectF(10, 2, 30, 6));
+        QCOMPARE(d.document()->object({1, 1}).kind, ObjectKind::Rect);
+        QCOMPARE(d.document()->object({1, 1}).rect.topLeft(), QPointF(15, 5));
+        QCOMPARE(d.tool(), TemplateDesigner::Tool::Select);
+        QVERIFY(d.findChild<QAction*>(QStringLiteral("ToolSelect"))->isChecked());
     }
 
     // The property panel edits the selected object and band.

@@ -58,6 +58,7 @@
 #include "consumables/notesearch.h"
 #include "consumables/partialsettle.h"
 #include "consumables/rkinfohistory.h"
+#include "core/accessnames.h"
 #include "core/fonts.h"
 #include "core/share.h"
 #include "db/money.h"
@@ -111,8 +112,10 @@
 #include <QAbstractSpinBox>
 #include <QAccessible>
 #include <QApplication>
+#include <QCalendarWidget>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateTimeEdit>
 #include <QDir>
 #include <QGroupBox>
 #include <QLabel>
@@ -156,6 +159,13 @@ void showAsOpened(QWidget* w) {
 // The smallest size the window can take: its own minimum or its layout's.
 QSize smallestSize(const QWidget* w) {
     return w->minimumSize().expandedTo(w->minimumSizeHint());
+}
+
+const FormCase& formNamed(const char* name) {
+    for (const FormCase& f : forms())
+        if (qstrcmp(f.name, name) == 0) return f;
+    qFatal("no window %s", name);
+    return forms().first();
 }
 
 // Mnemonic keys (Alt+letter) of the visible controls of a window, each with
@@ -224,6 +234,57 @@ bool namedOnPurpose(QWidget* input, QWidget* form) {
     for (QLabel* l : form->findChildren<QLabel*>())
         if (l->buddy() == input && !l->text().trimmed().isEmpty()) return true;
     return false;
+}
+
+// Every control a user can press or set: the inputs, every button (push,
+// tool, radio, the pickers inside a field) and the tab pages' arrows left
+// aside (Qt's own, never in the tab order).
+QList<QWidget*> controls(QWidget* root) {
+    QList<QWidget*> out = inputs(root);
+    for (QAbstractButton* b : root->findChildren<QAbstractButton*>()) {
+        if (b->window() != root->window()) continue;
+        QWidget* parent = b->parentWidget();
+        if (qobject_cast<QTabBar*>(parent) || qobject_cast<QAbstractSpinBox*>(parent) ||
+            qobject_cast<QComboBox*>(parent))
+            continue;
+        if (b->objectName() == QLatin1String("qt_toolbar_ext_button")) continue;
+        if (qobject_cast<QCheckBox*>(b)) continue; // among the inputs
+        out << b;
+    }
+    return out;
+}
+
+// A button is named by its caption or a name set on it; an input as above.
+bool controlNamed(QWidget* control, QWidget* form) {
+    if (accessibleName(control).isEmpty()) return false;
+    if (auto* b = qobject_cast<QAbstractButton*>(control); b && !qobject_cast<QCheckBox*>(b))
+        return !b->accessibleName().trimmed().isEmpty() ||
+               !b->text().remove(QLatin1Char('&')).trimmed().isEmpty();
+    return namedOnPurpose(control, form);
+}
+
+// The unnamed controls of a window and of the calendars its date pickers
+// open; a calendar's controls need names of their own (its month button
+// shows the month, not what it is for).
+QStringList unnamedControls(QWidget* form) {
+    QStringList unnamed;
+    for (QWidget* c : controls(form))
+        if (!controlNamed(c, form))
+            unnamed << (c->objectName().isEmpty() ? QLatin1String(c->metaObject()->className()) +
+                                                        QLatin1Char('@') + c->parentWidget()->objectName()
+                                                  : c->objectName());
+    for (QDateTimeEdit* date : form->findChildren<QDateTimeEdit*>()) {
+        if (date->window() != form->window() || !date->calendarPopup()) continue;
+        QCalendarWidget* calendar = date->calendarWidget();
+        calendar->ensurePolished(); // as it is before it first shows
+        for (QWidget* c : controls(calendar)) {
+            if (c->parentWidget() && c->parentWidget()->inherits("QCalendarPopup")) continue;
+            if (c->accessibleName().trimmed().isEmpty())
+                unnamed << date->objectName() + QStringLiteral(" calendar ") + c->objectName() +
+                               QLatin1Char('/') + QLatin1String(c->metaObject()->className());
+        }
+    }
+    return unnamed;
 }
 
 // Normalised caption of a toolbar button: no mnemonic, no blanks.
@@ -310,6 +371,81 @@ class TestScreens : public QObject {
             if (accessibleName(input).isEmpty() || !namedOnPurpose(input, w.get()))
                 unnamed << input->objectName();
         QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join(QStringLiteral(", "))));
+    }
+
+    // Every button, tool button, spin box, combo box and other input of
+    // every window (the preview, the designer and the date pickers'
+    // calendars included) has a name for screen readers.
+    void everyWindowsControlsNamed_data() { addFormRows(); }
+    void everyWindowsControlsNamed() {
+        QFETCH(int, index);
+        Env env;
+        std::unique_ptr<QWidget> w(forms()[index].make(env));
+        w->show();
+        const QStringList unnamed = unnamedControls(w.get());
+        QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join(QStringLiteral(", "))));
+    }
+
+    // Date pickers are as wide as a date, whatever row of a form they stand
+    // on.
+    void datePickersKeepOneWidth_data() { addFormRows(); }
+    void datePickersKeepOneWidth() {
+        QFETCH(int, index);
+        Env env;
+        std::unique_ptr<QWidget> w(forms()[index].make(env));
+        showAsOpened(w.get());
+        QStringList wide;
+        for (QDateTimeEdit* d : w->findChildren<QDateTimeEdit*>())
+            if (d->isVisibleTo(w.get()) && d->width() > 2 * d->sizeHint().width())
+                wide << QStringLiteral("%1 %2 px").arg(d->objectName()).arg(d->width());
+        QVERIFY2(wide.isEmpty(), qPrintable(wide.join(QStringLiteral(", "))));
+    }
+
+    // Captions show whole at the window's smallest size: the preview's find
+    // box shows its hint, 自定义列表设置 shows its four tabs side by side.
+    void captionsShowWhole() {
+        Env env;
+        std::unique_ptr<QWidget> preview(formNamed("ReportPreview").make(env));
+        showAsOpened(preview.get());
+        preview->resize(smallestSize(preview.get()));
+        QCoreApplication::processEvents();
+        auto* find = preview->findChild<QLineEdit*>(QStringLiteral("EdtFind"));
+        QVERIFY(find);
+        QVERIFY(find->width() > find->fontMetrics().horizontalAdvance(find->placeholderText()));
+
+        std::unique_ptr<QWidget> lists(formNamed("Tfrmzdylbset").make(env));
+        showAsOpened(lists.get());
+        lists->resize(smallestSize(lists.get()));
+        QCoreApplication::processEvents();
+        auto* tabs = lists->findChild<QTabWidget*>(QStringLiteral("PageControl1"));
+        QVERIFY(tabs);
+        QCOMPARE(tabs->count(), 4);
+        QTabBar* bar = tabs->tabBar();
+        for (int i = 0; i < tabs->count(); ++i) {
+            QVERIFY2(bar->rect().contains(bar->tabRect(i)), qPrintable(bar->tabText(i)));
+            QVERIFY(bar->tabRect(i).width() > bar->fontMetrics().horizontalAdvance(bar->tabText(i)));
+        }
+    }
+
+    // The three notes' headings are of one size, in points, and each
+    // note's item list names its sums "合计：" in its first column.
+    void noteHeadingsShareOneSize() {
+        Env env;
+        QList<int> sizes;
+        for (const char* name : {"Tfrmdzyhp_rkdj", "Tfrmdzyhp_ckdj", "Tfrmdzyhp_kcpd"}) {
+            std::unique_ptr<QWidget> w(formNamed(name).make(env));
+            w->show();
+            auto* heading = w->findChild<QLabel*>(QStringLiteral("Label1"));
+            QVERIFY2(heading, name);
+            QVERIFY(heading->font().bold());
+            sizes << QFontInfo(heading->font()).pointSize();
+            QVERIFY2(sizes.last() >= QFontInfo(w->font()).pointSize() + 6, name);
+            auto* items = w->findChild<DataGrid*>(QStringLiteral("DBGridEh1"));
+            QVERIFY2(items, name);
+            QCOMPARE(items->model()->footerText(items->columnsInGridOrder().first().field),
+                     QStringLiteral("合计："));
+        }
+        QCOMPARE(sizes.count(sizes.first()), 3);
     }
 
     // Every toolbar button of every window shows an icon, and buttons of the
@@ -408,6 +544,7 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + config).toLocal8Bit());
     QApplication app(argc, argv);
     installProgramFont();
+    installAccessibleNames();
     TestScreens test;
     QTEST_SET_MAIN_SOURCE_PATH
     return QTest::qExec(&test, argc, argv);

@@ -14,15 +14,19 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCalendarWidget>
+#include <QDateEdit>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocalSocket>
 #include <QProcess>
 #include <QSignalSpy>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
+#include <QToolButton>
 
 namespace {
 // The program built beside the tests.
@@ -94,6 +98,35 @@ class TestStartup : public QObject {
         QVERIFY(Startup::parseDataDir({"kvgdzc"}, &dir, &error));
         QCOMPARE(dir, QStringLiteral("/tmp/xdg-home/kvgdzc"));
         qputenv("XDG_DATA_HOME", saved);
+    }
+
+    // Run under LANG=C.UTF-8, the date pickers' calendar still names the
+    // month and the week days in Chinese once the program's locale is set.
+    void calendarSpeaksChinese() {
+        const QLocale saved;
+        QLocale::setDefault(QLocale::system());
+        Startup::useChineseLocale();
+        const QLocale chinese(QLocale::Chinese, QLocale::China);
+        QDateEdit edit(QDate(2026, 12, 13));
+        edit.setCalendarPopup(true);
+        edit.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&edit));
+        // The arrow at the picker's right end opens the calendar.
+        QTest::mouseClick(&edit, Qt::LeftButton, {}, QPoint(edit.width() - 4, edit.height() / 2));
+        QCalendarWidget* calendar = edit.calendarWidget();
+        QVERIFY(calendar);
+        QTRY_VERIFY_WITH_TIMEOUT(calendar->isVisible(), 60000);
+        auto* month = calendar->findChild<QToolButton*>(QStringLiteral("qt_calendar_monthbutton"));
+        QVERIFY(month);
+        QCOMPARE(month->text(), chinese.standaloneMonthName(12));
+        QVERIFY(month->text() != QLocale::c().standaloneMonthName(12));
+        auto* view = calendar->findChild<QTableView*>(QStringLiteral("qt_calendar_calendarview"));
+        QVERIFY(view);
+        QStringList days;
+        for (int c = 0; c < view->model()->columnCount(); ++c)
+            days << view->model()->data(view->model()->index(0, c)).toString();
+        QVERIFY2(days.contains(chinese.dayName(1, QLocale::ShortFormat)), qPrintable(days.join(' ')));
+        QLocale::setDefault(saved);
     }
 
     // ---------------------------------------------------------------------

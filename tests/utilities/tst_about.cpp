@@ -1,7 +1,7 @@
 // The about box and the launcher of the desktop's calculator and editor.
+#include "fixture.h"
 #include "utilities/about.h"
 #include "utilities/tools.h"
-#include "fixture.h"
 
 #include <QFile>
 #include <QLabel>
@@ -61,9 +61,18 @@ class TestAbout : public QObject {
     void firstProgramFoundIsStarted() {
         TestDb t;
         QVERIFY(Tools::findFirst(Tools::calculatorPrograms()).isEmpty());
+        // Nothing installed: the user is told what to install.
         QVERIFY(!Tools::startCalculator());
+        QCOMPARE(t.messages().messages.size(), 1);
+        QCOMPARE(t.messages().lastText(),
+                 Tools::notInstalledText(Tools::calculatorPrograms(), QStringLiteral("计算器")));
+        QVERIFY(t.messages().lastText().contains(QStringLiteral("计算器")));
+        QVERIFY(t.messages().lastText().contains(QStringLiteral("gnome-calculator")));
         QVERIFY(!Tools::startEditor());
-        QVERIFY(t.messages().messages.isEmpty());
+        QCOMPARE(t.messages().messages.size(), 2);
+        QVERIFY(t.messages().lastText().contains(QStringLiteral("记事本")));
+        QVERIFY(t.messages().lastText().contains(QStringLiteral("gnome-text-editor")));
+        t.messages().clear();
 
         fakeProgram(QStringLiteral("xcalc"));
         const QString kcalc = fakeProgram(QStringLiteral("kcalc"));
@@ -75,6 +84,7 @@ class TestAbout : public QObject {
         const QString mousepad = fakeProgram(QStringLiteral("mousepad"));
         QVERIFY(Tools::startEditor());
         QTRY_VERIFY(QFile::exists(mousepad + QStringLiteral(".ran")));
+        QVERIFY(t.messages().messages.isEmpty());
     }
 };
 

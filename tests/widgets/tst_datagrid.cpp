@@ -411,6 +411,7 @@ class TestDataGrid : public QObject {
         addAssets(t.db(), 1, 5);
         DataGrid g;
         configure(g, t.db());
+        g.clearSelection(); // the list starts with its first row selected
         QItemSelectionModel* sel = g.view()->selectionModel();
         sel->select(g.model()->index(3, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
         sel->select(g.model()->index(1, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
@@ -430,6 +431,7 @@ class TestDataGrid : public QObject {
         addAssets(t.db(), 1, 8);
         DataGrid g;
         configure(g, t.db());
+        g.clearSelection(); // the list starts with its first row selected
         QItemSelectionModel* sel = g.view()->selectionModel();
         const auto pick = [&](int row, QItemSelectionModel::SelectionFlags how) {
             sel->select(g.model()->index(row, 0), how | QItemSelectionModel::Rows);
@@ -445,10 +447,35 @@ class TestDataGrid : public QObject {
         QCOMPARE(g.selectedKeysInClickOrder(), (QVariantList{6, 7, 8, 4, 2}));
         QCOMPARE(g.selectedRows(), (QList<int>{1, 3, 5, 6, 7}));
         g.refresh();
-        QVERIFY(g.selectedRowsInClickOrder().isEmpty());
+        // Read again, only the current row is selected.
+        QCOMPARE(g.selectedRowsInClickOrder(), QList<int>{g.currentRow()});
+        g.clearSelection();
         pick(2, QItemSelectionModel::Select);
         pick(0, QItemSelectionModel::Select);
         QCOMPARE(g.selectedRowsInClickOrder(), (QList<int>{2, 0}));
+    }
+
+    // A list with rows always shows its current row selected: a new query
+    // starts on the first row, a refresh keeps the row, an empty list has
+    // none.
+    void currentRowIsShownSelected() {
+        TestDb t;
+        addAssets(t.db(), 1, 5);
+        DataGrid g;
+        configure(g, t.db());
+        QCOMPARE(g.currentRow(), 0);
+        QCOMPARE(g.selectedRows(), QList<int>{0});
+        g.setCurrentRow(3);
+        QVERIFY(g.refresh());
+        QCOMPARE(g.currentRow(), 3);
+        QCOMPARE(g.selectedRows(), QList<int>{3});
+        QVERIFY(g.setQuery(t.db(), QStringLiteral("SELECT * FROM zcinfo WHERE zcsl>=?"), {1}));
+        QCOMPARE(g.currentRow(), 0);
+        QCOMPARE(g.selectedRows(), QList<int>{0});
+        QVERIFY(g.setQuery(t.db(), QStringLiteral("SELECT * FROM zcinfo WHERE zcsl>?"), {1000}));
+        QVERIFY(g.isEmpty());
+        QCOMPARE(g.currentRow(), -1);
+        QVERIFY(g.selectedRows().isEmpty());
     }
 
     void badQueryIsShownAndLeavesListEmpty() {
@@ -489,7 +516,7 @@ class TestDataGrid : public QObject {
         findWidget<QPushButton>(dlg, QStringLiteral("BtnFindNext"))->click();
         if (found < 0) {
             QCOMPARE(t.messages().lastText(), QStringLiteral("找不到“ZZZ”！"));
-            QCOMPARE(g.currentRow(), -1);
+            QCOMPARE(g.currentRow(), 0); // the list stays on its first row
         } else {
             QCOMPARE(g.currentRow(), found);
             QVERIFY(t.messages().messages.isEmpty());
