@@ -519,7 +519,7 @@ QString SqlGridModel::orderBy() const {
     // After a title sort the key runs in the sort's direction, so that the
     // sort's index serves it both ways (read backwards, key included) even
     // where many rows share one value.
-    const bool keyAfterSort = !m_sortField.isEmpty() && same(list, m_keyField);
+    const bool keyAfterSort = !m_sortField.isEmpty() && m_listOrder.isEmpty();
     if (!list.isEmpty() && !same(list, m_sortField))
         terms << Sql::ident(list) + desc(keyAfterSort ? m_sortOrder : m_listDirection);
     if (!m_keyField.isEmpty() && !same(m_keyField, list) && !same(m_keyField, m_sortField))

@@ -162,10 +162,9 @@ QSize smallestSize(const QWidget* w) {
 }
 
 const FormCase& formNamed(const char* name) {
-    for (const FormCase& f : forms())
-        if (qstrcmp(f.name, name) == 0) return f;
-    qFatal("no window %s", name);
-    return forms().first();
+    const FormCase* f = formNamed(QString::fromLatin1(name));
+    if (!f) qFatal("no window %s", name);
+    return *f;
 }
 
 // Mnemonic keys (Alt+letter) of the visible controls of a window, each with
@@ -379,8 +378,8 @@ class TestScreens : public QObject {
     void everyWindowsControlsNamed_data() { addFormRows(); }
     void everyWindowsControlsNamed() {
         QFETCH(int, index);
-        Env env;
-        std::unique_ptr<QWidget> w(forms()[index].make(env));
+        FormEnvPtr env = makeFormEnv();
+        std::unique_ptr<QWidget> w(allForms()[index].make(*env));
         w->show();
         const QStringList unnamed = unnamedControls(w.get());
         QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join(QStringLiteral(", "))));
@@ -391,8 +390,8 @@ class TestScreens : public QObject {
     void datePickersKeepOneWidth_data() { addFormRows(); }
     void datePickersKeepOneWidth() {
         QFETCH(int, index);
-        Env env;
-        std::unique_ptr<QWidget> w(forms()[index].make(env));
+        FormEnvPtr env = makeFormEnv();
+        std::unique_ptr<QWidget> w(allForms()[index].make(*env));
         showAsOpened(w.get());
         QStringList wide;
         for (QDateTimeEdit* d : w->findChildren<QDateTimeEdit*>())
@@ -404,8 +403,8 @@ class TestScreens : public QObject {
     // Captions show whole at the window's smallest size: the preview's find
     // box shows its hint, 自定义列表设置 shows its four tabs side by side.
     void captionsShowWhole() {
-        Env env;
-        std::unique_ptr<QWidget> preview(formNamed("ReportPreview").make(env));
+        FormEnvPtr env = makeFormEnv();
+        std::unique_ptr<QWidget> preview(formNamed("ReportPreview").make(*env));
         showAsOpened(preview.get());
         preview->resize(smallestSize(preview.get()));
         QCoreApplication::processEvents();
@@ -413,7 +412,7 @@ class TestScreens : public QObject {
         QVERIFY(find);
         QVERIFY(find->width() > find->fontMetrics().horizontalAdvance(find->placeholderText()));
 
-        std::unique_ptr<QWidget> lists(formNamed("Tfrmzdylbset").make(env));
+        std::unique_ptr<QWidget> lists(formNamed("Tfrmzdylbset").make(*env));
         showAsOpened(lists.get());
         lists->resize(smallestSize(lists.get()));
         QCoreApplication::processEvents();
@@ -430,10 +429,10 @@ class TestScreens : public QObject {
     // The three notes' headings are of one size, in points, and each
     // note's item list names its sums "合计：" in its first column.
     void noteHeadingsShareOneSize() {
-        Env env;
+        FormEnvPtr env = makeFormEnv();
         QList<int> sizes;
         for (const char* name : {"Tfrmdzyhp_rkdj", "Tfrmdzyhp_ckdj", "Tfrmdzyhp_kcpd"}) {
-            std::unique_ptr<QWidget> w(formNamed(name).make(env));
+            std::unique_ptr<QWidget> w(formNamed(name).make(*env));
             w->show();
             auto* heading = w->findChild<QLabel*>(QStringLiteral("Label1"));
             QVERIFY2(heading, name);

@@ -162,7 +162,8 @@ class TestDataGrid : public QObject {
 
     // Every list has one order, used for showing rows and for finding the row
     // of a key: the title sort (if any), then the list's own order, then the
-    // key. The data is such that the database would read the statement in
+    // key (after a title sort, in its direction unless the list has an order
+    // of its own). The data is such that the database would read the statement in
     // another order (through the department index).
     void keyRowIsTheShownRow_data() {
         QTest::addColumn<QString>("sortField");
@@ -209,8 +210,10 @@ class TestDataGrid : public QObject {
             if ((c = sign(c, sortOrder))) return c < 0;
             if (listOrder == QLatin1String("zcbh"))
                 c = cmp3(a.code, b.code);
-            else
-                c = sign(cmp3(a.id, b.id), listOrder.isEmpty() ? int(Qt::AscendingOrder) : listDirection);
+            else // the key, in the title sort's direction when the list has no order of its own
+                c = sign(cmp3(a.id, b.id), !listOrder.isEmpty()
+                                               ? listDirection
+                                               : (sortField.isEmpty() ? int(Qt::AscendingOrder) : sortOrder));
             return c < 0;
         });
         QList<qint64> expected, shown;
