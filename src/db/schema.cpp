@@ -835,10 +835,11 @@ void createMain(QSqlDatabase db) {
                QStringLiteral("zcid_mid"), QStringLiteral("zcid_last"), QStringLiteral("ZCID_Add"),
                QStringLiteral("ygid_length"), QStringLiteral("wpid_length"), QStringLiteral("gysid_length"),
                QStringLiteral("back_hint"), QStringLiteral("backpath"), QStringLiteral("LastBackDate"),
-               QStringLiteral("rz_alert"), QStringLiteral("rz_alert_num"), QStringLiteral("left_width")},
+               QStringLiteral("rz_alert"), QStringLiteral("rz_alert_num"), QStringLiteral("left_width"),
+               QStringLiteral("sortkey_version")},
               {QStringLiteral("珂渝固定资产管理系统"), QStringLiteral("我的单位"), QStringLiteral("ZC"),
                QStringLiteral("00000"), QString(), 1, 4, 4, 4, 1, QString::fromLatin1(BackPathDefaultMarker),
-               QString(), 1, 1000, 185});
+               QString(), 1, 1000, 185, SqlExt::pinyinKeyVersion()});
     Sql::exec(db, QStringLiteral(
                       "UPDATE baseset SET gs_fr='', gs_lxdh='', gs_dz='', gs_lxr='', gs_cz='', gs_bz=''"));
 
