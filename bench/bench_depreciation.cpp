@@ -17,9 +17,11 @@
 #include "movements/zcgl_zczjgl.h"
 #include "register/assetlist.h"
 #include "widgets/datagrid.h"
+#include "widgets/gridmodel.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
 #include <QToolButton>
@@ -90,6 +92,20 @@ BENCHMARK(BM_RunDepreciation)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // 计提折旧 of the window: the run and the list's first screen with its count
 // and footer sums.
+// 计提折旧 clicked with the pause meter running, until the list's count and
+// footer, read beside, are in: the time until the click returned.
+qint64 computeAndList(Tfrmzcgl_zczjgl& form, PauseMeter& pauses) {
+    QElapsedTimer computed;
+    pauses.start();
+    computed.start();
+    click(&form, "TBtnJszj");
+    const qint64 ms = computed.elapsed();
+    while (form.grid()->model()->totalsPending())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    pauses.stop();
+    return ms;
+}
+
 void BM_ComputeInWindow(benchmark::State& state) {
     data();
     Silent messages;
@@ -99,13 +115,13 @@ void BM_ComputeInWindow(benchmark::State& state) {
     form.findChild<QLineEdit*>(QStringLiteral("Edtyear"))->setText(QStringLiteral("2024"));
     form.findChild<QLineEdit*>(QStringLiteral("Edtmonth"))->setText(QStringLiteral("6"));
     PauseMeter pauses;
+    qint64 computedMs = 0;
     for (auto _ : state) {
-        pauses.start();
-        click(&form, "TBtnJszj");
-        pauses.stop();
+        computedMs += computeAndList(form, pauses);
         benchmark::DoNotOptimize(form.grid()->footerText(QStringLiteral("ljzj")));
     }
     if (form.grid()->rowCount() == 0) state.SkipWithError("nothing computed");
+    state.counters["computed_ms"] = double(computedMs) / double(state.iterations());
     state.counters["longest_pause_ms"] = double(pauses.longestMs());
     state.counters["rows"] = form.grid()->rowCount();
     Msg::setService(nullptr);
@@ -151,9 +167,7 @@ void BM_ComputeEveryCard(benchmark::State& state) {
     form.show();
     PauseMeter pauses;
     for (auto _ : state) {
-        pauses.start();
-        click(&form, "TBtnJszj");
-        pauses.stop();
+        computeAndList(form, pauses);
         benchmark::DoNotOptimize(form.grid()->footerText(QStringLiteral("ljzj")));
     }
     state.counters["longest_pause_ms"] = double(pauses.longestMs());

@@ -4,7 +4,10 @@
 #include "sql.h"
 #include "sqlext.h"
 
+#include <QDir>
 #include <QEventLoop>
+#include <QHash>
+#include <QTemporaryDir>
 #include <QScopeGuard>
 #include <QSqlError>
 #include <QThread>
@@ -42,6 +45,66 @@ bool canReadBeside(const QSqlDatabase& db) {
 
 bool canWorkBeside(const QSqlDatabase& db) {
     return besideFile(db, false);
+}
+
+namespace {
+// The files attached by attachOwnFile(): for each database file, schema
+// name → the own file's path. Guarded: connections beside open on any thread.
+struct OwnFiles {
+    std::mutex lock;
+    std::unique_ptr<QTemporaryDir> dir;
+    QHash<QString, QHash<QString, QString>> byDatabase;
+};
+OwnFiles& ownFiles() {
+    static OwnFiles files;
+    return files;
+}
+
+void attachFile(QSqlDatabase db, const QString& schema, const QString& path) {
+    Sql::exec(db, QStringLiteral("ATTACH DATABASE ? AS ") + Sql::ident(schema), {path});
+    // Scratch rows: readers beside need WAL; a crash may lose them.
+    Sql::exec(db, QStringLiteral("PRAGMA %1.journal_mode=WAL").arg(Sql::ident(schema)));
+    Sql::exec(db, QStringLiteral("PRAGMA %1.synchronous=OFF").arg(Sql::ident(schema)));
+}
+
+void attachOwnFiles(QSqlDatabase db) {
+    QHash<QString, QString> files;
+    {
+        OwnFiles& own = ownFiles();
+        const std::lock_guard hold(own.lock);
+        files = own.byDatabase.value(db.databaseName());
+    }
+    for (auto it = files.cbegin(); it != files.cend(); ++it)
+        attachFile(db, it.key(), it.value());
+}
+} // namespace
+
+void attachOwnFile(QSqlDatabase db, const QString& schema) {
+    QSqlQuery list = Sql::exec(db, QStringLiteral("PRAGMA database_list"));
+    while (list.next())
+        if (list.value(1).toString() == schema) return;
+    QString path;
+    {
+        OwnFiles& own = ownFiles();
+        const std::lock_guard hold(own.lock);
+        QHash<QString, QString>& files = own.byDatabase[db.databaseName()];
+        path = files.value(schema);
+        if (path.isEmpty()) {
+            if (!own.dir) {
+                own.dir = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/kvgdzc-XXXXXX"));
+                if (!own.dir->isValid()) {
+                    const QString error = own.dir->errorString();
+                    own.dir.reset();
+                    throw DbError(error);
+                }
+            }
+            int n = 0;
+            for (const auto& other : std::as_const(own.byDatabase)) n += int(other.size());
+            path = own.dir->filePath(QStringLiteral("%1-%2.db").arg(schema).arg(n));
+            files.insert(schema, path);
+        }
+    }
+    attachFile(db, schema, path);
 }
 
 bool immediateTransaction(QSqlDatabase db, const std::function<void()>& body, QString* error) {
@@ -131,7 +194,15 @@ Connection::Connection(const QString& path, const QString& options) : m_name(new
         QSqlDatabase::removeDatabase(m_name);
         throw DbError(error);
     }
-    TDM::configureConnection(db);
+    try {
+        TDM::configureConnection(db);
+        attachOwnFiles(db);
+    } catch (const DbError&) {
+        db.close();
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(m_name);
+        throw;
+    }
 }
 
 Connection::~Connection() {

@@ -27,6 +27,15 @@ bool canReadBeside(const QSqlDatabase& db);
 // tables do not matter to work that reads and writes only the file's tables.
 bool canWorkBeside(const QSqlDatabase& db);
 
+// A database file of this process's own, in WAL mode, attached to `db` under
+// the name `schema` (nothing happens when it is attached already), and from
+// then on to every connection opened beside to the same file as `db`. Lists
+// that would otherwise need a temporary table keep their rows there: a
+// thread beside can read and write them, and a second copy of the program
+// has files of its own. The files go when the program ends. Throws DbError
+// (also when `db` is inside a transaction, where SQLite refuses ATTACH).
+void attachOwnFile(QSqlDatabase db, const QString& schema);
+
 // Runs `body` in a "BEGIN IMMEDIATE" transaction on `db` (a connection of
 // a thread of its own: the write lock is taken at once, not at the first
 // write): committed when it returns, rolled back when it throws. False with

@@ -3,8 +3,8 @@
 #include "db/background.h"
 #include "db/kvdata.h"
 #include "db/sql.h"
+#include "db/sqlext.h"
 
-#include <QElapsedTimer>
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -14,6 +14,8 @@
 #include <condition_variable>
 #include <mutex>
 
+#include <sqlite3.h>
+
 namespace Depreciation {
 
 const QString NotDepreciated = QStringLiteral("不计提折旧");
@@ -21,8 +23,12 @@ const QString NotDepreciated = QStringLiteral("不计提折旧");
 namespace {
 
 // The table of the result list: the unrounded amounts of the last run, keyed
-// by the card's id, on the main connection and for its lifetime only.
-const QString ResultTable = QStringLiteral("temp.zczj_result");
+// by the card's id, in a file of the program's own (Background::attachOwnFile)
+// rather than a temporary table, so that the run beside writes it in the
+// transaction that writes `zc_zj`, and the list's count and sums are read
+// beside the window's thread like any other list's.
+const QString ListSchema = QStringLiteral("kvlist");
+const QString ResultTable = QStringLiteral("kvlist.zczj_result");
 
 // The columns the result list and the search both give, in the list's design
 // order, then the card's key.
@@ -129,19 +135,78 @@ Result resultOf(const Terms& t, const Arms& a) {
 }
 
 void ensureResultTable(QSqlDatabase db) {
-    Sql::exec(db, QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS zczj_result(id INTEGER PRIMARY KEY, "
-                                 "yf INTEGER, nf INTEGER, byzj REAL, ljzj REAL, jz REAL, cz REAL)"));
+    Background::attachOwnFile(db, ListSchema);
+    Sql::exec(db, QStringLiteral("CREATE TABLE IF NOT EXISTS ") + ResultTable +
+                      QStringLiteral("(id INTEGER PRIMARY KEY, yf INTEGER, nf INTEGER, byzj REAL, "
+                                     "ljzj REAL, jz REAL, cz REAL)"));
 }
 
-QSqlQuery prepared(QSqlDatabase db, const QString& sql) {
-    QSqlQuery q(db);
-    if (!q.prepare(sql)) throw DbError(q.lastError().text() + QStringLiteral("\n") + sql);
-    return q;
-}
+// A statement stepped through SQLite's own interface: a run reads a million
+// cards and writes as many rows twice, where QSqlQuery's values cost more
+// than the formulas.
+class Statement {
+  public:
+    Statement(QSqlDatabase db, const QString& sql) : m_db(SqlExt::handleOf(db)) {
+        if (!m_db) throw DbError(QStringLiteral("no SQLite connection"));
+        const QByteArray text = sql.toUtf8();
+        if (sqlite3_prepare_v2(m_db, text.constData(), int(text.size()), &m_stmt, nullptr) != SQLITE_OK)
+            throw DbError(error() + QStringLiteral("\n") + sql);
+    }
+    ~Statement() { sqlite3_finalize(m_stmt); }
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
 
-void execPrepared(QSqlQuery& q) {
-    if (!q.exec()) throw DbError(q.lastError().text());
-}
+    // The next row: false at the end.
+    bool next() {
+        const int rc = sqlite3_step(m_stmt);
+        if (rc == SQLITE_ROW) return true;
+        if (rc == SQLITE_DONE) return false;
+        throw DbError(error());
+    }
+    // Runs a statement that returns no rows, then makes it ready for the next values.
+    void run() {
+        while (next()) {
+        }
+        sqlite3_reset(m_stmt);
+    }
+    void bind(int i, qint64 v) { check(sqlite3_bind_int64(m_stmt, i, v)); }
+    void bind(int i, double v) { check(sqlite3_bind_double(m_stmt, i, v)); }
+    void bind(int i, const QString& v) {
+        const QByteArray text = v.toUtf8();
+        check(sqlite3_bind_text(m_stmt, i, text.constData(), int(text.size()), SQLITE_TRANSIENT));
+    }
+    void bind(int i, const Money& m) { bind(i, m.units()); }
+
+    qint64 integer(int i) const { return sqlite3_column_int64(m_stmt, i); }
+    QString text(int i) const {
+        const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, i));
+        return t ? QString::fromUtf8(t, sqlite3_column_bytes(m_stmt, i)) : QString();
+    }
+    // An amount as Money::fromDb() reads it; whole units without a QVariant.
+    Money money(int i) const {
+        switch (sqlite3_column_type(m_stmt, i)) {
+        case SQLITE_INTEGER:
+            return Money::fromUnits(integer(i));
+        case SQLITE_NULL:
+            return Money();
+        case SQLITE_FLOAT:
+            return Money::fromDb(QVariant(sqlite3_column_double(m_stmt, i)));
+        default:
+            return Money::fromDb(QVariant(text(i)));
+        }
+    }
+
+  private:
+    QString error() const { return QString::fromUtf8(sqlite3_errmsg(m_db)); }
+    void check(int rc) const {
+        if (rc != SQLITE_OK) throw DbError(error());
+    }
+    sqlite3* m_db = nullptr;
+    sqlite3_stmt* m_stmt = nullptr;
+};
+
+// Asked every few thousand rows of a long read or write.
+constexpr int StopEvery = 4096;
 
 } // namespace
 
@@ -217,14 +282,9 @@ qint64 registerCount() {
 Computation computeAll(QSqlDatabase db, int year, int month, const std::function<bool()>& stop) {
     Computation c;
     RunOutcome& out = c.outcome;
-    QSqlQuery q(db);
-    q.setForwardOnly(true);
-    if (!q.prepare(QStringLiteral("SELECT id, zcbh, zjff, yz, jczl, yjsynx, gzrq FROM zcinfo "
-                                  "WHERE zjff<>? ORDER BY id")))
-        throw DbError(q.lastError().text());
-    q.addBindValue(NotDepreciated);
-    execPrepared(q);
-    constexpr int StopEvery = 4096;
+    Statement q(db, QStringLiteral("SELECT id, zcbh, zjff, yz, jczl, yjsynx, gzrq FROM zcinfo "
+                                   "WHERE zjff<>? ORDER BY id"));
+    q.bind(1, NotDepreciated);
     int sinceStop = 0;
     while (q.next()) {
         if (stop && ++sinceStop == StopEvery) {
@@ -235,8 +295,7 @@ Computation computeAll(QSqlDatabase db, int year, int month, const std::function
                 return c;
             }
         }
-        Card card{q.value(1).toString(),     q.value(2).toString(),   Money::fromDb(q.value(3)),
-                  Money::fromDb(q.value(4)), q.value(5).toLongLong(), q.value(6).toString()};
+        Card card{q.text(1), q.text(2), q.money(3), q.money(4), q.integer(5), q.text(6)};
         if (!computable(card)) {
             out.refused << card.zcbh;
             continue;
@@ -249,7 +308,7 @@ Computation computeAll(QSqlDatabase db, int year, int month, const std::function
             continue;
         }
         if (!out.outOfRange.isEmpty()) continue;
-        c.rows.append({q.value(0).toLongLong(), card.zcbh, r, *byzj, *ljzj, *jz, *cz});
+        c.rows.append({q.integer(0), card.zcbh, r, *byzj, *ljzj, *jz, *cz});
     }
     if (!out.refused.isEmpty() || !out.outOfRange.isEmpty()) c.rows.clear();
     // A refusal wins over amounts out of range: those were not looked for.
@@ -257,125 +316,63 @@ Computation computeAll(QSqlDatabase db, int year, int month, const std::function
     return c;
 }
 
-void writeStored(QSqlDatabase db, const QList<Computed>& rows) {
-    Sql::exec(db, QStringLiteral("delete from zc_zj"));
-    QSqlQuery stored =
-        prepared(db, QStringLiteral("INSERT INTO zc_zj(zcbh, byzj, ljzj, jz, cz) VALUES(?,?,?,?,?)"));
-    for (const Computed& r : rows) {
-        stored.bindValue(0, r.zcbh);
-        stored.bindValue(1, r.byzj.toDb());
-        stored.bindValue(2, r.ljzj.toDb());
-        stored.bindValue(3, r.jz.toDb());
-        stored.bindValue(4, r.cz.toDb());
-        execPrepared(stored);
-    }
+namespace {
+// Throws (the caller's transaction rolls back) when `stop` says so; asked
+// every few thousand rows.
+void stopPoint(const std::function<bool()>& stop, int& since) {
+    if (!stop || ++since < StopEvery) return;
+    since = 0;
+    if (stop()) throw DbError(QStringLiteral("cancelled"));
 }
 
-namespace {
-const QString NextTable = QStringLiteral("temp.zczj_next");
-// The list last replaced, emptied in blocks.
-const QString OldTable = QStringLiteral("temp.zczj_old");
-
-// Rows [from, to) into the list's table `table`, in blocks of one statement
-// each.
-void addResults(QSqlDatabase db, const QString& table, const QList<Computed>& rows, qsizetype from,
-                qsizetype to) {
-    constexpr int Block = 64;
-    const auto blockInsert = [&](int n) {
-        return prepared(db, QStringLiteral("INSERT INTO ") + table +
-                                QStringLiteral("(id, yf, nf, byzj, ljzj, jz, cz) VALUES ") +
-                                QStringLiteral("(?,?,?,?,?,?,?),").repeated(n).chopped(1));
-    };
-    QSqlQuery listed = blockInsert(Block);
-    for (qsizetype first = from; first < to; first += Block) {
-        const int n = int(qMin<qsizetype>(Block, to - first));
-        QSqlQuery last;
-        QSqlQuery& q = n == Block ? listed : (last = blockInsert(n));
-        for (int i = 0; i < n; ++i) {
-            const Computed& r = rows[first + i];
-            const int at = i * 7;
-            q.bindValue(at, r.id);
-            q.bindValue(at + 1, r.result.yf);
-            q.bindValue(at + 2, r.result.nf);
-            q.bindValue(at + 3, r.result.byzj);
-            q.bindValue(at + 4, r.result.ljzj);
-            q.bindValue(at + 5, r.result.jz);
-            q.bindValue(at + 6, r.result.cz);
-        }
-        execPrepared(q);
+// Empties the result list's table and fills it with `rows`.
+void writeList(QSqlDatabase db, const QList<Computed>& rows, const std::function<bool()>& stop = {}) {
+    Sql::exec(db, QStringLiteral("DELETE FROM ") + ResultTable);
+    Statement listed(db, QStringLiteral("INSERT INTO ") + ResultTable +
+                             QStringLiteral("(id, yf, nf, byzj, ljzj, jz, cz) VALUES(?,?,?,?,?,?,?)"));
+    int since = 0;
+    for (const Computed& r : rows) {
+        stopPoint(stop, since);
+        listed.bind(1, r.id);
+        listed.bind(2, qint64(r.result.yf));
+        listed.bind(3, qint64(r.result.nf));
+        listed.bind(4, r.result.byzj);
+        listed.bind(5, r.result.ljzj);
+        listed.bind(6, r.result.jz);
+        listed.bind(7, r.result.cz);
+        listed.run();
     }
 }
 } // namespace
 
-void beginNextResults() {
-    QSqlDatabase db = DM->ADOC1();
-    Sql::exec(db, QStringLiteral("DROP TABLE IF EXISTS ") + NextTable);
-    Sql::exec(db, QStringLiteral("CREATE TEMP TABLE zczj_next(id INTEGER PRIMARY KEY, "
-                                 "yf INTEGER, nf INTEGER, byzj REAL, ljzj REAL, jz REAL, cz REAL)"));
-}
-
-void addNextResults(const QList<Computed>& rows, qsizetype from, qsizetype to) {
-    QString error;
-    if (!DM->transaction([&] { addResults(DM->ADOC1(), NextTable, rows, from, to); }, &error))
-        throw DbError(error);
-}
-
-void replaceResults() {
-    QSqlDatabase db = DM->ADOC1();
-    QString error;
-    const bool ok = DM->transaction(
-        [&] {
-            // The list replaced is only renamed: dropping hundreds of
-            // thousands of rows at once would hold the window's thread; the
-            // next run empties it in blocks while its cards are computed.
-            Sql::exec(db, QStringLiteral("DROP TABLE IF EXISTS ") + OldTable);
-            ensureResultTable(db);
-            Sql::exec(db,
-                      QStringLiteral("ALTER TABLE ") + ResultTable + QStringLiteral(" RENAME TO zczj_old"));
-            Sql::exec(db,
-                      QStringLiteral("ALTER TABLE ") + NextTable + QStringLiteral(" RENAME TO zczj_result"));
-        },
-        &error);
-    if (!ok) throw DbError(error);
-}
-
-bool trimOldResults(int rows) {
-    QSqlDatabase db = DM->ADOC1();
-    if (Sql::count(db, QStringLiteral("SELECT count(*) FROM temp.sqlite_master WHERE name='zczj_old'")) == 0)
-        return true;
-    Sql::exec(db,
-              QStringLiteral("DELETE FROM ") + OldTable + QStringLiteral(" WHERE id IN (SELECT id FROM ") +
-                  OldTable + QStringLiteral(" ORDER BY id LIMIT ?)"),
-              {rows});
-    if (Sql::count(db, QStringLiteral("SELECT count(*) FROM (SELECT 1 FROM ") + OldTable +
-                           QStringLiteral(" LIMIT 1)")) > 0)
-        return false;
-    Sql::exec(db, QStringLiteral("DROP TABLE ") + OldTable);
-    return true;
-}
-
-void dropNextResults() {
-    Sql::exec(DM->ADOC1(), QStringLiteral("DROP TABLE IF EXISTS ") + NextTable);
+void writeStored(QSqlDatabase db, const QList<Computed>& rows, const std::function<bool()>& stop) {
+    Sql::exec(db, QStringLiteral("delete from zc_zj"));
+    Statement stored(db, QStringLiteral("INSERT INTO zc_zj(zcbh, byzj, ljzj, jz, cz) VALUES(?,?,?,?,?)"));
+    int since = 0;
+    for (const Computed& r : rows) {
+        stopPoint(stop, since);
+        stored.bind(1, r.zcbh);
+        stored.bind(2, r.byzj);
+        stored.bind(3, r.ljzj);
+        stored.bind(4, r.jz);
+        stored.bind(5, r.cz);
+        stored.run();
+    }
 }
 
 namespace {
 Computation runHere(int year, int month) {
     QSqlDatabase db = DM->ADOC1();
+    ensureResultTable(db);
     Computation c = computeAll(db, year, month);
     RunOutcome& out = c.outcome;
     if (!out.refused.isEmpty() || !out.outOfRange.isEmpty()) return c;
-    if (c.rows.isEmpty()) {
-        ensureResultTable(db);
-        Sql::exec(db, QStringLiteral("DELETE FROM ") + ResultTable);
-        return c;
-    }
     QString error;
     const bool ok = DM->transaction(
         [&] {
-            ensureResultTable(db);
-            writeStored(db, c.rows);
-            Sql::exec(db, QStringLiteral("DELETE FROM ") + ResultTable);
-            addResults(db, ResultTable, c.rows, 0, c.rows.size());
+            // Without a card to depreciate `zc_zj` stays; the list is emptied.
+            if (!c.rows.isEmpty()) writeStored(db, c.rows);
+            writeList(db, c.rows);
         },
         &error);
     if (!ok) throw DbError(error);
@@ -436,100 +433,71 @@ RunOutcome run(int year, int month) {
     return runHere(year, month).outcome;
 }
 
+namespace {
+// A worker's connection reads the whole register and writes up to a row a
+// card in one transaction: a page cache that holds what it writes (rather
+// than spilling it to the log before the commit) and the file read through
+// memory mapping save about half the time of a run. The connection goes with
+// the work.
+void roomForTheRun(QSqlDatabase db) {
+    Sql::exec(db, QStringLiteral("PRAGMA main.cache_size=-131072"));
+    Sql::exec(db, QStringLiteral("PRAGMA %1.cache_size=-131072").arg(ListSchema));
+    Sql::exec(db, QStringLiteral("PRAGMA main.mmap_size=4294967296"));
+}
+} // namespace
+
 Computation runBeside(int year, int month, const std::function<bool()>& goOn) {
     const QSqlDatabase main = DM->ADOC1();
     if (!Background::canWorkBeside(main)) return runHere(year, month);
+    // Attached here first, so that the worker's connection attaches it too.
+    ensureResultTable(main);
     Handshake h;
     std::atomic<bool> stop{false};
+    const auto stopped = [&] { return stop.load(); };
     Computation c;
-    QString workError, listError;
+    QString workError;
     bool committed = false;
-    qsizetype listed = 0;
-    bool begun = false;
-    bool trimOld = true;
-    // The list is filled in blocks for at most a few hundredths of a second
-    // of the window's thread per look at the progress.
-    constexpr qsizetype ListStep = 4096;
-    constexpr qint64 ListMs = 40;
     Background::runBeside(
         [&] {
             committed = workBeside(
                 main, h,
                 [&](QSqlDatabase db) {
-                    c = computeAll(db, year, month, [&] { return stop.load(); });
+                    roomForTheRun(db);
+                    c = computeAll(db, year, month, stopped);
+                    return !c.cancelled && c.outcome.refused.isEmpty() && c.outcome.outOfRange.isEmpty();
+                },
+                [&](QSqlDatabase db) {
+                    if (!c.rows.isEmpty()) writeStored(db, c.rows, stopped);
+                    writeList(db, c.rows, stopped);
                     const std::lock_guard<std::mutex> hold(h.lock);
                     h.ready = true;
-                    return !c.cancelled && !c.rows.isEmpty();
                 },
-                [&](QSqlDatabase db) { writeStored(db, c.rows); }, &workError);
+                &workError);
         },
         [&] {
+            // The window's look at the progress decides: a cancel before the
+            // rows are written in full rolls everything back.
             const bool cancel = goOn && !goOn();
-            {
-                const std::lock_guard<std::mutex> hold(h.lock);
-                if (h.listed || h.stop) return;
-                if (cancel) {
-                    h.stop = true;
-                    stop = true;
-                    h.answered.notify_all();
-                    return;
-                }
-                if (!h.ready || c.cancelled || c.rows.isEmpty()) {
-                    trimOld = !h.ready && trimOld;
-                    if (!trimOld) return;
-                }
-            }
-            try {
-                if (trimOld) {
-                    // While the cards are computed: the list replaced last.
-                    trimOld = !trimOldResults(int(ListStep));
-                    return;
-                }
-                if (!begun) {
-                    beginNextResults();
-                    begun = true;
-                }
-                QElapsedTimer spent;
-                spent.start();
-                while (listed < c.rows.size() && spent.elapsed() < ListMs) {
-                    const qsizetype to = qMin(listed + ListStep, c.rows.size());
-                    addNextResults(c.rows, listed, to);
-                    listed = to;
-                }
-            } catch (const DbError& e) {
-                listError = e.message();
-            }
             const std::lock_guard<std::mutex> hold(h.lock);
-            if (!listError.isEmpty())
+            if (h.listed || h.stop) return;
+            if (cancel) {
                 h.stop = true;
-            else if (listed == c.rows.size())
+                stop = true;
+            } else if (h.ready) {
                 h.listed = true;
+            }
             h.answered.notify_all();
         },
         10);
-    const auto dropNext = [&] {
-        if (begun) dropNextResults();
-    };
-    if (!listError.isEmpty() || !workError.isEmpty()) {
-        dropNext();
-        throw DbError(listError.isEmpty() ? workError : listError);
-    }
     if (stop && !committed) {
-        dropNext();
         c.rows.clear();
         c.cancelled = true;
         return c;
     }
+    if (!workError.isEmpty()) throw DbError(workError);
+    if (c.cancelled) return c;
     RunOutcome& out = c.outcome;
-    if (!out.refused.isEmpty() || !out.outOfRange.isEmpty()) return c;
-    if (c.rows.isEmpty()) {
-        // No card to depreciate: `zc_zj` stays, the list is emptied.
-        beginNextResults();
-        replaceResults();
-        return c;
-    }
-    replaceResults();
-    out.rows = int(c.rows.size());
+    if (committed) out.rows = int(c.rows.size());
     return c;
 }
 
@@ -549,6 +517,7 @@ bool saveBeside(const QList<Computed>& computed, const QString& sql, const QVari
             committed = workBeside(
                 main, h,
                 [&](QSqlDatabase db) {
+                    roomForTheRun(db);
                     read = computed.isEmpty() ? listedRows(db, sql, params, false) : savedRows(computed);
                     return true;
                 },
@@ -579,6 +548,11 @@ void clearResults() {
     QSqlDatabase db = DM->ADOC1();
     if (Sql::count(db, QStringLiteral("select count(*) as zj_sum from zc_zj")) > 0)
         Sql::exec(db, QStringLiteral("delete from zc_zj"));
+    clearList();
+}
+
+void clearList() {
+    QSqlDatabase db = DM->ADOC1();
     ensureResultTable(db);
     Sql::exec(db, QStringLiteral("DELETE FROM ") + ResultTable);
 }
@@ -630,12 +604,12 @@ QList<Saved> listedRows(const QString& sql, const QVariantList& params, bool com
 }
 
 void writeSaved(QSqlDatabase db, const QList<Saved>& rows) {
-    QSqlQuery update = prepared(db, QStringLiteral("update zcinfo set ljzj=?, jz=? where zcbh=?"));
+    Statement update(db, QStringLiteral("update zcinfo set ljzj=?, jz=? where zcbh=?"));
     for (const Saved& s : rows) {
-        update.bindValue(0, s.ljzj.toDb());
-        update.bindValue(1, s.jz.toDb());
-        update.bindValue(2, s.zcbh);
-        execPrepared(update);
+        update.bind(1, s.ljzj);
+        update.bind(2, s.jz);
+        update.bind(3, s.zcbh);
+        update.run();
     }
 }
 

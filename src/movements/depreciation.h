@@ -106,14 +106,18 @@ struct RunOutcome {
 RunOutcome run(int year, int month);
 
 // A run in its steps, for a run beside the window's thread: the reading and
-// computation through any connection, the write of `zc_zj`, and the result
-// list filled in blocks on the window's connection and put in place at once.
+// computation through any connection, then the writes of `zc_zj` and of the
+// result list's table in one transaction.
 struct Computed {
     qint64 id = 0;
     QString zcbh;
     Result result;
     Money byzj, ljzj, jz, cz;
 };
+} // namespace Depreciation
+// Moved, not copied, when a list of them grows (a run lists a million).
+Q_DECLARE_TYPEINFO(Depreciation::Computed, Q_RELOCATABLE_TYPE);
+namespace Depreciation {
 struct Computation {
     RunOutcome outcome; // rows is set once written
     QList<Computed> rows;
@@ -124,32 +128,26 @@ struct Computation {
 // ends the reading with `cancelled` set when it returns true. Throws DbError.
 Computation computeAll(QSqlDatabase db, int year, int month, const std::function<bool()>& stop = {});
 // Empties `zc_zj` and stores the rows, one prepared insert reused for all;
-// the caller holds the transaction. Throws DbError.
-void writeStored(QSqlDatabase db, const QList<Computed>& rows);
-// The next result list on the main connection: begun empty, given rows
-// [from, to) in blocks, then put in place of the current one in one step
-// (or dropped). Throws DbError.
-void beginNextResults();
-void addNextResults(const QList<Computed>& rows, qsizetype from, qsizetype to);
-void replaceResults();
-// Empties the list replaced last by `rows` rows at most, and drops it once
-// empty: true then (also when there is none).
-bool trimOldResults(int rows);
-void dropNextResults();
+// the caller holds the transaction. `stop` as in computeAll(): a true
+// answer throws DbError. Throws DbError.
+void writeStored(QSqlDatabase db, const QList<Computed>& rows, const std::function<bool()>& stop = {});
 
 // run() beside the window's thread: the cards are read through a connection
-// of a thread of its own, computed and written into `zc_zj` there, while the
-// window's thread fills the next result list in blocks; `goOn` is asked on
-// the window's thread while that runs (every few hundredths of a second) and
-// a false answer before the commit cancels: `zc_zj` and the result list then
-// stay as they were. The new list takes the place of the old one at once.
-// Without a file the window's connection shares with another thread, runs
-// on the window's thread. Throws DbError; then nothing has changed.
+// of a thread of its own, computed, and written into `zc_zj` and the result
+// list's table there in one transaction, whose commit waits for the window's
+// thread: `goOn` is asked there while the work runs (every hundredth of a
+// second) and a false answer before the commit cancels, `zc_zj` and the
+// result list then stay as they were. Otherwise the new list takes the place
+// of the old one at the commit. Without a file the window's connection
+// shares with another thread, runs on the window's thread. Throws DbError;
+// then nothing has changed.
 Computation runBeside(int year, int month, const std::function<bool()>& goOn);
 
 // "delete from zc_zj" when it holds rows (no transaction), and the result
-// list emptied: what the window does when it opens and closes.
+// list emptied: what the window does when it opens.
 void clearResults();
+// The result list emptied, `zc_zj` kept: what the window does when it closes.
+void clearList();
 
 // The result list of the last run, in register order: the columns of the
 // list in its design order, the unrounded amounts (yf, nf, byzj, ljzj, jz,

@@ -297,7 +297,7 @@ void Tfrmzcgl_zczjgl::done(int result) {
     // opening; the list's unrounded amounts go.
     if (m_listing != Listing::None) {
         try {
-            Sql::exec(DM->ADOC1(), QStringLiteral("DELETE FROM temp.zczj_result"));
+            Depreciation::clearList();
         } catch (const DbError& e) {
             Msg::exception(e.message());
         }

@@ -415,7 +415,7 @@ class TestDepreciation : public QObject {
         QCOMPARE(out.refused, (QStringList{QStringLiteral("L0"), QStringLiteral("D0")}));
         QCOMPARE(out.rows, 0);
         QCOMPARE(storedRows(db), before);
-        QCOMPARE(Sql::count(db, QStringLiteral("SELECT count(*) FROM temp.zczj_result")), qint64(1));
+        QCOMPARE(Sql::count(db, QStringLiteral("SELECT count(*) FROM kvlist.zczj_result")), qint64(1));
     }
 
     // Amounts that do not fit the currency type stop the run likewise.

@@ -5,6 +5,7 @@
 #include "basedata/treepicker.h"
 #include "basedata/workbook.h"
 #include "core/share.h"
+#include "db/background.h"
 #include "db/clock.h"
 #include "db/datafolder.h"
 #include "db/kvdata.h"
@@ -434,6 +435,7 @@ class TestZczjgl : public QObject {
         f.show();
         setMonth(f, QStringLiteral("2019"), QStringLiteral("11"));
         click(&f, "TBtnJszj");
+        f.grid()->model()->waitForTotals(); // counted beside
         QVERIFY(t.messages().messages.isEmpty());
         const QStringList beside = resultRows(t.db());
         const QStringList besideStored = stored(t.db());
@@ -448,9 +450,13 @@ class TestZczjgl : public QObject {
         QCOMPARE(here.size(), beside.size());
         for (int i = 0; i < here.size(); ++i)
             QCOMPARE(beside[i], here[i]);
-        QCOMPARE(Sql::count(t.db(), QStringLiteral("SELECT count(*) FROM temp.sqlite_master "
-                                                   "WHERE name='zczj_next'")),
-                 qint64(0));
+        // The list keeps no temporary table on the window's connection:
+        // its count and sums, and every other list's, are read beside.
+        QVERIFY(Background::canReadBeside(t.db()));
+        f.reject();
+        QVERIFY(Background::canReadBeside(t.db()));
+        QCOMPARE(Sql::count(t.db(), QStringLiteral("SELECT count(*) FROM kvlist.zczj_result")), qint64(0));
+        QCOMPARE(stored(t.db()), besideStored);
     }
 
     // 取消 during 计提折旧 leaves `zc_zj`, the list and its cells as they
@@ -463,6 +469,7 @@ class TestZczjgl : public QObject {
         f.show();
         setMonth(f, QStringLiteral("2010"), QStringLiteral("7"));
         click(&f, "TBtnJszj");
+        f.grid()->model()->waitForTotals(); // counted beside
         const QStringList storedBefore = stored(t.db());
         const QStringList listBefore = resultRows(t.db());
         const QStringList cellsBefore = gridTexts(f.grid());
@@ -478,6 +485,7 @@ class TestZczjgl : public QObject {
         QVERIFY(!QApplication::overrideCursor());
         // The next one without 取消 changes both.
         click(&f, "TBtnJszj");
+        f.grid()->model()->waitForTotals();
         QVERIFY(stored(t.db()) != storedBefore);
         QVERIFY(resultRows(t.db()) != listBefore);
         QCOMPARE(f.grid()->rowCount(), listBefore.size());
