@@ -5,6 +5,7 @@
 #include "sqlext.h"
 
 #include <QDir>
+#include <QFile>
 #include <QEventLoop>
 #include <QHash>
 #include <QTemporaryDir>
@@ -60,10 +61,22 @@ OwnFiles& ownFiles() {
     return files;
 }
 
+// A new own file, put in WAL mode (which the file keeps) by a connection of
+// its own: a connection with a statement still reading cannot change the
+// journal mode of a file it attaches.
+void createOwnFile(const QString& path) {
+    sqlite3* h = nullptr;
+    const QByteArray name = QFile::encodeName(path);
+    int rc = sqlite3_open_v2(name.constData(), &h, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    if (rc == SQLITE_OK) rc = sqlite3_exec(h, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
+    const QString error = h ? QString::fromUtf8(sqlite3_errmsg(h)) : QString();
+    sqlite3_close(h);
+    if (rc != SQLITE_OK) throw DbError(error);
+}
+
 void attachFile(QSqlDatabase db, const QString& schema, const QString& path) {
     Sql::exec(db, QStringLiteral("ATTACH DATABASE ? AS ") + Sql::ident(schema), {path});
-    // Scratch rows: readers beside need WAL; a crash may lose them.
-    Sql::exec(db, QStringLiteral("PRAGMA %1.journal_mode=WAL").arg(Sql::ident(schema)));
+    // Scratch rows: a crash may lose them.
     Sql::exec(db, QStringLiteral("PRAGMA %1.synchronous=OFF").arg(Sql::ident(schema)));
 }
 
@@ -101,6 +114,7 @@ void attachOwnFile(QSqlDatabase db, const QString& schema) {
             int n = 0;
             for (const auto& other : std::as_const(own.byDatabase)) n += int(other.size());
             path = own.dir->filePath(QStringLiteral("%1-%2.db").arg(schema).arg(n));
+            createOwnFile(path);
             files.insert(schema, path);
         }
     }

@@ -142,15 +142,9 @@ bool TRecordQueryForm::applyFilter(const RecordFilter& filter) {
     QString sql = m_config.select;
     if (!filter.condition.isEmpty()) sql += QStringLiteral(" AND (") + filter.condition + QLatin1Char(')');
     BusyCursor busy;
-    if (!m_grid->setQuery(DM->ADOC1(), sql, filter.params)) return false;
-    try {
-        m_grid->model()->setSort(m_config.orderField, Qt::AscendingOrder);
-    } catch (const DbError& e) {
-        busy.release();
-        Msg::exception(e.message());
-        return false;
-    }
-    return true;
+    // In the list's order from the first reading: the first screen comes
+    // from the order's index, with no key order to read.
+    return m_grid->setQuery(DM->ADOC1(), sql, filter.params, m_config.orderField, Qt::AscendingOrder);
 }
 
 QToolButton* TRecordQueryForm::insertButton(const QString& before, const QString& name,

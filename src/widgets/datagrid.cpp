@@ -254,12 +254,13 @@ DataGrid::DataGrid(QWidget* parent)
     layout->addWidget(m_footer);
 }
 
-bool DataGrid::setQuery(QSqlDatabase db, const QString& sql, const QVariantList& params) {
+bool DataGrid::setQuery(QSqlDatabase db, const QString& sql, const QVariantList& params,
+                        const QString& sortField, Qt::SortOrder sortOrder) {
     m_view->horizontalHeader()->setSortIndicatorShown(false);
     m_newQuery = true;
     const auto done = qScopeGuard([this] { m_newQuery = false; });
     try {
-        m_model->setQuery(db, sql, params);
+        m_model->setQuery(db, sql, params, sortField, sortOrder);
         return true;
     } catch (const DbError& e) {
         RestoreCursor();

@@ -28,7 +28,8 @@ class DataGrid : public QWidget {
 
     // The list's query (see SqlGridModel::setQuery). An error is shown through
     // the application's exception display and leaves the list empty.
-    bool setQuery(QSqlDatabase db, const QString& sql, const QVariantList& params = {});
+    bool setQuery(QSqlDatabase db, const QString& sql, const QVariantList& params = {},
+                  const QString& sortField = {}, Qt::SortOrder sortOrder = Qt::AscendingOrder);
     // Re-reads rows, count and footer, keeping the current row by its key
     // (by position without a key field). Sorting keeps it too.
     bool refresh();

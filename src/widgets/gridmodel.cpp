@@ -143,13 +143,14 @@ bool SqlGridModel::backgroundBusy() const {
     return (m_totalsJob && !m_totalsJob->finished()) || (m_orderJob && !m_orderJob->finished());
 }
 
-void SqlGridModel::setQuery(QSqlDatabase db, const QString& sql, const QVariantList& params) {
+void SqlGridModel::setQuery(QSqlDatabase db, const QString& sql, const QVariantList& params,
+                            const QString& sortField, Qt::SortOrder sortOrder) {
     reset(true, [&] {
         m_db = db;
         m_sql = sql;
         m_params = params;
-        m_sortField.clear();
-        m_sortOrder = Qt::AscendingOrder;
+        m_sortField = sortField;
+        m_sortOrder = sortOrder;
     });
 }
 

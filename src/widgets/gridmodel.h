@@ -58,7 +58,10 @@ class SqlGridModel : public QAbstractTableModel {
 
     // The list's query: a whole select statement and its bound values. The
     // sort is reset. Throws DbError when the statement fails.
-    void setQuery(QSqlDatabase db, const QString& sql, const QVariantList& params = {});
+    // `sortField` (empty: none) sorts the new rows as setSort() would, in
+    // the same reading: a list shown in an order of its own reads once.
+    void setQuery(QSqlDatabase db, const QString& sql, const QVariantList& params = {},
+                  const QString& sortField = {}, Qt::SortOrder sortOrder = Qt::AscendingOrder);
     QString sql() const { return m_sql; }
     QVariantList params() const { return m_params; }
     QSqlDatabase database() const { return m_db; }

@@ -230,12 +230,14 @@ class TestWorkbookBudget : public QObject {
         QCOMPARE(r.error, QStringLiteral("无法读取文件“%1”：%2").arg(path(file), reason));
         qInfo("%s: %lld bytes on disk, refused after %lld ms, peak memory growth %ld MB", qPrintable(file),
               qint64(QFileInfo(path(file)).size()), ms, r.growthKb / 1024);
-        QVERIFY2(r.growthKb < 300 * 1024, qPrintable(QStringLiteral("%1 MB").arg(r.growthKb / 1024)));
+        if (!Sanitized)
+            QVERIFY2(r.growthKb < 300 * 1024, qPrintable(QStringLiteral("%1 MB").arg(r.growthKb / 1024)));
     }
 
     // A workbook within the budget that does not fit the memory left is
     // refused for that reason, not as one beyond the cell limit.
     void outOfMemoryNamed() {
+        if (Sanitized) QSKIP("the sanitizer's allocator ignores the data size limit");
         const QString file = path(QStringLiteral("wide.xlsx"));
         QStringList titles;
         for (int c = 1; c <= 23; ++c)

@@ -45,6 +45,16 @@ class MessageRecorder : public MessageService {
     QList<QMessageBox::StandardButton> answers;
 };
 
+// Whether the program runs with the address sanitizer: its shadow memory,
+// red zones and quarantine of freed blocks come on top of the program's own,
+// and its allocator takes no notice of a data size limit, so figures of the
+// program's memory mean nothing there.
+#ifdef KV_SANITIZED
+constexpr bool Sanitized = true;
+#else
+constexpr bool Sanitized = false;
+#endif
+
 class TestDb {
   public:
     // Logs in as the built-in administrator unless asked not to.

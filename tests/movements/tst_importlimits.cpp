@@ -147,7 +147,8 @@ class TestImportLimits : public QObject {
             QVERIFY2(r.text.startsWith(reason), qPrintable(r.text));
         else
             QCOMPARE(r.text, QStringLiteral("无法读取文件“%1”：%2").arg(path(file), reason));
-        QVERIFY2(growthKb < 300 * 1024, qPrintable(QStringLiteral("%1 MB").arg(growthKb / 1024)));
+        if (!Sanitized)
+            QVERIFY2(growthKb < 300 * 1024, qPrintable(QStringLiteral("%1 MB").arg(growthKb / 1024)));
         QCOMPARE(state(t.db()), before);
         QVERIFY(!DM->inTransaction());
     }
