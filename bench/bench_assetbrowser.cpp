@@ -187,11 +187,23 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM",
             qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
     QApplication app(argc, argv);
-    // KV_BENCH_ASSETS=1000000 for a larger register.
+    // KV_BENCH_ASSETS=1000000 for a larger register, or KV_BENCH_DATA=<folder>
+    // for one made by kvgdzc-gen (used in place: BM_DeleteOneAsset deletes
+    // 20 of its assets).
+    const QString folder = qEnvironmentVariable("KV_BENCH_DATA");
     const int assets = qEnvironmentVariableIsSet("KV_BENCH_ASSETS")
                            ? qEnvironmentVariableIntValue("KV_BENCH_ASSETS")
                            : 100000;
-    BenchDataFolder data(assets);
+    std::unique_ptr<BenchDataFolder> generated;
+    std::unique_ptr<TDM> given;
+    if (folder.isEmpty()) {
+        generated = std::make_unique<BenchDataFolder>(assets);
+    } else {
+        given = std::make_unique<TDM>(folder);
+        QString error;
+        if (!given->DataModuleCreate(&error)) qFatal("%s", qPrintable(error));
+        DM = given.get();
+    }
     Session().CurrentCzy = QStringLiteral("系统管理员");
     YesService yes;
     Msg::setService(&yes);
@@ -199,5 +211,6 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     Msg::setService(nullptr);
+    if (given) DM = nullptr;
     return 0;
 }

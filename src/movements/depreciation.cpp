@@ -5,6 +5,7 @@
 #include "db/sql.h"
 #include "db/sqlext.h"
 
+#include <QScopeGuard>
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -12,7 +13,9 @@
 #include <cfloat>
 #include <cmath>
 #include <condition_variable>
+#include <deque>
 #include <mutex>
+#include <thread>
 
 #include <sqlite3.h>
 
@@ -279,21 +282,28 @@ qint64 registerCount() {
     return Sql::count(DM->ADOC1(), QStringLiteral("select count(*) as zc_sum from zcinfo"));
 }
 
-Computation computeAll(QSqlDatabase db, int year, int month, const std::function<bool()>& stop) {
-    Computation c;
-    RunOutcome& out = c.outcome;
+namespace {
+// Rows handed over in chunks of this many, in register order.
+constexpr int Chunk = 4096;
+
+// Reads the cards through `db` (only the columns the formulas need) and
+// computes them, handing the rows to `take` a chunk at a time; none after a
+// card that cannot be computed or whose amounts do not fit (the caller
+// drops what it took then). `stop` is asked every chunk; a true answer ends
+// the reading with `cancelled` set. Throws DbError.
+RunOutcome computeInChunks(QSqlDatabase db, int year, int month, const std::function<bool()>& stop,
+                           const std::function<void(QList<Computed>&&)>& take, bool* cancelled) {
+    RunOutcome out;
     Statement q(db, QStringLiteral("SELECT id, zcbh, zjff, yz, jczl, yjsynx, gzrq FROM zcinfo "
                                    "WHERE zjff<>? ORDER BY id"));
     q.bind(1, NotDepreciated);
-    int sinceStop = 0;
+    QList<Computed> chunk;
+    chunk.reserve(Chunk);
+    int read = 0;
     while (q.next()) {
-        if (stop && ++sinceStop == StopEvery) {
-            sinceStop = 0;
-            if (stop()) {
-                c.cancelled = true;
-                c.rows.clear();
-                return c;
-            }
+        if (stop && ++read % Chunk == 0 && stop()) {
+            *cancelled = true;
+            return out;
         }
         Card card{q.text(1), q.text(2), q.money(3), q.money(4), q.integer(5), q.text(6)};
         if (!computable(card)) {
@@ -308,56 +318,75 @@ Computation computeAll(QSqlDatabase db, int year, int month, const std::function
             continue;
         }
         if (!out.outOfRange.isEmpty()) continue;
-        c.rows.append({q.integer(0), card.zcbh, r, *byzj, *ljzj, *jz, *cz});
+        chunk.append({q.integer(0), card.zcbh, r, *byzj, *ljzj, *jz, *cz});
+        if (chunk.size() == Chunk) {
+            take(std::move(chunk));
+            chunk = QList<Computed>();
+            chunk.reserve(Chunk);
+        }
     }
-    if (!out.refused.isEmpty() || !out.outOfRange.isEmpty()) c.rows.clear();
+    if (!chunk.isEmpty() && out.refused.isEmpty() && out.outOfRange.isEmpty()) take(std::move(chunk));
     // A refusal wins over amounts out of range: those were not looked for.
     if (!out.refused.isEmpty()) out.outOfRange.clear();
-    return c;
+    return out;
 }
 
-namespace {
-// Throws (the caller's transaction rolls back) when `stop` says so; asked
-// every few thousand rows.
-void stopPoint(const std::function<bool()>& stop, int& since) {
-    if (!stop || ++since < StopEvery) return;
-    since = 0;
-    if (stop()) throw DbError(QStringLiteral("cancelled"));
+// Throws (the caller's transaction rolls back) when `stop` says so.
+void stopPoint(const std::function<bool()>& stop) {
+    if (stop && stop()) throw DbError(QStringLiteral("cancelled"));
 }
 
-// Empties the result list's table and fills it with `rows`.
-void writeList(QSqlDatabase db, const QList<Computed>& rows, const std::function<bool()>& stop = {}) {
-    Sql::exec(db, QStringLiteral("DELETE FROM ") + ResultTable);
-    Statement listed(db, QStringLiteral("INSERT INTO ") + ResultTable +
-                             QStringLiteral("(id, yf, nf, byzj, ljzj, jz, cz) VALUES(?,?,?,?,?,?,?)"));
-    int since = 0;
-    for (const Computed& r : rows) {
-        stopPoint(stop, since);
-        listed.bind(1, r.id);
-        listed.bind(2, qint64(r.result.yf));
-        listed.bind(3, qint64(r.result.nf));
-        listed.bind(4, r.result.byzj);
-        listed.bind(5, r.result.ljzj);
-        listed.bind(6, r.result.jz);
-        listed.bind(7, r.result.cz);
-        listed.run();
+// The writes of a run, inside the caller's transaction: the result list's
+// table emptied at once, `zc_zj` emptied before its first row (a run without
+// a card to depreciate leaves it as it was), then each chunk stored and
+// listed through two prepared inserts.
+class RunWriter {
+  public:
+    explicit RunWriter(QSqlDatabase db)
+        : m_db(db),
+          m_stored(db, QStringLiteral("INSERT INTO zc_zj(zcbh, byzj, ljzj, jz, cz) VALUES(?,?,?,?,?)")),
+          m_listed(db, QStringLiteral("INSERT INTO ") + ResultTable +
+                           QStringLiteral("(id, yf, nf, byzj, ljzj, jz, cz) VALUES(?,?,?,?,?,?,?)")) {
+        Sql::exec(db, QStringLiteral("DELETE FROM ") + ResultTable);
     }
-}
+    void add(const QList<Computed>& rows) {
+        if (rows.isEmpty()) return;
+        if (!m_storedEmptied) {
+            Sql::exec(m_db, QStringLiteral("delete from zc_zj"));
+            m_storedEmptied = true;
+        }
+        for (const Computed& r : rows) {
+            m_stored.bind(1, r.zcbh);
+            m_stored.bind(2, r.byzj);
+            m_stored.bind(3, r.ljzj);
+            m_stored.bind(4, r.jz);
+            m_stored.bind(5, r.cz);
+            m_stored.run();
+            m_listed.bind(1, r.id);
+            m_listed.bind(2, qint64(r.result.yf));
+            m_listed.bind(3, qint64(r.result.nf));
+            m_listed.bind(4, r.result.byzj);
+            m_listed.bind(5, r.result.ljzj);
+            m_listed.bind(6, r.result.jz);
+            m_listed.bind(7, r.result.cz);
+            m_listed.run();
+        }
+    }
+
+  private:
+    QSqlDatabase m_db;
+    Statement m_stored;
+    Statement m_listed;
+    bool m_storedEmptied = false;
+};
 } // namespace
 
-void writeStored(QSqlDatabase db, const QList<Computed>& rows, const std::function<bool()>& stop) {
-    Sql::exec(db, QStringLiteral("delete from zc_zj"));
-    Statement stored(db, QStringLiteral("INSERT INTO zc_zj(zcbh, byzj, ljzj, jz, cz) VALUES(?,?,?,?,?)"));
-    int since = 0;
-    for (const Computed& r : rows) {
-        stopPoint(stop, since);
-        stored.bind(1, r.zcbh);
-        stored.bind(2, r.byzj);
-        stored.bind(3, r.ljzj);
-        stored.bind(4, r.jz);
-        stored.bind(5, r.cz);
-        stored.run();
-    }
+Computation computeAll(QSqlDatabase db, int year, int month, const std::function<bool()>& stop) {
+    Computation c;
+    c.outcome = computeInChunks(
+        db, year, month, stop, [&](QList<Computed>&& rows) { c.rows.append(std::move(rows)); }, &c.cancelled);
+    if (c.cancelled || !c.outcome.refused.isEmpty() || !c.outcome.outOfRange.isEmpty()) c.rows.clear();
+    return c;
 }
 
 namespace {
@@ -370,9 +399,8 @@ Computation runHere(int year, int month) {
     QString error;
     const bool ok = DM->transaction(
         [&] {
-            // Without a card to depreciate `zc_zj` stays; the list is emptied.
-            if (!c.rows.isEmpty()) writeStored(db, c.rows);
-            writeList(db, c.rows);
+            RunWriter writer(db);
+            writer.add(c.rows);
         },
         &error);
     if (!ok) throw DbError(error);
@@ -385,8 +413,8 @@ struct Handshake {
     std::mutex lock;
     std::condition_variable answered;
     bool ready = false;  // the worker's rows are final
-    bool listed = false; // the window has the whole list: commit
-    bool stop = false;   // cancelled (or the list failed): roll back
+    bool listed = false; // the window has seen them: commit
+    bool stop = false;   // cancelled (or failed): roll back
 };
 
 // In the worker, inside the transaction: waits for the window's answer and
@@ -397,7 +425,7 @@ void awaitCommit(Handshake& h) {
     if (h.stop) throw DbError(QStringLiteral("cancelled"));
 }
 
-// The worker of a run beside: a connection of its own to the file of
+// The worker of a work beside: a connection of its own to the file of
 // `main`; `prepare` reads (false: nothing to write), then `write` runs in one
 // transaction whose commit waits for the window's answer. Whether it
 // committed; a failure other than a cancel goes to `error`. However it ends,
@@ -427,77 +455,145 @@ bool workBeside(const QSqlDatabase& main, Handshake& h, const std::function<bool
     if (!committed) h.stop = true;
     return committed;
 }
+
+// The window's side of a work beside, asked every few hundredths of a
+// second: a cancel before the work is ready rolls it back; once it is ready
+// the answer lets it commit.
+void answerWork(Handshake& h, bool cancel, std::atomic<bool>& stop) {
+    const std::lock_guard<std::mutex> hold(h.lock);
+    if (h.listed || h.stop) return;
+    if (cancel) {
+        h.stop = true;
+        stop = true;
+    } else if (h.ready) {
+        h.listed = true;
+    }
+    h.answered.notify_all();
+}
+
+// A worker's connection writes up to a row a card in one transaction: a page
+// cache that holds what it writes, rather than spilling it to the log before
+// the commit, saves about a third of its time. The connection goes with the
+// work.
+void roomForTheWrites(QSqlDatabase db) {
+    Sql::exec(db, QStringLiteral("PRAGMA main.cache_size=-131072"));
+    Sql::exec(db, QStringLiteral("PRAGMA %1.cache_size=-131072").arg(ListSchema));
+}
+
+// The chunks of computed rows between the reading thread and the writing one.
+struct Pipe {
+    std::mutex lock;
+    std::condition_variable changed;
+    std::deque<QList<Computed>> chunks;
+    bool finished = false; // no chunk will follow
+    RunOutcome outcome;
+    bool cancelled = false;
+    QString error;
+};
+
+// The reading thread of a run beside: its own connection, begun once the
+// writer holds the file's write lock, so the cards it reads are those of the
+// moment of the commit.
+void readIntoPipe(const QSqlDatabase& main, int year, int month, const std::function<bool()>& stop, Pipe& pipe) {
+    RunOutcome out;
+    bool cancelled = false;
+    QString error;
+    try {
+        Background::Connection connection(main);
+        out = computeInChunks(
+            connection.db(), year, month, stop,
+            [&](QList<Computed>&& rows) {
+                const std::lock_guard<std::mutex> hold(pipe.lock);
+                pipe.chunks.push_back(std::move(rows));
+                pipe.changed.notify_all();
+            },
+            &cancelled);
+    } catch (const DbError& e) {
+        error = e.message();
+    }
+    const std::lock_guard<std::mutex> hold(pipe.lock);
+    pipe.outcome = out;
+    pipe.cancelled = cancelled;
+    pipe.error = error;
+    pipe.finished = true;
+    pipe.changed.notify_all();
+}
 } // namespace
 
 RunOutcome run(int year, int month) {
     return runHere(year, month).outcome;
 }
 
-namespace {
-// A worker's connection reads the whole register and writes up to a row a
-// card in one transaction: a page cache that holds what it writes (rather
-// than spilling it to the log before the commit) and the file read through
-// memory mapping save about half the time of a run. The connection goes with
-// the work.
-void roomForTheRun(QSqlDatabase db) {
-    Sql::exec(db, QStringLiteral("PRAGMA main.cache_size=-131072"));
-    Sql::exec(db, QStringLiteral("PRAGMA %1.cache_size=-131072").arg(ListSchema));
-    Sql::exec(db, QStringLiteral("PRAGMA main.mmap_size=4294967296"));
-}
-} // namespace
-
 Computation runBeside(int year, int month, const std::function<bool()>& goOn) {
     const QSqlDatabase main = DM->ADOC1();
     if (!Background::canWorkBeside(main)) return runHere(year, month);
-    // Attached here first, so that the worker's connection attaches it too.
+    // Attached here first, so that the worker's connections attach it too.
     ensureResultTable(main);
     Handshake h;
     std::atomic<bool> stop{false};
-    const auto stopped = [&] { return stop.load(); };
+    const std::function<bool()> stopped = [&] { return stop.load(); };
+    // The reader also ends when the writer fails.
+    std::atomic<bool> abandon{false};
+    const std::function<bool()> readerStops = [&] { return stop.load() || abandon.load(); };
     Computation c;
     QString workError;
     bool committed = false;
+    bool refused = false;
     Background::runBeside(
         [&] {
             committed = workBeside(
                 main, h,
                 [&](QSqlDatabase db) {
-                    roomForTheRun(db);
-                    c = computeAll(db, year, month, stopped);
-                    return !c.cancelled && c.outcome.refused.isEmpty() && c.outcome.outOfRange.isEmpty();
+                    roomForTheWrites(db);
+                    return true;
                 },
                 [&](QSqlDatabase db) {
-                    if (!c.rows.isEmpty()) writeStored(db, c.rows, stopped);
-                    writeList(db, c.rows, stopped);
+                    // The cards are read and computed on a thread of their
+                    // own while this one writes the rows computed so far.
+                    RunWriter writer(db);
+                    Pipe pipe;
+                    std::thread reader([&] { readIntoPipe(main, year, month, readerStops, pipe); });
+                    const auto joinReader = qScopeGuard([&] {
+                        abandon = true;
+                        reader.join();
+                    });
+                    for (std::size_t next = 0;; ++next) {
+                        std::unique_lock<std::mutex> hold(pipe.lock);
+                        pipe.changed.wait(hold, [&] { return next < pipe.chunks.size() || pipe.finished; });
+                        if (next == pipe.chunks.size()) break;
+                        // A deque's elements stay in place as others are added.
+                        QList<Computed>& rows = pipe.chunks[next];
+                        hold.unlock();
+                        stopPoint(stopped);
+                        writer.add(rows);
+                        c.rows.append(std::move(rows));
+                    }
+                    c.outcome = pipe.outcome;
+                    c.cancelled = pipe.cancelled;
+                    if (!pipe.error.isEmpty()) throw DbError(pipe.error);
+                    if (c.cancelled) throw DbError(QStringLiteral("cancelled"));
+                    if (!c.outcome.refused.isEmpty() || !c.outcome.outOfRange.isEmpty()) {
+                        // Nothing computed is written.
+                        refused = true;
+                        throw DbError(QStringLiteral("refused"));
+                    }
                     const std::lock_guard<std::mutex> hold(h.lock);
                     h.ready = true;
                 },
                 &workError);
         },
-        [&] {
-            // The window's look at the progress decides: a cancel before the
-            // rows are written in full rolls everything back.
-            const bool cancel = goOn && !goOn();
-            const std::lock_guard<std::mutex> hold(h.lock);
-            if (h.listed || h.stop) return;
-            if (cancel) {
-                h.stop = true;
-                stop = true;
-            } else if (h.ready) {
-                h.listed = true;
-            }
-            h.answered.notify_all();
-        },
-        10);
+        [&] { answerWork(h, goOn && !goOn(), stop); }, 10);
     if (stop && !committed) {
         c.rows.clear();
         c.cancelled = true;
         return c;
     }
+    if (refused) {
+        c.rows.clear();
+        return c;
+    }
     if (!workError.isEmpty()) throw DbError(workError);
-    if (c.cancelled) return c;
-    RunOutcome& out = c.outcome;
-    if (committed) out.rows = int(c.rows.size());
+    c.outcome.rows = int(c.rows.size());
     return c;
 }
 
@@ -517,7 +613,7 @@ bool saveBeside(const QList<Computed>& computed, const QString& sql, const QVari
             committed = workBeside(
                 main, h,
                 [&](QSqlDatabase db) {
-                    roomForTheRun(db);
+                    roomForTheWrites(db);
                     read = computed.isEmpty() ? listedRows(db, sql, params, false) : savedRows(computed);
                     return true;
                 },

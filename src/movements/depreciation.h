@@ -105,9 +105,7 @@ struct RunOutcome {
 // list is emptied. Throws DbError; then nothing has changed.
 RunOutcome run(int year, int month);
 
-// A run in its steps, for a run beside the window's thread: the reading and
-// computation through any connection, then the writes of `zc_zj` and of the
-// result list's table in one transaction.
+// The rows of a run: each computed card, its key and its amounts as stored.
 struct Computed {
     qint64 id = 0;
     QString zcbh;
@@ -127,15 +125,12 @@ struct Computation {
 // computes them as run() does; `stop` is asked every few thousand cards and
 // ends the reading with `cancelled` set when it returns true. Throws DbError.
 Computation computeAll(QSqlDatabase db, int year, int month, const std::function<bool()>& stop = {});
-// Empties `zc_zj` and stores the rows, one prepared insert reused for all;
-// the caller holds the transaction. `stop` as in computeAll(): a true
-// answer throws DbError. Throws DbError.
-void writeStored(QSqlDatabase db, const QList<Computed>& rows, const std::function<bool()>& stop = {});
 
-// run() beside the window's thread: the cards are read through a connection
-// of a thread of its own, computed, and written into `zc_zj` and the result
-// list's table there in one transaction, whose commit waits for the window's
-// thread: `goOn` is asked there while the work runs (every hundredth of a
+// run() beside the window's thread: a thread of its own takes the file's
+// write lock and writes `zc_zj` and the result list's table in one
+// transaction, while another reads and computes the cards through a
+// connection of its own and hands them over a few thousand at a time. The
+// commit waits for the window's thread: `goOn` is asked there while the work runs (every hundredth of a
 // second) and a false answer before the commit cancels, `zc_zj` and the
 // result list then stay as they were. Otherwise the new list takes the place
 // of the old one at the commit. Without a file the window's connection

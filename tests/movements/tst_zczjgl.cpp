@@ -459,6 +459,30 @@ class TestZczjgl : public QObject {
         QCOMPARE(stored(t.db()), besideStored);
     }
 
+    // A card that cannot be computed at the end of a long register: the rows
+    // before it were already being written beside when it was read, and all
+    // of them are rolled back.
+    void refusalAfterRowsWereWritten() {
+        TestDb t;
+        addMany(t.db(), 20000);
+        Tfrmzcgl_zczjgl f;
+        f.show();
+        setMonth(f, QStringLiteral("2019"), QStringLiteral("11"));
+        click(&f, "TBtnJszj");
+        f.grid()->model()->waitForTotals();
+        const QStringList storedBefore = stored(t.db());
+        const QStringList listBefore = resultRows(t.db());
+        QVERIFY(storedBefore.size() > 10000);
+        addAsset(t.db(), QStringLiteral("L0"), SL, "100", "5", 0, QStringLiteral("2020-01-01"));
+        setMonth(f, QStringLiteral("2021"), QStringLiteral("3"));
+        click(&f, "TBtnJszj");
+        QCOMPARE(t.messages().texts(),
+                 QStringList{QStringLiteral("以下资产的使用年限或购置日期不正确，不能计提折旧：\nL0")});
+        QCOMPARE(stored(t.db()), storedBefore);
+        QCOMPARE(resultRows(t.db()), listBefore);
+        QCOMPARE(f.grid()->rowCount(), listBefore.size());
+    }
+
     // 取消 during 计提折旧 leaves `zc_zj`, the list and its cells as they
     // were, says nothing, and a later computation runs as usual.
     void cancelledComputation() {
