@@ -56,10 +56,10 @@ class SqlGridModel : public QAbstractTableModel {
     explicit SqlGridModel(QObject* parent = nullptr);
     ~SqlGridModel() override;
 
-    // The list's query: a whole select statement and its bound values. The
-    // sort is reset. Throws DbError when the statement fails.
-    // `sortField` (empty: none) sorts the new rows as setSort() would, in
-    // the same reading: a list shown in an order of its own reads once.
+    // The list's query: a whole select statement and its bound values, its
+    // sort set to `sortField` (empty: none) as setSort() would, in the same
+    // reading: a list shown in an order of its own reads once. Throws
+    // DbError when the statement fails.
     void setQuery(QSqlDatabase db, const QString& sql, const QVariantList& params = {},
                   const QString& sortField = {}, Qt::SortOrder sortOrder = Qt::AscendingOrder);
     QString sql() const { return m_sql; }
