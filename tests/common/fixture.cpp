@@ -168,3 +168,12 @@ bool writeTestXlsx(const QString& path, const QList<QVariantList>& rows, bool in
     if (!secondSheet.isEmpty()) fill(workbook_add_worksheet(wb, nullptr), secondSheet);
     return workbook_close(wb) == LXW_NO_ERROR;
 }
+
+void addDeeplyNestedExpressions() {
+        QTest::addColumn<QString>("expression");
+        QTest::newRow("10,000 brackets")
+            << QStringLiteral("[%1zcbh%2]")
+                   .arg(QString(10000, QLatin1Char('(')), QString(10000, QLatin1Char(')')));
+        QTest::newRow("50,000 minus signs") << QStringLiteral("[%1yz]").arg(QString(50000, QLatin1Char('-')));
+        QTest::newRow("50,000 nots") << QStringLiteral("[%1yz]").arg(QStringLiteral("not ").repeated(50000));
+}

@@ -102,6 +102,11 @@ class ExitRecorder {
 // manager's close) or the objectName of a button to click.
 void closeDialogBy(QDialog* dialog, const QString& how);
 
+// The data rows of a test over template expressions nested without end (a
+// column "expression"): 10,000 brackets, 50,000 unary minus signs, 50,000
+// "not"s, each around a field of the asset register.
+void addDeeplyNestedExpressions();
+
 // Finds a child widget by objectName, failing the test when it is missing.
 template <class T> T* findWidget(QObject* root, const QString& name) {
     T* w = root->findChild<T*>(name);

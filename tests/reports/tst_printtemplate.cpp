@@ -199,12 +199,7 @@ class TestPrintTemplate : public QObject {
     // A template whose expression nests without end is refused as damaged,
     // without running out of stack.
     void deeplyNestedExpressionIsRefused_data() {
-        QTest::addColumn<QString>("expression");
-        QTest::newRow("10,000 brackets")
-            << QStringLiteral("[%1zcbh%2]")
-                   .arg(QString(10000, QLatin1Char('(')), QString(10000, QLatin1Char(')')));
-        QTest::newRow("50,000 minus signs") << QStringLiteral("[%1yz]").arg(QString(50000, QLatin1Char('-')));
-        QTest::newRow("50,000 nots") << QStringLiteral("[%1yz]").arg(QStringLiteral("not ").repeated(50000));
+        addDeeplyNestedExpressions();
     }
     void deeplyNestedExpressionIsRefused() {
         QFETCH(QString, expression);
