@@ -1,5 +1,6 @@
 #include "rzinfo.h"
 
+#include "core/enterkey.h"
 #include "core/icons.h"
 #include "core/msg.h"
 #include "core/share.h"
@@ -201,7 +202,7 @@ Tfrmrzinfo::Tfrmrzinfo(QWidget* parent) : QDialog(parent) {
     m_cmbczy = new QComboBox(criteria);
     m_cmbczy->setObjectName(QStringLiteral("Cmbczy"));
     m_cmbczy->setEditable(true);
-    m_cmbczy->lineEdit()->installEventFilter(this); // Enter queries
+    OnEnter(m_cmbczy, [this] { QueryLog(); });
 
     auto* search = new QPushButton(QStringLiteral("查询"), criteria);
     search->setObjectName(QStringLiteral("SearchBtn"));
@@ -256,17 +257,6 @@ void Tfrmrzinfo::showEvent(QShowEvent* event) {
         m_shown = true;
         FormShow();
     }
-}
-
-bool Tfrmrzinfo::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == m_cmbczy->lineEdit() && event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent*>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            QueryLog();
-            return true;
-        }
-    }
-    return QDialog::eventFilter(watched, event);
 }
 
 void Tfrmrzinfo::FormShow() {

@@ -84,7 +84,6 @@ class Tfrmrzinfo : public QDialog {
 
   protected:
     void showEvent(QShowEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
     void KeepLogRange();

@@ -1,5 +1,6 @@
 #include "pyjm.h"
 
+#include "core/focusexit.h"
 #include "core/msg.h"
 #include "db/kvdata.h"
 #include "db/sql.h"
@@ -43,10 +44,7 @@ class ExitLocator : public QObject {
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (watched == m_box && event->type() == QEvent::FocusOut) {
-            const Qt::FocusReason r = static_cast<QFocusEvent*>(event)->reason();
-            if (r != Qt::PopupFocusReason && r != Qt::ActiveWindowFocusReason) locate();
-        }
+        if (watched == m_box) FocusExit::run(event, [this] { locate(); });
         return false;
     }
 

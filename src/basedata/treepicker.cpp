@@ -1,5 +1,6 @@
 #include "treepicker.h"
 
+#include "core/enterkey.h"
 #include "core/msg.h"
 
 #include <QGroupBox>
@@ -23,6 +24,7 @@ TTreePicker::TTreePicker(const PyjmLookup& lookup, const TreePickerTexts& texts,
     m_tree->setExpandsOnDoubleClick(false);
     m_tree->setMinimumSize(260, 320);
     m_tree->viewport()->installEventFilter(this);
+    OnEnter(m_tree, [this] { BtnSelectClick(); }); // as the double click
     connect(m_tree, &QTreeWidget::currentItemChanged, this, [](QTreeWidgetItem* item) {
         if (item) item->setExpanded(true);
     });

@@ -13,6 +13,7 @@
 #include "consumables/partialsettle.h"
 #include "consumables/supplierrules.h"
 #include "core/checkright.h"
+#include "core/focusexit.h"
 #include "core/keyboardentry.h"
 #include "core/modal.h"
 #include "core/msg.h"
@@ -216,10 +217,7 @@ void Tfrmdzyhp_ckdj::setReturnMode(bool on) {
 }
 
 bool Tfrmdzyhp_ckdj::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == m_gys && event->type() == QEvent::FocusOut) {
-        const Qt::FocusReason r = static_cast<QFocusEvent*>(event)->reason();
-        if (r != Qt::PopupFocusReason && r != Qt::ActiveWindowFocusReason) CmbgysExit();
-    }
+    if (watched == m_gys) FocusExit::run(event, [this] { CmbgysExit(); });
     return TNoteForm::eventFilter(watched, event);
 }
 

@@ -9,10 +9,11 @@
 #include "consumables/gyszl.h"
 #include "consumables/inboundnote.h"
 #include "consumables/lineentry.h"
-#include "consumables/supplierrules.h"
 #include "consumables/noteform.h"
+#include "consumables/supplierrules.h"
 #include "core/checkright.h"
 #include "core/enterkey.h"
+#include "core/focusexit.h"
 #include "core/icons.h"
 #include "core/keyboardentry.h"
 #include "core/modal.h"
@@ -70,27 +71,6 @@ QLabel* hiddenLabel(const char* name, QWidget* parent) {
     l->hide();
     return l;
 }
-
-// Runs the handler when the focus leaves the box for another control of the
-// window (not for its own drop-down, nor when the window loses the focus).
-class ExitHandler : public QObject {
-  public:
-    ExitHandler(QWidget* box, std::function<void()> handler) : QObject(box), m_handler(std::move(handler)) {
-        box->installEventFilter(this);
-    }
-
-  protected:
-    bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::FocusOut) {
-            const Qt::FocusReason r = static_cast<QFocusEvent*>(event)->reason();
-            if (r != Qt::PopupFocusReason && r != Qt::ActiveWindowFocusReason) m_handler();
-        }
-        return false;
-    }
-
-  private:
-    std::function<void()> m_handler;
-};
 
 } // namespace
 
@@ -234,8 +214,8 @@ Tfrmdzyhp_rkdj::Tfrmdzyhp_rkdj(QWidget* parent) : QDialog(parent) {
     connect(sure, &QPushButton::clicked, this, &Tfrmdzyhp_rkdj::BtnSureClick);
     connect(close, &QPushButton::clicked, this, &Tfrmdzyhp_rkdj::reject);
     connect(m_date, &QDateEdit::dateChanged, this, &Tfrmdzyhp_rkdj::DTrkrqChange);
-    new ExitHandler(m_supplier, [this] { CmbgysExit(); });
-    new ExitHandler(m_handler, [this] { CmbjsrExit(); });
+    FocusExit::onExit(m_supplier, [this] { CmbgysExit(); });
+    FocusExit::onExit(m_handler, [this] { CmbjsrExit(); });
     FocusNextOnEnter::install(this);
     FormShow();
 }

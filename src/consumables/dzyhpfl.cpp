@@ -4,6 +4,7 @@
 #include "consumables/dzyhpfl_add.h"
 #include "consumables/itemrules.h"
 #include "core/checkright.h"
+#include "core/enterkey.h"
 #include "core/modal.h"
 #include "core/msg.h"
 #include "db/sql.h"
@@ -40,6 +41,7 @@ Tfrmdzyhpfl::Tfrmdzyhpfl(bool picker, QWidget* parent)
     m_tree->setAccessibleName(QStringLiteral("物品分类"));
     m_tree->setMinimumSize(260, 320);
     m_tree->viewport()->installEventFilter(this);
+    if (m_picker) OnEnter(m_tree, [this] { BtnSelectClick(); }); // as the double click
     m_tree->setExpandsOnDoubleClick(!picker);
     m_tree->setContextMenuPolicy(Qt::ActionsContextMenu);
     const std::tuple<const char*, QString, void (Tfrmdzyhpfl::*)()> popup[] = {

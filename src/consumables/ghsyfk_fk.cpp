@@ -1,6 +1,7 @@
 #include "ghsyfk_fk.h"
 
 #include "basedata/picklist.h"
+#include "core/focusexit.h"
 #include "core/msg.h"
 #include "core/share.h"
 #include "core/txn.h"
@@ -127,9 +128,8 @@ QString TSettleDialog::verb() const {
 }
 
 bool TSettleDialog::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == m_amount && event->type() == QEvent::FocusOut && !FieldCheck::exitChecksWait() &&
-        isVisible())
-        amountExit();
+    if (watched == m_amount && !FieldCheck::exitChecksWait() && isVisible())
+        FocusExit::run(event, [this] { amountExit(); });
     return QDialog::eventFilter(watched, event);
 }
 

@@ -4,6 +4,7 @@
 
 #include "consumables/iteminfo.h"
 #include "consumables/rkinfohistory.h"
+#include "core/focusexit.h"
 #include "core/modal.h"
 #include "core/msg.h"
 #include "db/kvdata.h"
@@ -47,7 +48,7 @@ class ExitHook : public QObject {
 
   protected:
     bool eventFilter(QObject* watched, QEvent* e) override {
-        if (e->type() == QEvent::FocusOut && !FieldCheck::exitChecksWait()) m_check();
+        if (!FieldCheck::exitChecksWait()) FocusExit::run(e, m_check);
         return QObject::eventFilter(watched, e);
     }
 

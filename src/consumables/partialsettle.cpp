@@ -1,5 +1,6 @@
 #include "partialsettle.h"
 
+#include "core/focusexit.h"
 #include "core/msg.h"
 #include "db/text.h"
 #include "register/fieldchecks.h"
@@ -109,11 +110,7 @@ bool TPartialSettleDialog::EdtbenciExit() {
 }
 
 bool TPartialSettleDialog::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == m_now && event->type() == QEvent::FocusOut) {
-        const Qt::FocusReason r = static_cast<QFocusEvent*>(event)->reason();
-        if (r != Qt::PopupFocusReason && r != Qt::ActiveWindowFocusReason && !FieldCheck::exitChecksWait())
-            EdtbenciExit();
-    }
+    if (watched == m_now && !FieldCheck::exitChecksWait()) FocusExit::run(event, [this] { EdtbenciExit(); });
     return QDialog::eventFilter(watched, event);
 }
 

@@ -1,7 +1,9 @@
 #include "enterkey.h"
 
+#include <QComboBox>
 #include <QEvent>
 #include <QKeyEvent>
+#include <QLineEdit>
 
 namespace {
 class EnterFilter : public QObject {
@@ -27,5 +29,9 @@ class EnterFilter : public QObject {
 } // namespace
 
 void OnEnter(QWidget* widget, std::function<void()> action) {
+    // A drop-down list with an edit takes the keys itself and hands them to
+    // its edit directly, past any filter there.
+    if (auto* combo = qobject_cast<QComboBox*>(widget->parentWidget()); combo && combo->lineEdit() == widget)
+        widget = combo;
     widget->installEventFilter(new EnterFilter(widget, std::move(action)));
 }

@@ -1,12 +1,18 @@
 #include "keyboardentry.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QDateTimeEdit>
 #include <QKeyEvent>
+#include <QMenu>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionComboBox>
+#include <QToolButton>
 
 namespace {
 
@@ -22,6 +28,48 @@ QDateTimeEdit* dateBoxOf(QWidget* w) {
     return nullptr;
 }
 
+// F4 or Alt+Down: the keys that open a field's list or calendar.
+bool isOpenKey(const QKeyEvent* key) {
+    return (key->key() == Qt::Key_F4 && key->modifiers() == Qt::NoModifier) ||
+           (key->key() == Qt::Key_Down && key->modifiers() == Qt::AltModifier);
+}
+
+// A date box opens its calendar only on a press of its arrow; the keys press
+// it there. The calendar starts on the box's date and Enter in it takes the
+// day and closes it.
+void openCalendar(QDateTimeEdit* box) {
+    if (!box->calendarPopup() || box->isReadOnly()) return;
+    QStyleOptionComboBox option;
+    option.initFrom(box);
+    option.editable = true;
+    option.subControls = QStyle::SC_All;
+    const QPoint arrow =
+        box->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxArrow, box).center();
+    QMouseEvent press(QEvent::MouseButtonPress, arrow, box->mapToGlobal(arrow), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(box, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, arrow, box->mapToGlobal(arrow), Qt::LeftButton,
+                        Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(box, &release);
+}
+
+// Enter on a focused button presses it: a push button, or a tool button (one
+// that only drops down a menu shows the menu).
+bool pressButton(QWidget* w) {
+    auto* button = qobject_cast<QAbstractButton*>(w);
+    if (!button || !button->isEnabled() || !button->isVisible()) return false;
+    if (auto* tool = qobject_cast<QToolButton*>(button)) {
+        if (tool->popupMode() == QToolButton::InstantPopup && tool->menu())
+            tool->showMenu();
+        else
+            tool->click();
+        return true;
+    }
+    if (!qobject_cast<QPushButton*>(button)) return false;
+    button->click();
+    return true;
+}
+
 class ApplicationKeys : public QObject {
   public:
     using QObject::QObject;
@@ -34,17 +82,23 @@ class ApplicationKeys : public QObject {
             // dialog's default and catch Enter typed in any field after it.
             if (auto* button = qobject_cast<QPushButton*>(watched); button && !button->isDefault())
                 button->setAutoDefault(false);
+            // Lists are read-only: Tab leaves them, arrow keys move within.
+            if (auto* view = qobject_cast<QAbstractItemView*>(watched)) view->setTabKeyNavigation(false);
             break;
+        case QEvent::ShortcutOverride:
         case QEvent::KeyPress: {
             auto* key = static_cast<QKeyEvent*>(event);
             auto* w = qobject_cast<QWidget*>(watched);
             if (!w || w != QApplication::focusWidget()) break;
+            // The calendar's keys open it and never step the date.
+            if (QDateTimeEdit* box = isOpenKey(key) ? dateBoxOf(w) : nullptr; box && box->calendarPopup()) {
+                if (event->type() == QEvent::KeyPress) openCalendar(box);
+                event->accept();
+                return true;
+            }
+            if (event->type() != QEvent::KeyPress) break;
             if (isEnter(key)) {
-                auto* button = qobject_cast<QPushButton*>(w);
-                if (button && button->isEnabled() && button->isVisible()) {
-                    button->click();
-                    return true;
-                }
+                if (pressButton(w)) return true;
             } else if ((key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) &&
                        !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
                 // Standing on the box's last (or first) section, Tab leaves it.
@@ -71,11 +125,10 @@ class PickerKey : public QObject {
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() != QEvent::KeyPress && event->type() != QEvent::ShortcutOverride) return false;
         const auto* key = static_cast<QKeyEvent*>(event);
-        const bool f4 = key->key() == Qt::Key_F4 && key->modifiers() == Qt::NoModifier;
-        const bool altDown = key->key() == Qt::Key_Down && key->modifiers() == Qt::AltModifier &&
-                             !qobject_cast<QComboBox*>(watched);
+        const bool open =
+            isOpenKey(key) && !(key->key() == Qt::Key_Down && qobject_cast<QComboBox*>(watched));
         const bool space = m_space && key->key() == Qt::Key_Space && key->modifiers() == Qt::NoModifier;
-        if (!f4 && !altDown && !space) return false;
+        if (!open && !space) return false;
         if (event->type() == QEvent::ShortcutOverride) {
             event->accept(); // the field takes the key before any shortcut of the window
             return true;

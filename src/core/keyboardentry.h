@@ -1,12 +1,16 @@
 #pragma once
 // Keyboard entry shared by every window of the program (installed once for
 // the application when it starts):
-// - Enter on a focused push button presses that button, and only it. No
+// - Enter on a focused push or tool button presses that button, and only
+//   it (a tool button that only drops down a menu shows it). No
 //   push button becomes a default by taking the focus, so Enter typed in a
 //   field never presses a button hidden elsewhere in the dialog; a button
 //   made the default on purpose (`setDefault(true)`) stays so.
 // - Tab and Shift+Tab in a date box leave the box at once instead of walking
-//   through its year, month and day.
+//   through its year, month and day. F4 and Alt+Down open its calendar and
+//   never change the date.
+// - Tab and Shift+Tab leave a list (a table or tree) for the next or
+//   previous control; the arrow keys move within it.
 #include <functional>
 
 class QAbstractButton;

@@ -7,6 +7,7 @@
 namespace {
 MessageService g_default;
 MessageService* g_service = nullptr;
+quint64 g_spoken = 0;
 
 QMessageBox::Icon toIcon(MsgIcon icon) {
     switch (icon) {
@@ -46,7 +47,12 @@ MessageService& service() {
     return g_service ? *g_service : g_default;
 }
 
+quint64 spoken() {
+    return g_spoken;
+}
+
 void show(const QString& caption, const QString& text, MsgIcon icon) {
+    ++g_spoken;
     service().show(caption, text, icon);
 }
 
@@ -58,6 +64,7 @@ bool question(const QString& text, const QString& caption, MsgIcon icon, bool de
 QMessageBox::StandardButton ask(const QString& caption, const QString& text, MsgIcon icon,
                                 QMessageBox::StandardButtons buttons,
                                 QMessageBox::StandardButton defaultButton) {
+    ++g_spoken;
     return service().ask(caption, text, icon, buttons, defaultButton);
 }
 

@@ -38,6 +38,9 @@ bool question(const QString& text, const QString& caption = QStringLiteral("ÊèêÁ
 QMessageBox::StandardButton ask(const QString& caption, const QString& text, MsgIcon icon,
                                 QMessageBox::StandardButtons buttons,
                                 QMessageBox::StandardButton defaultButton);
+// How many messages and questions were shown so far: code that runs a
+// handler can tell whether it spoke to the user.
+quint64 spoken();
 // The application's display of an unexpected error (a database error, say):
 // the program's title as caption, the error icon, the error's own text.
 void exception(const QString& text);

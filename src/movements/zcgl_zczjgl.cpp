@@ -2,6 +2,7 @@
 
 #include "core/checkright.h"
 #include "core/commands.h"
+#include "core/focusexit.h"
 #include "core/icons.h"
 #include "core/modal.h"
 #include "core/msg.h"
@@ -321,10 +322,8 @@ void Tfrmzcgl_zczjgl::applyAmountFormats() {
 }
 
 bool Tfrmzcgl_zczjgl::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::FocusOut) {
-        if (watched == m_year) EdtyearExit();
-        if (watched == m_month) EdtmonthExit();
-    }
+    if (watched == m_year) FocusExit::run(event, [this] { EdtyearExit(); });
+    if (watched == m_month) FocusExit::run(event, [this] { EdtmonthExit(); });
     return QDialog::eventFilter(watched, event);
 }
 

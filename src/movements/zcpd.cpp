@@ -2,6 +2,7 @@
 
 #include "basedata/picklist.h"
 #include "core/checkright.h"
+#include "core/focusexit.h"
 #include "core/icons.h"
 #include "core/modal.h"
 #include "core/msg.h"
@@ -250,7 +251,7 @@ void Tfrmzcpd::showEvent(QShowEvent* event) {
 }
 
 bool Tfrmzcpd::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == m_count && event->type() == QEvent::FocusOut) EdtpdslExit();
+    if (watched == m_count) FocusExit::run(event, [this] { EdtpdslExit(); });
     if ((watched == m_code || watched == m_count) && isEnter(event) &&
         QApplication::focusWidget() == watched) {
         FocusNextOnEnter::moveOn(static_cast<QWidget*>(watched));

@@ -1,5 +1,6 @@
 #include "fieldchecks.h"
 
+#include "core/focusexit.h"
 #include "core/msg.h"
 #include "db/clock.h"
 #include "db/kvdata.h"
@@ -49,7 +50,7 @@ class ExitCheck : public QObject {
 
   protected:
     bool eventFilter(QObject* watched, QEvent* e) override {
-        if (e->type() == QEvent::FocusOut && !exitChecksWait()) m_check(static_cast<QLineEdit*>(watched));
+        if (!exitChecksWait()) FocusExit::run(e, [&] { m_check(static_cast<QLineEdit*>(watched)); });
         return QObject::eventFilter(watched, e);
     }
 

@@ -1,6 +1,7 @@
 #include "fszc_add.h"
 
 #include "basedata/picklist.h"
+#include "core/focusexit.h"
 #include "core/msg.h"
 #include "db/clock.h"
 #include "db/kvdata.h"
@@ -172,12 +173,13 @@ void Tfrmfszc_add::resetForNext() {
 
 // Leaving the price or the quantity checks it and recomputes the total.
 bool Tfrmfszc_add::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::FocusOut && !FieldCheck::exitChecksWait()) {
-        auto* e = static_cast<QLineEdit*>(watched);
-        const bool valid = e == edit("Edtdj") ? FieldCheck::CheckMoneyEdit(e)
-                                              : FieldCheck::CheckIntEdit(e, FieldCheck::IntDefault::One);
-        if (valid) edit("Edtzje")->setText(Fssb::totalText(edit("Edtsl")->text(), edit("Edtdj")->text()));
-    }
+    if (!FieldCheck::exitChecksWait())
+        FocusExit::run(event, [&] {
+            auto* e = static_cast<QLineEdit*>(watched);
+            const bool valid = e == edit("Edtdj") ? FieldCheck::CheckMoneyEdit(e)
+                                                  : FieldCheck::CheckIntEdit(e, FieldCheck::IntDefault::One);
+            if (valid) edit("Edtzje")->setText(Fssb::totalText(edit("Edtsl")->text(), edit("Edtdj")->text()));
+        });
     return QDialog::eventFilter(watched, event);
 }
 

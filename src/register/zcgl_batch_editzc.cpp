@@ -7,6 +7,7 @@
 #include "basedata/treepicker.h"
 #include "core/checkright.h"
 #include "core/dialogbuttons.h"
+#include "core/focusexit.h"
 #include "core/modal.h"
 #include "core/msg.h"
 #include "db/kvdata.h"
@@ -162,10 +163,7 @@ bool Tfrmzcgl_batch_editzc::eventFilter(QObject* watched, QEvent* event) {
         const std::optional<FieldCheck::Keys> keys = f ? AssetBatchEdit::keysOf(*f) : std::nullopt;
         if (keys && !FieldCheck::keyPasses(static_cast<QKeyEvent*>(event), *keys)) return true;
     }
-    if (watched == m_list && event->type() == QEvent::FocusOut) {
-        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
-        if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason) CmbValueExit();
-    }
+    if (watched == m_list) FocusExit::run(event, [this] { CmbValueExit(); });
     return QDialog::eventFilter(watched, event);
 }
 

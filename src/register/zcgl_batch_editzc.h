@@ -16,6 +16,8 @@ class Tfrmzcgl_batch_editzc : public QDialog {
     // codes: the selected assets, taken when the form opens, so that a
     // refresh of the list meanwhile does not change them.
     Tfrmzcgl_batch_editzc(const QStringList& codes, DataGrid* assets, QWidget* parent = nullptr);
+    // The assets the form changes.
+    const QStringList& codes() const { return m_codes; }
 
     // Closing clears the list's selection.
     void done(int result) override;

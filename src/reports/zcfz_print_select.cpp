@@ -1,5 +1,6 @@
 #include "reports/zcfz_print_select.h"
 
+#include "core/focusexit.h"
 #include "core/msg.h"
 #include "db/sql.h"
 #include "db/text.h"
@@ -104,10 +105,7 @@ void Tfrmzcfz_print_select::Cmbtiaojian2Exit() {
 }
 
 bool Tfrmzcfz_print_select::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == m_value && event->type() == QEvent::FocusOut) {
-        const Qt::FocusReason r = static_cast<QFocusEvent*>(event)->reason();
-        if (r != Qt::PopupFocusReason && r != Qt::ActiveWindowFocusReason) Cmbtiaojian2Exit();
-    }
+    if (watched == m_value) FocusExit::run(event, [this] { Cmbtiaojian2Exit(); });
     return QDialog::eventFilter(watched, event);
 }
 

@@ -13,8 +13,10 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMetaMethod>
 #include <QPainter>
 #include <QPushButton>
 #include <QScopeGuard>
@@ -27,6 +29,43 @@
 
 #include <limits>
 #include <utility>
+
+// The table of a grid. The row that code makes current (a list's first row,
+// the row located after a save) is shown selected, but it is not a choice of
+// the user: the user's first Ctrl+click or Ctrl+Space starts a selection of
+// its own instead of adding to it, so a list command never acts on a row the
+// user did not pick. Enter on a row does what a double-click does where the
+// list has a double-click action.
+class GridView : public QTableView {
+  public:
+    using QTableView::QTableView;
+
+    // The selection now shows only the current row that code set.
+    void selectedByCode() { m_byCode = true; }
+    std::function<bool()> enterAction;
+
+  protected:
+    QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index,
+                                                         const QEvent* event) const override {
+        QItemSelectionModel::SelectionFlags command = QTableView::selectionCommand(index, event);
+        if (!event || command == QItemSelectionModel::NoUpdate) return command;
+        if (m_byCode && (command & QItemSelectionModel::Toggle)) command |= QItemSelectionModel::Clear;
+        m_byCode = false;
+        return command;
+    }
+    void keyPressEvent(QKeyEvent* event) override {
+        const bool enter = (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+                           !(event->modifiers() & ~Qt::KeypadModifier);
+        if (enter && enterAction && enterAction()) {
+            event->accept();
+            return;
+        }
+        QTableView::keyPressEvent(event);
+    }
+
+  private:
+    mutable bool m_byCode = false;
+};
 
 // The footer row: one cell under each shown column, following its width,
 // position and the horizontal scroll of the table.
@@ -195,8 +234,13 @@ void GridFooterBar::installFooterAccessibility() {
 }
 
 DataGrid::DataGrid(QWidget* parent)
-    : QWidget(parent), m_view(new QTableView(this)), m_model(new SqlGridModel(this)) {
+    : QWidget(parent), m_view(new GridView(this)), m_model(new SqlGridModel(this)) {
     m_view->setObjectName(QStringLiteral("gridView"));
+    m_view->enterAction = [this] {
+        if (!actsOnEnter()) return false;
+        emit rowDoubleClicked(currentRow());
+        return true;
+    };
     m_view->setModel(m_model);
     m_view->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_view->setSelectionMode(QAbstractItemView::ExtendedSelection);
@@ -252,6 +296,10 @@ DataGrid::DataGrid(QWidget* parent)
     layout->setSpacing(0);
     layout->addWidget(m_view);
     layout->addWidget(m_footer);
+}
+
+QTableView* DataGrid::view() const {
+    return m_view;
 }
 
 bool DataGrid::setQuery(QSqlDatabase db, const QString& sql, const QVariantList& params,
@@ -448,6 +496,7 @@ void DataGrid::setCurrentRow(int row) {
     const QModelIndex i = m_model->index(row, column);
     m_view->selectionModel()->setCurrentIndex(i, QItemSelectionModel::ClearAndSelect |
                                                      QItemSelectionModel::Rows);
+    m_view->selectedByCode();
     m_view->scrollTo(i);
 }
 
@@ -482,6 +531,10 @@ QVariantList DataGrid::selectedKeysInClickOrder() const {
     for (int row : selectedRowsInClickOrder())
         keys << m_model->keyAt(row);
     return keys;
+}
+
+bool DataGrid::actsOnEnter() const {
+    return currentRow() >= 0 && isSignalConnected(QMetaMethod::fromSignal(&DataGrid::rowDoubleClicked));
 }
 
 void DataGrid::clearSelection() {

@@ -17,6 +17,7 @@ class QLineEdit;
 class QTableView;
 class GridFooterBar;
 class GridFindDialog;
+class GridView;
 
 class DataGrid : public QWidget {
     Q_OBJECT
@@ -24,7 +25,7 @@ class DataGrid : public QWidget {
     explicit DataGrid(QWidget* parent = nullptr);
 
     SqlGridModel* model() const { return m_model; }
-    QTableView* view() const { return m_view; }
+    QTableView* view() const;
 
     // The list's query (see SqlGridModel::setQuery). An error is shown through
     // the application's exception display and leaves the list empty.
@@ -62,6 +63,8 @@ class DataGrid : public QWidget {
     int rowCount() const { return m_model->rowCount(); }
     bool isEmpty() const { return rowCount() == 0; }
     int currentRow() const;
+    // Makes the row current and shows it selected. That is no choice of the
+    // user: his first click, with Ctrl or without, starts the selection.
     void setCurrentRow(int row);
     QVariant currentKey() const { return m_model->keyAt(currentRow()); }
     QVariant value(int row, const QString& field) const { return m_model->value(row, field); }
@@ -75,6 +78,9 @@ class DataGrid : public QWidget {
     QList<int> selectedRowsInClickOrder() const;
     QVariantList selectedKeysInClickOrder() const;
     void clearSelection();
+    // Enter on a row runs the list's double-click action (a picker chooses
+    // the row); false where the list has none or no current row.
+    bool actsOnEnter() const;
 
     QString footerText(const QString& field) const { return m_model->footerText(field); }
 
@@ -99,7 +105,7 @@ class DataGrid : public QWidget {
     QVariant m_keep;
     bool m_newQuery = false;
     GridFooterBar* m_footer;
-    QTableView* m_view;
+    GridView* m_view;
     SqlGridModel* m_model;
     QString m_layoutKey;
     QSet<int> m_userSized; // columns the user resized since setColumns

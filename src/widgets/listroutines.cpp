@@ -12,6 +12,7 @@
 #include "widgets/printbeside.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QComboBox>
@@ -24,6 +25,7 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QTextEdit>
+#include <QToolButton>
 #include <QUrl>
 
 namespace {
@@ -270,9 +272,10 @@ bool FocusNextOnEnter::eventFilter(QObject* watched, QEvent* event) {
     if (!w || w != QApplication::focusWidget() || w->window() != m_form->window() ||
         !(w == m_form || m_form->isAncestorOf(w)))
         return false;
-    // A push button is pressed by Enter (the application's key handling does
-    // it); a check box, radio button or tool button is passed like a field.
-    if (qobject_cast<QPushButton*>(w)) return false;
+    // A push or tool button is pressed by Enter (the application's key
+    // handling does it); a list that acts on Enter (a picker's) does so.
+    if (isButton(w)) return false;
+    if (auto* grid = qobject_cast<DataGrid*>(w->parentWidget()); grid && grid->actsOnEnter()) return false;
     const auto* plain = qobject_cast<QPlainTextEdit*>(w);
     const auto* rich = qobject_cast<QTextEdit*>(w);
     if ((plain && !plain->isReadOnly()) || (rich && !rich->isReadOnly())) return false;
@@ -284,13 +287,40 @@ bool FocusNextOnEnter::takesTab(const QWidget* w) {
     return w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus) && !w->focusProxy();
 }
 
+bool FocusNextOnEnter::isButton(const QWidget* w) {
+    return qobject_cast<const QPushButton*>(w) || qobject_cast<const QToolButton*>(w);
+}
+
+QPushButton* FocusNextOnEnter::saveButton(QWidget* window) {
+    for (const char* name : {"BtnSave", "BtnSure", "Btnok", "SureBtn"})
+        for (QPushButton* b : window->findChildren<QPushButton*>(QLatin1String(name)))
+            if (b->window() == window && takesTab(b)) return b;
+    return nullptr;
+}
+
+bool FocusNextOnEnter::isEnterStop(const QWidget* w) {
+    return !isButton(w) && !qobject_cast<const QAbstractItemView*>(w);
+}
+
 void FocusNextOnEnter::moveOn(QWidget* from) {
-    // The next control that takes Tab focus in this window, wrapping round.
+    // The next field in tab order, passing buttons and lists, or the save
+    // button where it comes first. Past the last field (where the chain comes
+    // round to the window) a form without a named save button stops on the
+    // first push button passed; without one either, on the first field.
+    QWidget* window = from->window();
+    QWidget* save = saveButton(window);
+    QWidget* firstButton = nullptr;
     for (QWidget* next = from->nextInFocusChain(); next != from; next = next->nextInFocusChain()) {
-        if (next->window() == from->window() && takesTab(next) && !partOfCompound(next)) {
-            next->setFocus(Qt::TabFocusReason);
-            break;
+        if (next == window && !save && firstButton) {
+            firstButton->setFocus(Qt::TabFocusReason);
+            return;
         }
+        if (next->window() != window || !takesTab(next) || partOfCompound(next)) continue;
+        if (next == save || isEnterStop(next)) {
+            next->setFocus(Qt::TabFocusReason);
+            return;
+        }
+        if (!firstButton && qobject_cast<QPushButton*>(next)) firstButton = next;
     }
 }
 

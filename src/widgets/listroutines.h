@@ -10,6 +10,7 @@
 #include <functional>
 
 class DataGrid;
+class QPushButton;
 class QWidget;
 
 // The texts of one list, keyed "form.grid" (e.g. "TfrmMain.DBGridEh1").
@@ -41,12 +42,19 @@ namespace ListRoutines {
 void setFileOpener(std::function<void(const QString&)> opener);
 } // namespace ListRoutines
 
-// Enter in a form's field moves the focus to the next control in tab order
-// (wrapping round), as Tab does, check boxes and other buttons included; it
-// never presses a default button. Enter on a push button presses it (the
-// application's key handling); a multi-line text gets its new line. When the
-// form is first shown its tab order is set to what it shows: from top to
-// bottom, each row from left to right.
+// Enter in a form's field moves the focus on to the next field in tab order,
+// so that Enter alone walks the form from its first field to its save button
+// and never visits a control twice: buttons in the middle of the form (the
+// "…" pickers, 部分支付, 添加明细) and lists are passed (Tab still reaches
+// them, and Enter or Space presses a button focused that way); after the
+// last field Enter goes to the save button (the form's push button named
+// BtnSave, BtnSure, Btnok or SureBtn, else the first push button after the
+// last field), where the next Enter presses it; a form without a push button
+// there goes round to its first field. Check boxes count as fields.
+// Enter never presses a default button; a multi-line text gets its new line;
+// a list with a double-click action (a picker's) runs it. When the form is
+// first shown its tab order is set to what it shows: from top to bottom,
+// each row from left to right.
 class FocusNextOnEnter : public QObject {
     Q_OBJECT
   public:
@@ -54,10 +62,11 @@ class FocusNextOnEnter : public QObject {
     // form made it (a form whose fields are filled in another order).
     enum class TabOrder { Visual, Kept };
     static void install(QWidget* form, TabOrder order = TabOrder::Visual);
-    // Moves the focus from `from` to the next control that Tab would reach in
-    // its window (wrapping round): what Enter does, for forms that handle
-    // Enter in a field themselves after the focus has moved on.
+    // Moves the focus from `from` to where Enter goes (above): for forms that
+    // handle Enter in a field themselves after the focus has moved on.
     static void moveOn(QWidget* from);
+    // The save button of `window` that Enter ends on, or null.
+    static QPushButton* saveButton(QWidget* window);
     // The visible, enabled controls of `form` that take Tab, in the order the
     // form shows them: rows from top to bottom, each from left to right, the
     // controls of a group box together.
@@ -71,6 +80,8 @@ class FocusNextOnEnter : public QObject {
   private:
     FocusNextOnEnter(QWidget* form, TabOrder order);
     static bool takesTab(const QWidget* w);
+    static bool isButton(const QWidget* w);
+    static bool isEnterStop(const QWidget* w);
     static bool partOfCompound(const QWidget* w);
     static QList<QWidget*> visualOrderWithin(QWidget* container, QWidget* form);
     QWidget* m_form;

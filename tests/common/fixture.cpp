@@ -7,8 +7,10 @@
 #include "db/kvdata.h"
 #include "db/sql.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QPointer>
 #include <QPushButton>
 
 #include <xlsxwriter.h>
@@ -30,13 +32,33 @@ QString templateDir() {
 }
 } // namespace
 
+void MessageRecorder::takeFocusLikeABox(const QString& text) {
+    if (!boxesTakeFocus || m_up >= 20) return;
+    ++m_up;
+    QPointer<QWidget> before = QApplication::activeWindow();
+    {
+        QDialog box(before);
+        box.setWindowTitle(text);
+        auto* ok = new QPushButton(QStringLiteral("确定"), &box);
+        box.show();
+        QApplication::setActiveWindow(&box);
+        ok->setFocus(Qt::ActiveWindowFocusReason);
+        QCoreApplication::processEvents();
+    }
+    if (before) QApplication::setActiveWindow(before);
+    QCoreApplication::processEvents();
+    --m_up;
+}
+
 void MessageRecorder::show(const QString& caption, const QString& text, MsgIcon icon) {
     messages.append({caption, text, icon, false});
+    takeFocusLikeABox(text);
 }
 
 QMessageBox::StandardButton MessageRecorder::ask(const QString& caption, const QString& text, MsgIcon icon,
                                                  QMessageBox::StandardButtons, QMessageBox::StandardButton) {
     messages.append({caption, text, icon, true});
+    takeFocusLikeABox(text);
     if (answers.isEmpty()) return QMessageBox::Yes;
     return answers.takeFirst();
 }
@@ -170,10 +192,10 @@ bool writeTestXlsx(const QString& path, const QList<QVariantList>& rows, bool in
 }
 
 void addDeeplyNestedExpressions() {
-        QTest::addColumn<QString>("expression");
-        QTest::newRow("10,000 brackets")
-            << QStringLiteral("[%1zcbh%2]")
-                   .arg(QString(10000, QLatin1Char('(')), QString(10000, QLatin1Char(')')));
-        QTest::newRow("50,000 minus signs") << QStringLiteral("[%1yz]").arg(QString(50000, QLatin1Char('-')));
-        QTest::newRow("50,000 nots") << QStringLiteral("[%1yz]").arg(QStringLiteral("not ").repeated(50000));
+    QTest::addColumn<QString>("expression");
+    QTest::newRow("10,000 brackets") << QStringLiteral("[%1zcbh%2]")
+                                            .arg(QString(10000, QLatin1Char('(')),
+                                                 QString(10000, QLatin1Char(')')));
+    QTest::newRow("50,000 minus signs") << QStringLiteral("[%1yz]").arg(QString(50000, QLatin1Char('-')));
+    QTest::newRow("50,000 nots") << QStringLiteral("[%1yz]").arg(QStringLiteral("not ").repeated(50000));
 }

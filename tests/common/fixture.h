@@ -33,6 +33,12 @@ class MessageRecorder : public MessageService {
                                     QMessageBox::StandardButtons buttons,
                                     QMessageBox::StandardButton defaultButton) override;
 
+    // Each message then takes the focus as a real message box does: a window
+    // of its own becomes the active one while it is up, and the window that
+    // was active gets it back when it goes. A message shown while another is
+    // up is recorded too; past 20 at a time the recorder stops taking focus.
+    bool boxesTakeFocus = false;
+
     void answer(QMessageBox::StandardButton b) { answers.append(b); }
     void answerYes() { answer(QMessageBox::Yes); }
     void answerNo() { answer(QMessageBox::No); }
@@ -43,6 +49,10 @@ class MessageRecorder : public MessageService {
 
     QList<RecordedMessage> messages;
     QList<QMessageBox::StandardButton> answers;
+
+  private:
+    void takeFocusLikeABox(const QString& text);
+    int m_up = 0;
 };
 
 // Whether the program runs with the address sanitizer: its shadow memory,

@@ -36,12 +36,13 @@ inline bool activate(QWidget* window) {
     return QTest::qWaitForWindowActive(window);
 }
 
-// Saves by clicking the button, or by pressing its accelerator in the widget
-// that has the focus. `done` tells when the save has answered (an
-// accelerator clicks the button only after its animation).
+// Saves by a mouse click on the button (which takes the focus from the
+// edit, so the edit's exit check runs first), or by pressing its accelerator
+// in the widget that has the focus. `done` tells when the save has answered
+// (an accelerator clicks the button only after its animation).
 inline bool saveBy(SaveBy by, QAbstractButton* button, const std::function<bool()>& done) {
     if (by == SaveBy::Button) {
-        button->click();
+        QTest::mouseClick(button, Qt::LeftButton);
     } else {
         const QKeySequence accelerator = QKeySequence::mnemonic(button->text());
         if (accelerator.isEmpty()) return false;
@@ -53,12 +54,14 @@ inline bool saveBy(SaveBy by, QAbstractButton* button, const std::function<bool(
 
 // One case of a field of a form: the form (an index into the test's own list
 // of forms), the field's objectName (or what else names it), the text pasted
-// and the message that refuses it.
+// and the message that refuses it at the save; the field's exit check, which
+// a click on the save button runs first, may refuse it in words of its own.
 struct PastedCase {
     int form;
     const char* field;
     const char* text;
     QString message;
+    QString exitMessage = {}; // empty: the same as `message`
 };
 
 // The columns form, field, text, message and by, and one row per case and
@@ -73,18 +76,24 @@ inline void addPastedRows(const QList<PastedCase>& cases, const QStringList& for
         for (const SaveBy by : {SaveBy::Button, SaveBy::Accelerator})
             QTest::addRow("%s %s %s %s", qPrintable(formNames.value(c.form)), c.field, c.text,
                           by == SaveBy::Button ? "button" : "accelerator")
-                << c.form << QString::fromUtf8(c.field) << QString::fromUtf8(c.text) << c.message << int(by);
+                << c.form << QString::fromUtf8(c.field) << QString::fromUtf8(c.text)
+                << (by == SaveBy::Button && !c.exitMessage.isEmpty() ? c.exitMessage : c.message) << int(by);
 }
 
 // Pastes the row's text into `edit`, saves the row's way with `save` and
-// returns the messages shown from the paste on.
+// returns the messages shown from the paste on. Each message takes the focus
+// as a real message box does, so a check that speaks again when the focus
+// leaves for a message shows up as a second message.
 inline QStringList pasteAndSave(MessageRecorder& messages, QLineEdit* edit, QAbstractButton* save) {
     QFETCH(QString, text);
     QFETCH(int, by);
     pasteText(edit, text);
     messages.clear();
-    if (!saveBy(SaveBy(by), save, [&] { return !messages.messages.isEmpty(); })) return {};
-    return messages.texts();
+    messages.boxesTakeFocus = true;
+    const bool answered = saveBy(SaveBy(by), save, [&] { return !messages.messages.isEmpty(); });
+    QCoreApplication::processEvents(); // the refused edit takes the focus back
+    messages.boxesTakeFocus = false;
+    return answered ? messages.texts() : QStringList();
 }
 
 // Every row of every table named, as text, for comparing a database before

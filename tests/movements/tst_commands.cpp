@@ -13,6 +13,8 @@
 #include "movements/zcgl_zcjc.h"
 #include "movements/zcgl_zcql.h"
 #include "movements/zcwx.h"
+#include "register/assetlist.h"
+#include "register/zcgl_batch_editzc.h"
 #include "shell/main.h"
 
 #include <QAbstractButton>
@@ -22,9 +24,23 @@
 #include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTableView>
 #include <QTreeWidget>
 
 #include <memory>
+
+namespace {
+// Shows the main window of a logged-in session, active, as keys and clicks
+// need it.
+bool showUnlocked(TfrmMain& w) {
+    LoginLog::makeCurrent(LoginLog::append(Session().CurrentCzy));
+    Session().MainUnlocked = true;
+    w.show();
+    Session().MainUnlocked = false;
+    QApplication::setActiveWindow(&w);
+    return QTest::qWaitForWindowActive(&w);
+}
+} // namespace
 
 class TestCommands : public QObject {
     Q_OBJECT
@@ -142,14 +158,7 @@ class TestCommands : public QObject {
         if (answerNo) t.messages().answerNo();
         TfrmMain w;
         const bool key = entry.startsWith(QLatin1Char('F'));
-        if (key) {
-            LoginLog::makeCurrent(LoginLog::append(Session().CurrentCzy));
-            Session().MainUnlocked = true;
-            w.show();
-            Session().MainUnlocked = false;
-            QApplication::setActiveWindow(&w);
-            QVERIFY(QTest::qWaitForWindowActive(&w));
-        }
+        if (key) QVERIFY(showUnlocked(w));
         QVERIFY(AssetList::showAll(w.assetGrid()));
         if (rows > 1)
             selectInOrder(*w.assetGrid(), codes.first(), codes);
@@ -174,6 +183,81 @@ class TestCommands : public QObject {
             QCOMPARE(shownCode, QStringLiteral("A1"));
         // A batch staged from the selection clears it.
         if (opened.endsWith(QLatin1String("_batch"))) QVERIFY(w.assetGrid()->selectedRows().size() <= 1);
+    }
+
+    // The row the list shows current at start is no choice of the user's:
+    // two rows Ctrl+clicked through the view (the current one scrolled out of
+    // sight first) are exactly the rows 删除资产 deletes, 批量修改资产 edits
+    // and the batch lending, transfer and disposal stage, each question
+    // counting two; without a click 删除资产 takes the current row alone.
+    void ctrlClicksSelectExactlyThoseRows_data() {
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<bool>("click");
+        QTest::addColumn<QString>("question");
+        QTest::newRow("delete") << "pop_DeleteZc" << true << "确实要删除选择中的这些资产资料吗？  (共：2条)";
+        QTest::newRow("delete, no click") << "pop_DeleteZc" << false << "确实要删除该资产资料(编号：A01";
+        QTest::newRow("batch edit") << "pop_BatchEditZc" << true
+                                    << "确实要批量修改表格中选中的这些资产吗？  (共计：2条)";
+        QTest::newRow("lending") << "pop_Zc_JC" << true
+                                 << "确实要批量借出表格中选中的这些资产吗？  (共计：2条)";
+        QTest::newRow("transfer") << "pop_Zc_DB" << true
+                                  << "确实要批量调拨表格中选中的这些资产吗？  (共计：2条)";
+        QTest::newRow("disposal") << "pop_Zc_QL" << true
+                                  << "确实要批量清理表格中选中的这些资产吗？  (共计：2条)";
+    }
+    void ctrlClicksSelectExactlyThoseRows() {
+        QFETCH(QString, entry);
+        QFETCH(bool, click);
+        QFETCH(QString, question);
+        TestDb t;
+        QStringList all;
+        for (int i = 1; i <= 40; ++i) {
+            all << QStringLiteral("A%1").arg(i, 2, 10, QLatin1Char('0'));
+            insertCard(all.last(), QStringLiteral("电脑"), QStringLiteral("财务部"), QStringLiteral("一楼"),
+                       QStringLiteral("王五"));
+        }
+        TfrmMain w;
+        QVERIFY(showUnlocked(w));
+        DataGrid* grid = w.assetGrid();
+        QVERIFY(AssetList::showAll(grid));
+        QCOMPARE(grid->currentRow(), 0);
+        QCOMPARE(grid->selectedRows(), QList<int>{0}); // shown selected
+        const QStringList picked{QStringLiteral("A19"), QStringLiteral("A21")};
+        if (click) {
+            QTableView* view = grid->view();
+            view->scrollTo(grid->model()->index(rowOfCode(*grid, picked.first()), 1),
+                           QAbstractItemView::PositionAtTop);
+            for (const QString& code : picked) {
+                const QRect cell = view->visualRect(grid->model()->index(rowOfCode(*grid, code), 1));
+                QVERIFY2(view->viewport()->rect().contains(cell.center()), qPrintable(code));
+                QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::ControlModifier, cell.center());
+            }
+        }
+        QStringList acted;
+        ModalRecorder modals([&acted](QDialog* d) {
+            if (auto* edit = qobject_cast<Tfrmzcgl_batch_editzc*>(d)) acted = edit->codes();
+            if (auto* list = d->findChild<QTreeWidget*>(QStringLiteral("ListView1")))
+                for (int i = 0; i < list->topLevelItemCount(); ++i)
+                    for (int c = 0; c < list->columnCount(); ++c)
+                        if (list->topLevelItem(i)->text(c).startsWith(QLatin1Char('A')))
+                            acted << list->topLevelItem(i)->text(c);
+            return int(QDialog::Rejected);
+        });
+        t.messages().answerYes();
+        w.entry(entry)->trigger();
+        QVERIFY(!t.messages().messages.isEmpty());
+        QVERIFY2(t.messages().messages.first().text.startsWith(question),
+                 qPrintable(t.messages().messages.first().text));
+        if (entry == QLatin1String("pop_DeleteZc")) {
+            const QStringList gone = click ? picked : QStringList{all.first()};
+            QStringList left = all;
+            for (const QString& code : gone)
+                left.removeOne(code);
+            QCOMPARE(columnValues(t.db(), QStringLiteral("SELECT zcbh FROM zcinfo ORDER BY zcbh")), left);
+        } else {
+            acted.sort();
+            QCOMPARE(acted, picked);
+        }
     }
 
     // F8 to F12 stand on the menu items and on the grid's popup items alike.

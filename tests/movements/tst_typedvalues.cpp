@@ -40,11 +40,12 @@ class TestMovementTypedValues : public QObject {
                        {batch, "Edtjysl", "1,0", Lending::QuantityTooLong},
                        {batch, "DTnhrq", "2027-02-30", notADate},
                        {batch, "DTnhrq", "abc", notADate},
-                       {repair, "Edtwxfy", "-5", QStringLiteral("维修费用不能为负数！请检查。")},
-                       {repair, "Edtwxfy", "1,5", notAnAmount},
-                       {repair, "Edtwxfy", "1,0", notAnAmount},
-                       {repair, "Edtwxfy", "12.34567", notAnAmount},
-                       {repair, "Edtwxfy", "abc", notAnAmount}},
+                       {repair, "Edtwxfy", "-5", QStringLiteral("维修费用不能为负数！请检查。"),
+                        FieldCheck::NegativeAmountMessage},
+                       {repair, "Edtwxfy", "1,5", notAnAmount, FieldCheck::MoneyMessage},
+                       {repair, "Edtwxfy", "1,0", notAnAmount, FieldCheck::MoneyMessage},
+                       {repair, "Edtwxfy", "12.34567", notAnAmount, FieldCheck::MoneyMessage},
+                       {repair, "Edtwxfy", "abc", notAnAmount, FieldCheck::MoneyMessage}},
                       {"lending", "batch lending", "repair"});
     }
     void pastedValuesAreRefused() {

@@ -180,7 +180,7 @@ class TestTypedValues : public QObject {
                        {0, "Edtjczl", "1,5", RateMessage},
                        {0, "Edtzdysz1", "1,5", MoneyMessage},
                        {0, "Edtzdysz4", "abc", MoneyMessage},
-                       {0, "Edtzcsl", "-5", QStringLiteral("资产数量不能小于1！")},
+                       {0, "Edtzcsl", "-5", QStringLiteral("资产数量不能小于1！"), NegativeNumberMessage},
                        {0, "Edtzcsl", "1,0", IntLength},
                        {0, "Edtsynx", "1,0", IntLength},
                        {0, "Edtsynx", "+5", IntLength},
@@ -190,7 +190,7 @@ class TestTypedValues : public QObject {
                        {0, "DTzdyrq1", "2027-02-30", QString()},
                        {0, "DTzdyrq3", "abc", QString()},
                        {0, "Edtplzj", "1,0", batchLength},
-                       {0, "Edtplzj", "-2", QStringLiteral("请填写批量增加的数值！")}},
+                       {0, "Edtplzj", "-2", QStringLiteral("请填写批量增加的数值！"), NegativeNumberMessage}},
                       {"card"});
     }
     void cardRefusesPastedValues() {

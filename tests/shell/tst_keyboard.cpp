@@ -1,32 +1,46 @@
-// Keyboard-only entry: Enter on a focused push button presses that button
-// and no other, in every dialog; Enter walks each entry form's fields in the
-// order the form shows them and reaches its save button; the pickers open
-// from the keyboard; a date box takes one Tab.
+// Keyboard-only entry: Enter on a focused push or tool button presses that
+// button and no other, in every window; Enter in a picker's list or tree
+// chooses; Enter walks each entry form's fields in the order the form shows
+// them and reaches its save button; the pickers open from the keyboard; a
+// date box takes one Tab and opens its calendar with F4 and Alt+Down; Tab
+// leaves a list; keys typed in an editable drop-down list reach its handler.
+#include "admin/rzinfo.h"
 #include "allforms.h"
 #include "basedata/zclb.h"
+#include "consumables/dzyhp_rkdj.h"
+#include "consumables/noteform.h"
+#include "consumables/notelines.h"
 #include "core/keyboardentry.h"
 #include "core/modal.h"
+#include "db/clock.h"
+#include "db/money.h"
 #include "db/sql.h"
 #include "fixture.h"
+#include "register/assetlist.h"
 #include "register/zcgl_add.h"
 #include "widgets/datagrid.h"
 
 #include <QAbstractSpinBox>
 #include <QApplication>
+#include <QCalendarWidget>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDialog>
 #include <QGroupBox>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTableView>
 #include <QTextEdit>
+#include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -44,6 +58,25 @@ QList<QPushButton*> ownButtons(QWidget* w) {
     QList<QPushButton*> out;
     for (QPushButton* b : w->findChildren<QPushButton*>())
         if (b->window() == w) out << b;
+    return out;
+}
+
+// The tool buttons of a window's own that the keyboard reaches (Qt's own
+// parts of other controls aside), in the order they were made.
+QList<QToolButton*> focusableToolButtons(QWidget* w) {
+    QList<QToolButton*> out;
+    for (QToolButton* b : w->findChildren<QToolButton*>())
+        if (b->window() == w && (b->focusPolicy() & Qt::TabFocus) && b->isVisible() && b->isEnabled() &&
+            !b->objectName().startsWith(QLatin1String("qt_")))
+            out << b;
+    return out;
+}
+
+// The date boxes of a window's own that a user can change.
+QList<QDateEdit*> ownDateBoxes(QWidget* w) {
+    QList<QDateEdit*> out;
+    for (QDateEdit* d : w->findChildren<QDateEdit*>())
+        if (d->window() == w && d->isVisible() && d->isEnabled() && !d->isReadOnly()) out << d;
     return out;
 }
 
@@ -105,6 +138,42 @@ bool readsAfter(QWidget* a, QWidget* b, QWidget* form) {
     return rb.center().y() > ra.center().y();
 }
 
+// The columns form and control, and a row for each control that `controls`
+// lists of each window as it opens.
+void addRowPerControl(const std::function<QList<QWidget*>(QWidget*)>& controls) {
+    QTest::addColumn<QString>("form");
+    QTest::addColumn<int>("control");
+    for (const FormCase& form : allForms()) {
+        FormEnvPtr env = makeFormEnv();
+        std::unique_ptr<QWidget> w(form.make(*env));
+        w->show();
+        const QList<QWidget*> found = controls(w.get());
+        for (int i = 0; i < found.size(); ++i)
+            QTest::addRow("%s %s", form.name, qPrintable(nameOf(found[i])))
+                << QString::fromLatin1(form.name) << i;
+    }
+}
+
+// One line of the consumable item 0001 under the open note's number, as the
+// basket picker leaves it, shown in the note's list.
+void addPendingLine(QWidget* form) {
+    NoteLine line;
+    line.wpbh = QStringLiteral("0001");
+    line.sl = 1;
+    line.dj = Money::fromInt(2);
+    if (auto* inbound = qobject_cast<Tfrmdzyhp_rkdj*>(form)) {
+        NoteLines::appendToBasket(LineKind::Inbound, line);
+        NoteLines::moveBasket(LineKind::Inbound, inbound->key());
+        inbound->FormShow();
+    } else if (auto* note = qobject_cast<TNoteForm*>(form)) {
+        const LineKind kind =
+            form->objectName() == QLatin1String("frmdzyhp_kcpd") ? LineKind::Count : LineKind::Outbound;
+        NoteLines::appendToBasket(kind, line);
+        NoteLines::moveBasket(kind, note->pendingKey());
+        note->FormShow();
+    }
+}
+
 } // namespace
 
 class TestKeyboard : public QObject {
@@ -155,6 +224,96 @@ class TestKeyboard : public QObject {
         QVERIFY2(others.isEmpty(), qPrintable(others.join(QStringLiteral(", "))));
     }
 
+    // Each tool button of each window that the keyboard reaches (the
+    // toolbars of the list windows and pickers), given the focus, is pressed
+    // by Enter: its clicked signal fires (its handler taken off), or the menu
+    // it drops down opens.
+    void enterPressesTheFocusedToolButton_data() {
+        addRowPerControl([](QWidget* w) {
+            const QList<QToolButton*> buttons = focusableToolButtons(w);
+            return QList<QWidget*>(buttons.begin(), buttons.end());
+        });
+    }
+    void enterPressesTheFocusedToolButton() {
+        QFETCH(QString, form);
+        QFETCH(int, control);
+        const int button = control;
+        FormEnvPtr env = makeFormEnv();
+        ModalRecorder modals([](QDialog*) { return int(QDialog::Rejected); });
+        std::unique_ptr<QWidget> w(formNamed(form)->make(*env));
+        QVERIFY(showActive(w.get()));
+        const QList<QToolButton*> buttons = focusableToolButtons(w.get());
+        QVERIFY(button < buttons.size());
+        QToolButton* target = buttons[button];
+        target->disconnect(SIGNAL(clicked(bool)));
+        if (QAction* a = target->defaultAction()) a->disconnect(SIGNAL(triggered(bool)));
+        QSignalSpy clicked(target, &QAbstractButton::clicked);
+        int menus = 0;
+        if (QMenu* menu = target->menu())
+            connect(menu, &QMenu::aboutToShow, menu, [menu, &menus] {
+                ++menus;
+                QTimer::singleShot(0, menu, &QMenu::close);
+            });
+        target->setFocus(Qt::TabFocusReason);
+        QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), static_cast<QWidget*>(target), 60000);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCOMPARE(clicked.count() + menus, 1);
+    }
+
+    // Enter in a picker's list or tree chooses its current row, as the
+    // double click does: the picker closes with a choice.
+    void enterInAPickerChooses_data() {
+        QTest::addColumn<QString>("form");
+        QTest::addColumn<QString>("setup");
+        QTest::newRow("staff") << "Tfrmbmygzl picker"
+                               << "";
+        QTest::newRow("places") << "Tfrmcfdd_set picker"
+                                << "INSERT INTO cfdd_set(cfdd) VALUES('机房')";
+        QTest::newRow("suppliers") << "Tfrmgyszl picker"
+                                   << "INSERT INTO gyszl(bh, mc, pyjm) VALUES('G01', '甲公司', 'JGS')";
+        QTest::newRow("asset categories")
+            << "Tfrmzclb picker"
+            << "INSERT INTO zcfl(id, lb_name, pyjm, pid) VALUES(901, '桌椅', 'ZY', 0)";
+        QTest::newRow("choose category")
+            << "Tfrmchoicezcfl"
+            << "INSERT INTO zcfl(id, lb_name, pyjm, pid) VALUES(901, '桌椅', 'ZY', 0)";
+        QTest::newRow("choose department")
+            << "Tfrmchoicedept"
+            << "INSERT INTO bmfl(id, bm_name, pyjm, pid) VALUES(901, '后勤部', 'HQB', 0)";
+        QTest::newRow("item categories") << "Tfrmdzyhpfl picker"
+                                         << "";
+    }
+    void enterInAPickerChooses() {
+        QFETCH(QString, form);
+        QFETCH(QString, setup);
+        FormEnvPtr env = makeFormEnv();
+        if (!setup.isEmpty()) Sql::exec(formEnvDb(*env).db(), setup);
+        std::unique_ptr<QWidget> w(formNamed(form)->make(*env));
+        auto* picker = qobject_cast<QDialog*>(w.get());
+        QVERIFY(picker);
+        QVERIFY(showActive(picker));
+        QWidget* list = nullptr;
+        if (auto* grid = picker->findChild<DataGrid*>()) {
+            QTRY_VERIFY_WITH_TIMEOUT(!grid->isEmpty(), 60000);
+            grid->setCurrentRow(0);
+            list = grid->view();
+        } else if (auto* tree = picker->findChild<QTreeWidget*>()) {
+            QTreeWidgetItem* item = tree->topLevelItem(0);
+            QVERIFY(item);
+            while (item->childCount() > 0)
+                item = item->child(0);
+            tree->setCurrentItem(item);
+            list = tree;
+        }
+        QVERIFY(list);
+        list->setFocus(Qt::TabFocusReason);
+        QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), list, 60000);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QTRY_VERIFY_WITH_TIMEOUT(!picker->isVisible(), 60000);
+        QCOMPARE(picker->result(), int(QDialog::Accepted));
+        QCOMPARE(formEnvDb(*env).messages().texts(), QStringList());
+    }
+
     // A button made the default on purpose still answers Enter typed in a
     // field; no other button becomes the default by having had the focus.
     void noButtonBecomesADefaultByFocus() {
@@ -183,11 +342,11 @@ class TestKeyboard : public QObject {
     }
 
     // From the form's first focus, Enter alone moves through every field a
-    // user fills, check boxes and grids included, in the order the form
-    // shows them (rows from top to bottom, each from left to right, a group
-    // box read as a whole), to the save button. An action button met before
-    // the save button (添加明细 on a note) is passed with Tab, since Enter
-    // would press it.
+    // user fills, check boxes included, in the order the form shows them
+    // (rows from top to bottom, each from left to right, a group box read as
+    // a whole), to the save button, without a message and without visiting
+    // a control twice: the buttons met before the save button (the pickers,
+    // 部分支付, 添加明细) and the lines of a note are passed.
     void enterWalksTheFormInVisualOrder_data() {
         QTest::addColumn<QString>("form");
         QTest::addColumn<QString>("save");
@@ -212,13 +371,16 @@ class TestKeyboard : public QObject {
             {"Tfrmdzyhpgl_add add", "BtnSave", {}},
             {"Tfrmdzyhp_rkdj_addwp", "BtnSave", {}},
             {"Tfrmdzyhp_rkdj", "BtnSure", {}},
+            {"Tfrmdzyhp_rkdj with a line", "BtnSure", {}, "line"},
             {"Tfrmdzyhp_ckdj_select_add", "Btnok", {}},
             {"Tfrmdzyhp_ckdj", "BtnSure", {}},
+            {"Tfrmdzyhp_ckdj with a line", "BtnSure", {}, "line"},
             {"Tfrmzcgl_zcjc", "BtnSave", {}},
             {"Tfrmzcgl_zcdb new", "BtnSave", {}},
             {"Tfrmzcgl_zcjc_batch", "BtnSave", {}},
             {"Tfrmzcgl_zcdb_batch", "BtnSave", {}},
             {"Tfrmdzyhp_kcpd", "BtnSure", {}},
+            {"Tfrmdzyhp_kcpd with a line", "BtnSure", {}, "line"},
             {"Tfrmzcgl_chaifen", "BtnSave", {}},
             {"Tfrmzcgl_zcql", "BtnSave", {}},
             {"Tfrmzcwx new", "BtnSave", {}},
@@ -241,14 +403,15 @@ class TestKeyboard : public QObject {
         QFETCH(QString, setup);
         FormEnvPtr env = makeFormEnv();
         ModalRecorder modals([](QDialog*) { return int(QDialog::Rejected); });
-        const FormCase* made = formNamed(form);
+        const FormCase* made = formNamed(form.section(QLatin1String(" with "), 0, 0));
         QVERIFY2(made, qPrintable(form));
         std::unique_ptr<QWidget> w(made->make(*env));
+        if (setup == QLatin1String("line")) addPendingLine(w.get());
         QVERIFY(showActive(w.get()));
         QWidget* end = save.isEmpty() ? nullptr : w->findChild<QPushButton*>(save);
         const int steps = given.isEmpty() ? 200 : int(given.size()) - 1;
         QVERIFY2(save.isEmpty() || end, qPrintable(save));
-        if (!setup.isEmpty()) {
+        if (setup == QLatin1String("Opt2")) {
             w->findChild<QAbstractButton*>(setup)->click();
             w->findChild<QLineEdit*>(QStringLiteral("Edtid"))->setText(QStringLiteral("A1"));
         }
@@ -257,22 +420,25 @@ class TestKeyboard : public QObject {
         QList<QWidget*> walk{focused()};
         QVERIFY2(!qobject_cast<QAbstractButton*>(walk.first()) || qobject_cast<QCheckBox*>(walk.first()),
                  qPrintable(QStringLiteral("first focus on %1").arg(nameOf(walk.first()))));
+        MessageRecorder& messages = formEnvDb(*env).messages();
+        messages.clear();
         for (int step = 0; step < steps && walk.last() != end; ++step) {
-            QWidget* at = QApplication::focusWidget();
-            QTest::keyClick(at, qobject_cast<QPushButton*>(at) ? Qt::Key_Tab : Qt::Key_Return);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
             const bool moved = QTest::qWaitFor([&] { return focused() != walk.last(); }, 60000);
             walk << focused();
-            if (!moved) break;
+            if (!moved || (given.isEmpty() && walk.indexOf(walk.last()) < walk.size() - 1)) break;
         }
         QStringList names;
         for (QWidget* x : walk)
             names << nameOf(x);
         const QString path = names.join(QStringLiteral(" → "));
+        QCOMPARE(messages.texts(), QStringList());
         if (!given.isEmpty()) {
             QCOMPARE(names, given);
             return;
         }
         QVERIFY2(walk.last() == end, qPrintable(path));
+        QCOMPARE(QSet<QWidget*>(walk.begin(), walk.end()).size(), walk.size());
 
         QStringList missed;
         for (QWidget* input : fillable(w.get()))
@@ -437,6 +603,108 @@ class TestKeyboard : public QObject {
         date->setCurrentSectionIndex(section);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
         QTRY_VERIFY_WITH_TIMEOUT(before->hasFocus(), 60000);
+    }
+
+    // Every date box of every window opens its calendar with F4 and with
+    // Alt+Down, whichever part of the date the cursor stands in, and the keys
+    // leave the date as it was; Enter in the calendar takes the day chosen
+    // there and gives the focus back to the box.
+    void dateBoxesOpenTheirCalendar_data() {
+        addRowPerControl([](QWidget* w) {
+            const QList<QDateEdit*> boxes = ownDateBoxes(w);
+            return QList<QWidget*>(boxes.begin(), boxes.end());
+        });
+    }
+    void dateBoxesOpenTheirCalendar() {
+        QFETCH(QString, form);
+        QFETCH(int, control);
+        const int box = control;
+        FormEnvPtr env = makeFormEnv();
+        ModalRecorder modals([](QDialog*) { return int(QDialog::Rejected); });
+        std::unique_ptr<QWidget> w(formNamed(form)->make(*env));
+        QVERIFY(showActive(w.get()));
+        const QList<QDateEdit*> boxes = ownDateBoxes(w.get());
+        QVERIFY(box < boxes.size());
+        QDateEdit* date = boxes[box];
+        const QDate before = date->date();
+        const auto calendar = [] {
+            QWidget* popup = QApplication::activePopupWidget();
+            return popup ? popup->findChild<QCalendarWidget*>() : nullptr;
+        };
+        for (const QKeyCombination key :
+             {QKeyCombination(Qt::Key_F4), QKeyCombination(Qt::AltModifier, Qt::Key_Down)}) {
+            for (int section : {0, 2}) {
+                date->setFocus(Qt::TabFocusReason);
+                QTRY_COMPARE_WITH_TIMEOUT(focused(), static_cast<QWidget*>(date), 60000);
+                date->setCurrentSectionIndex(section);
+                QTest::keyClick(QApplication::focusWidget(), key.key(), key.keyboardModifiers());
+                QTRY_VERIFY2_WITH_TIMEOUT(calendar(), "no calendar", 60000);
+                QCOMPARE(date->date(), before);
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+                QTRY_VERIFY_WITH_TIMEOUT(!QApplication::activePopupWidget(), 60000);
+                QCOMPARE(date->date(), before);
+            }
+        }
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F4);
+        QTRY_VERIFY_WITH_TIMEOUT(calendar(), 60000);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QTRY_VERIFY_WITH_TIMEOUT(!QApplication::activePopupWidget(), 60000);
+        QCOMPARE(date->date(), before.addDays(1));
+        QTRY_COMPARE_WITH_TIMEOUT(focused(), static_cast<QWidget*>(date), 60000);
+    }
+
+    // Tab and Shift+Tab leave a list with rows for the next and previous
+    // control, pressed where the keyboard's keys arrive.
+    void tabLeavesAList() {
+        TestDb db;
+        Sql::exec(db.db(), QStringLiteral("INSERT INTO zcinfo(zcbh, zcmc, zcsl) VALUES('A1', '台', 1), "
+                                          "('A2', '椅', 1)"));
+        QDialog dialog;
+        auto* before = new QLineEdit(&dialog);
+        auto* grid = new DataGrid(&dialog);
+        AssetList::setup(grid);
+        auto* after = new QLineEdit(&dialog);
+        auto* layout = new QVBoxLayout(&dialog);
+        layout->addWidget(before);
+        layout->addWidget(grid);
+        layout->addWidget(after);
+        QVERIFY(AssetList::showAll(grid));
+        QVERIFY(showActive(&dialog));
+        grid->view()->setFocus(Qt::TabFocusReason);
+        QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), static_cast<QWidget*>(grid->view()), 60000);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), static_cast<QWidget*>(after), 60000);
+        grid->view()->setFocus(Qt::TabFocusReason);
+        QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), static_cast<QWidget*>(grid->view()), 60000);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+        QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), static_cast<QWidget*>(before), 60000);
+        // The arrow keys still move within it.
+        grid->view()->setFocus(Qt::TabFocusReason);
+        grid->setCurrentRow(0);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+        QCOMPARE(grid->currentRow(), 1);
+    }
+
+    // 系统日志: a name typed in 登陆用户 and Enter pressed where the keyboard
+    // sends it (the drop-down list holding the focus) lists that user's rows.
+    void enterInTheLogUserQueries() {
+        TestDb db;
+        Clock::setFixed(QDateTime(QDate(2026, 12, 13), QTime(10, 0)));
+        Sql::exec(db.db(), QStringLiteral("INSERT INTO rizhi(login_name, in_time, out_time) "
+                                          "VALUES('admin', '2026-12-13 09:00:00', '')"));
+        Tfrmrzinfo form;
+        QVERIFY(showActive(&form));
+        auto* grid = findWidget<DataGrid>(&form, "DBGridEh1");
+        QTRY_VERIFY_WITH_TIMEOUT(grid->rowCount() > 0, 60000);
+        auto* user = findWidget<QComboBox>(&form, "Cmbczy");
+        user->setFocus(Qt::TabFocusReason);
+        QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), static_cast<QWidget*>(user), 60000);
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("zz"));
+        QCOMPARE(user->currentText(), QStringLiteral("zz"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QTRY_COMPARE_WITH_TIMEOUT(grid->rowCount(), 0, 60000);
+        Clock::reset();
     }
 };
 

@@ -109,6 +109,7 @@
 #include "widgets/datagrid.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QAbstractSpinBox>
 #include <QAccessible>
 #include <QApplication>
@@ -118,6 +119,7 @@
 #include <QDateTimeEdit>
 #include <QDir>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -250,15 +252,23 @@ QList<QWidget*> controls(QWidget* root) {
         if (qobject_cast<QCheckBox*>(b)) continue; // among the inputs
         out << b;
     }
+    // The lists: tables and trees (a drop-down list's own lies in a popup).
+    for (QAbstractItemView* v : root->findChildren<QAbstractItemView*>())
+        if (v->window() == root->window() && !qobject_cast<QHeaderView*>(v)) out << v;
     return out;
 }
 
 // A button is named by its caption or a name set on it; an input as above.
 bool controlNamed(QWidget* control, QWidget* form) {
     if (accessibleName(control).isEmpty()) return false;
-    if (auto* b = qobject_cast<QAbstractButton*>(control); b && !qobject_cast<QCheckBox*>(b))
-        return !b->accessibleName().trimmed().isEmpty() ||
-               !b->text().remove(QLatin1Char('&')).trimmed().isEmpty();
+    if (auto* b = qobject_cast<QAbstractButton*>(control); b && !qobject_cast<QCheckBox*>(b)) {
+        // A "…" says nothing of the field it picks for.
+        const QString caption = b->text().remove(QLatin1Char('&')).trimmed();
+        if (caption == QStringLiteral("…") || caption == QStringLiteral("..."))
+            return !b->accessibleName().trimmed().isEmpty() && b->accessibleName() != caption;
+        return !b->accessibleName().trimmed().isEmpty() || !caption.isEmpty();
+    }
+    if (qobject_cast<QAbstractItemView*>(control)) return true;
     return namedOnPurpose(control, form);
 }
 
