@@ -58,9 +58,8 @@ QString inputText(const QWidget* w) {
     return {};
 }
 
-// A typed number as bound: money columns in their stored ten-thousandths,
-// whole numbers as integers, others as the number; a text that is no number
-// is bound as typed (it then matches nothing).
+// A number as bound, once its reader took it: money columns in their stored
+// ten-thousandths, whole numbers as integers, others as the number.
 QVariant numberValue(const QString& listTable, const QString& columnIn, const QString& text) {
     QString table = listTable;
     QString column = columnIn;
@@ -68,14 +67,9 @@ QVariant numberValue(const QString& listTable, const QString& columnIn, const QS
         table = columnIn.left(dot);
         column = columnIn.mid(dot + 1);
     }
-    if (Schema::isMoneyColumn(table, column)) {
-        Money m;
-        return Money::parse(text, &m) ? QVariant(m.units()) : QVariant(text);
-    }
+    if (Schema::isMoneyColumn(table, column)) return Money::fromText(text).units();
     if (qint64 whole = 0; readInteger(text, &whole)) return QVariant(whole);
-    bool ok = false;
-    const double number = text.toDouble(&ok);
-    return ok ? QVariant(number) : QVariant(text);
+    return text.toDouble();
 }
 
 QComboBox* comboBox(const QString& name, const QStringList& items, bool editable, QWidget* parent) {
@@ -94,6 +88,11 @@ QDateEdit* dateEdit(const QString& name, const QDate& date, QWidget* parent) {
     return d;
 }
 } // namespace
+
+QString namedRefusal(const QString& caption, const QString& refusal) {
+    static const QRegularExpression padding(QStringLiteral("[\\s%：:]"));
+    return QString(caption).remove(padding) + QStringLiteral("栏里") + refusal;
+}
 
 TCriteriaSearchForm::TCriteriaSearchForm(const CriteriaSearchConfig& config, QWidget* parent,
                                          const CriteriaSearchLayout& layout)
@@ -210,6 +209,7 @@ QWidget* TCriteriaSearchForm::addInput(const SearchCriterion& c) {
     case K::YesNo:
         return comboBox(c.name, c.items, false, this);
     case K::Number: {
+        Q_ASSERT_X(c.valueRefusal, "TCriteriaSearchForm", "a number criterion without a reader");
         auto* value = new QLineEdit(c.valueText, this);
         value->setObjectName(c.toName);
         value->setAccessibleName(c.label);
@@ -308,7 +308,6 @@ QString TCriteriaSearchForm::condition(QVariantList* params) const {
 }
 
 bool TCriteriaSearchForm::numberValueRefused() {
-    using V = SearchCriterion::Value;
     for (const SearchCriterion& c : m_config.criteria) {
         if (c.kind != SearchCriterion::Kind::Number) continue;
         if (findChild<QComboBox*>(c.fromName)->currentText().isEmpty()) continue;
@@ -316,12 +315,11 @@ bool TCriteriaSearchForm::numberValueRefused() {
         const QString v = inputText(value);
         if (v.isEmpty() && !c.emptyMessage.isEmpty()) {
             Msg::info(c.emptyMessage);
-        } else if (!v.isEmpty() && c.valueType != V::Any) {
-            qint64 whole = 0;
-            Money amount;
-            const bool valid = c.valueType == V::Integer ? readInteger(v, &whole) : Money::parse(v, &amount);
-            if (valid) continue;
-            Msg::show(QStringLiteral("提示"), c.invalidMessage, MsgIcon::Error);
+        } else if (const QString refusal = c.valueRefusal(v); !refusal.isEmpty()) {
+            // The caption as shown: a custom field's is renamed after design.
+            const auto* label = c.labelName.isEmpty() ? nullptr : findChild<QLabel*>(c.labelName);
+            Msg::show(QStringLiteral("提示"), namedRefusal(label ? label->text() : c.label, refusal),
+                      MsgIcon::Error);
         } else {
             continue;
         }

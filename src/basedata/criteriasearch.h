@@ -47,12 +47,13 @@ struct SearchCriterion {
     QString valueText;     // Number: the value box's first text
     QStringList operators; // Number: the operators after the empty first item; empty: the usual five
     QString emptyMessage;  // Number: refuses an operator without a value (focus to the value)
-    // Number: what a value must read as when an operator is chosen; any other
-    // text is refused with `invalidMessage` (error icon, focus to the value)
-    // before anything is searched. `Any` binds a text that is no number as
-    // typed (it then matches nothing).
-    enum class Value { Any, Integer, Money } valueType = Value::Any;
-    QString invalidMessage;
+    // Number, required: the refusal of a value typed with an operator chosen,
+    // empty when the text is a value of the column; the list gives the
+    // reader of the field it searches (its exit check's). A refused value is
+    // shown naming the field (namedRefusal; error icon, focus to the value)
+    // before anything is searched, so that no text is searched as a number
+    // it is not ("1,5" as 15).
+    std::function<QString(const QString& text)> valueRefusal;
     QString labelName; // objectName of the caption label, when it is renamed later
     QString page;      // the page the input is on, when the form has pages
 };
@@ -66,6 +67,11 @@ struct CriteriaSearchConfig {
     // "select * from {table} [where ...]".
     std::function<QString(const QString& where)> statement = {};
 };
+
+// A refusal of a typed number naming its field, in the form's words:
+// "原值栏里输入的不是货币型数据！请检查。" for the caption "原    值" (the
+// blanks that align a caption, a colon and the % of a rate's are left out).
+QString namedRefusal(const QString& caption, const QString& refusal);
 
 // How a larger search form differs from the small ones.
 struct CriteriaSearchLayout {
@@ -88,8 +94,8 @@ class TCriteriaSearchForm : public QDialog {
     // fixed comparison operators are ever written into it.
     QString condition(QVariantList* params) const;
     // The first number criterion whose operator is chosen but whose value is
-    // empty or not what it must be: its message is shown and the focus put
-    // on the value; true then.
+    // empty (with an empty message) or refused by its reader: the message is
+    // shown and the focus put on the value; true then.
     bool numberValueRefused();
     // The list's new statement, its condition and values, valid after 查询
     // succeeded.

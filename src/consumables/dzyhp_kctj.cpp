@@ -105,8 +105,9 @@ Tfrmdzyhp_kctj::Tfrmdzyhp_kctj(QWidget* parent) : QDialog(parent) {
                         {QStringLiteral("cbj"), QStringLiteral("成本价"), 80},
                         {QStringLiteral("kcsl"), QStringLiteral("库存数量"), 70},
                         {QStringLiteral("kccb"), QStringLiteral("库存成本"), 100}});
-    model->setFormat(QStringLiteral("cbj"), GridFormat::Money);
-    model->setFormat(QStringLiteral("kccb"), GridFormat::Money);
+    // Yuan amounts with their sign, as every money column of the item lists.
+    model->setFormat(QStringLiteral("cbj"), GridFormat::Yuan);
+    model->setFormat(QStringLiteral("kccb"), GridFormat::Yuan);
     model->setFooter(QStringLiteral("wpbh"), {FooterKind::Text, QStringLiteral("物品共：")});
     model->setFooter(QStringLiteral("wpmc"), {FooterKind::Count, QStringLiteral("%1")});
     model->setFooter(QStringLiteral("kcsl"), {FooterKind::Sum, {}});

@@ -1,13 +1,10 @@
 #include "dzyhpgl_search.h"
 
-#include "consumables/itemrules.h"
-#include "core/msg.h"
-#include "db/text.h"
 #include "register/fieldchecks.h"
+#include "register/searchvalue.h"
 
 #include <QComboBox>
 #include <QLineEdit>
-#include <QPushButton>
 
 namespace {
 using K = SearchCriterion::Kind;
@@ -58,6 +55,8 @@ CriteriaSearchConfig itemSearch() {
         c.name = c.fromName = QStringLiteral("Cmb%1_tj").arg(column);
         c.toName = QStringLiteral("Edt") + column;
         c.valueText = QStringLiteral("0");
+        c.emptyMessage = QString::fromUtf8(n.emptyMessage);
+        c.valueRefusal = SearchValue::reader(n.money ? SearchValue::Kind::Amount : SearchValue::Kind::Whole);
         criteria << c;
     }
     return {QStringLiteral("frmdzyhpgl_search"), QStringLiteral("低值易耗品资料查询"),
@@ -79,30 +78,4 @@ Tfrmdzyhpgl_search::Tfrmdzyhpgl_search(QWidget* parent) : TCriteriaSearchForm(it
         FieldCheck::installKeyFilter(findChild<QLineEdit*>(QStringLiteral("Edt") + column),
                                      n.money ? FieldCheck::Keys::DigitsAndPoint : FieldCheck::Keys::Digits);
     }
-    auto* button = findChild<QPushButton*>(QStringLiteral("BtnSearch"));
-    disconnect(button, &QPushButton::clicked, this, &TCriteriaSearchForm::BtnSearchClick);
-    connect(button, &QPushButton::clicked, this, &Tfrmdzyhpgl_search::search);
-}
-
-void Tfrmdzyhpgl_search::search() {
-    for (const NumberCriterion& n : Numbers) {
-        const QString column = QLatin1String(n.column);
-        if (findChild<QComboBox*>(QStringLiteral("Cmb%1_tj").arg(column))->currentText().isEmpty()) continue;
-        QLineEdit* value = findChild<QLineEdit*>(QStringLiteral("Edt") + column);
-        const QString v = Text::trim(value->text());
-        QString refusal;
-        MsgIcon icon = MsgIcon::Error;
-        if (v.isEmpty()) {
-            refusal = QString::fromUtf8(n.emptyMessage);
-            icon = MsgIcon::Information;
-        } else if (n.money ? !FieldCheck::isMoneyText(v) : !FieldCheck::isIntText(v)) {
-            refusal = n.money ? Items::MoneyMessage : Items::IntLengthMessage;
-        }
-        if (!refusal.isEmpty()) {
-            Msg::show(QStringLiteral("提示"), refusal, icon);
-            value->setFocus();
-            return;
-        }
-    }
-    BtnSearchClick();
 }

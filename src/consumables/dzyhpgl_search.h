@@ -9,8 +9,4 @@ class Tfrmdzyhpgl_search : public TCriteriaSearchForm {
     Q_OBJECT
   public:
     explicit Tfrmdzyhpgl_search(QWidget* parent = nullptr);
-
-  public slots:
-    // The value checks, then the search.
-    void search();
 };

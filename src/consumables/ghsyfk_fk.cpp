@@ -58,9 +58,9 @@ TSettleDialog::TSettleDialog(Settlement::Side side, const QString& noteNumber, Q
     form->addRow(pay ? QStringLiteral("未付金额：") : QStringLiteral("未退金额："),
                  label(pay ? "Lblwfje" : "Lblwtje", money(m_figures.outstanding)));
 
-    // The amount offered is the whole outstanding amount as stored, so
-    // paying it leaves nothing (33.3333, not 33.33).
-    m_amount = new QLineEdit(m_figures.outstanding.toPlainText(), this);
+    // The amount offered is the one that settles the note: the outstanding
+    // amount to the fen (33.33 of 33.3333), which paying leaves nothing of.
+    m_amount = new QLineEdit(Settlement::settlingAmount(m_figures.outstanding).toText(), this);
     m_amount->setObjectName(pay ? QStringLiteral("Edtbcfk") : QStringLiteral("Edtbctk"));
     FieldCheck::installKeyFilter(m_amount, FieldCheck::Keys::DigitsAndPoint);
     m_amount->installEventFilter(this);
@@ -134,13 +134,14 @@ bool TSettleDialog::eventFilter(QObject* watched, QEvent* event) {
 }
 
 bool TSettleDialog::readAmount(Money* amount) {
-    if (const QString refusal = FieldCheck::amountRefusal(m_amount->text()); !refusal.isEmpty()) {
+    if (const QString refusal = FieldCheck::amountRefusal(m_amount->text(), Settlement::TypedAmount);
+        !refusal.isEmpty()) {
         Msg::error(refusal, QStringLiteral("提示"));
         m_amount->setFocus();
         return false;
     }
-    FieldCheck::readAmount(m_amount->text(), amount);
-    if (*amount > m_figures.outstanding) {
+    FieldCheck::readAmount(m_amount->text(), amount, Settlement::TypedAmount);
+    if (*amount > Settlement::settlingAmount(m_figures.outstanding)) {
         Msg::info(QStringLiteral("本次%1金额不能超过未%2金额！").arg(verb(), word()));
         m_amount->setFocus();
         return false;
@@ -152,7 +153,7 @@ bool TSettleDialog::amountExit() {
     if (Text::trim(m_amount->text()).isEmpty()) m_amount->setText(QStringLiteral("0"));
     Money amount;
     if (!readAmount(&amount)) return false;
-    m_remaining->setText((m_figures.outstanding - amount).toText());
+    m_remaining->setText(Settlement::remainder(amount, m_figures.outstanding).toText());
     return true;
 }
 
@@ -170,7 +171,7 @@ void TSettleDialog::BtnokClick() {
         m_jsr->setFocus();
         return;
     }
-    const QString remaining = (m_figures.outstanding - amount).toText();
+    const QString remaining = Settlement::remainder(amount, m_figures.outstanding).toText();
     if (!Msg::question(QStringLiteral("本次%1【%2】元，剩余【%3】元未%4，是否确认？")
                            .arg(verb(), typed, remaining, word())))
         return;

@@ -4,8 +4,8 @@
 // still owes, Tfrmghsytk_tk (供应商向我单位退款) records what a supplier
 // refunds on a return. The opener (a note list) has checked the note and
 // the right; the dialog shows the note's figures (two decimals), offers the
-// whole outstanding amount at full precision, checks the entry and saves
-// through Settlement in one transaction.
+// amount that settles the note, checks the entry (two decimals at most) and
+// saves through Settlement in one transaction.
 #include "consumables/settlement.h"
 
 #include <QDialog>

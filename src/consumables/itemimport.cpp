@@ -1,6 +1,7 @@
 #include "itemimport.h"
 
 #include "basedata/pyjm.h"
+#include "consumables/itemrules.h"
 #include "db/money.h"
 #include "db/sql.h"
 #include "db/text.h"
@@ -41,11 +42,18 @@ QString ItemImportRules::check(const ImportRow& row) {
         return QStringLiteral("行的物品名称栏为空，不能导入！");
     if (!FieldCheck::readAmount(row.text(QStringLiteral("预设单价")), nullptr, FieldCheck::WorkbookAmount))
         return QStringLiteral("行的预设单价数据格式不是货币型，不能导入！");
-    // The limits are read as the import always read them, a sign included.
-    if (!FieldCheck::readWhole(row.text(QStringLiteral("库存上限")), nullptr, FieldCheck::Sign::Any))
-        return QStringLiteral("行的库存上限数据格式不是整数型，不能导入！");
-    if (!FieldCheck::readWhole(row.text(QStringLiteral("库存下限")), nullptr, FieldCheck::Sign::Any))
-        return QStringLiteral("行的库存下限数据格式不是整数型，不能导入！");
+    // The limits by the item dialog's rule, so that every imported item can
+    // be saved again from 修改.
+    for (const QString& title : {QStringLiteral("库存上限"), QStringLiteral("库存下限")}) {
+        switch (Items::limitProblem(row.text(title))) {
+        case Items::LimitProblem::NotWhole:
+            return QStringLiteral("行的%1数据格式不是整数型，不能导入！").arg(title);
+        case Items::LimitProblem::Negative:
+            return QStringLiteral("行的%1不能为负数，不能导入！").arg(title);
+        case Items::LimitProblem::None:
+            break;
+        }
+    }
     m_codes.insert(key);
     return {};
 }

@@ -38,6 +38,13 @@ SaveResult inTransaction(const std::function<SaveOutcome(QSqlDatabase)>& body) {
 }
 } // namespace
 
+LimitProblem limitProblem(const QString& text) {
+    if (FieldCheck::readWhole(text, nullptr)) return LimitProblem::None;
+    int v = 0;
+    return FieldCheck::readWhole(text, &v, FieldCheck::Sign::Any) && v < 0 ? LimitProblem::Negative
+                                                                           : LimitProblem::NotWhole;
+}
+
 std::optional<Refusal> checkInput(const ItemInput& in) {
     const QString code = Text::trim(in.wpbh);
     if (code.isEmpty()) return refusal(QStringLiteral("物品编号不能为空！"), ItemField::Wpbh);
@@ -51,10 +58,11 @@ std::optional<Refusal> checkInput(const ItemInput& in) {
     // the field.
     if (const QString r = FieldCheck::amountRefusal(in.ysdj); !r.isEmpty())
         return refusal(r, ItemField::Ysdj, MsgIcon::Error);
-    if (const QString r = FieldCheck::wholeRefusal(in.kcsx, IntLengthMessage); !r.isEmpty())
-        return refusal(r, ItemField::Kcsx, MsgIcon::Error);
-    if (const QString r = FieldCheck::wholeRefusal(in.kcxx, IntLengthMessage); !r.isEmpty())
-        return refusal(r, ItemField::Kcxx, MsgIcon::Error);
+    for (const auto& [text, field] :
+         {std::pair{in.kcsx, ItemField::Kcsx}, std::pair{in.kcxx, ItemField::Kcxx}})
+        if (const LimitProblem p = limitProblem(text); p != LimitProblem::None)
+            return refusal(p == LimitProblem::Negative ? FieldCheck::NegativeNumberMessage : IntLengthMessage,
+                           field, MsgIcon::Error);
     return std::nullopt;
 }
 

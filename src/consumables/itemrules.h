@@ -32,7 +32,11 @@ struct Refusal {
 
 inline const QString IntLengthMessage =
     QStringLiteral("输入的数据已经超过整型数据长度！整型数据长度只有10位。");
-inline const QString MoneyMessage = QStringLiteral("输入的不是货币型数据！请检查。");
+
+// The rule of the stock limits, kept by the item dialog and the item import
+// alike: a whole number of 32 bits, not below 0.
+enum class LimitProblem { None, NotWhole, Negative };
+LimitProblem limitProblem(const QString& text);
 
 // The checks made before the database is asked, in the dialog's order: code
 // empty or holding a quote, name empty, price and limits empty, then a price

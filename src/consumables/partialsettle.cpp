@@ -1,5 +1,6 @@
 #include "partialsettle.h"
 
+#include "consumables/settlement.h"
 #include "core/focusexit.h"
 #include "core/msg.h"
 #include "db/text.h"
@@ -55,7 +56,7 @@ TPartialSettleDialog::TPartialSettleDialog(const PartialSettleTexts& texts, cons
     id->setObjectName(QStringLiteral("Lblid"));
     auto* dueLabel = new QLabel(due.toText(), this);
     dueLabel->setObjectName(texts.dueName);
-    m_now = new QLineEdit(current.isZero() ? QStringLiteral("0") : current.toPlainText(), this);
+    m_now = new QLineEdit(current.isZero() ? QStringLiteral("0") : current.rounded(2).toPlainText(), this);
     m_now->setObjectName(QStringLiteral("Edtbenci"));
     m_left = new QLabel(this);
     m_left->setObjectName(texts.leftName);
@@ -89,19 +90,19 @@ TPartialSettleDialog::TPartialSettleDialog(const PartialSettleTexts& texts, cons
 
 void TPartialSettleDialog::EdtbenciChange() {
     Money now;
-    if (FieldCheck::readAmount(m_now->text(), &now))
-        if (const auto left = m_due.minus(now)) m_left->setText(left->toText());
+    if (FieldCheck::readAmount(m_now->text(), &now, Settlement::TypedAmount))
+        if (const auto left = Settlement::settlingAmount(m_due).minus(now)) m_left->setText(left->toText());
 }
 
 bool TPartialSettleDialog::EdtbenciExit() {
     if (m_checking) return false;
     m_checking = true;
-    bool valid = FieldCheck::CheckMoneyEdit(m_now);
+    bool valid = FieldCheck::CheckMoneyEdit(m_now, Settlement::TypedAmount);
     Money now;
-    if (valid) FieldCheck::readAmount(m_now->text(), &now);
-    if (valid && now > m_due) {
+    if (valid) FieldCheck::readAmount(m_now->text(), &now, Settlement::TypedAmount);
+    if (valid && now > Settlement::settlingAmount(m_due)) {
         Msg::error(m_texts.aboveMessage);
-        m_now->setText(m_due.toPlainText());
+        m_now->setText(Settlement::settlingAmount(m_due).toPlainText());
         m_now->setFocus();
         valid = false;
     }
@@ -118,8 +119,10 @@ void TPartialSettleDialog::BtnokClick() {
     // The exit checks again: a mnemonic press leaves the field unchecked.
     if (!EdtbenciExit()) return;
     Money now;
-    FieldCheck::readAmount(m_now->text(), &now);
-    if (!Msg::question(m_texts.question.arg(m_due.toText(), now.toText(), (m_due - now).toText()))) return;
-    m_amount = now;
+    FieldCheck::readAmount(m_now->text(), &now, Settlement::TypedAmount);
+    if (!Msg::question(
+            m_texts.question.arg(m_due.toText(), now.toText(), Settlement::remainder(now, m_due).toText())))
+        return;
+    m_amount = Settlement::amountMoved(now, m_due);
     accept();
 }

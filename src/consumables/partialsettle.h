@@ -3,8 +3,9 @@
 // total of the pending lines), the amount settled now, and what remains.
 // Configured by its texts: the inbound note's partial payment to the
 // supplier (采购入库) is partialPaymentTexts(), the outbound note's partial
-// refund by the supplier (采购退货) partialRefundTexts(). The amount is Money
-// at full precision; figures show with two decimals.
+// refund by the supplier (采购退货) partialRefundTexts(). The amount is typed
+// with two decimals at most; typing the amount due to the fen settles all of
+// it (Settlement's rule). Figures show with two decimals.
 #include "db/money.h"
 
 #include <QDialog>

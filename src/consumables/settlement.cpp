@@ -25,6 +25,18 @@ QString L(const char* s) {
 }
 } // namespace
 
+Money settlingAmount(Money outstanding) {
+    return outstanding.rounded(2);
+}
+
+Money amountMoved(Money typed, Money outstanding) {
+    return typed == settlingAmount(outstanding) ? outstanding : typed;
+}
+
+Money remainder(Money typed, Money outstanding) {
+    return settlingAmount(outstanding) - typed;
+}
+
 NoteFigures noteFigures(Side side, const QString& noteNumber) {
     const Names n = namesOf(side);
     QSqlQuery q = Sql::exec(
@@ -69,11 +81,12 @@ Result settle(const Request& in) {
         q.finish();
         if (!payment && Text::trim(gysbh).isEmpty())
             throw DbError(QStringLiteral("该出库单没有供应商编号，不能退款！"));
-        if (in.amount < Money() || in.amount > outstanding)
+        const Money amount = amountMoved(in.amount, outstanding);
+        if (in.amount < Money() || amount > outstanding)
             throw DbError(payment ? QStringLiteral("本次付款金额不能超过未付金额！")
                                   : QStringLiteral("本次退款金额不能超过未退金额！"));
         if (Text::trim(in.jsr).isEmpty()) throw DbError(QStringLiteral("请填写经手人！"));
-        const Money remaining = outstanding - in.amount;
+        const Money remaining = outstanding - amount;
 
         r.number = BumpRecordNo(RecordNo::kind(L(n.prefix)), in.proposedNumber, in.today);
         Sql::exec(db,
@@ -82,12 +95,12 @@ Result settle(const Request& in) {
                       .arg(L(n.record), L(n.recordNumber), L(n.recordDate), L(n.recordType),
                            L(n.recordAmount), L(n.recordNote)),
                   {r.number, in.today.toString(QStringLiteral("yyyy-MM-dd")), type, gysbh, gysmc,
-                   in.amount.toDb(), Text::trim(in.jsr), in.czy, Text::trim(in.bz), in.noteNumber});
+                   amount.toDb(), Text::trim(in.jsr), in.czy, Text::trim(in.bz), in.noteNumber});
         if (!Text::trim(gysbh).isEmpty())
-            SupplierAccount(db).settle(in.side, gysbh, gysmc, in.amount, {total, in.amount, remaining});
+            SupplierAccount(db).settle(in.side, gysbh, gysmc, amount, {total, amount, remaining});
         QString update =
             QStringLiteral("update %1 set %2=?, %3=?").arg(L(n.note), L(n.settled), L(n.outstanding));
-        QVariantList values{(settled + in.amount).toDb(), remaining.toDb()};
+        QVariantList values{(settled + amount).toDb(), remaining.toDb()};
         if (remaining.isZero()) {
             update += QStringLiteral(", %1=?").arg(L(n.kind));
             values << QStringLiteral("现付");

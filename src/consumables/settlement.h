@@ -7,6 +7,7 @@
 // the note row at full precision.
 #include "consumables/ledger.h"
 #include "db/money.h"
+#include "register/fieldchecks.h"
 
 #include <QDate>
 #include <QString>
@@ -14,6 +15,20 @@
 namespace Settlement {
 
 using Side = SupplierAccount::Side; // Payable: payment of an inbound note; Refund: refund of a return
+
+// Amounts paid or refunded are typed in yuan and fen: two decimals at most.
+inline constexpr FieldCheck::AmountRule TypedAmount{2, FieldCheck::Sign::NonNegative};
+// What is outstanding may hold four decimals (prices of four decimals). The
+// amount that settles it is that amount to the fen: the most that may be
+// typed, and what a remainder is shown as, so that the remainder shown
+// after a payment is exactly the amount that settles the rest.
+Money settlingAmount(Money outstanding);
+// What a typed amount moves: the outstanding amount itself when the amount
+// settles it, else the amount.
+Money amountMoved(Money typed, Money outstanding);
+// What remains after a typed amount (not above the settling amount), as
+// shown and as it will be settled: the settling amount less the amount.
+Money remainder(Money typed, Money outstanding);
 
 // The figures of a note as stored.
 struct NoteFigures {
@@ -40,8 +55,9 @@ struct Result {
     QString error;
 };
 
-// Checks (amount not above the outstanding amount, a handler, a refund's
-// supplier code) and saves; a failure writes nothing.
+// Checks (amount not above the outstanding amount or the amount that
+// settles it, a handler, a refund's supplier code) and saves the amount
+// moved; a failure writes nothing.
 Result settle(const Request& request);
 
 } // namespace Settlement

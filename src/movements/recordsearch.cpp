@@ -2,6 +2,7 @@
 
 #include "core/modal.h"
 #include "register/fieldchecks.h"
+#include "register/searchvalue.h"
 
 #include <QLineEdit>
 
@@ -64,7 +65,7 @@ SearchCriterion dates(const char* check, const char* label, const char* column, 
 }
 
 SearchCriterion number(const char* suffix, const char* label, const char* column, const char* first,
-                       SearchCriterion::Value type, const char* empty, const QString& invalid) {
+                       const char* empty, const std::function<QString(const QString&)>& reader) {
     SearchCriterion c = text("", label, column);
     c.kind = K::Number;
     c.fromName = QStringLiteral("Cmb%1_tj").arg(QLatin1String(suffix));
@@ -74,14 +75,14 @@ SearchCriterion number(const char* suffix, const char* label, const char* column
     c.operators = {QStringLiteral("="), QStringLiteral("<>"), QStringLiteral(">"),
                    QStringLiteral("<"), QStringLiteral(">="), QStringLiteral("<=")};
     c.emptyMessage = QString::fromUtf8(empty);
-    c.valueType = type;
-    c.invalidMessage = invalid;
+    c.valueRefusal = reader;
     return c;
 }
 
 SearchCriterion quantity(const char* column) {
-    return number("jysl", "借用数量", column, "1", SearchCriterion::Value::Integer, "请输入借用数量！",
-                  QStringLiteral("输入的不是整数！请检查。"));
+    return number("jysl", "借用数量", column, "1", "请输入借用数量！", [](const QString& text) {
+        return FieldCheck::wholeRefusal(text, QStringLiteral("输入的不是整数！请检查。"));
+    });
 }
 
 QList<SearchCriterion> lending() {
@@ -144,8 +145,8 @@ QList<SearchCriterion> repairs() {
             usage("zcinfo.syqk"),
             text("Edtxlyy", "修理原因", "zc_wx.xlyy"),
             text("Edtwxqk", "维修情况", "zc_wx.wxqk"),
-            number("wxfy", "维修费用", "zc_wx.wxfy", "0", SearchCriterion::Value::Money, "请输入维修费用！",
-                   QStringLiteral("输入的不是货币型数据！请检查。")),
+            number("wxfy", "维修费用", "zc_wx.wxfy", "0", "请输入维修费用！",
+                   SearchValue::reader(SearchValue::Kind::Amount)),
             text("Edtpjsm", "配件说明", "zc_wx.pjsm"),
             text("Edtpzr", "批 准 人", "zc_wx.pzr"),
             text("Edtbz", "备    注", "zc_wx.bz"),

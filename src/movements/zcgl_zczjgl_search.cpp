@@ -2,7 +2,7 @@
 
 #include "basedata/choicezcfl.h"
 #include "movements/depreciation.h"
-#include "register/fieldchecks.h"
+#include "register/searchvalue.h"
 
 #include <QAction>
 #include <QKeyEvent>
@@ -12,7 +12,7 @@
 namespace {
 using K = SearchCriterion::Kind;
 
-enum class Number { Int, Money, Rate };
+using Number = SearchValue::Kind;
 
 struct NumberField {
     const char* suffix; // Cmb<suffix>_tj, Edt<suffix>
@@ -24,14 +24,14 @@ struct NumberField {
 
 const QList<NumberField>& numberFields() {
     static const QList<NumberField> f = {
-        {"zcsl", "资产数量", "zcinfo.zcsl", Number::Int, "请输入资产数量！"},
-        {"zjnx", "折旧年限", "zcinfo.yjsynx", Number::Int, "请输入折旧年限！"},
-        {"yz", "原值", "zcinfo.yz", Number::Money, "请输入资产原值！"},
-        {"jczl", "净残值率%", "zcinfo.jczl", Number::Rate, "请输入净残值率！"},
-        {"byzj", "本月折旧", "zc_zj.byzj", Number::Money, "请输入本月折旧！"},
-        {"ljzj", "累计折旧", "zc_zj.ljzj", Number::Money, "请输入累计折旧！"},
-        {"jz", "净值", "zc_zj.jz", Number::Money, "请输入净值！"},
-        {"cz", "残值", "zc_zj.cz", Number::Money, "请输入残值！"}};
+        {"zcsl", "资产数量", "zcinfo.zcsl", Number::Whole, "请输入资产数量！"},
+        {"zjnx", "折旧年限", "zcinfo.yjsynx", Number::Whole, "请输入折旧年限！"},
+        {"yz", "原值", "zcinfo.yz", Number::Amount, "请输入资产原值！"},
+        {"jczl", "净残值率%", "zcinfo.jczl", Number::FreeNumber, "请输入净残值率！"},
+        {"byzj", "本月折旧", "zc_zj.byzj", Number::Amount, "请输入本月折旧！"},
+        {"ljzj", "累计折旧", "zc_zj.ljzj", Number::Amount, "请输入累计折旧！"},
+        {"jz", "净值", "zc_zj.jz", Number::Amount, "请输入净值！"},
+        {"cz", "残值", "zc_zj.cz", Number::Amount, "请输入残值！"}};
     return f;
 }
 
@@ -74,7 +74,8 @@ CriteriaSearchConfig depreciationSearch() {
         n.fromName = QStringLiteral("Cmb%1_tj").arg(QLatin1String(f.suffix));
         n.name = n.fromName;
         n.toName = QStringLiteral("Edt") + QLatin1String(f.suffix);
-        n.valueText = f.kind == Number::Int ? QStringLiteral("1") : QStringLiteral("0");
+        n.valueText = f.kind == Number::Whole ? QStringLiteral("1") : QStringLiteral("0");
+        n.valueRefusal = SearchValue::reader(f.kind);
         n.operators = {QStringLiteral("="), QStringLiteral("<>"), QStringLiteral(">"),
                        QStringLiteral("<"), QStringLiteral(">="), QStringLiteral("<=")};
         n.emptyMessage = QString::fromUtf8(f.empty);
@@ -105,18 +106,8 @@ Tfrmzcgl_zczjgl_search::Tfrmzcgl_zczjgl_search(QWidget* parent)
                    Qt::WindowCloseButtonHint);
     setMinimumWidth(380); // room for the two dates side by side
     for (const NumberField& f : numberFields()) {
-        auto* value = findChild<QLineEdit*>(QStringLiteral("Edt") + QLatin1String(f.suffix));
-        switch (f.kind) {
-        case Number::Int:
-            FieldCheck::attachIntCheck(value, FieldCheck::IntDefault::One);
-            break;
-        case Number::Money:
-            FieldCheck::attachMoneyCheck(value);
-            break;
-        case Number::Rate:
-            FieldCheck::attachRateCheck(value);
-            break;
-        }
+        SearchValue::attachCheck(findChild<QLineEdit*>(QStringLiteral("Edt") + QLatin1String(f.suffix)),
+                                 f.kind);
     }
     const QStringList dateNames{QStringLiteral("购置日期自"), QStringLiteral("购置日期至")};
     for (int i = 0; i < 2; ++i) {

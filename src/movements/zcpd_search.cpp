@@ -5,10 +5,10 @@
 #include "core/txn.h"
 #include "db/kvdata.h"
 #include "db/sql.h"
-#include "db/text.h"
 #include "movements/zcpdrules.h"
 #include "register/assetfilter.h"
 #include "register/fieldchecks.h"
+#include "register/searchvalue.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -18,20 +18,21 @@
 namespace {
 using K = SearchCriterion::Kind;
 
-// The number criteria: operator box, value box, label, column and the
-// message when an operator is chosen without a value.
+// The number criteria: operator box, value box, label, column, the
+// message when an operator is chosen without a value, and what the value is.
 struct NumberCriterion {
     const char* op;
     const char* value;
     const char* label;
     const char* column;
     const char* emptyMessage;
+    SearchValue::Kind kind;
 };
 const NumberCriterion Numbers[] = {
-    {"Cmbyz_tj", "Edtyz", "资产原值", "yz", "请输入资产原值！"},
-    {"Cmbzmsl_tj", "Edtzmsl", "账面数量", "zcsl", "请输入账面数量！"},
-    {"Cmbpdsl_tj", "Edtpdsl", "盘点数量", "pdsl", "请输入盘点数量！"},
-    {"Cmbyksl_tj", "Edtyksl", "盈亏数量", "yksl", "请输入盈亏数量！"},
+    {"Cmbyz_tj", "Edtyz", "资产原值", "yz", "请输入资产原值！", SearchValue::Kind::Amount},
+    {"Cmbzmsl_tj", "Edtzmsl", "账面数量", "zcsl", "请输入账面数量！", SearchValue::Kind::Whole},
+    {"Cmbpdsl_tj", "Edtpdsl", "盘点数量", "pdsl", "请输入盘点数量！", SearchValue::Kind::Whole},
+    {"Cmbyksl_tj", "Edtyksl", "盈亏数量", "yksl", "请输入盈亏数量！", SearchValue::Kind::Whole},
 };
 
 SearchCriterion text(const char* name, const char* label, const char* column) {
@@ -85,6 +86,8 @@ CriteriaSearchConfig stocktakingSearch() {
         s.fromName = s.name;
         s.toName = QLatin1String(n.value);
         s.valueText = QStringLiteral("0");
+        s.emptyMessage = QString::fromUtf8(n.emptyMessage);
+        s.valueRefusal = SearchValue::reader(n.kind);
         c << s;
     }
     c << range("Check1", "盘点日期", "pdrq", "PD_DTP1", "PD_DTP2")
@@ -107,7 +110,8 @@ Tfrmzcpd_search::Tfrmzcpd_search(QWidget* parent)
         // The quantities' differences are searched with "<>" too.
         findChild<QComboBox*>(QLatin1String(n.op))->insertItem(2, QStringLiteral("<>"));
         auto* value = findChild<QLineEdit*>(QLatin1String(n.value));
-        if (QLatin1String(n.column) == QLatin1String("yz"))
+        // The quantities read 0 when left empty.
+        if (n.kind == SearchValue::Kind::Amount)
             FieldCheck::attachMoneyCheck(value);
         else
             FieldCheck::attachIntCheck(value, FieldCheck::IntDefault::Zero);
@@ -130,15 +134,7 @@ void Tfrmzcpd_search::EdtzcflButtonClick() {
 }
 
 void Tfrmzcpd_search::BtnSearchClick() {
-    for (const NumberCriterion& n : Numbers) {
-        auto* value = findChild<QLineEdit*>(QLatin1String(n.value));
-        if (!findChild<QComboBox*>(QLatin1String(n.op))->currentText().isEmpty() &&
-            Text::trim(value->text()).isEmpty()) {
-            Msg::info(QString::fromUtf8(n.emptyMessage));
-            value->setFocus();
-            return;
-        }
-    }
+    if (numberValueRefused()) return;
     BusyCursor busy;
     QVariantList params;
     const QString statement = Stocktaking::listSql(condition(&params));

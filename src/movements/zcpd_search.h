@@ -15,8 +15,8 @@ class Tfrmzcpd_search : public TCriteriaSearchForm {
     QVariantList values() const { return m_values; }
 
   public slots:
-    // A chosen operator needs its value; then the statement is tried, and a
-    // failure keeps the window open.
+    // A chosen operator needs its value, one the value's field takes; then
+    // the statement is tried, and a failure keeps the window open.
     void BtnSearchClick() override;
     // 资产分类 is only picked: the category picker writes its choice.
     void EdtzcflButtonClick();

@@ -5,6 +5,7 @@
 #include "db/schema.h"
 #include "db/sql.h"
 #include "db/text.h"
+#include "fieldchecks.h"
 
 QString AssetCondition::sql() const {
     return where.isEmpty() ? QStringLiteral("select * from zcinfo")
@@ -102,7 +103,7 @@ bool numberCondition(const QString& column, const QString& op, const QString& va
                                     QStringLiteral(">="), QStringLiteral("<=")};
     if (!ops.contains(op)) return false;
     Money m;
-    if (!Money::parse(Text::trim(value), &m)) return false;
+    if (!FieldCheck::readAmount(value, &m)) return false;
     QVariant bound;
     if (Schema::isMoneyColumn(QStringLiteral("zcinfo"), column)) {
         bound = m.units();

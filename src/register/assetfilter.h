@@ -41,9 +41,10 @@ bool treeCondition(int level, const QString& parentText, const QString& nodeText
 
 // Text search: the column contains the text (a quote or % is found literally).
 AssetCondition textCondition(const QString& column, const QString& text);
-// Number search: column <op> value, op one of = > < >= <=. Money columns
-// compare in the stored ten-thousandths. False when the operator or the value
-// is not valid (the list stays as it was).
+// Number search: column <op> value, op one of = > < >= <=, the value a
+// typed amount (FieldCheck::readAmount: "1,5" and "15.00001" are none).
+// Money columns compare in the stored ten-thousandths. False when the
+// operator or the value is not valid (the list stays as it was).
 bool numberCondition(const QString& column, const QString& op, const QString& value, AssetCondition* out);
 // Date range, both ends included.
 AssetCondition dateCondition(const QString& column, const QDate& from, const QDate& to);

@@ -1,5 +1,6 @@
 #include "searchpanel.h"
 
+#include "basedata/criteriasearch.h"
 #include "core/msg.h"
 #include "db/clock.h"
 #include "db/text.h"
@@ -152,9 +153,11 @@ void TAssetSearchPanel::BtnSearchClick() {
     }
     AssetCondition c;
     if (m_number->isVisibleTo(this)) {
+        // The value as the edit's exit check reads it, whether or not the
+        // edit was left; a refusal names the field searched.
         if (!AssetFilter::numberCondition(f->column, m_op->currentText(), m_value->text(), &c)) {
-            Msg::show(QStringLiteral("提示"), QStringLiteral("输入的不是货币型数据！请检查。"),
-                      MsgIcon::Error);
+            Msg::show(QStringLiteral("提示"),
+                      namedRefusal(f->caption, FieldCheck::amountRefusal(m_value->text())), MsgIcon::Error);
             m_value->setFocus();
             return;
         }

@@ -5,6 +5,7 @@
 #include "core/txn.h"
 #include "db/clock.h"
 #include "fieldchecks.h"
+#include "searchvalue.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -16,7 +17,7 @@ using K = SearchCriterion::Kind;
 const QString BasePage = QStringLiteral("基础项目");
 const QString CustomPage = QStringLiteral("自定义项目");
 
-enum class Number { Int, Money, Rate };
+using Number = SearchValue::Kind;
 
 struct NumberField {
     const char* suffix; // Cmbtj_<suffix>, Edtvalue_<suffix>
@@ -49,7 +50,8 @@ SearchCriterion number(const QString& suffix, const QString& label, const QStrin
     c.kind = K::Number;
     c.fromName = c.name;
     c.toName = QStringLiteral("Edtvalue_") + suffix;
-    c.valueText = kind == Number::Int ? QStringLiteral("1") : QStringLiteral("0");
+    c.valueText = kind == Number::Whole ? QStringLiteral("1") : QStringLiteral("0");
+    c.valueRefusal = SearchValue::reader(kind);
     return c;
 }
 
@@ -78,10 +80,12 @@ SearchCriterion expiry() {
 
 const QList<NumberField>& numberFields() {
     static const QList<NumberField> f = {
-        {"zcsl", "zcsl", Number::Int},    {"dj", "dj", Number::Money},      {"yz", "yz", Number::Money},
-        {"synx", "yjsynx", Number::Int},  {"jczl", "jczl", Number::Rate},   {"ljzj", "ljzj", Number::Money},
-        {"jz", "jz", Number::Money},      {"szx1", "zdysz1", Number::Rate}, {"szx2", "zdysz2", Number::Rate},
-        {"szx3", "zdysz3", Number::Rate}, {"szx4", "zdysz4", Number::Rate}};
+        {"zcsl", "zcsl", Number::Whole},        {"dj", "dj", Number::Amount},
+        {"yz", "yz", Number::Amount},           {"synx", "yjsynx", Number::Whole},
+        {"jczl", "jczl", Number::FreeNumber},   {"ljzj", "ljzj", Number::Amount},
+        {"jz", "jz", Number::Amount},           {"szx1", "zdysz1", Number::FreeNumber},
+        {"szx2", "zdysz2", Number::FreeNumber}, {"szx3", "zdysz3", Number::FreeNumber},
+        {"szx4", "zdysz4", Number::FreeNumber}};
     return f;
 }
 
@@ -162,18 +166,7 @@ CriteriaSearchLayout layout() {
 void attachNumberChecks(QWidget* form) {
     for (const NumberField& f : numberFields()) {
         auto* value = form->findChild<QLineEdit*>(QStringLiteral("Edtvalue_") + QLatin1String(f.suffix));
-        if (!value) continue;
-        switch (f.kind) {
-        case Number::Int:
-            FieldCheck::attachIntCheck(value, FieldCheck::IntDefault::One);
-            break;
-        case Number::Money:
-            FieldCheck::attachMoneyCheck(value);
-            break;
-        case Number::Rate:
-            FieldCheck::attachRateCheck(value);
-            break;
-        }
+        if (value) SearchValue::attachCheck(value, f.kind);
     }
 }
 

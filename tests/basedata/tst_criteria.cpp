@@ -5,7 +5,9 @@
 #include "db/kvdata.h"
 #include "db/sql.h"
 #include "fixture.h"
+#include "register/searchvalue.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -152,18 +154,50 @@ class TestCriteria : public QObject {
         QCOMPARE(form.result(), int(QDialog::Rejected));
     }
 
+    // A number criterion's value goes through its reader: a text the reader
+    // refuses is shown naming the field (its blanks left out), the focus on
+    // the value, and nothing is searched; a value read is compared.
+    void numberCriterion_data() {
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QStringList>("found");
+        QTest::addColumn<QString>("message");
+        const QString notWhole =
+            QStringLiteral("离职栏里输入的数据已经超过整型数据长度！整型数据长度只有10位。");
+        QTest::newRow("whole number") << " 1 " << QStringList{"00120", "0200"} << QString();
+        QTest::newRow("comma") << "1,0" << QStringList() << notWhole;
+        QTest::newRow("letters") << "abc" << QStringList() << notWhole;
+        QTest::newRow("empty, no message of its own") << "" << QStringList() << notWhole;
+        QTest::newRow("sign") << "-1" << QStringList()
+                              << QStringLiteral("离职栏里输入的数值不能为负数！请检查。");
+    }
     void numberCriterion() {
+        QFETCH(QString, value);
+        QFETCH(QStringList, found);
+        QFETCH(QString, message);
         TestDb t;
         seed(t.db());
-        SearchCriterion c{SearchCriterion::Kind::Number, QStringLiteral("Numsflz"), QStringLiteral("离职"),
-                          QStringLiteral("sflz")};
+        SearchCriterion c{SearchCriterion::Kind::Number, QStringLiteral("Numsflz"),
+                          QStringLiteral("离    职"), QStringLiteral("sflz")};
         c.fromName = QStringLiteral("CmbOp");
         c.toName = QStringLiteral("EdtValue");
+        c.valueRefusal = SearchValue::reader(SearchValue::Kind::Whole);
         TCriteriaSearchForm form({QStringLiteral("f"), QStringLiteral("f"), QStringLiteral("bgry"), {c}});
+        form.show();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
         findWidget<QComboBox>(&form, QStringLiteral("CmbOp"))->setCurrentText(QStringLiteral(">="));
-        findWidget<QLineEdit>(&form, QStringLiteral("EdtValue"))->setText(QStringLiteral("1"));
+        auto* edit = findWidget<QLineEdit>(&form, QStringLiteral("EdtValue"));
+        edit->setText(value);
         form.BtnSearchClick();
-        QCOMPARE(numbers(form), (QStringList{QStringLiteral("00120"), QStringLiteral("0200")}));
+        if (message.isEmpty()) {
+            QVERIFY(t.messages().messages.isEmpty());
+            QCOMPARE(numbers(form), found);
+            return;
+        }
+        QCOMPARE(t.messages().texts(), QStringList{message});
+        QCOMPARE(t.messages().last().icon, MsgIcon::Error);
+        QTRY_COMPARE(QApplication::focusWidget(), edit);
+        QVERIFY(form.sql().isEmpty());
+        QCOMPARE(form.result(), int(QDialog::Rejected));
     }
 };
 

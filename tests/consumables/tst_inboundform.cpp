@@ -338,8 +338,9 @@ class TestInboundForm : public QObject {
                  QStringList{QStringLiteral("RK202403070001") + GetLocalComputerName()});
     }
 
-    // Partial payments: more than the total refused in the dialog; the whole
-    // total makes it 现付; deleting the last line unlocks the settlement.
+    // Partial payments: more than the total refused in the dialog; the total
+    // to the fen (100 of 99.9999) makes it 现付 and pays all of it; deleting
+    // the last line unlocks the settlement.
     void partialPaymentDialog() {
         TestDb t;
         seed(t.db());
@@ -357,14 +358,14 @@ class TestInboundForm : public QObject {
                 dialog->EdtbenciChange();
                 seen << findWidget<QLabel>(d, QStringLiteral("Lblweifu"))->text();
                 seen << (dialog->EdtbenciExit() ? QStringLiteral("accepted") : QStringLiteral("refused"));
-                // The text falls back to the full total, which settles it.
+                // The text falls back to the total to the fen, which settles it.
                 seen << edit->text();
                 findWidget<QPushButton>(d, QStringLiteral("Btnok"))->click();
                 return d->result();
             });
             form.BtnzhifubufenClick();
         }
-        QCOMPARE(seen, QStringList({"100.00", "-0.50", "refused", "99.9999"}));
+        QCOMPARE(seen, QStringList({"100.00", "-0.50", "refused", "100"}));
         QVERIFY(t.messages().texts().contains(QStringLiteral("本次实付金额不得大于应付金额！")));
         QCOMPARE(combo(&form, "Cmbfkfs")->currentText(), QStringLiteral("现付"));
         QCOMPARE(form.partial().units(), qint64(999999));

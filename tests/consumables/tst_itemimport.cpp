@@ -64,7 +64,7 @@ class TestItemImport : public QObject {
         QVERIFY(writeTestXlsx(
             file, {Titles, itemRow(QStringLiteral(" 0001 "), QStringLiteral("abc订书机")),
                    itemRow(QStringLiteral("0002"), QStringLiteral("签字笔"), QStringLiteral("0.0001"),
-                           QStringLiteral("2147483647"), QStringLiteral("-5"))}));
+                           QStringLiteral("2147483647"), QStringLiteral("0"))}));
         const ImportOutcome o = importFile(file);
         QVERIFY2(o.ok, qPrintable(o.text));
         QCOMPARE(o.text, QStringLiteral("数据导入成功！本次共导入数据 2 条。"));
@@ -72,7 +72,7 @@ class TestItemImport : public QObject {
         QCOMPARE(
             itemRows().mid(1),
             (QStringList{QStringLiteral("0001|abc订书机|abcDSJ|文具|690|12号|个|上海|125000|0|100|10|0|备注"),
-                         QStringLiteral("0002|签字笔|QZB|文具|690|12号|个|上海|1|0|2147483647|-5|0|备注")}));
+                         QStringLiteral("0002|签字笔|QZB|文具|690|12号|个|上海|1|0|2147483647|0|0|备注")}));
     }
 
     // Row 3 (the second data row) is bad: the message names it and nothing
@@ -105,6 +105,14 @@ class TestItemImport : public QObject {
             << QStringLiteral("行的库存上限数据格式不是整数型，不能导入！");
         QTest::newRow("lower empty") << itemRow(QStringLiteral("A02"), QStringLiteral("笔"), 1, 1, QVariant())
                                      << QStringLiteral("行的库存下限数据格式不是整数型，不能导入！");
+        // The limits the item dialog refuses: the item could not be saved
+        // again from 修改.
+        QTest::newRow("both limits negative")
+            << itemRow(QStringLiteral("A02"), QStringLiteral("笔"), 1, -1, -2)
+            << QStringLiteral("行的库存上限不能为负数，不能导入！");
+        QTest::newRow("lower negative, as text")
+            << itemRow(QStringLiteral("A02"), QStringLiteral("笔"), 1, 5, QStringLiteral("-2"))
+            << QStringLiteral("行的库存下限不能为负数，不能导入！");
     }
     void badRowWritesNothing() {
         QFETCH(QVariantList, row);

@@ -359,9 +359,11 @@ class TestItemsList : public QObject {
         QTest::newRow("lower empty") << "kcxx" << QString() << QStringLiteral("请输入库存下限！");
         QTest::newRow("stock past 32 bits")
             << "kcsl" << QStringLiteral("2147483648")
-            << QStringLiteral("输入的数据已经超过整型数据长度！整型数据长度只有10位。");
-        QTest::newRow("price no amount")
-            << "ysdj" << QStringLiteral("1.2.3") << QStringLiteral("输入的不是货币型数据！请检查。");
+            << QStringLiteral("库存数量栏里输入的数据已经超过整型数据长度！整型数据长度只有10位。");
+        QTest::newRow("price no amount") << "ysdj" << QStringLiteral("1.2.3")
+                                         << QStringLiteral("预设单价栏里输入的不是货币型数据！请检查。");
+        QTest::newRow("price with a comma") << "ysdj" << QStringLiteral("1,5")
+                                            << QStringLiteral("预设单价栏里输入的不是货币型数据！请检查。");
     }
     void searchRefusals() {
         QFETCH(QString, criterion);

@@ -199,7 +199,9 @@ class TestNoteLists : public QObject {
 
     // A partial payment from the payables list: the note's row and the
     // payments below it change at once; the last payment makes it 现付.
-    // The amount offered is the whole outstanding amount at full precision.
+    // Amounts take two decimals at most; the amount offered and the
+    // remainder the question shows are the outstanding amount to the fen,
+    // and paying it settles the note to the last ten-thousandth.
     void paymentFromThePayablesList() {
         TestDb t;
         Sql::exec(t.db(),
@@ -223,20 +225,24 @@ class TestNoteLists : public QObject {
             });
             findWidget<QToolButton>(&list, QStringLiteral("TBtnFukuan"))->click();
         };
-        pay(QStringLiteral("0.3333"));
-        QCOMPARE(offered, QStringLiteral("33.3333"));
+        pay(QStringLiteral("2.345"));
+        QCOMPARE(t.messages().texts(), QStringList{"输入的不是货币型数据！请检查。"});
+        QVERIFY(list.detail()->isEmpty());
+        t.messages().clear();
+        pay(QStringLiteral("0.33"));
+        QCOMPARE(offered, QStringLiteral("33.33"));
         QCOMPARE(unpaid, QStringLiteral("33.33"));
         QCOMPARE(list.currentValue(QStringLiteral("fkfs")).toString(), QStringLiteral("挂帐"));
-        QCOMPARE(Money::fromDb(list.currentValue(QStringLiteral("wfje"))), money("33"));
+        QCOMPARE(Money::fromDb(list.currentValue(QStringLiteral("wfje"))), money("33.0033"));
         QCOMPARE(list.master()->footerText(QStringLiteral("yf")), QStringLiteral("￥67.00"));
         QCOMPARE(numbers(list.detail(), "fkdh"), QStringList{"FK202406010001"});
         QCOMPARE(list.detail()->footerText(QStringLiteral("fkje")), QStringLiteral("￥0.33"));
-        QCOMPARE(t.messages().texts(), (QStringList{"本次付款【0.3333】元，剩余【33.00】元未付，是否确认？",
-                                                    "本次付款操作成功！"}));
+        QCOMPARE(t.messages().texts(),
+                 (QStringList{"本次付款【0.33】元，剩余【33.00】元未付，是否确认？", "本次付款操作成功！"}));
         t.messages().clear();
-        // The next offer is what remains; paying it settles the note.
+        // The next offer is the remainder shown; paying it settles the note.
         pay(QString());
-        QCOMPARE(offered, QStringLiteral("33"));
+        QCOMPARE(offered, QStringLiteral("33.00"));
         QCOMPARE(list.currentValue(QStringLiteral("fkfs")).toString(), QStringLiteral("现付"));
         QCOMPARE(Money::fromDb(list.currentValue(QStringLiteral("wfje"))), Money());
         QCOMPARE(numbers(list.detail(), "fkdh"), (QStringList{"FK202406010001", "FK202406010002"}));
@@ -256,7 +262,7 @@ class TestNoteLists : public QObject {
         auto* amount = findWidget<QLineEdit>(&d, QStringLiteral("Edtbcfk"));
         auto* ok = findWidget<QPushButton>(&d, QStringLiteral("Btnok"));
         QCOMPARE(findWidget<QLabel>(&d, QStringLiteral("lblfkdh"))->text(), QStringLiteral("FK202406010001"));
-        amount->setText(QStringLiteral("60.0001"));
+        amount->setText(QStringLiteral("60.01"));
         QVERIFY(!d.amountExit());
         amount->setText(QStringLiteral("abc"));
         QVERIFY(!d.amountExit());
@@ -284,7 +290,7 @@ class TestNoteLists : public QObject {
         Tfrmghsytk_tk r(QStringLiteral("CK1"));
         findWidget<QComboBox>(&r, QStringLiteral("Cmbjsr"))->setCurrentIndex(0);
         findWidget<QPushButton>(&r, QStringLiteral("Btnok"))->click();
-        QCOMPARE(t.messages().texts(), (QStringList{"本次退款【5】元，剩余【0.00】元未退，是否确认？",
+        QCOMPARE(t.messages().texts(), (QStringList{"本次退款【5.00】元，剩余【0.00】元未退，是否确认？",
                                                     "该出库单没有供应商编号，不能退款！"}));
         QCOMPARE(t.messages().last().caption, QStringLiteral("提示"));
         QCOMPARE(r.result(), int(QDialog::Rejected));

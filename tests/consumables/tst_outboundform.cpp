@@ -301,8 +301,9 @@ class TestOutboundForm : public QObject {
     }
 
     // The partial refund dialog: above the amount due is refused and reset
-    // to it; 30 of 100 makes the note "挂帐" and locks the kind; the saved
-    // note and its refund record carry 30 at full precision.
+    // to it, more than two decimals refused; 30.01 of 100 makes the note
+    // "挂帐" and locks the kind; the saved note and its refund record carry
+    // 30.01.
     void partialRefund() {
         TestDb t;
         addSupplier("G01", "甲公司", "JGS");
@@ -317,26 +318,29 @@ class TestOutboundForm : public QObject {
         QString shownLeft;
         ModalRecorder modal([&](QDialog* d) {
             auto* now = findWidget<QLineEdit>(d, "Edtbenci");
+            auto* dialog = qobject_cast<TPartialSettleDialog*>(d);
             now->setText(QStringLiteral("100.5"));
-            qobject_cast<TPartialSettleDialog*>(d)->EdtbenciExit();
+            dialog->EdtbenciExit();
             if (now->text() != QLatin1String("100")) return int(QDialog::Rejected);
-            now->setText(QStringLiteral("30.0001"));
+            now->setText(QStringLiteral("30.001"));
+            if (dialog->EdtbenciExit()) return int(QDialog::Rejected);
+            now->setText(QStringLiteral("30.01"));
             shownLeft = findWidget<QLabel>(d, "Lblweitui")->text();
             findWidget<QPushButton>(d, "Btnok")->click();
             return d->result();
         });
         form.BtnbufentuikuanClick();
-        QCOMPARE(shownLeft, QStringLiteral("70.00"));
+        QCOMPARE(shownLeft, QStringLiteral("69.99"));
         QCOMPARE(t.messages().texts(),
-                 (QStringList{"本次实退金额不得大于应退金额！",
-                              "应退金额【100.00】元，本次实退〖30.00〗元，还有〖70.00〗元未退，是否确认？"}));
-        QCOMPARE(form.partialRefund(), Money::fromText(QStringLiteral("30.0001")));
+                 (QStringList{"本次实退金额不得大于应退金额！", "输入的不是货币型数据！请检查。",
+                              "应退金额【100.00】元，本次实退〖30.01〗元，还有〖69.99〗元未退，是否确认？"}));
+        QCOMPARE(form.partialRefund(), Money::fromText(QStringLiteral("30.01")));
         QCOMPARE(combo(&form, "Cmbtkfs")->currentText(), QStringLiteral("挂帐"));
         QVERIFY(!combo(&form, "Cmbtkfs")->isEnabled());
         form.BtnSureClick();
         QCOMPARE(columnValues(t.db(), QStringLiteral("select tkfs||'|'||ytje||'|'||yt||'|'||wtje from ckd")),
-                 QStringList{"挂帐|1000000|300001|699999"});
-        QCOMPARE(columnValues(t.db(), QStringLiteral("select tkje from gysytkinfo")), QStringList{"300001"});
+                 QStringList{"挂帐|1000000|300100|699900"});
+        QCOMPARE(columnValues(t.db(), QStringLiteral("select tkje from gysytkinfo")), QStringList{"300100"});
     }
 
     // A change of date draws new CK and TK numbers; the pending lines follow.

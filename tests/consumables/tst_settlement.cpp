@@ -1,6 +1,6 @@
-// Payments of inbound notes and refunds of returns: the amount offered (the
-// stored outstanding amount) settles the note, the record and the account
-// row follow, and refusals write nothing.
+// Payments of inbound notes and refunds of returns: the outstanding amount
+// to the fen settles the note, the record and the account row follow, and
+// refusals write nothing.
 #include "consumables/settlement.h"
 #include "db/kvdata.h"
 #include "db/sql.h"
@@ -56,23 +56,33 @@ QString state() {
 class TestSettlement : public QObject {
     Q_OBJECT
   private slots:
-    // 33.3333 outstanding: paying the amount offered makes the note 现付.
-    void offeredAmountSettles() {
+    // An outstanding amount of four decimals is settled by that amount to
+    // the fen, which the dialog offers and the question shows as the
+    // remainder: 33.33 of 33.3333 pays 33.3333, 50.01 of 50.005 refunds
+    // 50.005; the note becomes 现付 and the account row follows.
+    void amountToTheFenSettles() {
         TestDb t;
         addInbound(QStringLiteral("RK1"), QStringLiteral("G01"), "100", "66.6667", "33.3333");
+        addReturn(QStringLiteral("CK1"), QStringLiteral("G02"), "50.005");
         Sql::exec(
             t.db(),
             QStringLiteral("insert into gysyfyt values ('G01', '甲公司', 1000000, 666667, 333333, 0, 0, 0)"));
         const Settlement::NoteFigures f = Settlement::noteFigures(Side::Payable, QStringLiteral("RK1"));
         QVERIFY(f.found);
         QCOMPARE(f.outstanding, money("33.3333"));
+        QCOMPARE(Settlement::settlingAmount(f.outstanding), money("33.33"));
+        QCOMPARE(Settlement::remainder(money("10"), f.outstanding), money("23.33"));
         const Settlement::Result r =
-            Settlement::settle(request(Side::Payable, QStringLiteral("RK1"), f.outstanding));
+            Settlement::settle(request(Side::Payable, QStringLiteral("RK1"), money("33.33")));
         QVERIFY2(r.ok, qPrintable(r.error));
         QCOMPARE(r.number, QStringLiteral("FK202406010001"));
-        QCOMPARE(state(),
-                 QStringLiteral("RK1|现付|1000000|0 /  / FK202406010001|2024-06-01|333333|购置|G01|RK1 /  / "
-                                "G01|1000000|1000000|0|0|0|0"));
+        QCOMPARE(Settlement::remainder(money("50.01"), money("50.005")), Money());
+        QVERIFY(Settlement::settle(request(Side::Refund, QStringLiteral("CK1"), money("50.01"))).ok);
+        QCOMPARE(
+            state(),
+            QStringLiteral("RK1|现付|1000000|0 / CK1|现付|500050|0 / "
+                           "FK202406010001|2024-06-01|333333|购置|G01|RK1 / TK202406010001|500050|G02|CK1 / "
+                           "G01|1000000|1000000|0|0|0|0,G02|0|0|0|500050|500050|0"));
     }
 
     // A payment of 0 writes its record and leaves the note on account; a
@@ -101,6 +111,10 @@ class TestSettlement : public QObject {
                                            << "33.3334"
                                            << "张三"
                                            << "本次付款金额不能超过未付金额！";
+        QTest::newRow("above the outstanding amount to the fen") << int(Side::Payable) << "RK1"
+                                                                 << "33.34"
+                                                                 << "张三"
+                                                                 << "本次付款金额不能超过未付金额！";
         QTest::newRow("refund above outstanding") << int(Side::Refund) << "CK1"
                                                   << "50.0001"
                                                   << "张三"

@@ -211,7 +211,8 @@ class TestStock : public QObject {
     }
 
     // Only items in stock; 库存成本 = 库存数量 × 成本价 to the ten-thousandth,
-    // also near the 64-bit limit; the footers over the listed rows.
+    // also near the 64-bit limit; the footers over the listed rows; 成本价,
+    // 库存成本 and its footer in yuan (￥###0.00).
     void statistics() {
         TestDb t;
         insertItem({QStringLiteral("A"), QStringLiteral("订书机"), QStringLiteral("文具"), 3, 0, 0, 25000});
@@ -221,13 +222,13 @@ class TestStock : public QObject {
         Tfrmdzyhp_kctj f;
         QCOMPARE(f.windowTitle(), QStringLiteral("物品库存统计"));
         QCOMPARE(listedCodes(f.grid()), (QStringList{QStringLiteral("A"), QStringLiteral("D")}));
-        QCOMPARE(shown(f.grid(), 0, "kccb"), QStringLiteral("7.50"));
+        QCOMPARE(shown(f.grid(), 0, "kccb"), QStringLiteral("￥7.50"));
         QCOMPARE(f.grid()->value(1, QStringLiteral("kccb")).toLongLong(), 21); // 7 × 0.0003
-        QCOMPARE(shown(f.grid(), 0, "cbj"), QStringLiteral("2.50"));
+        QCOMPARE(shown(f.grid(), 0, "cbj"), QStringLiteral("￥2.50"));
         QCOMPARE(f.grid()->footerText(QStringLiteral("wpbh")), QStringLiteral("物品共："));
         QCOMPARE(f.grid()->footerText(QStringLiteral("wpmc")), QStringLiteral("2"));
         QCOMPARE(f.grid()->footerText(QStringLiteral("kcsl")), QStringLiteral("10"));
-        QCOMPARE(f.grid()->footerText(QStringLiteral("kccb")), QStringLiteral("7.50"));
+        QCOMPARE(f.grid()->footerText(QStringLiteral("kccb")), QStringLiteral("￥7.50"));
         QCOMPARE(findWidget<QComboBox>(&f, QStringLiteral("Cmbwpfl"))->count(), 0);
 
         // The largest stock at 429,496.7298: 2^63 - 2 ten-thousandths, one
@@ -236,7 +237,7 @@ class TestStock : public QObject {
         insertItem({QStringLiteral("E"), QStringLiteral("大"), QString(), 2147483647, 0, 0, 4294967298LL});
         findWidget<QPushButton>(&f, QStringLiteral("BtnRefresh"))->click();
         QCOMPARE(f.grid()->value(0, QStringLiteral("kccb")).toLongLong(), Q_INT64_C(9223372036854775806));
-        QCOMPARE(f.grid()->footerText(QStringLiteral("kccb")), QStringLiteral("922337203685477.58"));
+        QCOMPARE(f.grid()->footerText(QStringLiteral("kccb")), QStringLiteral("￥922337203685477.58"));
     }
 
     // The four filters, each matched as a part; empty ones match anything.
@@ -319,9 +320,9 @@ class TestStock : public QObject {
                                                     ask, QStringLiteral("成本价调整成功！")}));
         QCOMPARE(Sql::scalar(t.db(), QStringLiteral("select cbj from dzyhp where id=?"), {id}).toLongLong(),
                  34560);
-        QCOMPARE(shown(f.grid(), 0, "cbj"), QStringLiteral("3.46"));
-        QCOMPARE(shown(f.grid(), 0, "kccb"), QStringLiteral("10.37"));
-        QCOMPARE(f.grid()->footerText(QStringLiteral("kccb")), QStringLiteral("10.37"));
+        QCOMPARE(shown(f.grid(), 0, "cbj"), QStringLiteral("￥3.46"));
+        QCOMPARE(shown(f.grid(), 0, "kccb"), QStringLiteral("￥10.37"));
+        QCOMPARE(f.grid()->footerText(QStringLiteral("kccb")), QStringLiteral("￥10.37"));
     }
 
     void statisticsEmptyRefusals_data() {

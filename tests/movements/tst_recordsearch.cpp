@@ -177,9 +177,11 @@ class TestRecordSearch : public QObject {
         row("lending: quantity operator without a value", R::Lending, {"Cmbjysl_tj=>=", "Edtjysl="}, {},
             QStringLiteral("请输入借用数量！"));
         row("lending: quantity not a number", R::Lending, {"Cmbjysl_tj==", "Edtjysl=两"}, {},
-            QStringLiteral("输入的不是整数！请检查。"));
+            QStringLiteral("借用数量栏里输入的不是整数！请检查。"));
         row("lending: quantity not whole", R::Lending, {"Cmbjysl_tj=<", "Edtjysl=1.5"}, {},
-            QStringLiteral("输入的不是整数！请检查。"));
+            QStringLiteral("借用数量栏里输入的不是整数！请检查。"));
+        row("lending: quantity with a separator", R::Lending, {"Cmbjysl_tj==", "Edtjysl=1,0"}, {},
+            QStringLiteral("借用数量栏里输入的不是整数！请检查。"));
         row("lending: lending dates", R::Lending, {"Check1=1", "HireOut_DTP1=2024-03-15"}, {"A2", "A3"});
         row("lending: due dates from 1 January to today, none without one", R::Lending, {"Check2=1"}, {"A3"});
         row("lending: a range whose start is after its end", R::Lending,
@@ -209,7 +211,11 @@ class TestRecordSearch : public QObject {
         row("repair: cost without a value", R::Repair, {"Cmbwxfy_tj=>", "Edtwxfy="}, {},
             QStringLiteral("请输入维修费用！"));
         row("repair: cost not an amount", R::Repair, {"Cmbwxfy_tj=>", "Edtwxfy=1.2.3"}, {},
-            QStringLiteral("输入的不是货币型数据！请检查。"));
+            QStringLiteral("维修费用栏里输入的不是货币型数据！请检查。"));
+        row("repair: cost with a comma", R::Repair, {"Cmbwxfy_tj==", "Edtwxfy=12,5"}, {},
+            QStringLiteral("维修费用栏里输入的不是货币型数据！请检查。"));
+        row("repair: cost with five decimals", R::Repair, {"Cmbwxfy_tj==", "Edtwxfy=12.50001"}, {},
+            QStringLiteral("维修费用栏里输入的不是货币型数据！请检查。"));
         row("repair: department", R::Repair, {"Cmbsybm=财务部"}, {"A1", "A3"});
         row("repair: reason", R::Repair, {"Edtxlyy=坏"}, all);
         // Disposals: the asset's columns of the archived card.

@@ -11,8 +11,10 @@
 #include "register/searchpanel.h"
 #include "widgets/datagrid.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QSqlQuery>
 #include <QTableView>
 #include <QTreeWidget>
 
@@ -92,6 +94,48 @@ class TestAssetBrowser : public QObject {
         QCOMPARE(all, 1);
         QCOMPARE(findWidget<QComboBox>(&panel, QStringLiteral("Cmbfield"))->currentIndex(), 0);
         QVERIFY(findWidget<QWidget>(&panel, QStringLiteral("Pel_Edt"))->isVisibleTo(&panel));
+    }
+
+    // The number value is read as its exit check reads it when the search
+    // runs by Enter, without leaving the box: "1,5" is no 15 and
+    // "15.00001" no 15.00; the refusal names the field, nothing is searched.
+    void searchPanelNumbers_data() {
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QStringList>("found");
+        QTest::addColumn<QString>("message");
+        const QString notAmount = QStringLiteral("资产原值栏里输入的不是货币型数据！请检查。");
+        QTest::newRow("15 finds 15.00") << "15" << QStringList{"A"} << QString();
+        QTest::newRow("15.00") << " 15.00 " << QStringList{"A"} << QString();
+        QTest::newRow("comma") << "1,5" << QStringList() << notAmount;
+        QTest::newRow("five decimals") << "15.00001" << QStringList() << notAmount;
+        QTest::newRow("letters") << "abc" << QStringList() << notAmount;
+        QTest::newRow("sign") << "-15" << QStringList()
+                              << QStringLiteral("资产原值栏里输入的金额不能为负数！请检查。");
+    }
+    void searchPanelNumbers() {
+        QFETCH(QString, value);
+        QFETCH(QStringList, found);
+        QFETCH(QString, message);
+        TestDb t;
+        Sql::exec(t.db(), QStringLiteral("INSERT INTO zcinfo (zcbh, zcmc, yz) VALUES ('A', '甲', 150000), "
+                                         "('B', '乙', 1500000)"));
+        TAssetSearchPanel panel;
+        QStringList searched;
+        connect(&panel, &TAssetSearchPanel::searchRequested, &panel, [&](const AssetCondition& c) {
+            QSqlQuery q = Sql::exec(t.db(), c.sql() + QStringLiteral(" ORDER BY zcbh"), c.params);
+            while (q.next())
+                searched << q.value(QStringLiteral("zcbh")).toString();
+        });
+        panel.show();
+        QVERIFY(QTest::qWaitForWindowActive(&panel));
+        findWidget<QComboBox>(&panel, QStringLiteral("Cmbfield"))->setCurrentText(QStringLiteral("资产原值"));
+        auto* edit = findWidget<QLineEdit>(&panel, QStringLiteral("Edttj_value"));
+        QTRY_COMPARE(QApplication::focusWidget(), edit);
+        edit->setText(value);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCOMPARE(t.messages().texts(), message.isEmpty() ? QStringList() : QStringList{message});
+        QCOMPARE(searched, found);
+        QCOMPARE(QApplication::focusWidget(), edit);
     }
 
     void navigationTree() {

@@ -66,6 +66,10 @@ class TestAssetFilter : public QObject {
     void malformedNumberIsRefused() {
         AssetCondition c;
         QVERIFY(!numberCondition(QStringLiteral("dj"), QStringLiteral("<="), QStringLiteral("1;drop"), &c));
+        // Typed amounts only: no separator, four decimals at most, no sign.
+        for (const char* value : {"1,5", "15.00001", "-1", "1e1", "+1", "abc"})
+            QVERIFY2(!numberCondition(QStringLiteral("yz"), QStringLiteral("="), QLatin1String(value), &c),
+                     value);
         QVERIFY(!numberCondition(QStringLiteral("dj"), QStringLiteral("<>"), QStringLiteral("1"), &c));
         QVERIFY(!numberCondition(QStringLiteral("dj"), QStringLiteral("="), QString(), &c));
     }

@@ -143,6 +143,63 @@ class TestZczhsearch : public QObject {
         QCOMPARE(t.messages().last().icon, MsgIcon::Error);
     }
 
+    // A number is read as its field reads it when the search runs, whether
+    // or not the box was left: "1,5" or five decimals are refused naming the
+    // field (a custom number by its caption), nothing is searched; 15 finds
+    // the asset of 15.00; a custom number may be negative.
+    void numberValues_data() {
+        QTest::addColumn<Inputs>("inputs");
+        QTest::addColumn<QStringList>("expected");
+        QTest::addColumn<QString>("message");
+        const QString notAmount = QStringLiteral("原值栏里输入的不是货币型数据！请检查。");
+        QTest::newRow("15 finds 15.00")
+            << Inputs{{"Cmbtj_yz", "="}, {"Edtvalue_yz", "15"}} << QStringList{"C1"} << QString();
+        QTest::newRow("15.0000 finds 15.00")
+            << Inputs{{"Cmbtj_yz", "="}, {"Edtvalue_yz", "15.0000"}} << QStringList{"C1"} << QString();
+        QTest::newRow("comma") << Inputs{{"Cmbtj_yz", "="}, {"Edtvalue_yz", "1,5"}} << QStringList()
+                               << notAmount;
+        QTest::newRow("five decimals")
+            << Inputs{{"Cmbtj_yz", "="}, {"Edtvalue_yz", "15.00001"}} << QStringList() << notAmount;
+        QTest::newRow("letters") << Inputs{{"Cmbtj_dj", ">"}, {"Edtvalue_dj", "abc"}} << QStringList()
+                                 << QStringLiteral("资产单价栏里输入的不是货币型数据！请检查。");
+        QTest::newRow("negative amount") << Inputs{{"Cmbtj_yz", ">"}, {"Edtvalue_yz", "-15"}} << QStringList()
+                                         << QStringLiteral("原值栏里输入的金额不能为负数！请检查。");
+        QTest::newRow("quantity with decimals")
+            << Inputs{{"Cmbtj_zcsl", "="}, {"Edtvalue_zcsl", "1.5"}} << QStringList()
+            << QStringLiteral("资产数量栏里输入的数据已经超过整型数据长度！"
+                              "整型数据长度只有10位。");
+        QTest::newRow("custom number below zero")
+            << Inputs{{"Cmbtj_szx1", "<"}, {"Edtvalue_szx1", "-2.5"}} << QStringList{"C1"} << QString();
+        QTest::newRow("custom number by its caption")
+            << Inputs{{"Cmbtj_szx1", "<"}, {"Edtvalue_szx1", "2,5"}} << QStringList()
+            << QStringLiteral("重量栏里输入的数据不合法！请检查。");
+    }
+    void numberValues() {
+        QFETCH(Inputs, inputs);
+        QFETCH(QStringList, expected);
+        QFETCH(QString, message);
+        TestDb t;
+        Sql::exec(t.db(), QStringLiteral("update zdsz set new_name='重 量' where zd='zdysz1'"));
+        Sql::exec(t.db(), QStringLiteral("insert into zcinfo (zcbh, zcmc, zcsl, yz, dj, zdysz1) values "
+                                         "('C1', '桌', 1, 150000, 150000, -30000), "
+                                         "('C2', '椅', 1, 1500000, 1500000, 0)"));
+        Tfrmzczhsearch form;
+        fill(&form, inputs);
+        findWidget<QPushButton>(&form, QStringLiteral("SearchBtn"))->click();
+        if (!message.isEmpty()) {
+            QCOMPARE(t.messages().texts(), QStringList{message});
+            QCOMPARE(form.result(), int(QDialog::Rejected));
+            QVERIFY(form.where().isEmpty());
+            return;
+        }
+        QVERIFY(t.messages().messages.isEmpty());
+        QCOMPARE(form.result(), int(QDialog::Accepted));
+        DataGrid grid;
+        AssetList::setup(&grid);
+        QVERIFY(AssetList::apply(&grid, form.assetCondition()));
+        QCOMPARE(codes(grid), expected);
+    }
+
     // 查询 returns the condition through the entry function; 取消 nothing.
     void entryFunction() {
         TestDb t;

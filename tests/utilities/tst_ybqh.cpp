@@ -231,7 +231,7 @@ class TestYbqh : public QObject {
     }
 
     // A new data folder's list holds the provinces and cities with their
-    // area codes, and no postcodes.
+    // area codes under their current names, and no postcodes.
     void newFolderListsAreaCodes() {
         TestDb t;
         Tfrmybqhinfo form;
@@ -248,6 +248,18 @@ class TestYbqh : public QObject {
         QCOMPARE(shownCities(form), QStringList{"北京市"});
         QCOMPARE(grid->value(0, QStringLiteral("province")).toString(), QStringLiteral("北京市"));
         QCOMPARE(grid->value(0, QStringLiteral("tel_id")).toString(), QStringLiteral("010"));
+        // A renamed city under its name of today, with the area code it kept.
+        search(form, 1, QStringLiteral("襄阳"));
+        QCOMPARE(shownCities(form), QStringList{"襄阳市"});
+        QCOMPARE(grid->value(0, QStringLiteral("province")).toString(), QStringLiteral("湖北省"));
+        QCOMPARE(grid->value(0, QStringLiteral("tel_id")).toString(), QStringLiteral("0710"));
+        // No name of a city renamed, merged or abolished.
+        for (const char* former : {"襄樊市", "巢湖市", "莱芜市", "毕节地区", "铜仁地区", "日喀则地区",
+                                   "吐鲁番地区", "哈密地区", "山南地区", "林芝地区", "昌都地区", "那曲地区",
+                                   "海东地区"})
+            QVERIFY2(!Sql::exists(t.db(), QStringLiteral("SELECT 1 FROM ybqh WHERE city=?"),
+                                  {QString::fromUtf8(former)}),
+                     former);
         QVERIFY(t.messages().messages.isEmpty());
         // Every row passes the dialog's own rules, and no pair comes twice.
         QSqlQuery q =
