@@ -5,12 +5,12 @@
 #include "sqlext.h"
 
 #include <QDir>
-#include <QFile>
 #include <QEventLoop>
+#include <QFile>
 #include <QHash>
-#include <QTemporaryDir>
 #include <QScopeGuard>
 #include <QSqlError>
+#include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
 
@@ -104,7 +104,8 @@ void attachOwnFile(QSqlDatabase db, const QString& schema) {
         path = files.value(schema);
         if (path.isEmpty()) {
             if (!own.dir) {
-                own.dir = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/kvgdzc-XXXXXX"));
+                own.dir =
+                    std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/kvgdzc-XXXXXX"));
                 if (!own.dir->isValid()) {
                     const QString error = own.dir->errorString();
                     own.dir.reset();
@@ -112,7 +113,8 @@ void attachOwnFile(QSqlDatabase db, const QString& schema) {
                 }
             }
             int n = 0;
-            for (const auto& other : std::as_const(own.byDatabase)) n += int(other.size());
+            for (const auto& other : std::as_const(own.byDatabase))
+                n += int(other.size());
             path = own.dir->filePath(QStringLiteral("%1-%2.db").arg(schema).arg(n));
             createOwnFile(path);
             files.insert(schema, path);
@@ -203,10 +205,10 @@ Connection::Connection(const QString& path, const QString& options) : m_name(new
     db.setDatabaseName(path);
     db.setConnectOptions(options);
     if (!db.open()) {
-        const QString error = db.lastError().text();
+        const DbError error(db.lastError());
         db = QSqlDatabase();
         QSqlDatabase::removeDatabase(m_name);
-        throw DbError(error);
+        throw error;
     }
     try {
         TDM::configureConnection(db);

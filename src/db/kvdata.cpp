@@ -94,7 +94,7 @@ bool TDM::ReopenMain(QString* errorMessage) {
     QSqlDatabase db = ADOC1();
     if (db.isOpen()) db.close();
     if (!db.open()) {
-        if (errorMessage) *errorMessage = db.lastError().text();
+        if (errorMessage) *errorMessage = DbError(db.lastError()).message();
         return false;
     }
     try {
@@ -127,7 +127,7 @@ void TDM::ConnectTempDb() {
     QSqlDatabase db = ADOC2();
     if (db.isOpen()) return;
     db.setDatabaseName(scratchPath());
-    if (!db.open()) throw DbError(db.lastError().text());
+    if (!db.open()) throw DbError(db.lastError());
     try {
         configureConnection(db);
         Schema::upgradeScratch(db);
@@ -150,11 +150,13 @@ bool TDM::inTransaction() const {
 bool TDM::transaction(const std::function<void()>& body, QString* errorMessage) {
     QSqlDatabase db = ADOC1();
     try {
-        if (!db.isOpen() && !db.open()) throw DbError(db.lastError().text());
         if (inTransaction()) db.rollback();
-        if (!db.transaction()) throw DbError(db.lastError().text());
+        // Run as statements (which also open a closed connection with the
+        // program's additions), so that a failure keeps SQLite's code (a
+        // full disk, a file gone) for its message.
+        Sql::exec(db, QStringLiteral("BEGIN"));
         body();
-        if (!db.commit()) throw DbError(db.lastError().text());
+        Sql::exec(db, QStringLiteral("COMMIT"));
         return true;
     } catch (const DbError& e) {
         if (inTransaction()) db.rollback();

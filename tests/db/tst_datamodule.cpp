@@ -7,9 +7,37 @@
 #include "db/sql.h"
 #include "fixture.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QTemporaryDir>
+
+#include <sqlite3.h>
+#include <unistd.h>
+
+namespace {
+// Every connection opened while it is installed keeps its main database to
+// the pages it has (PRAGMA max_page_count cannot go below the file's size):
+// a write that needs one more page fails as on a full disk (SQLITE_FULL).
+int keepToItsSize(sqlite3* db, char**, const sqlite3_api_routines*) {
+    sqlite3_exec(db, "PRAGMA max_page_count=1", nullptr, nullptr, nullptr);
+    return SQLITE_OK;
+}
+using Entry = void (*)();
+Entry keepToItsSizeEntry() {
+    return reinterpret_cast<Entry>(keepToItsSize);
+}
+
+void setOpenOptions(QSqlDatabase db, bool readOnly) {
+    db.setConnectOptions(readOnly ? QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000;QSQLITE_OPEN_READONLY")
+                                  : QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+}
+
+qint64 logRows(QSqlDatabase db) {
+    return Sql::count(db, QStringLiteral("SELECT count(*) FROM rizhi"));
+}
+} // namespace
 
 class TestDataModule : public QObject {
     Q_OBJECT
@@ -68,6 +96,61 @@ class TestDataModule : public QObject {
         TDM dm(tmp.path());
         QVERIFY(!dm.DataModuleCreate(&error));
         QVERIFY(!error.isEmpty());
+    }
+
+    // A write that fails during work says why in the system's words, with
+    // SQLite's text only as a detail, and writes nothing: a full disk (the
+    // file kept to its size), a file that can only be read when the
+    // connection opens it again, a data folder moved away meanwhile.
+    void failedWriteSaysWhyAndWritesNothing_data() {
+        QTest::addColumn<QString>("cause");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("disk full") << "full" << QStringLiteral("磁盘空间不足，数据未能保存。");
+        QTest::newRow("file read-only")
+            << "read-only" << QStringLiteral("数据库文件只能读取、不能写入，数据未能保存。");
+        QTest::newRow("folder moved")
+            << "moved"
+            << QStringLiteral("数据库文件已被移动或删除（数据文件夹可能已被移走），数据未能保存。");
+    }
+    void failedWriteSaysWhyAndWritesNothing() {
+        QFETCH(QString, cause);
+        QFETCH(QString, reason);
+        TestDb t;
+        const qint64 before = logRows(t.db());
+        const QString dir = t.dm().dataDir();
+        const QString moved = dir + QStringLiteral("-moved");
+        if (cause == QLatin1String("full")) {
+            sqlite3_auto_extension(keepToItsSizeEntry());
+            QVERIFY(t.dm().ReopenMain());
+        } else if (cause == QLatin1String("read-only")) {
+            setOpenOptions(t.db(), true);
+            t.dm().CloseMain();
+        } else {
+            QVERIFY(QDir().rename(dir, moved));
+        }
+        const auto giveBack = [&] {
+            sqlite3_cancel_auto_extension(keepToItsSizeEntry());
+            setOpenOptions(t.db(), false);
+            if (QFileInfo::exists(moved)) QDir().rename(moved, dir);
+            return t.dm().ReopenMain();
+        };
+        auto undo = qScopeGuard(giveBack);
+        // Enough rows to need more room than the file has.
+        QVERIFY(!RunTransaction([&] {
+            for (int i = 0; i < 2000; ++i)
+                Sql::exec(t.db(),
+                          QStringLiteral("INSERT INTO rizhi(login_name, in_time, bz) VALUES(?, ?, ?)"),
+                          {QStringLiteral("系统管理员"), QStringLiteral("2026-12-13 08:30:00"),
+                           QString(40, QLatin1Char('k'))});
+        }));
+        const QString text = t.messages().lastText();
+        QVERIFY2(text.startsWith(reason + QStringLiteral("\n\n详细信息：")), qPrintable(text));
+        QVERIFY2(text.size() > reason.size() + 8, qPrintable(text));
+        QCOMPARE(t.messages().last().icon, MsgIcon::Error);
+        QVERIFY(!t.dm().inTransaction());
+        undo.dismiss();
+        QVERIFY(giveBack());
+        QCOMPARE(logRows(t.db()), before);
     }
 
     void failedWriterLeavesNothing() {
