@@ -17,6 +17,10 @@ inline constexpr const char* BuildMarker = ".kvgdzc.new";
 
 QString lockPath(const QString& dir);
 
+// The reason of a failed file operation (an errno value) in the system's
+// words: "没有写入权限", "所在的文件系统是只读的", ... .
+QString systemReason(int error);
+
 // The path with every symbolic link resolved. A path that does not exist
 // yet keeps its missing tail below the deepest existing folder, resolved.
 QString canonicalPath(const QString& path);

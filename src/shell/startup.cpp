@@ -20,10 +20,11 @@
 #include <QLockFile>
 #include <QStandardPaths>
 #include <QSysInfo>
-#include <QTemporaryFile>
 #include <QThread>
 #include <QTranslator>
 
+#include <cerrno>
+#include <cstdlib>
 #include <unistd.h>
 
 namespace {
@@ -202,13 +203,17 @@ bool SingleInstance::CheckSingleInstance() {
     } else {
         // Not another program: say what stands in the way, as the system
         // reports it for a file made there.
-        QTemporaryFile probe(QDir(m_key).filePath(QStringLiteral(".kvgdzc.probe-XXXXXX")));
-        if (!probe.open())
-            why = probe.errorString();
-        else if (m_lock->error() == QLockFile::PermissionError)
-            why = QStringLiteral("没有写入权限");
-        else
-            why = QStringLiteral("无法写入锁文件（磁盘可能已满）");
+        QByteArray probe = QFile::encodeName(QDir(m_key).filePath(QStringLiteral(".kvgdzc.probe-XXXXXX")));
+        const int fd = ::mkstemp(probe.data());
+        if (fd < 0) {
+            why = DataFolder::systemReason(errno);
+        } else {
+            ::close(fd);
+            ::unlink(probe.constData());
+            why = m_lock->error() == QLockFile::PermissionError
+                      ? QStringLiteral("没有写入权限")
+                      : QStringLiteral("无法写入锁文件（磁盘可能已满）");
+        }
     }
     delete m_lock;
     m_lock = nullptr;

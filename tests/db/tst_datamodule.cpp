@@ -98,6 +98,46 @@ class TestDataModule : public QObject {
         QVERIFY(!error.isEmpty());
     }
 
+    // A file SQLite can open only for reading (opened read-only here, since
+    // root writes any file; the file's own mode where the user is not root)
+    // is refused at once with the file named, both connections closed:
+    // nothing is set up on data that cannot be saved.
+    void unwritableFileIsRefusedAtOpening_data() {
+        QTest::addColumn<bool>("scratch");
+        QTest::addColumn<bool>("byMode");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("main opened read-only") << false << false << QStringLiteral("只能以只读方式打开");
+        QTest::newRow("scratch opened read-only") << true << false << QStringLiteral("只能以只读方式打开");
+        QTest::newRow("main file read-only") << false << true << QStringLiteral("没有写入权限");
+        QTest::newRow("scratch file read-only") << true << true << QStringLiteral("没有写入权限");
+    }
+    void unwritableFileIsRefusedAtOpening() {
+        QFETCH(bool, scratch);
+        QFETCH(bool, byMode);
+        QFETCH(QString, reason);
+        if (byMode && ::geteuid() == 0) QSKIP("root writes into read-only files");
+        QTemporaryDir tmp;
+        QString error;
+        QVERIFY(TDM::createDataFolder(tmp.path(), &error));
+        TDM dm(tmp.path());
+        const QString file = scratch ? dm.scratchPath() : dm.mainPath();
+        if (byMode)
+            QFile::setPermissions(file, QFile::ReadOwner);
+        else
+            setOpenOptions(scratch ? dm.ADOC2() : dm.ADOC1(), true);
+        QVERIFY(!dm.DataModuleCreate(&error));
+        QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
+        QCOMPARE(error, QStringLiteral("无法写入%1“%2”：%3。")
+                            .arg(scratch ? QStringLiteral("临时数据库文件") : QStringLiteral("数据库文件"),
+                                 QDir::toNativeSeparators(file), reason));
+        QVERIFY(!dm.ADOC1().isOpen());
+        QVERIFY(!dm.ADOC2().isOpen());
+        // Given back, the same file opens.
+        setOpenOptions(dm.ADOC1(), false);
+        setOpenOptions(dm.ADOC2(), false);
+        QVERIFY2(dm.DataModuleCreate(&error), qPrintable(error));
+    }
+
     // A write that fails during work says why in the system's words, with
     // SQLite's text only as a detail, and writes nothing: a full disk (the
     // file kept to its size), a file that can only be read when the
@@ -151,6 +191,35 @@ class TestDataModule : public QObject {
         undo.dismiss();
         QVERIFY(giveBack());
         QCOMPARE(logRows(t.db()), before);
+    }
+
+    // A file written by an earlier program is upgraded when it opens; an
+    // upgrade that cannot be written names the file and the reason.
+    void failedUpgradeNamesTheFile() {
+        QTemporaryDir tmp;
+        QString error;
+        QVERIFY(TDM::createDataFolder(tmp.path(), &error));
+        {
+            TDM old(tmp.path());
+            QVERIFY(old.DataModuleCreate(&error));
+            // An index a later program added, and the room it took.
+            Sql::exec(old.ADOC1(), QStringLiteral("DROP INDEX ix_zcinfo_sort_zcmc"));
+            Sql::exec(old.ADOC1(), QStringLiteral("VACUUM"));
+        }
+        TDM dm(tmp.path());
+        sqlite3_auto_extension(keepToItsSizeEntry());
+        const bool opened = dm.DataModuleCreate(&error);
+        sqlite3_cancel_auto_extension(keepToItsSizeEntry());
+        QVERIFY(!opened);
+        const QString start =
+            QStringLiteral("数据库文件“%1”无法升级到本程序的版本：\n磁盘空间不足，数据未能保存。")
+                .arg(QDir::toNativeSeparators(dm.mainPath()));
+        QVERIFY2(error.startsWith(start), qPrintable(error));
+        QVERIFY(!dm.ADOC1().isOpen());
+        // With room, the next start upgrades it.
+        QVERIFY2(dm.DataModuleCreate(&error), qPrintable(error));
+        QVERIFY(Sql::exists(dm.ADOC1(),
+                            QStringLiteral("SELECT 1 FROM sqlite_master WHERE name='ix_zcinfo_sort_zcmc'")));
     }
 
     void failedWriterLeavesNothing() {

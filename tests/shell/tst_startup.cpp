@@ -196,7 +196,7 @@ class TestStartup : public QObject {
         QTest::newRow("lock of another computer") << "remote"
                                                   << "它正由计算机“far-away-host”上的程序使用";
         QTest::newRow("read-only folder") << "read-only"
-                                          << "Permission denied";
+                                          << "没有写入权限";
     }
     void lockThatCannotBeTakenSaysWhy() {
         QFETCH(QString, obstacle);
