@@ -97,6 +97,25 @@ QString lockPath(const QString& dir) {
     return QDir(dir).filePath(QString::fromLatin1(LockFile));
 }
 
+QString partialCopyPath(const QString& target) {
+    const QFileInfo fi(target);
+    return fi.absoluteDir().filePath(QStringLiteral(".%1.part").arg(fi.fileName()));
+}
+
+void removeLeftovers(const QString& dir) {
+    static const char* const journals[] = {"", "-journal", "-wal", "-shm"};
+    const QDir top(dir);
+    for (const char* journal : journals)
+        QFile::remove(top.filePath(QLatin1String(RestoreCopy) + QLatin1String(journal)));
+    // The partial copies of the backups' kvgdzc….bak files (partialCopyPath).
+    QStringList partial;
+    for (const char* journal : journals)
+        partial << QStringLiteral(".kvgdzc*.part") + QLatin1String(journal);
+    const QDir backups(top.filePath(QStringLiteral("backup")));
+    for (const QString& file : backups.entryList(partial, QDir::Files | QDir::Hidden | QDir::System))
+        QFile::remove(backups.filePath(file));
+}
+
 QString systemReason(int error) {
     switch (error) {
     case EACCES:

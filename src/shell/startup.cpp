@@ -4,6 +4,7 @@
 #include "core/fonts.h"
 #include "core/icons.h"
 #include "core/msg.h"
+#include "db/background.h"
 #include "db/datafolder.h"
 #include "db/kvdata.h"
 #include "shell/main.h"
@@ -119,6 +120,11 @@ int run(int& argc, char** argv) {
         Msg::error(error);
         return 1;
     }
+    // What killed programs left: the copies of an interrupted restore or
+    // backup here (this program now holds the folder), and the folders of
+    // their own files in the temporary folder.
+    DataFolder::removeLeftovers(dataDir);
+    Background::removeAbandonedOwnFolders();
     TDM dm(dataDir);
     DM = &dm;
     if (!dm.DataModuleCreate(&error)) {
