@@ -38,7 +38,7 @@ bool copyDatabaseTo(const QString& path, QString* error) {
             *error = QStringLiteral("无法创建文件夹“%1”。").arg(QDir::toNativeSeparators(dir.absolutePath()));
         return false;
     }
-    const QString temp = dir.filePath(QStringLiteral(".%1.part").arg(target.fileName()));
+    const QString temp = DataFolder::partialCopyPath(target.absoluteFilePath());
     QFile::remove(temp);
     try {
         vacuumInto(DM->ADOC1(), temp);

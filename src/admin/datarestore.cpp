@@ -105,7 +105,7 @@ QString checkDatabase(const QString& file) {
 }
 
 QString restoreCopyPath() {
-    return QDir(DM->dataDir()).filePath(QStringLiteral(".kvgdzc.db.restore"));
+    return QDir(DM->dataDir()).filePath(QString::fromLatin1(DataFolder::RestoreCopy));
 }
 
 bool prepareCopy(const QString& chosen, QString* reason) {

@@ -26,7 +26,7 @@ void ItemImportRules::prepare(QSqlDatabase db) {
     if (!m_insert.prepare(
             QStringLiteral("insert into dzyhp (wpbh, wpmc, pyjm, wpfl, txm, ggxh, dw, cd, ysdj, "
                            "kcsx, kcxx, bz) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")))
-        throw DbError(m_insert.lastError().text());
+        throw DbError(m_insert.lastError());
 }
 
 // A code is taken by an item in the table or by an earlier row of the
@@ -76,5 +76,5 @@ void ItemImportRules::write(QSqlDatabase db, const ImportRow& row) {
                               row.text(QStringLiteral("备注"))};
     for (int i = 0; i < values.size(); ++i)
         m_insert.bindValue(i, values[i]);
-    if (!m_insert.exec()) throw DbError(m_insert.lastError().text());
+    if (!m_insert.exec()) throw DbError(m_insert.lastError());
 }

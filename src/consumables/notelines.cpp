@@ -190,7 +190,7 @@ int moveBasket(LineKind kind, const PendingKey& key) {
             if (!insert.prepare(QStringLiteral("insert into %1 (%2, %3, %4) values (%5)")
                                     .arg(Sql::ident(t.lines), Sql::ident(t.numberColumn), columns.join(u", "),
                                          Sql::ident(t.keyColumn), marks.join(u", "))))
-                throw DbError(insert.lastError().text());
+                throw DbError(insert.lastError());
             QSqlQuery q =
                 Sql::exec(source, QStringLiteral("select rowid as lineid, %1 from %2 order by rowid")
                                       .arg(columns.join(u", "), Sql::ident(t.basket)));
@@ -199,7 +199,7 @@ int moveBasket(LineKind kind, const PendingKey& key) {
                 for (int i = 0; i < columns.size(); ++i)
                     insert.addBindValue(Sql::stored(q.value(i + 1)));
                 insert.addBindValue(key.key());
-                if (!insert.exec()) throw DbError(insert.lastError().text());
+                if (!insert.exec()) throw DbError(insert.lastError());
                 lastRow = q.value(0).toLongLong();
                 ++moved;
             }

@@ -167,7 +167,7 @@ void SupplierImportRules::prepare(QSqlDatabase db) {
     if (!m_insert.prepare(
             QStringLiteral("insert into gyszl (bh, mc, pyjm, lxr, lxdh, sj, cz, lxdz, yhzh, bz) "
                            "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")))
-        throw DbError(m_insert.lastError().text());
+        throw DbError(m_insert.lastError());
 }
 
 // A code is taken by a supplier in the table or by an earlier row of the
@@ -201,5 +201,5 @@ void SupplierImportRules::write(QSqlDatabase db, const ImportRow& row) {
                               row.text(QStringLiteral("备注"))};
     for (int i = 0; i < values.size(); ++i)
         m_insert.bindValue(i, Sql::stored(values[i]));
-    if (!m_insert.exec()) throw DbError(m_insert.lastError().text());
+    if (!m_insert.exec()) throw DbError(m_insert.lastError());
 }

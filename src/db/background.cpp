@@ -1,20 +1,28 @@
 #include "background.h"
 
+#include "datafolder.h"
 #include "kvdata.h"
 #include "sql.h"
 #include "sqlext.h"
 
 #include <QDir>
-#include <QFile>
 #include <QEventLoop>
+#include <QFile>
+#include <QFileInfo>
 #include <QHash>
-#include <QTemporaryDir>
 #include <QScopeGuard>
 #include <QSqlError>
 #include <QThread>
 #include <QTimer>
 
 #include <sqlite3.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace Background {
 
@@ -53,7 +61,7 @@ namespace {
 // name → the own file's path. Guarded: connections beside open on any thread.
 struct OwnFiles {
     std::mutex lock;
-    std::unique_ptr<QTemporaryDir> dir;
+    std::unique_ptr<OwnFolder> dir;
     QHash<QString, QHash<QString, QString>> byDatabase;
 };
 OwnFiles& ownFiles() {
@@ -103,22 +111,79 @@ void attachOwnFile(QSqlDatabase db, const QString& schema) {
         QHash<QString, QString>& files = own.byDatabase[db.databaseName()];
         path = files.value(schema);
         if (path.isEmpty()) {
-            if (!own.dir) {
-                own.dir = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/kvgdzc-XXXXXX"));
-                if (!own.dir->isValid()) {
-                    const QString error = own.dir->errorString();
-                    own.dir.reset();
-                    throw DbError(error);
-                }
-            }
+            if (!own.dir) own.dir = std::make_unique<OwnFolder>();
             int n = 0;
-            for (const auto& other : std::as_const(own.byDatabase)) n += int(other.size());
-            path = own.dir->filePath(QStringLiteral("%1-%2.db").arg(schema).arg(n));
+            for (const auto& other : std::as_const(own.byDatabase))
+                n += int(other.size());
+            path = QDir(own.dir->path()).filePath(QStringLiteral("%1-%2.db").arg(schema).arg(n));
             createOwnFile(path);
             files.insert(schema, path);
         }
     }
     attachFile(db, schema, path);
+}
+
+namespace {
+// Names of the folders OwnFolder makes: the prefix and six characters.
+constexpr char OwnFolderPrefix[] = "kvgdzc-";
+
+// A descriptor of the folder itself (never through a link), or -1.
+int openFolder(const QString& path) {
+    return ::open(QFile::encodeName(path).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+}
+
+// Whether the folder held open is still the one at `path`.
+bool stillAt(int fd, const QString& path) {
+    struct stat held {
+    }, named{};
+    return ::fstat(fd, &held) == 0 && ::lstat(QFile::encodeName(path).constData(), &named) == 0 &&
+           held.st_dev == named.st_dev && held.st_ino == named.st_ino;
+}
+} // namespace
+
+OwnFolder::OwnFolder() {
+    // A start removing abandoned folders locks each one first: a folder made
+    // here just before its lock is taken may go that way, and another is made.
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        QByteArray name = QFile::encodeName(QDir::tempPath() + QLatin1Char('/') +
+                                            QLatin1String(OwnFolderPrefix) + QStringLiteral("XXXXXX"));
+        if (!::mkdtemp(name.data()))
+            throw DbError(
+                QStringLiteral("无法在临时文件夹“%1”中创建文件夹：%2。")
+                    .arg(QDir::toNativeSeparators(QDir::tempPath()), DataFolder::systemReason(errno)));
+        const QString path = QFile::decodeName(name);
+        const int fd = openFolder(path);
+        if (fd >= 0 && ::flock(fd, LOCK_EX) == 0 && stillAt(fd, path)) {
+            m_path = path;
+            m_lock = fd;
+            return;
+        }
+        if (fd >= 0) ::close(fd);
+    }
+    throw DbError(
+        QStringLiteral("无法在临时文件夹“%1”中创建文件夹。").arg(QDir::toNativeSeparators(QDir::tempPath())));
+}
+
+OwnFolder::~OwnFolder() {
+    QDir(m_path).removeRecursively();
+    ::close(m_lock);
+}
+
+void removeAbandonedOwnFolders() {
+    const QDir temp(QDir::tempPath());
+    const QFileInfoList folders =
+        temp.entryInfoList({QLatin1String(OwnFolderPrefix) + QStringLiteral("??????")},
+                           QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks);
+    for (const QFileInfo& folder : folders) {
+        // Another user's folders are theirs, even to root.
+        if (folder.ownerId() != ::geteuid()) continue;
+        const int fd = openFolder(folder.filePath());
+        if (fd < 0) continue;
+        // A running process holds the lock of its folder.
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && stillAt(fd, folder.filePath()))
+            QDir(folder.filePath()).removeRecursively();
+        ::close(fd);
+    }
 }
 
 bool immediateTransaction(QSqlDatabase db, const std::function<void()>& body, QString* error) {
@@ -203,10 +268,10 @@ Connection::Connection(const QString& path, const QString& options) : m_name(new
     db.setDatabaseName(path);
     db.setConnectOptions(options);
     if (!db.open()) {
-        const QString error = db.lastError().text();
+        const DbError error(db.lastError());
         db = QSqlDatabase();
         QSqlDatabase::removeDatabase(m_name);
-        throw DbError(error);
+        throw error;
     }
     try {
         TDM::configureConnection(db);

@@ -32,9 +32,33 @@ bool canWorkBeside(const QSqlDatabase& db);
 // then on to every connection opened beside to the same file as `db`. Lists
 // that would otherwise need a temporary table keep their rows there: a
 // thread beside can read and write them, and a second copy of the program
-// has files of its own. The files go when the program ends. Throws DbError
+// has files of its own. The files go when the program ends (they are in an
+// OwnFolder; the next start removes them after a kill). Throws DbError
 // (also when `db` is inside a transaction, where SQLite refuses ATTACH).
 void attachOwnFile(QSqlDatabase db, const QString& schema);
+
+// The folder of this process's own files in the temporary folder
+// (kvgdzc-XXXXXX, private to the user), locked (flock) while the object
+// lives and removed when it goes. The system drops the lock when the process
+// ends, however it ends, so a folder nobody holds was left by a program that
+// was killed.
+class OwnFolder {
+  public:
+    // Throws DbError when no folder can be made there.
+    OwnFolder();
+    ~OwnFolder();
+    OwnFolder(const OwnFolder&) = delete;
+    OwnFolder& operator=(const OwnFolder&) = delete;
+    QString path() const { return m_path; }
+
+  private:
+    QString m_path;
+    int m_lock = -1;
+};
+
+// Removes this user's folders of that kind that no running process holds
+// (a start does it); those in use by a running program stay.
+void removeAbandonedOwnFolders();
 
 // Runs `body` in a "BEGIN IMMEDIATE" transaction on `db` (a connection of
 // a thread of its own: the write lock is taken at once, not at the first

@@ -37,10 +37,6 @@ QString native(const QString& path) {
     return QDir::toNativeSeparators(path);
 }
 
-QString systemReason(int error) {
-    return QString::fromLocal8Bit(std::strerror(error));
-}
-
 bool fail(QString* error, const QString& message) {
     if (error) *error = message;
     return false;
@@ -99,6 +95,47 @@ bool isOwnEntry(const QString& name) {
 
 QString lockPath(const QString& dir) {
     return QDir(dir).filePath(QString::fromLatin1(LockFile));
+}
+
+QString partialCopyPath(const QString& target) {
+    const QFileInfo fi(target);
+    return fi.absoluteDir().filePath(QStringLiteral(".%1.part").arg(fi.fileName()));
+}
+
+void removeLeftovers(const QString& dir) {
+    static const char* const journals[] = {"", "-journal", "-wal", "-shm"};
+    const QDir top(dir);
+    for (const char* journal : journals)
+        QFile::remove(top.filePath(QLatin1String(RestoreCopy) + QLatin1String(journal)));
+    // The partial copies of the backups' kvgdzc….bak files (partialCopyPath).
+    QStringList partial;
+    for (const char* journal : journals)
+        partial << QStringLiteral(".kvgdzc*.part") + QLatin1String(journal);
+    const QDir backups(top.filePath(QStringLiteral("backup")));
+    for (const QString& file : backups.entryList(partial, QDir::Files | QDir::Hidden | QDir::System))
+        QFile::remove(backups.filePath(file));
+}
+
+QString systemReason(int error) {
+    switch (error) {
+    case EACCES:
+    case EPERM:
+        return QStringLiteral("没有写入权限");
+    case EROFS:
+        return QStringLiteral("所在的文件系统是只读的");
+    case ENOSPC:
+        return QStringLiteral("磁盘空间不足");
+    case EDQUOT:
+        return QStringLiteral("磁盘配额已用完");
+    case ENOENT:
+        return QStringLiteral("文件或文件夹不存在");
+    case ENOTDIR:
+        return QStringLiteral("路径中有一项不是文件夹");
+    case EIO:
+        return QStringLiteral("读写磁盘时出错");
+    default:
+        return QStringLiteral("系统错误：%1").arg(QString::fromLocal8Bit(std::strerror(error)));
+    }
 }
 
 QString canonicalPath(const QString& path) {

@@ -17,6 +17,21 @@ inline constexpr const char* BuildMarker = ".kvgdzc.new";
 
 QString lockPath(const QString& dir);
 
+// The checked copy a restore puts in place of the main database, beside it.
+inline constexpr const char* RestoreCopy = ".kvgdzc.db.restore";
+// The name a copy of the database is written under until it is complete and
+// renamed to `target` (a backup, the safety copy before a restore): the
+// hidden ".<name>.part" beside it.
+QString partialCopyPath(const QString& target);
+// Removes what an interrupted restore or backup left in the data folder:
+// the restore's copy and partial copies in backup/, each with its journal.
+// The caller holds the folder's lock, so no program is writing them.
+void removeLeftovers(const QString& dir);
+
+// The reason of a failed file operation (an errno value) in the system's
+// words: "没有写入权限", "所在的文件系统是只读的", ... .
+QString systemReason(int error);
+
 // The path with every symbolic link resolved. A path that does not exist
 // yet keeps its missing tail below the deepest existing folder, resolved.
 QString canonicalPath(const QString& path);

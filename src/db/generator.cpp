@@ -95,7 +95,7 @@ void fillItems(QSqlDatabase db, int items, std::mt19937& rng) {
         q.addBindValue(range(0, 30));
         q.addBindValue(price.mulDiv(range(80, 100), 100).toDb());
         q.addBindValue(QString());
-        if (!q.exec()) throw DbError(q.lastError().text());
+        if (!q.exec()) throw DbError(q.lastError());
     }
 }
 
@@ -129,7 +129,7 @@ void fillInboundNotes(QSqlDatabase db, int notes, int lines, int items, std::mt1
             l.addBindValue(price.toDb());
             l.addBindValue(quantity);
             l.addBindValue(amount.toDb());
-            if (!l.exec()) throw DbError(l.lastError().text());
+            if (!l.exec()) throw DbError(l.lastError());
         }
         const bool credit = n % 2 == 1;
         const Money paid = credit ? total.mulDiv(range(0, 100), 100) : total;
@@ -139,7 +139,7 @@ void fillInboundNotes(QSqlDatabase db, int notes, int lines, int items, std::mt1
         h.addBindValue(total.toDb());
         h.addBindValue(paid.toDb());
         h.addBindValue((total - paid).toDb());
-        if (!h.exec()) throw DbError(h.lastError().text());
+        if (!h.exec()) throw DbError(h.lastError());
     }
 }
 
@@ -205,7 +205,7 @@ bool fill(const QString& dataDir, const Options& o, QString* error) {
                 s.addBindValue(QStringLiteral("1%1").arg(range(300000000, 899999999)) +
                                QString::number(range(10, 99)));
                 s.addBindValue(Clock::dateText(QDate(2005, 1, 1).addDays(range(0, 7000))));
-                if (!s.exec()) throw DbError(s.lastError().text());
+                if (!s.exec()) throw DbError(s.lastError());
                 staff << name;
             }
             // Categories: top-level words, then numbered sub-categories.
@@ -286,7 +286,7 @@ bool fill(const QString& dataDir, const Options& o, QString* error) {
                 a.addBindValue(Clock::dateText(bought));
                 a.addBindValue(QStringLiteral("系统管理员"));
                 a.addBindValue(QStringLiteral(""));
-                if (!a.exec()) throw DbError(a.lastError().text());
+                if (!a.exec()) throw DbError(a.lastError());
             };
             // Disposed assets first: registered before the generated ones
             // and disposed of since, so their codes come first and the
@@ -312,7 +312,7 @@ bool fill(const QString& dataDir, const Options& o, QString* error) {
                     record.addBindValue(staff.isEmpty() ? QString() : pick(staff));
                     record.addBindValue(staff.isEmpty() ? QString() : pick(staff));
                     record.addBindValue(QString());
-                    if (!record.exec()) throw DbError(record.lastError().text());
+                    if (!record.exec()) throw DbError(record.lastError());
                 }
                 const qint64 last = firstId + o.disposed - 1;
                 if (Sql::affected(
@@ -349,7 +349,7 @@ bool fill(const QString& dataDir, const Options& o, QString* error) {
                 d.addBindValue(staff.isEmpty() ? QString() : pick(staff));
                 d.addBindValue(QString());
                 d.addBindValue(QString());
-                if (!d.exec()) throw DbError(d.lastError().text());
+                if (!d.exec()) throw DbError(d.lastError());
             }
             if (o.items > 0) fillItems(db, o.items, rng);
             if (o.items > 0 && o.inboundNotes > 0)

@@ -13,6 +13,9 @@
 
 #include <sqlite3.h>
 
+#include <cerrno>
+#include <unistd.h>
+
 TDM* DM = nullptr;
 
 namespace {
@@ -23,6 +26,47 @@ QSqlDatabase openSqlite(const QString& name, const QString& path) {
     db.setDatabaseName(path);
     db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
     return db;
+}
+
+// Why the database file a connection has just opened cannot be written, or
+// nothing when it can. SQLite opens a file it may not write (another owner,
+// a read-only file system, an opening for reading only) for reading without
+// a word, and only the first write would fail.
+QString unwritable(const QSqlDatabase& db, const QString& what) {
+    sqlite3* h = SqlExt::handleOf(db);
+    if (!h || sqlite3_db_readonly(h, "main") != 1) return {};
+    const QString path = db.databaseName();
+    const QString reason = ::access(QFile::encodeName(path).constData(), W_OK) != 0
+                               ? DataFolder::systemReason(errno)
+                               : QStringLiteral("只能以只读方式打开");
+    return QStringLiteral("无法写入%1“%2”：%3。").arg(what, QDir::toNativeSeparators(path), reason);
+}
+
+// Opens one of the two connections and readies its file: a file that cannot
+// be written is refused before anything runs on it, then the settings, then
+// the upgrade of a file an earlier program wrote. Empty on success, else
+// what went wrong, naming the file.
+QString openDatabase(QSqlDatabase db, bool main) {
+    if (!db.open()) return DbError(db.lastError()).message();
+    const QString what = main ? QStringLiteral("数据库文件") : QStringLiteral("临时数据库文件");
+    if (QString why = unwritable(db, what); !why.isEmpty()) return why;
+    try {
+        // A file that is not a database of ours fails here with the driver's message.
+        if (main) Sql::scalar(db, QStringLiteral("SELECT count(*) FROM baseset"));
+        TDM::configureConnection(db);
+    } catch (const DbError& e) {
+        return e.message();
+    }
+    try {
+        if (main)
+            Schema::upgradeMain(db);
+        else
+            Schema::upgradeScratch(db);
+    } catch (const DbError& e) {
+        return QStringLiteral("%1“%2”无法升级到本程序的版本：\n%3")
+            .arg(what, QDir::toNativeSeparators(db.databaseName()), e.message());
+    }
+    return {};
 }
 } // namespace
 
@@ -87,24 +131,26 @@ bool TDM::DataModuleCreate(QString* errorMessage) {
             *errorMessage = QStringLiteral("没有找到数据库文件“kvgdzc.db”，重新安装软件可能会解决问题。");
         return false;
     }
-    return ReopenMain(errorMessage);
+    if (!ReopenMain(errorMessage)) return false;
+    // The scratch file is opened once now, so that one that cannot be
+    // written or upgraded ends the start rather than the first basket.
+    try {
+        ConnectTempDb();
+    } catch (const DbError& e) {
+        CloseMain();
+        if (errorMessage) *errorMessage = e.message();
+        return false;
+    }
+    DisconnectTempDb();
+    return true;
 }
 
 bool TDM::ReopenMain(QString* errorMessage) {
     QSqlDatabase db = ADOC1();
     if (db.isOpen()) db.close();
-    if (!db.open()) {
-        if (errorMessage) *errorMessage = db.lastError().text();
-        return false;
-    }
-    try {
-        // A file that is not a database of ours fails here with the driver's message.
-        Sql::scalar(db, QStringLiteral("SELECT count(*) FROM baseset"));
-        configureConnection(db);
-        Schema::upgradeMain(db);
-    } catch (const DbError& e) {
+    if (const QString error = openDatabase(db, true); !error.isEmpty()) {
         db.close();
-        if (errorMessage) *errorMessage = e.message();
+        if (errorMessage) *errorMessage = error;
         return false;
     }
     emit mainReopened();
@@ -127,13 +173,9 @@ void TDM::ConnectTempDb() {
     QSqlDatabase db = ADOC2();
     if (db.isOpen()) return;
     db.setDatabaseName(scratchPath());
-    if (!db.open()) throw DbError(db.lastError().text());
-    try {
-        configureConnection(db);
-        Schema::upgradeScratch(db);
-    } catch (const DbError&) {
+    if (const QString error = openDatabase(db, false); !error.isEmpty()) {
         db.close();
-        throw;
+        throw DbError(error);
     }
 }
 
@@ -150,11 +192,13 @@ bool TDM::inTransaction() const {
 bool TDM::transaction(const std::function<void()>& body, QString* errorMessage) {
     QSqlDatabase db = ADOC1();
     try {
-        if (!db.isOpen() && !db.open()) throw DbError(db.lastError().text());
         if (inTransaction()) db.rollback();
-        if (!db.transaction()) throw DbError(db.lastError().text());
+        // Run as statements (which also open a closed connection with the
+        // program's additions), so that a failure keeps SQLite's code (a
+        // full disk, a file gone) for its message.
+        Sql::exec(db, QStringLiteral("BEGIN"));
         body();
-        if (!db.commit()) throw DbError(db.lastError().text());
+        Sql::exec(db, QStringLiteral("COMMIT"));
         return true;
     } catch (const DbError& e) {
         if (inTransaction()) db.rollback();

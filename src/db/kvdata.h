@@ -20,8 +20,10 @@ class TDM : public QObject {
     explicit TDM(const QString& dataDir, QObject* parent = nullptr);
     ~TDM() override;
 
-    // DataModuleCreate: checks both files (scratch first) and connects the main
-    // database. On failure returns false with the message to show (caption
+    // DataModuleCreate: checks both files (scratch first), connects the main
+    // database and opens the scratch one once (closed again). A file that
+    // cannot be written is refused there, naming it, as is one whose upgrade
+    // fails. On failure returns false with the message to show (caption
     // "错误"); the program then ends.
     bool DataModuleCreate(QString* errorMessage);
     // DataModuleDestroy: closes both connections.
@@ -29,7 +31,8 @@ class TDM : public QObject {
 
     QSqlDatabase ADOC1() const;
     QSqlDatabase ADOC2() const;
-    // Connects the scratch database when it is not connected. Throws DbError.
+    // Connects the scratch database when it is not connected. Throws DbError
+    // (also when the file cannot be written).
     void ConnectTempDb();
     void DisconnectTempDb();
     // Closes and reopens the main connection (maintenance replaces the file).

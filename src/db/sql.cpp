@@ -4,6 +4,51 @@
 
 #include <QSqlError>
 
+#include <sqlite3.h>
+
+namespace {
+// Why SQLite could not do its work, for the failures the user can act on
+// (free disk space, give the file back, wait), in the system's words; empty
+// for the others, which keep SQLite's own text.
+QString reasonOf(int code) {
+    switch (code) {
+    case SQLITE_READONLY_DBMOVED:
+    case SQLITE_CONSTRAINT_COMMITHOOK: // refused by SqlExt's check that the file is in place
+        return QStringLiteral("数据库文件已被移动或删除（数据文件夹可能已被移走），数据未能保存。");
+    default:
+        break;
+    }
+    switch (code & 0xff) {
+    case SQLITE_FULL:
+        return QStringLiteral("磁盘空间不足，数据未能保存。");
+    case SQLITE_READONLY:
+        return QStringLiteral("数据库文件只能读取、不能写入，数据未能保存。");
+    case SQLITE_PERM:
+        return QStringLiteral("没有写入数据库文件的权限，数据未能保存。");
+    case SQLITE_CANTOPEN:
+        return QStringLiteral("无法打开数据库文件（数据文件夹可能已被移走或删除），操作未能完成。");
+    case SQLITE_IOERR:
+        return QStringLiteral("读写磁盘时出错，操作未能完成。");
+    case SQLITE_BUSY:
+        return QStringLiteral("数据库正忙，操作未能完成，请稍后再试。");
+    default:
+        return {};
+    }
+}
+
+QString inSystemWords(int code, const QString& text) {
+    const QString reason = reasonOf(code);
+    return reason.isEmpty() ? text : reason + QStringLiteral("\n\n详细信息：") + text;
+}
+} // namespace
+
+DbError::DbError(int sqliteCode, const QString& sqliteText)
+    : DbError(inSystemWords(sqliteCode, sqliteText)) {}
+
+DbError::DbError(const QSqlError& error, const QString& statement)
+    : DbError(error.nativeErrorCode().toInt(),
+              statement.isEmpty() ? error.text() : error.text() + QStringLiteral("\n") + statement) {}
+
 namespace Sql {
 QVariant stored(const QVariant& value) {
     if (value.typeId() == QMetaType::QString && value.toString().isNull()) return QString(QLatin1String(""));
@@ -12,15 +57,15 @@ QVariant stored(const QVariant& value) {
 
 QSqlQuery exec(QSqlDatabase db, const QString& sql, const QVariantList& params) {
     if (!db.isOpen()) {
-        if (!db.open()) throw DbError(db.lastError().text());
+        if (!db.open()) throw DbError(db.lastError());
         SqlExt::install(db);
     }
     QSqlQuery q(db);
     q.setForwardOnly(true);
-    if (!q.prepare(sql)) throw DbError(q.lastError().text() + QStringLiteral("\n") + sql);
+    if (!q.prepare(sql)) throw DbError(q.lastError(), sql);
     for (const QVariant& p : params)
         q.addBindValue(stored(p));
-    if (!q.exec()) throw DbError(q.lastError().text());
+    if (!q.exec()) throw DbError(q.lastError());
     return q;
 }
 

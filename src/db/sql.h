@@ -3,6 +3,7 @@
 // as a parameter ("?"); only table and column names from fixed lists in the
 // code are ever pasted into statement text. Failures throw DbError.
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QString>
 #include <QVariant>
@@ -12,8 +13,17 @@
 
 class DbError : public std::runtime_error {
   public:
+    // A failure in the program's own words.
     explicit DbError(const QString& message)
         : std::runtime_error(message.toStdString()), m_message(message) {}
+    // A failure SQLite reported: its result code (extended or primary) and
+    // its text. Where the code says why the file could not be written or
+    // read (disk full, a file that can only be read, moved or removed, a disk
+    // error, busy) the message names that reason in the system's words, with
+    // SQLite's text as a detail line; otherwise it is SQLite's text.
+    DbError(int sqliteCode, const QString& sqliteText);
+    // The same from a failure of Qt's SQLite driver (its native code).
+    explicit DbError(const QSqlError& error, const QString& statement = QString());
     QString message() const { return m_message; }
 
   private:

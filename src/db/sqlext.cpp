@@ -170,6 +170,18 @@ void check(sqlite3* h, int rc, const char* what) {
             QStringLiteral("%1: %2").arg(QLatin1String(what), QString::fromUtf8(sqlite3_errmsg(h))));
 }
 
+// Before each commit of a write: a database file moved or removed since the
+// connection opened it (its folder renamed or deleted while the program
+// runs) would take the writes where nobody finds them again, so the commit
+// is refused instead (SQLITE_CONSTRAINT_COMMITHOOK, which DbError names).
+int refuseMovedFile(void* handle) {
+    auto* h = static_cast<sqlite3*>(handle);
+    const char* file = sqlite3_db_filename(h, "main");
+    if (!file || !*file) return 0; // in memory: nothing to lose track of
+    int moved = 0;
+    return sqlite3_file_control(h, "main", SQLITE_FCNTL_HAS_MOVED, &moved) == SQLITE_OK && moved ? 1 : 0;
+}
+
 } // namespace
 
 sqlite3* handleOf(const QSqlDatabase& db) {
@@ -193,6 +205,7 @@ void install(QSqlDatabase db) {
           sqlite3_create_function_v2(h, Sum128, 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, nullptr,
                                      sumStep, sumFinal, nullptr),
           Sum128);
+    sqlite3_commit_hook(h, refuseMovedFile, h);
 }
 
 QString pinyinKeyVersion() {

@@ -1,7 +1,8 @@
 #pragma once
 // What the program adds to SQLite on each of its connections: the pinyin
-// collation of Chinese text, its sort keys, and a column total that cannot
-// overflow. Installed when a connection opens (TDM and Sql::exec do it).
+// collation of Chinese text, its sort keys, a column total that cannot
+// overflow, and no commit into a file that is gone. Installed when a connection opens (TDM and Sql::exec do
+// it).
 #include <QByteArray>
 #include <QSqlDatabase>
 #include <QStringView>
@@ -29,7 +30,9 @@ inline constexpr const char* PinyinKey = "PINYIN_KEY";
 // sum. 0 over no rows; NULL values count as nothing.
 inline constexpr const char* Sum128 = "SUM128";
 
-// Registers the three on an open connection (again is harmless). Throws
+// Registers the three on an open connection (again is harmless), and a
+// check before each commit that refuses to write into a database file moved
+// or removed since it was opened (the refusal's DbError says so). Throws
 // DbError when the connection has no SQLite handle or SQLite refuses.
 void install(QSqlDatabase db);
 // The connection's SQLite handle, or nullptr when it is not open.

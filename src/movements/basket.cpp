@@ -24,17 +24,15 @@ QSqlDatabase scratch() {
 // it was.
 void scratchTransaction(const std::function<void(QSqlDatabase)>& body) {
     QSqlDatabase db = scratch();
-    if (!db.transaction()) throw DbError(db.lastError().text());
+    // Statements rather than the driver's calls: a failure keeps SQLite's
+    // code (a full disk) for its message.
+    Sql::exec(db, QStringLiteral("BEGIN"));
     try {
         body(db);
+        Sql::exec(db, QStringLiteral("COMMIT"));
     } catch (...) {
         db.rollback();
         throw;
-    }
-    if (!db.commit()) {
-        const QString error = db.lastError().text();
-        db.rollback();
-        throw DbError(error);
     }
 }
 
@@ -88,11 +86,11 @@ void stage(const Kind& kind, const QList<Row>& assets) {
     scratchTransaction([&](QSqlDatabase db) {
         Sql::exec(db, QStringLiteral("DELETE FROM %1").arg(table(kind)));
         QSqlQuery q(db);
-        if (!q.prepare(insert)) throw DbError(q.lastError().text());
+        if (!q.prepare(insert)) throw DbError(q.lastError());
         for (const Row& a : assets) {
             for (const Column& c : kind.staged)
                 q.addBindValue(a.value(c.asset));
-            if (!q.exec()) throw DbError(q.lastError().text());
+            if (!q.exec()) throw DbError(q.lastError());
         }
     });
 }

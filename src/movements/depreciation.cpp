@@ -153,7 +153,7 @@ class Statement {
         if (!m_db) throw DbError(QStringLiteral("no SQLite connection"));
         const QByteArray text = sql.toUtf8();
         if (sqlite3_prepare_v2(m_db, text.constData(), int(text.size()), &m_stmt, nullptr) != SQLITE_OK)
-            throw DbError(error() + QStringLiteral("\n") + sql);
+            throw DbError(code(), error() + QStringLiteral("\n") + sql);
     }
     ~Statement() { sqlite3_finalize(m_stmt); }
     Statement(const Statement&) = delete;
@@ -164,7 +164,7 @@ class Statement {
         const int rc = sqlite3_step(m_stmt);
         if (rc == SQLITE_ROW) return true;
         if (rc == SQLITE_DONE) return false;
-        throw DbError(error());
+        throw DbError(code(), error());
     }
     // Runs a statement that returns no rows, then makes it ready for the next values.
     void run() {
@@ -201,8 +201,9 @@ class Statement {
 
   private:
     QString error() const { return QString::fromUtf8(sqlite3_errmsg(m_db)); }
+    int code() const { return sqlite3_extended_errcode(m_db); }
     void check(int rc) const {
-        if (rc != SQLITE_OK) throw DbError(error());
+        if (rc != SQLITE_OK) throw DbError(code(), error());
     }
     sqlite3* m_db = nullptr;
     sqlite3_stmt* m_stmt = nullptr;
@@ -494,7 +495,8 @@ struct Pipe {
 // The reading thread of a run beside: its own connection, begun once the
 // writer holds the file's write lock, so the cards it reads are those of the
 // moment of the commit.
-void readIntoPipe(const QSqlDatabase& main, int year, int month, const std::function<bool()>& stop, Pipe& pipe) {
+void readIntoPipe(const QSqlDatabase& main, int year, int month, const std::function<bool()>& stop,
+                  Pipe& pipe) {
     RunOutcome out;
     bool cancelled = false;
     QString error;

@@ -57,7 +57,7 @@ int writeCount(const AssetListQuery& list, const QHash<QString, CountValues>& co
     QSqlQuery insert(db);
     if (!insert.prepare(
             QStringLiteral("INSERT INTO zc_pd(zcbh, zcsl, pdsl, yksl, pdrq, pdr) VALUES(?, ?, ?, ?, ?, ?)")))
-        throw DbError(insert.lastError().text());
+        throw DbError(insert.lastError());
     QSqlQuery assets =
         Sql::exec(list.db, QStringLiteral("SELECT zcbh, zcsl FROM (%1)").arg(list.sql), list.params);
     int rows = 0;
@@ -73,7 +73,7 @@ int writeCount(const AssetListQuery& list, const QHash<QString, CountValues>& co
         insert.bindValue(3, counted ? it->difference : 0);
         insert.bindValue(4, stored(counted ? it->date : QString()));
         insert.bindValue(5, stored(counted ? it->counter : QString()));
-        if (!insert.exec()) throw DbError(insert.lastError().text());
+        if (!insert.exec()) throw DbError(insert.lastError());
         ++rows;
         if (progress && rows % 256 == 0 && !progress(StocktakingImport::Phase::Writing, rows, total))
             throw ImportCancelled();

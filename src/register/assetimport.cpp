@@ -69,7 +69,7 @@ void AssetImportRules::prepare(QSqlDatabase db) {
             m_codes.insert(NocaseKey(q.value(0).toString()));
     }
     m_insert = QSqlQuery(db);
-    if (!m_insert.prepare(AssetSave::insertSql())) throw DbError(m_insert.lastError().text());
+    if (!m_insert.prepare(AssetSave::insertSql())) throw DbError(m_insert.lastError());
 }
 
 QString AssetImportRules::check(const ImportRow& row) {
@@ -137,5 +137,5 @@ void AssetImportRules::write(QSqlDatabase db, const ImportRow& row) {
     const QVariantList values = AssetSave::rowValues(v);
     for (int i = 0; i < values.size(); ++i)
         m_insert.bindValue(i, Sql::stored(values[i]));
-    if (!m_insert.exec()) throw DbError(m_insert.lastError().text());
+    if (!m_insert.exec()) throw DbError(m_insert.lastError());
 }

@@ -678,7 +678,12 @@ void TfrmMain::FormShow() {
     }
     if (AppExit::requested()) return;
     BusyCursor busy;
-    if (!Text::trim(Session().CurrentCzy).isEmpty() && !writeLoginRow()) return;
+    // Where not even the log row can be written nothing can be: the program
+    // ends after saying why, rather than leave the register half set up.
+    if (!Text::trim(Session().CurrentCzy).isEmpty() && !writeLoginRow()) {
+        AppExit::terminate();
+        return;
+    }
     if (LoadNavTree) LoadNavTree();
     if (LoadAssetList) LoadAssetList();
     busy.release();

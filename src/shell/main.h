@@ -45,7 +45,8 @@ class TfrmMain : public QMainWindow, public CommandHost {
     DataGrid* assetGrid() const;
 
     // The start-up steps of the first show: log-in, log row, tree, caption,
-    // status panels, grid layout, log-size timer.
+    // status panels, grid layout, log-size timer. A log row that cannot be
+    // written ends the program after its message.
     void FormShow();
     // softname, four blanks and the organisation's name in brackets.
     void refreshCaption();

@@ -4,6 +4,7 @@
 #include "core/fonts.h"
 #include "core/icons.h"
 #include "core/msg.h"
+#include "db/background.h"
 #include "db/datafolder.h"
 #include "db/kvdata.h"
 #include "shell/main.h"
@@ -20,10 +21,11 @@
 #include <QLockFile>
 #include <QStandardPaths>
 #include <QSysInfo>
-#include <QTemporaryFile>
 #include <QThread>
 #include <QTranslator>
 
+#include <cerrno>
+#include <cstdlib>
 #include <unistd.h>
 
 namespace {
@@ -118,6 +120,11 @@ int run(int& argc, char** argv) {
         Msg::error(error);
         return 1;
     }
+    // What killed programs left: the copies of an interrupted restore or
+    // backup here (this program now holds the folder), and the folders of
+    // their own files in the temporary folder.
+    DataFolder::removeLeftovers(dataDir);
+    Background::removeAbandonedOwnFolders();
     TDM dm(dataDir);
     DM = &dm;
     if (!dm.DataModuleCreate(&error)) {
@@ -202,13 +209,17 @@ bool SingleInstance::CheckSingleInstance() {
     } else {
         // Not another program: say what stands in the way, as the system
         // reports it for a file made there.
-        QTemporaryFile probe(QDir(m_key).filePath(QStringLiteral(".kvgdzc.probe-XXXXXX")));
-        if (!probe.open())
-            why = probe.errorString();
-        else if (m_lock->error() == QLockFile::PermissionError)
-            why = QStringLiteral("没有写入权限");
-        else
-            why = QStringLiteral("无法写入锁文件（磁盘可能已满）");
+        QByteArray probe = QFile::encodeName(QDir(m_key).filePath(QStringLiteral(".kvgdzc.probe-XXXXXX")));
+        const int fd = ::mkstemp(probe.data());
+        if (fd < 0) {
+            why = DataFolder::systemReason(errno);
+        } else {
+            ::close(fd);
+            ::unlink(probe.constData());
+            why = m_lock->error() == QLockFile::PermissionError
+                      ? QStringLiteral("没有写入权限")
+                      : QStringLiteral("无法写入锁文件（磁盘可能已满）");
+        }
     }
     delete m_lock;
     m_lock = nullptr;

@@ -7,9 +7,37 @@
 #include "db/sql.h"
 #include "fixture.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QTemporaryDir>
+
+#include <sqlite3.h>
+#include <unistd.h>
+
+namespace {
+// Every connection opened while it is installed keeps its main database to
+// the pages it has (PRAGMA max_page_count cannot go below the file's size):
+// a write that needs one more page fails as on a full disk (SQLITE_FULL).
+int keepToItsSize(sqlite3* db, char**, const sqlite3_api_routines*) {
+    sqlite3_exec(db, "PRAGMA max_page_count=1", nullptr, nullptr, nullptr);
+    return SQLITE_OK;
+}
+using Entry = void (*)();
+Entry keepToItsSizeEntry() {
+    return reinterpret_cast<Entry>(keepToItsSize);
+}
+
+void setOpenOptions(QSqlDatabase db, bool readOnly) {
+    db.setConnectOptions(readOnly ? QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000;QSQLITE_OPEN_READONLY")
+                                  : QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+}
+
+qint64 logRows(QSqlDatabase db) {
+    return Sql::count(db, QStringLiteral("SELECT count(*) FROM rizhi"));
+}
+} // namespace
 
 class TestDataModule : public QObject {
     Q_OBJECT
@@ -68,6 +96,130 @@ class TestDataModule : public QObject {
         TDM dm(tmp.path());
         QVERIFY(!dm.DataModuleCreate(&error));
         QVERIFY(!error.isEmpty());
+    }
+
+    // A file SQLite can open only for reading (opened read-only here, since
+    // root writes any file; the file's own mode where the user is not root)
+    // is refused at once with the file named, both connections closed:
+    // nothing is set up on data that cannot be saved.
+    void unwritableFileIsRefusedAtOpening_data() {
+        QTest::addColumn<bool>("scratch");
+        QTest::addColumn<bool>("byMode");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("main opened read-only") << false << false << QStringLiteral("只能以只读方式打开");
+        QTest::newRow("scratch opened read-only") << true << false << QStringLiteral("只能以只读方式打开");
+        QTest::newRow("main file read-only") << false << true << QStringLiteral("没有写入权限");
+        QTest::newRow("scratch file read-only") << true << true << QStringLiteral("没有写入权限");
+    }
+    void unwritableFileIsRefusedAtOpening() {
+        QFETCH(bool, scratch);
+        QFETCH(bool, byMode);
+        QFETCH(QString, reason);
+        if (byMode && ::geteuid() == 0) QSKIP("root writes into read-only files");
+        QTemporaryDir tmp;
+        QString error;
+        QVERIFY(TDM::createDataFolder(tmp.path(), &error));
+        TDM dm(tmp.path());
+        const QString file = scratch ? dm.scratchPath() : dm.mainPath();
+        if (byMode)
+            QFile::setPermissions(file, QFile::ReadOwner);
+        else
+            setOpenOptions(scratch ? dm.ADOC2() : dm.ADOC1(), true);
+        QVERIFY(!dm.DataModuleCreate(&error));
+        QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
+        QCOMPARE(error, QStringLiteral("无法写入%1“%2”：%3。")
+                            .arg(scratch ? QStringLiteral("临时数据库文件") : QStringLiteral("数据库文件"),
+                                 QDir::toNativeSeparators(file), reason));
+        QVERIFY(!dm.ADOC1().isOpen());
+        QVERIFY(!dm.ADOC2().isOpen());
+        // Given back, the same file opens.
+        setOpenOptions(dm.ADOC1(), false);
+        setOpenOptions(dm.ADOC2(), false);
+        QVERIFY2(dm.DataModuleCreate(&error), qPrintable(error));
+    }
+
+    // A write that fails during work says why in the system's words, with
+    // SQLite's text only as a detail, and writes nothing: a full disk (the
+    // file kept to its size), a file that can only be read when the
+    // connection opens it again, a data folder moved away meanwhile.
+    void failedWriteSaysWhyAndWritesNothing_data() {
+        QTest::addColumn<QString>("cause");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("disk full") << "full" << QStringLiteral("磁盘空间不足，数据未能保存。");
+        QTest::newRow("file read-only")
+            << "read-only" << QStringLiteral("数据库文件只能读取、不能写入，数据未能保存。");
+        QTest::newRow("folder moved")
+            << "moved"
+            << QStringLiteral("数据库文件已被移动或删除（数据文件夹可能已被移走），数据未能保存。");
+    }
+    void failedWriteSaysWhyAndWritesNothing() {
+        QFETCH(QString, cause);
+        QFETCH(QString, reason);
+        TestDb t;
+        const qint64 before = logRows(t.db());
+        const QString dir = t.dm().dataDir();
+        const QString moved = dir + QStringLiteral("-moved");
+        if (cause == QLatin1String("full")) {
+            sqlite3_auto_extension(keepToItsSizeEntry());
+            QVERIFY(t.dm().ReopenMain());
+        } else if (cause == QLatin1String("read-only")) {
+            setOpenOptions(t.db(), true);
+            t.dm().CloseMain();
+        } else {
+            QVERIFY(QDir().rename(dir, moved));
+        }
+        const auto giveBack = [&] {
+            sqlite3_cancel_auto_extension(keepToItsSizeEntry());
+            setOpenOptions(t.db(), false);
+            if (QFileInfo::exists(moved)) QDir().rename(moved, dir);
+            return t.dm().ReopenMain();
+        };
+        auto undo = qScopeGuard(giveBack);
+        // Enough rows to need more room than the file has.
+        QVERIFY(!RunTransaction([&] {
+            for (int i = 0; i < 2000; ++i)
+                Sql::exec(t.db(),
+                          QStringLiteral("INSERT INTO rizhi(login_name, in_time, bz) VALUES(?, ?, ?)"),
+                          {QStringLiteral("系统管理员"), QStringLiteral("2026-12-13 08:30:00"),
+                           QString(40, QLatin1Char('k'))});
+        }));
+        const QString text = t.messages().lastText();
+        QVERIFY2(text.startsWith(reason + QStringLiteral("\n\n详细信息：")), qPrintable(text));
+        QVERIFY2(text.size() > reason.size() + 8, qPrintable(text));
+        QCOMPARE(t.messages().last().icon, MsgIcon::Error);
+        QVERIFY(!t.dm().inTransaction());
+        undo.dismiss();
+        QVERIFY(giveBack());
+        QCOMPARE(logRows(t.db()), before);
+    }
+
+    // A file written by an earlier program is upgraded when it opens; an
+    // upgrade that cannot be written names the file and the reason.
+    void failedUpgradeNamesTheFile() {
+        QTemporaryDir tmp;
+        QString error;
+        QVERIFY(TDM::createDataFolder(tmp.path(), &error));
+        {
+            TDM old(tmp.path());
+            QVERIFY(old.DataModuleCreate(&error));
+            // An index a later program added, and the room it took.
+            Sql::exec(old.ADOC1(), QStringLiteral("DROP INDEX ix_zcinfo_sort_zcmc"));
+            Sql::exec(old.ADOC1(), QStringLiteral("VACUUM"));
+        }
+        TDM dm(tmp.path());
+        sqlite3_auto_extension(keepToItsSizeEntry());
+        const bool opened = dm.DataModuleCreate(&error);
+        sqlite3_cancel_auto_extension(keepToItsSizeEntry());
+        QVERIFY(!opened);
+        const QString start =
+            QStringLiteral("数据库文件“%1”无法升级到本程序的版本：\n磁盘空间不足，数据未能保存。")
+                .arg(QDir::toNativeSeparators(dm.mainPath()));
+        QVERIFY2(error.startsWith(start), qPrintable(error));
+        QVERIFY(!dm.ADOC1().isOpen());
+        // With room, the next start upgrades it.
+        QVERIFY2(dm.DataModuleCreate(&error), qPrintable(error));
+        QVERIFY(Sql::exists(dm.ADOC1(),
+                            QStringLiteral("SELECT 1 FROM sqlite_master WHERE name='ix_zcinfo_sort_zcmc'")));
     }
 
     void failedWriterLeavesNothing() {

@@ -433,8 +433,11 @@ class TestMain : public QObject {
         QCOMPARE(exits.count, 0);
     }
 
+    // The log row cannot be written: its message, then the program ends; no
+    // register is left half set up behind it.
     void firstShowStopsWhenTheLogRowFails() {
         TestDb t(false);
+        ExitRecorder exits;
         Sql::exec(t.db(), QStringLiteral("CREATE TRIGGER stop BEFORE INSERT ON rizhi BEGIN "
                                          "SELECT RAISE(ABORT, 'disk full'); END"));
         ModalRecorder modal([](QDialog* d) { return logInWith(d, QStringLiteral("888")); });
@@ -444,6 +447,7 @@ class TestMain : public QObject {
         w.LoadGridLayout = [&] { ++hooks; };
         w.FormShow();
         QVERIFY(t.messages().lastText().contains(QStringLiteral("disk full")));
+        QCOMPARE(exits.count, 1);
         QVERIFY(!QApplication::overrideCursor());
         QCOMPARE(hooks, 0);
         QCOMPARE(w.windowTitle(), AppInfo::title());

@@ -5,6 +5,7 @@
 #include "admin/login.h"
 #include "admin/operators.h"
 #include "core/share.h"
+#include "db/background.h"
 #include "db/datafolder.h"
 #include "db/kvdata.h"
 #include "db/sql.h"
@@ -21,12 +22,16 @@
 #include <QFileInfo>
 #include <QLocalSocket>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
 #include <QToolButton>
+
+#include <cstdio>
+#include <cstdlib>
 
 namespace {
 // The program built beside the tests.
@@ -76,6 +81,26 @@ QStringList visibleWindows() {
 class TestStartup : public QObject {
     Q_OBJECT
     QTemporaryDir m_runtime;
+
+  public:
+    // Started again with KV_TEST_OWN_FOLDER set, this program only holds a
+    // folder of its own files in the temporary folder, as the program does
+    // during 计提折旧: it says where, then waits until its input ends (and
+    // removes it) or it is killed (and leaves it).
+    static void initMain() {
+        if (!qEnvironmentVariableIsSet("KV_TEST_OWN_FOLDER")) return;
+        {
+            Background::OwnFolder folder;
+            QFile list(QDir(folder.path()).filePath(QStringLiteral("list-0.db")));
+            if (!list.open(QIODevice::WriteOnly)) std::exit(1);
+            list.close();
+            std::printf("%s\n", qPrintable(folder.path()));
+            std::fflush(stdout);
+            while (std::getchar() != EOF) {
+            }
+        }
+        std::exit(0);
+    }
 
   private slots:
     void initTestCase() {
@@ -196,7 +221,7 @@ class TestStartup : public QObject {
         QTest::newRow("lock of another computer") << "remote"
                                                   << "它正由计算机“far-away-host”上的程序使用";
         QTest::newRow("read-only folder") << "read-only"
-                                          << "Permission denied";
+                                          << "没有写入权限";
     }
     void lockThatCannotBeTakenSaysWhy() {
         QFETCH(QString, obstacle);
@@ -412,6 +437,68 @@ class TestStartup : public QObject {
         }
         QVERIFY(none > 0);
         QVERIFY(whole > 0);
+    }
+
+    // Programs killed during 计提折旧 or 保存数据 leave the folders of their
+    // own files in the temporary folder, killed during a restore or backup
+    // its copies in the data folder: the next start removes them, and keeps
+    // the folder of a program still running and the finished backups.
+    void startRemovesWhatKilledProgramsLeft() {
+        QTemporaryDir tmp, runtime;
+        const QString temp = tmp.filePath(QStringLiteral("temp"));
+        QVERIFY(QDir().mkpath(temp));
+        const QByteArray savedTemp = qgetenv("TMPDIR");
+        qputenv("TMPDIR", QFile::encodeName(temp));
+        const auto restoreTemp = qScopeGuard([&] { qputenv("TMPDIR", savedTemp); });
+        auto holdOwnFolder = [&](QProcess& p) {
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert(QStringLiteral("KV_TEST_OWN_FOLDER"), QStringLiteral("1"));
+            p.setProcessEnvironment(env);
+            p.start(QCoreApplication::applicationFilePath(), QStringList());
+            return p.waitForReadyRead(60000) ? QString::fromLocal8Bit(p.readLine().trimmed()) : QString();
+        };
+        QProcess killed, running;
+        const QString killedFolder = holdOwnFolder(killed);
+        const QString runningFolder = holdOwnFolder(running);
+        QVERIFY(QFileInfo(killedFolder).isDir());
+        QVERIFY(QFileInfo(runningFolder).isDir());
+        stopProgram(killed);
+        QVERIFY(QFileInfo::exists(killedFolder + QStringLiteral("/list-0.db")));
+
+        const QString dir = tmp.filePath(QStringLiteral("data"));
+        QString error;
+        QVERIFY(DataFolder::createIfMissing(dir, &error));
+        const QStringList leftovers{
+            dir + QStringLiteral("/.kvgdzc.db.restore"),
+            dir + QStringLiteral("/.kvgdzc.db.restore-journal"),
+            dir + QStringLiteral("/backup/.kvgdzc20261213.bak.part"),
+            dir + QStringLiteral("/backup/.kvgdzc20261213.bak.part-journal"),
+            dir + QStringLiteral("/backup/.kvgdzc1213_bak.bak.part"),
+        };
+        const QString finished = dir + QStringLiteral("/backup/kvgdzc20261212.bak");
+        for (const QString& file : leftovers + QStringList{finished}) {
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("copy");
+        }
+        // The template laid down again after the data module opened: the
+        // start is past its clean-up then.
+        const QString template_ = dir + QStringLiteral("/report/bgry.rmf");
+        QVERIFY(QFile::remove(template_));
+        QProcess p;
+        startProgram(p, dir, runtime.path());
+        const bool started = QTest::qWaitFor([&] { return QFileInfo::exists(template_); }, 60000);
+        stopProgram(p);
+        QVERIFY(started);
+        for (const QString& file : leftovers)
+            QVERIFY2(!QFileInfo::exists(file), qPrintable(file));
+        QVERIFY(QFileInfo::exists(finished));
+        QVERIFY(!QFileInfo::exists(killedFolder));
+        QVERIFY(QFileInfo::exists(runningFolder + QStringLiteral("/list-0.db")));
+        // Its program ending, the folder goes with it.
+        running.closeWriteChannel();
+        QVERIFY(running.waitForFinished(60000));
+        QVERIFY(!QFileInfo::exists(runningFolder));
     }
 
     void templateDeletedIsBackAfterTheNextStart() {
