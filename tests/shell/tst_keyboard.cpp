@@ -237,14 +237,13 @@ class TestKeyboard : public QObject {
     void enterPressesTheFocusedToolButton() {
         QFETCH(QString, form);
         QFETCH(int, control);
-        const int button = control;
         FormEnvPtr env = makeFormEnv();
         ModalRecorder modals([](QDialog*) { return int(QDialog::Rejected); });
         std::unique_ptr<QWidget> w(formNamed(form)->make(*env));
         QVERIFY(showActive(w.get()));
         const QList<QToolButton*> buttons = focusableToolButtons(w.get());
-        QVERIFY(button < buttons.size());
-        QToolButton* target = buttons[button];
+        QVERIFY(control < buttons.size());
+        QToolButton* target = buttons[control];
         target->disconnect(SIGNAL(clicked(bool)));
         if (QAction* a = target->defaultAction()) a->disconnect(SIGNAL(triggered(bool)));
         QSignalSpy clicked(target, &QAbstractButton::clicked);
@@ -618,14 +617,13 @@ class TestKeyboard : public QObject {
     void dateBoxesOpenTheirCalendar() {
         QFETCH(QString, form);
         QFETCH(int, control);
-        const int box = control;
         FormEnvPtr env = makeFormEnv();
         ModalRecorder modals([](QDialog*) { return int(QDialog::Rejected); });
         std::unique_ptr<QWidget> w(formNamed(form)->make(*env));
         QVERIFY(showActive(w.get()));
         const QList<QDateEdit*> boxes = ownDateBoxes(w.get());
-        QVERIFY(box < boxes.size());
-        QDateEdit* date = boxes[box];
+        QVERIFY(control < boxes.size());
+        QDateEdit* date = boxes[control];
         const QDate before = date->date();
         const auto calendar = [] {
             QWidget* popup = QApplication::activePopupWidget();
