@@ -2,9 +2,11 @@
 
 #include "core/msg.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QFocusEvent>
 #include <QPointer>
+#include <QRegularExpression>
 
 namespace FocusExit {
 namespace {
@@ -46,16 +48,31 @@ class ClickDrop : public QObject {
 
 } // namespace
 
+bool isClosingButton(const QWidget* widget) {
+    const auto* button = qobject_cast<const QAbstractButton*>(widget);
+    if (!button) return false;
+    // The caption without its mnemonic and key hint: "退出(&X)", "取消(F4)".
+    static const QRegularExpression hint(QStringLiteral("\\s*\\([^)]*\\)\\s*$"));
+    QString caption = button->text();
+    caption.remove(hint).remove(QLatin1Char('&'));
+    static const QStringList closing{QStringLiteral("退出"), QStringLiteral("取消"), QStringLiteral("关闭"),
+                                     QStringLiteral("返回"), QStringLiteral("取消退出")};
+    return closing.contains(caption.trimmed());
+}
+
 bool leftForControl(const QEvent* event) {
     if (event->type() != QEvent::FocusOut) return false;
     const Qt::FocusReason r = static_cast<const QFocusEvent*>(event)->reason();
-    return r != Qt::PopupFocusReason && r != Qt::ActiveWindowFocusReason;
+    if (r == Qt::PopupFocusReason || r == Qt::ActiveWindowFocusReason) return false;
+    // During the focus change the control taking the focus is already the
+    // application's focus widget. A button that only closes the form saves
+    // nothing, so there is nothing to check on the way to it (every save
+    // reads its fields again).
+    return !isClosingButton(QApplication::focusWidget());
 }
 
 void run(const QEvent* event, const std::function<void()>& handler) {
     if (!leftForControl(event)) return;
-    // During the focus change the control taking the focus is already the
-    // application's focus widget.
     const QPointer<QWidget> taking = QApplication::focusWidget();
     const bool byMouse = static_cast<const QFocusEvent*>(event)->reason() == Qt::MouseFocusReason &&
                          QGuiApplication::mouseButtons() != Qt::NoButton;

@@ -11,8 +11,13 @@ class QEvent;
 class QWidget;
 
 namespace FocusExit {
-// Whether `event` is a focus loss to another control of the same window.
+// Whether `event` is a focus loss to another control of the same window,
+// other than a button that closes the form (退出, 取消, 关闭, 返回): closing
+// never asks for a good value.
 bool leftForControl(const QEvent* event);
+// Whether `widget` is a button that closes its form without saving, known by
+// its caption ("退出(&X)", "取消", "关闭(&C)", "返回(F4)", "取消退出(&X)").
+bool isClosingButton(const QWidget* widget);
 // Runs `handler` when `event` is such a loss. When the handler spoke (a
 // message, a question) and the focus was moved by a mouse press, that press
 // and its release do not reach the control clicked: the click that left a

@@ -2,6 +2,7 @@
 
 #include "datafolder.h"
 #include "kvdata.h"
+#include "ownmark.h"
 #include "sql.h"
 #include "sqlext.h"
 
@@ -10,6 +11,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSqlError>
 #include <QThread>
@@ -19,6 +21,8 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstdio>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -126,6 +130,11 @@ void attachOwnFile(QSqlDatabase db, const QString& schema) {
 namespace {
 // Names of the folders OwnFolder makes: the prefix and six characters.
 constexpr char OwnFolderPrefix[] = "kvgdzc-";
+// The mark inside such a folder. The program writes it while it holds the
+// folder's lock, and only there; its content names the folder by device and
+// inode, so a copy of the folder (which the user made) carries no valid mark.
+constexpr char OwnMarkName[] = ".kvgdzc-own";
+constexpr char OwnMarkHeader[] = "kvgdzc: files of a running program, removed when it ends";
 
 // A descriptor of the folder itself (never through a link), or -1.
 int openFolder(const QString& path) {
@@ -139,49 +148,134 @@ bool stillAt(int fd, const QString& path) {
     return ::fstat(fd, &held) == 0 && ::lstat(QFile::encodeName(path).constData(), &named) == 0 &&
            held.st_dev == named.st_dev && held.st_ino == named.st_ino;
 }
+
+// The names of the files the program writes into its folder: the list
+// databases (attachOwnFile: "<schema>-<n>.db") and SQLite's journal, WAL
+// and shared-memory files of them.
+bool isOwnFileName(const QString& name) {
+    static const QRegularExpression own(QStringLiteral("^[a-z]+-[0-9]+\\.db(-journal|-wal|-shm)?$"));
+    return own.match(name).hasMatch();
+}
+
+// The entries of the folder held open, without "." and "..".
+QStringList entriesOf(int folder) {
+    QStringList names;
+    const int fd = ::dup(folder);
+    if (fd < 0) return names;
+    DIR* dir = ::fdopendir(fd);
+    if (!dir) {
+        ::close(fd);
+        return names;
+    }
+    ::rewinddir(dir);
+    while (const dirent* e = ::readdir(dir)) {
+        const QString name = QFile::decodeName(e->d_name);
+        if (name != QLatin1String(".") && name != QLatin1String("..")) names << name;
+    }
+    ::closedir(dir);
+    return names;
+}
+
+// Whether `name` in the folder held open is a plain file of this user's
+// (not a link, folder or device).
+bool isOwnPlainFile(int folder, const QString& name) {
+    struct stat st {};
+    return ::fstatat(folder, QFile::encodeName(name).constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+           S_ISREG(st.st_mode) && st.st_uid == ::geteuid();
+}
+
+// Removes from the folder held open (and locked) at `path` the files the
+// program wrote there, then the mark and the folder itself if nothing else is
+// left. Anything else in it (a file the user put there) keeps the folder.
+void removeOwnFiles(int folder, const QString& path, bool marked) {
+    QStringList left;
+    for (const QString& name : entriesOf(folder)) {
+        if (isOwnFileName(name) && isOwnPlainFile(folder, name) &&
+            ::unlinkat(folder, QFile::encodeName(name).constData(), 0) == 0)
+            continue;
+        left << name;
+    }
+    if (marked && left == QStringList{QLatin1String(OwnMarkName)} &&
+        ::unlinkat(folder, OwnMarkName, 0) == 0)
+        left.clear();
+    if (left.isEmpty() && stillAt(folder, path)) ::rmdir(QFile::encodeName(path).constData());
+}
+
+// Whether a folder that carries no mark was left by an older version of the
+// program, which wrote none: it holds files, and all of them are the program's.
+bool olderVersionsFolder(int folder) {
+    const QStringList names = entriesOf(folder);
+    if (names.isEmpty()) return false;
+    for (const QString& name : names)
+        if (!isOwnFileName(name) || !isOwnPlainFile(folder, name)) return false;
+    return true;
+}
 } // namespace
 
+QString temporaryFolder() {
+    // The folder TMPDIR names, when it is an absolute path to a folder;
+    // otherwise the system's. Never a relative path (the working folder)
+    // and never the root folder.
+    auto usable = [](const QString& path) -> QString {
+        if (path.isEmpty() || !QDir::isAbsolutePath(path)) return {};
+        const QFileInfo info(path);
+        if (!info.isDir()) return {};
+        const QString canonical = info.canonicalFilePath();
+        if (canonical.isEmpty() || canonical == QLatin1String("/")) return {};
+        return canonical;
+    };
+    const QString fromEnvironment = usable(qEnvironmentVariable("TMPDIR"));
+    if (!fromEnvironment.isEmpty()) return fromEnvironment;
+    const QString system = usable(QStringLiteral(P_tmpdir));
+    return system.isEmpty() ? QStringLiteral("/tmp") : system;
+}
+
 OwnFolder::OwnFolder() {
-    // A start removing abandoned folders locks each one first: a folder made
-    // here just before its lock is taken may go that way, and another is made.
+    const QString temp = temporaryFolder();
     for (int attempt = 0; attempt < 5; ++attempt) {
-        QByteArray name = QFile::encodeName(QDir::tempPath() + QLatin1Char('/') +
-                                            QLatin1String(OwnFolderPrefix) + QStringLiteral("XXXXXX"));
+        QByteArray name =
+            QFile::encodeName(temp + QLatin1Char('/') + QLatin1String(OwnFolderPrefix) + QStringLiteral("XXXXXX"));
         if (!::mkdtemp(name.data()))
-            throw DbError(
-                QStringLiteral("无法在临时文件夹“%1”中创建文件夹：%2。")
-                    .arg(QDir::toNativeSeparators(QDir::tempPath()), DataFolder::systemReason(errno)));
+            throw DbError(QStringLiteral("无法在临时文件夹“%1”中创建文件夹：%2。")
+                              .arg(QDir::toNativeSeparators(temp), DataFolder::systemReason(errno)));
         const QString path = QFile::decodeName(name);
         const int fd = openFolder(path);
-        if (fd >= 0 && ::flock(fd, LOCK_EX) == 0 && stillAt(fd, path)) {
+        // The mark goes in under the lock: until then a start that cleans up
+        // takes the folder for somebody else's and leaves it alone.
+        if (fd >= 0 && ::flock(fd, LOCK_EX) == 0 && stillAt(fd, path) &&
+            OwnMark::write(fd, OwnMarkName, OwnMarkHeader)) {
             m_path = path;
             m_lock = fd;
             return;
         }
-        if (fd >= 0) ::close(fd);
+        if (fd >= 0) {
+            removeOwnFiles(fd, path, true);
+            ::close(fd);
+        }
     }
-    throw DbError(
-        QStringLiteral("无法在临时文件夹“%1”中创建文件夹。").arg(QDir::toNativeSeparators(QDir::tempPath())));
+    throw DbError(QStringLiteral("无法在临时文件夹“%1”中创建文件夹。").arg(QDir::toNativeSeparators(temp)));
 }
 
 OwnFolder::~OwnFolder() {
-    QDir(m_path).removeRecursively();
+    removeOwnFiles(m_lock, m_path, true);
     ::close(m_lock);
 }
 
 void removeAbandonedOwnFolders() {
-    const QDir temp(QDir::tempPath());
+    const QDir temp(temporaryFolder());
     const QFileInfoList folders =
         temp.entryInfoList({QLatin1String(OwnFolderPrefix) + QStringLiteral("??????")},
-                           QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks);
+                           QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks | QDir::Hidden);
     for (const QFileInfo& folder : folders) {
         // Another user's folders are theirs, even to root.
         if (folder.ownerId() != ::geteuid()) continue;
         const int fd = openFolder(folder.filePath());
         if (fd < 0) continue;
         // A running process holds the lock of its folder.
-        if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && stillAt(fd, folder.filePath()))
-            QDir(folder.filePath()).removeRecursively();
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && stillAt(fd, folder.filePath())) {
+            const bool marked = OwnMark::present(fd, OwnMarkName, OwnMarkHeader);
+            if (marked || olderVersionsFolder(fd)) removeOwnFiles(fd, folder.filePath(), marked);
+        }
         ::close(fd);
     }
 }

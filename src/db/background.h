@@ -37,11 +37,18 @@ bool canWorkBeside(const QSqlDatabase& db);
 // (also when `db` is inside a transaction, where SQLite refuses ATTACH).
 void attachOwnFile(QSqlDatabase db, const QString& schema);
 
+// The temporary folder the program's own files go to: the folder TMPDIR
+// names when that is an absolute path to an existing folder other than the
+// root, otherwise the system's (/tmp). Never the working folder.
+QString temporaryFolder();
+
 // The folder of this process's own files in the temporary folder
 // (kvgdzc-XXXXXX, private to the user), locked (flock) while the object
-// lives and removed when it goes. The system drops the lock when the process
-// ends, however it ends, so a folder nobody holds was left by a program that
-// was killed.
+// lives and removed when it goes. Under its lock it gets a mark (a file only
+// the program writes, naming the folder), so a later start tells it from a
+// folder of the user's of a like name. The system drops the lock when the
+// process ends, however it ends, so a marked folder nobody holds was left by
+// a program that was killed.
 class OwnFolder {
   public:
     // Throws DbError when no folder can be made there.
@@ -56,8 +63,13 @@ class OwnFolder {
     int m_lock = -1;
 };
 
-// Removes this user's folders of that kind that no running process holds
-// (a start does it); those in use by a running program stay.
+// Removes what killed programs of this user left in the temporary folder (a
+// start does it): in each folder of that kind that no running process holds
+// and that carries the mark, the files the program writes there (its list
+// databases with their journal, WAL and shared-memory files), then the mark
+// and the folder once nothing else is in it. A folder of an older version,
+// which wrote no mark, is taken only when it holds nothing but such files.
+// Any other folder, whatever its name, is left as it is.
 void removeAbandonedOwnFolders();
 
 // Runs `body` in a "BEGIN IMMEDIATE" transaction on `db` (a connection of

@@ -1,6 +1,7 @@
 #include "datafolder.h"
 
 #include "kvdata.h"
+#include "ownmark.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -51,17 +52,33 @@ QString buildPrefix(const QString& name) {
     return QLatin1Char('.') + name + QStringLiteral(".new-");
 }
 
+// The content of the build marker in a sibling being built: it names the
+// sibling (OwnMark), so only a folder this program was building is removed.
+constexpr char BuildMarkHeader[] = "kvgdzc: a data folder being built";
+
 // Siblings left by starts that were killed while building (their process is
-// gone) are removed; a build still running elsewhere is left alone.
+// gone) are removed when they carry the build's mark, or are empty (the
+// start was killed between making the folder and marking it); a build still
+// running elsewhere, and any folder of a like name without the mark, is left
+// alone.
 void removeAbandonedBuilds(const QString& parent, const QString& name) {
     const QString prefix = buildPrefix(name);
     const QDir d(parent);
-    for (const QString& entry :
-         d.entryList({prefix + QLatin1Char('*')}, QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot)) {
+    for (const QFileInfo& entry : d.entryInfoList({prefix + QLatin1Char('*')},
+                                                  QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot |
+                                                      QDir::NoSymLinks)) {
         bool ok = false;
-        const qint64 pid = entry.mid(prefix.size()).toLongLong(&ok);
-        if (ok && (pid == QCoreApplication::applicationPid() || !processAlive(pid)))
-            QDir(d.filePath(entry)).removeRecursively();
+        const qint64 pid = entry.fileName().mid(prefix.size()).toLongLong(&ok);
+        if (!ok || entry.ownerId() != ::geteuid() ||
+            (pid != QCoreApplication::applicationPid() && processAlive(pid)))
+            continue;
+        const QByteArray path = QFile::encodeName(entry.filePath());
+        if (::rmdir(path.constData()) == 0) continue; // empty
+        const int fd = ::open(path.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0) continue;
+        const bool marked = OwnMark::present(fd, BuildMarker, BuildMarkHeader);
+        ::close(fd);
+        if (marked) QDir(entry.filePath()).removeRecursively();
     }
 }
 
@@ -192,6 +209,18 @@ bool createIfMissing(const QString& dirIn, QString* error) {
             return fail(error,
                         QStringLiteral("无法创建数据文件夹“%1”：%2").arg(native(dir), systemReason(errno)));
     }
+    // The build's mark goes in first and, once the folder is in place, last
+    // out: a start killed before the rename leaves a sibling the next start
+    // knows for its own, one killed after it a folder built again in place.
+    const int held = ::open(QFile::encodeName(temp).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    const bool marked = held >= 0 && OwnMark::write(held, BuildMarker, BuildMarkHeader);
+    const int markError = errno;
+    if (held >= 0) ::close(held);
+    if (!marked) {
+        ::rmdir(QFile::encodeName(temp).constData());
+        return fail(error,
+                    QStringLiteral("无法创建数据文件夹“%1”：%2").arg(native(dir), systemReason(markError)));
+    }
     if (!build(temp, error) || !syncFolder(temp)) {
         QDir(temp).removeRecursively();
         if (error && error->isEmpty()) *error = QStringLiteral("无法创建数据文件夹“%1”。").arg(native(dir));
@@ -207,6 +236,9 @@ bool createIfMissing(const QString& dirIn, QString* error) {
                     QStringLiteral("无法创建数据文件夹“%1”：%2").arg(native(dir), systemReason(reason)));
     }
     syncFolder(parent);
+    const QString marker = QDir(dir).filePath(QString::fromLatin1(BuildMarker));
+    if (!QFile::remove(marker)) return fail(error, QStringLiteral("无法删除“%1”。").arg(native(marker)));
+    syncFolder(dir);
     return true;
 }
 

@@ -153,6 +153,9 @@ QString amountRefusal(const QString& text, AmountRule rule) {
     Money m;
     if (rule.sign == Sign::NonNegative && readAmount(text, &m, {rule.decimals, Sign::Any}) && m < Money())
         return NegativeAmountMessage;
+    // A field kept in yuan and fen: a number with more decimals is an
+    // amount, only too precise, and the message says so.
+    if (rule.decimals == 2 && readAmount(text, nullptr, {-1, Sign::Any})) return CentsAmountMessage;
     return MoneyMessage;
 }
 
@@ -223,6 +226,9 @@ bool checkInt(QLineEdit* edit, IntDefault def, const QString& message) {
     }
     case IntDefault::Zero:
         if (t.isEmpty()) edit->setText(QStringLiteral("0"));
+        break;
+    case IntDefault::OneIfEmpty:
+        if (t.isEmpty()) edit->setText(QStringLiteral("1"));
         break;
     }
     const QString refusal = wholeRefusal(edit->text(), message);

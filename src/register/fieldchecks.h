@@ -24,6 +24,7 @@ enum class IntDefault {
     One,            // empty or "0" becomes "1"
     OneIfZeroValue, // empty or any text reading as 0 ("00") becomes "1"
     Zero,           // empty becomes "0"
+    OneIfEmpty,     // empty becomes "1"; a typed "0" stays (search values)
 };
 
 // Exit checks: fill the default, then refuse text that does not convert with
@@ -93,6 +94,8 @@ bool isIntText(const QString& text);
 
 inline const QString MoneyMessage = QStringLiteral("输入的不是货币型数据！请检查。");
 inline const QString RateMessage = QStringLiteral("输入的数据不合法！请检查。");
+// An amount of a field kept to the fen typed with more decimals.
+inline const QString CentsAmountMessage = QStringLiteral("输入的金额最多保留两位小数！请检查。");
 inline const QString NegativeAmountMessage = QStringLiteral("输入的金额不能为负数！请检查。");
 inline const QString NegativeNumberMessage = QStringLiteral("输入的数值不能为负数！请检查。");
 

@@ -7,7 +7,9 @@ namespace SearchValue {
 void attachCheck(QLineEdit* value, Kind kind) {
     switch (kind) {
     case Kind::Whole:
-        FieldCheck::attachIntCheck(value, FieldCheck::IntDefault::One);
+        // A criterion searches the number typed, 0 too; only an emptied
+        // value gets the field's initial "1" back.
+        FieldCheck::attachIntCheck(value, FieldCheck::IntDefault::OneIfEmpty);
         break;
     case Kind::Amount:
         FieldCheck::attachMoneyCheck(value);

@@ -12,7 +12,8 @@ class QLineEdit;
 namespace SearchValue {
 
 enum class Kind {
-    Whole,      // counts and years: digits, 32 bits; left empty, "1"
+    Whole,      // counts and years: digits, 32 bits; left empty, "1" (a
+                // typed 0 is searched as 0)
     Amount,     // money: no sign, four decimals at most; left empty, "0"
     FreeNumber, // rates and custom numbers: four decimals at most, a sign
                 // allowed; left empty, "0"

@@ -226,7 +226,7 @@ class TestNoteLists : public QObject {
             findWidget<QToolButton>(&list, QStringLiteral("TBtnFukuan"))->click();
         };
         pay(QStringLiteral("2.345"));
-        QCOMPARE(t.messages().texts(), QStringList{"输入的不是货币型数据！请检查。"});
+        QCOMPARE(t.messages().texts(), QStringList{"输入的金额最多保留两位小数！请检查。"});
         QVERIFY(list.detail()->isEmpty());
         t.messages().clear();
         pay(QStringLiteral("0.33"));

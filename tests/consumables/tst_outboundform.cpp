@@ -332,7 +332,7 @@ class TestOutboundForm : public QObject {
         form.BtnbufentuikuanClick();
         QCOMPARE(shownLeft, QStringLiteral("69.99"));
         QCOMPARE(t.messages().texts(),
-                 (QStringList{"本次实退金额不得大于应退金额！", "输入的不是货币型数据！请检查。",
+                 (QStringList{"本次实退金额不得大于应退金额！", "输入的金额最多保留两位小数！请检查。",
                               "应退金额【100.00】元，本次实退〖30.01〗元，还有〖69.99〗元未退，是否确认？"}));
         QCOMPARE(form.partialRefund(), Money::fromText(QStringLiteral("30.01")));
         QCOMPARE(combo(&form, "Cmbtkfs")->currentText(), QStringLiteral("挂帐"));

@@ -82,6 +82,7 @@ class TestConsumableTypedValues : public QObject {
     Q_OBJECT
   private slots:
     void pastedValuesAreRefused_data() {
+        using FieldCheck::CentsAmountMessage;
         using FieldCheck::MoneyMessage;
         using FieldCheck::NegativeAmountMessage;
         using FieldCheck::NegativeNumberMessage;
@@ -108,16 +109,17 @@ class TestConsumableTypedValues : public QObject {
                 {f(Form::CostPrice), "Edtxcbj", "12.34567", MoneyMessage},
                 {f(Form::Payment), "Edtbcfk", "-5", NegativeAmountMessage},
                 {f(Form::Payment), "Edtbcfk", "1,0", MoneyMessage},
-                {f(Form::Payment), "Edtbcfk", "12.34567", MoneyMessage},
-                {f(Form::Payment), "Edtbcfk", "2.345", MoneyMessage},
+                {f(Form::Payment), "Edtbcfk", "12.34567", CentsAmountMessage},
+                {f(Form::Payment), "Edtbcfk", "2.345", CentsAmountMessage},
+                {f(Form::Payment), "Edtbcfk", "2.3456", CentsAmountMessage},
                 {f(Form::Refund), "Edtbctk", "-5", NegativeAmountMessage},
                 {f(Form::Refund), "Edtbctk", "1,0", MoneyMessage},
-                {f(Form::Refund), "Edtbctk", "2.345", MoneyMessage},
+                {f(Form::Refund), "Edtbctk", "2.345", CentsAmountMessage},
                 {f(Form::PartialPayment), "Edtbenci", "-5", NegativeAmountMessage},
                 {f(Form::PartialPayment), "Edtbenci", "1,0", MoneyMessage},
-                {f(Form::PartialPayment), "Edtbenci", "2.345", MoneyMessage},
+                {f(Form::PartialPayment), "Edtbenci", "2.345", CentsAmountMessage},
                 {f(Form::PartialRefund), "Edtbenci", "1,5", MoneyMessage},
-                {f(Form::PartialRefund), "Edtbenci", "2.345", MoneyMessage},
+                {f(Form::PartialRefund), "Edtbenci", "2.345", CentsAmountMessage},
                 {f(Form::Item), "Edtysdj", "-5", NegativeAmountMessage},
                 {f(Form::Item), "Edtysdj", "1,5", MoneyMessage},
                 {f(Form::Item), "Edtysdj", "12.34567", MoneyMessage},

@@ -134,15 +134,21 @@ class TestDataFolder : public QObject {
     void missingFolderAppearsComplete() {
         QTemporaryDir tmp;
         const QString dir = tmp.filePath(QStringLiteral("a/b/data"));
-        // Builds abandoned by killed starts are cleared; one whose process
-        // still runs (pid 1) is not touched.
+        // An empty build abandoned by a killed start is cleared (one with
+        // the build's mark is too: tst_startup kills starts while they
+        // build); one whose process still runs (pid 1) is not touched, nor
+        // a folder of a like name that carries no mark, whatever it holds.
         const QString parent = tmp.filePath(QStringLiteral("a/b"));
-        writeFile(parent + QStringLiteral("/.data.new-999999999/kvgdzc.db"), "half");
+        writeFile(parent + QStringLiteral("/.data.new-999999999/kvgdzc.db"), "the user's");
+        writeFile(parent + QStringLiteral("/.data.new-999999997/.kvgdzc.new"), "the user's");
+        QDir().mkpath(parent + QStringLiteral("/.data.new-999999998"));
         QDir().mkpath(parent + QStringLiteral("/.data.new-1"));
         QString error;
         QVERIFY2(DataFolder::createIfMissing(dir, &error), qPrintable(error));
         verifyComplete(dir);
-        QCOMPARE(siblings(dir), QStringList{QStringLiteral(".data.new-1")});
+        QVERIFY(!QFileInfo::exists(dir + QStringLiteral("/.kvgdzc.new")));
+        QCOMPARE(siblings(dir), (QStringList{QStringLiteral(".data.new-1"), QStringLiteral(".data.new-999999997"),
+                                             QStringLiteral(".data.new-999999999")}));
         // Already there: left as it is.
         QFile::remove(dir + QStringLiteral("/report/bgry.rmf"));
         QVERIFY(DataFolder::createIfMissing(dir, &error));

@@ -9,6 +9,7 @@
 #include "register/zczhsearch.h"
 #include "widgets/datagrid.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -192,6 +193,54 @@ class TestZczhsearch : public QObject {
             QVERIFY(form.where().isEmpty());
             return;
         }
+        QVERIFY(t.messages().messages.isEmpty());
+        QCOMPARE(form.result(), int(QDialog::Accepted));
+        DataGrid grid;
+        AssetList::setup(&grid);
+        QVERIFY(AssetList::apply(&grid, form.assetCondition()));
+        QCOMPARE(codes(grid), expected);
+    }
+
+    // A 0 typed into 资产数量 or 使用年限 and left by Tab is searched as 0:
+    // the box keeps it, and exactly the assets of 0 are listed. An emptied
+    // box gets its initial 1 back.
+    void zeroIsSearchedAsZero_data() {
+        QTest::addColumn<QString>("op");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("kept");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("years 0") << "Cmbtj_synx" << "Edtvalue_synx" << "0" << "0" << QStringList{"Z2"};
+        QTest::newRow("quantity 0") << "Cmbtj_zcsl" << "Edtvalue_zcsl" << "0" << "0" << QStringList{"Z1"};
+        QTest::newRow("years 00") << "Cmbtj_synx" << "Edtvalue_synx" << "00" << "00" << QStringList{"Z2"};
+        QTest::newRow("quantity emptied") << "Cmbtj_zcsl" << "Edtvalue_zcsl" << "" << "1"
+                                          << QStringList{"Z2", "Z3"};
+    }
+    void zeroIsSearchedAsZero() {
+        QFETCH(QString, op);
+        QFETCH(QString, value);
+        QFETCH(QString, typed);
+        QFETCH(QString, kept);
+        QFETCH(QStringList, expected);
+        TestDb t;
+        Sql::exec(t.db(), QStringLiteral("insert into zcinfo (zcbh, zcmc, zcsl, yjsynx) values "
+                                         "('Z1', '桌', 0, 5), ('Z2', '椅', 1, 0), ('Z3', '柜', 1, 1)"));
+        Tfrmzczhsearch form;
+        form.show();
+        form.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        auto* box = findWidget<QComboBox>(&form, op);
+        box->setCurrentIndex(box->findText(QStringLiteral("=")));
+        auto* edit = findWidget<QLineEdit>(&form, value);
+        edit->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), edit);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backspace);
+        QTest::keyClicks(QApplication::focusWidget(), typed);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QTRY_VERIFY(QApplication::focusWidget() != edit);
+        QCOMPARE(edit->text(), kept);
+        findWidget<QPushButton>(&form, QStringLiteral("SearchBtn"))->click();
         QVERIFY(t.messages().messages.isEmpty());
         QCOMPARE(form.result(), int(QDialog::Accepted));
         DataGrid grid;

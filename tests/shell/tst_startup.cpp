@@ -442,7 +442,8 @@ class TestStartup : public QObject {
     // Programs killed during 计提折旧 or 保存数据 leave the folders of their
     // own files in the temporary folder, killed during a restore or backup
     // its copies in the data folder: the next start removes them, and keeps
-    // the folder of a program still running and the finished backups.
+    // the folder of a program still running, the finished backups, and every
+    // folder of the user's whose name only looks like one of the program's.
     void startRemovesWhatKilledProgramsLeft() {
         QTemporaryDir tmp, runtime;
         const QString temp = tmp.filePath(QStringLiteral("temp"));
@@ -457,13 +458,48 @@ class TestStartup : public QObject {
             p.start(QCoreApplication::applicationFilePath(), QStringList());
             return p.waitForReadyRead(60000) ? QString::fromLocal8Bit(p.readLine().trimmed()) : QString();
         };
-        QProcess killed, running;
+        QProcess killed, killedHoldingUsersFile, running;
         const QString killedFolder = holdOwnFolder(killed);
+        const QString sharedFolder = holdOwnFolder(killedHoldingUsersFile);
         const QString runningFolder = holdOwnFolder(running);
-        QVERIFY(QFileInfo(killedFolder).isDir());
-        QVERIFY(QFileInfo(runningFolder).isDir());
+        for (const QString& folder : {killedFolder, sharedFolder, runningFolder})
+            QVERIFY2(QFileInfo(folder).isDir() && QFileInfo(folder).absolutePath() == QFileInfo(temp).canonicalFilePath(),
+                     qPrintable(folder));
         stopProgram(killed);
+        stopProgram(killedHoldingUsersFile);
         QVERIFY(QFileInfo::exists(killedFolder + QStringLiteral("/list-0.db")));
+
+        auto writeFile = [](const QString& path, const QByteArray& bytes) {
+            QDir().mkpath(QFileInfo(path).absolutePath());
+            QFile f(path);
+            if (!f.open(QIODevice::WriteOnly)) return false;
+            return f.write(bytes) == bytes.size();
+        };
+        // The user's own folders and files beside the program's.
+        const QStringList usersFiles{
+            temp + QStringLiteral("/kvgdzc-master/notes.txt"),
+            temp + QStringLiteral("/kvgdzc-backup/kvgdzc.db"),
+            temp + QStringLiteral("/kvgdzc-Ab3dE6/photo.jpg"),
+            // An empty-looking folder of the user's: one file named as the
+            // program names its lists, one hidden file.
+            temp + QStringLiteral("/kvgdzc-Xy12Zw/list-0.db"),
+            temp + QStringLiteral("/kvgdzc-Xy12Zw/.hidden"),
+            // An older version's folder, which carries no mark, holding a
+            // file the program never writes.
+            temp + QStringLiteral("/kvgdzc-a1B2c3/list-0.db"),
+            temp + QStringLiteral("/kvgdzc-a1B2c3/list-0.db-wal"),
+            temp + QStringLiteral("/kvgdzc-a1B2c3/report.xlsx"),
+            // A file the user put into a folder of the program's.
+            sharedFolder + QStringLiteral("/keep.txt"),
+        };
+        for (const QString& file : usersFiles)
+            QVERIFY2(writeFile(file, "the user's"), qPrintable(file));
+        // An empty folder of the user's of the same pattern stays too.
+        QVERIFY(QDir().mkpath(temp + QStringLiteral("/kvgdzc-empty0")));
+        // An older version's folder holding only its list files goes.
+        const QString olderFolder = temp + QStringLiteral("/kvgdzc-q9W8e7");
+        for (const char* name : {"list-3.db", "list-3.db-wal", "list-3.db-shm", "list-3.db-journal"})
+            QVERIFY(writeFile(olderFolder + QLatin1Char('/') + QLatin1String(name), "old list"));
 
         const QString dir = tmp.filePath(QStringLiteral("data"));
         QString error;
@@ -476,11 +512,8 @@ class TestStartup : public QObject {
             dir + QStringLiteral("/backup/.kvgdzc1213_bak.bak.part"),
         };
         const QString finished = dir + QStringLiteral("/backup/kvgdzc20261212.bak");
-        for (const QString& file : leftovers + QStringList{finished}) {
-            QFile f(file);
-            QVERIFY(f.open(QIODevice::WriteOnly));
-            f.write("copy");
-        }
+        for (const QString& file : leftovers + QStringList{finished})
+            QVERIFY(writeFile(file, "copy"));
         // The template laid down again after the data module opened: the
         // start is past its clean-up then.
         const QString template_ = dir + QStringLiteral("/report/bgry.rmf");
@@ -494,11 +527,67 @@ class TestStartup : public QObject {
             QVERIFY2(!QFileInfo::exists(file), qPrintable(file));
         QVERIFY(QFileInfo::exists(finished));
         QVERIFY(!QFileInfo::exists(killedFolder));
+        QVERIFY(!QFileInfo::exists(olderFolder));
         QVERIFY(QFileInfo::exists(runningFolder + QStringLiteral("/list-0.db")));
+        for (const QString& file : usersFiles) {
+            QFile f(file);
+            QVERIFY2(f.open(QIODevice::ReadOnly) && f.readAll() == "the user's", qPrintable(file));
+        }
+        QVERIFY(QFileInfo(temp + QStringLiteral("/kvgdzc-empty0")).isDir());
+        // Of the killed program's folder the user wrote into, only the
+        // program's own list went.
+        QCOMPARE(QDir(sharedFolder).entryList(QDir::Files | QDir::Hidden),
+                 (QStringList{QStringLiteral(".kvgdzc-own"), QStringLiteral("keep.txt")}));
+        QCOMPARE(QDir(temp + QStringLiteral("/kvgdzc-a1B2c3")).entryList(QDir::Files).size(), 3);
         // Its program ending, the folder goes with it.
         running.closeWriteChannel();
         QVERIFY(running.waitForFinished(60000));
         QVERIFY(!QFileInfo::exists(runningFolder));
+    }
+
+    // TMPDIR naming a folder that does not exist (or a relative path, or
+    // the root): the system's temporary folder is used, and neither the
+    // working folder nor the root is scanned or written.
+    void missingTemporaryFolderFallsBackToTheSystems() {
+        const QByteArray savedTemp = qgetenv("TMPDIR");
+        const auto restoreTemp = qScopeGuard([&] { qputenv("TMPDIR", savedTemp); });
+        const QString system = QFileInfo(QStringLiteral("/tmp")).canonicalFilePath();
+        for (const char* value : {"/nonexistent-kvgdzc-temp", "relative/temp", ".", "/", ""}) {
+            qputenv("TMPDIR", value);
+            QCOMPARE(Background::temporaryFolder(), system);
+        }
+        {
+            Background::OwnFolder own;
+            QCOMPARE(QFileInfo(own.path()).absolutePath(), system);
+        }
+
+        // The program started in a working folder holding folders of the
+        // user's named like the program's.
+        QTemporaryDir work, tmp, runtime;
+        const QStringList usersFiles{work.filePath(QStringLiteral("kvgdzc-backup/a.txt")),
+                                     work.filePath(QStringLiteral("kvgdzc-202612/list-0.db"))};
+        for (const QString& file : usersFiles) {
+            QDir().mkpath(QFileInfo(file).absolutePath());
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("the user's");
+        }
+        const QStringList before = QDir(work.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        const QString dir = tmp.filePath(QStringLiteral("data"));
+        QString error;
+        QVERIFY(DataFolder::createIfMissing(dir, &error));
+        const QString template_ = dir + QStringLiteral("/report/bgry.rmf");
+        QVERIFY(QFile::remove(template_));
+        QProcess p;
+        p.setWorkingDirectory(work.path());
+        qputenv("TMPDIR", "/nonexistent-kvgdzc-temp");
+        startProgram(p, dir, runtime.path());
+        const bool started = QTest::qWaitFor([&] { return QFileInfo::exists(template_); }, 60000);
+        stopProgram(p);
+        QVERIFY(started);
+        QCOMPARE(QDir(work.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), before);
+        for (const QString& file : usersFiles)
+            QVERIFY2(QFileInfo::exists(file), qPrintable(file));
     }
 
     void templateDeletedIsBackAfterTheNextStart() {
