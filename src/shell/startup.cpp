@@ -107,6 +107,10 @@ int run(int& argc, char** argv) {
         Msg::error(error);
         return 1;
     }
+    // The lock and the folder's own work go by the folder itself; the
+    // databases are opened by the name the user gave, so that a link to the
+    // folder re-pointed while the program runs stops the next save.
+    const QString givenDir = dataDir;
     dataDir = DataFolder::canonicalPath(dataDir);
 
     SingleInstance guard(dataDir);
@@ -125,7 +129,7 @@ int run(int& argc, char** argv) {
     // their own files in the temporary folder.
     DataFolder::removeLeftovers(dataDir);
     Background::removeAbandonedOwnFolders();
-    TDM dm(dataDir);
+    TDM dm(givenDir);
     DM = &dm;
     if (!dm.DataModuleCreate(&error)) {
         Msg::error(error);

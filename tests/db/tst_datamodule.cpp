@@ -10,8 +10,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLibraryInfo>
 #include <QScopeGuard>
 #include <QTemporaryDir>
+#include <QTranslator>
 
 #include <sqlite3.h>
 #include <unistd.h>
@@ -136,6 +138,123 @@ class TestDataModule : public QObject {
         setOpenOptions(dm.ADOC1(), false);
         setOpenOptions(dm.ADOC2(), false);
         QVERIFY2(dm.DataModuleCreate(&error), qPrintable(error));
+    }
+
+    // A file the system will not let the program read is named with that
+    // reason, not taken for a data folder moved away. A file's mode does not
+    // stop root, so those rows run for other users; a folder standing in the
+    // file's place stops everyone.
+    void unreadableFileIsNamedAtOpening_data() {
+        QTest::addColumn<bool>("scratch");
+        QTest::addColumn<bool>("byMode");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("main file of mode 000") << false << true << QStringLiteral("没有读取权限");
+        QTest::newRow("scratch file of mode 000") << true << true << QStringLiteral("没有读取权限");
+        QTest::newRow("a folder in the main file's place") << false << false << QStringLiteral("不是文件");
+        QTest::newRow("a folder in the scratch file's place") << true << false << QStringLiteral("不是文件");
+    }
+    void unreadableFileIsNamedAtOpening() {
+        QFETCH(bool, scratch);
+        QFETCH(bool, byMode);
+        QFETCH(QString, reason);
+        if (byMode && ::geteuid() == 0) QSKIP("root reads files of any mode");
+        QTemporaryDir tmp;
+        QString error;
+        QVERIFY(TDM::createDataFolder(tmp.path(), &error));
+        TDM dm(tmp.path());
+        const QString file = scratch ? dm.scratchPath() : dm.mainPath();
+        if (byMode) {
+            QFile::setPermissions(file, QFile::Permissions());
+        } else {
+            QVERIFY(QFile::rename(file, file + QStringLiteral(".kept")));
+            QVERIFY(QDir().mkdir(file));
+        }
+        QVERIFY(!dm.DataModuleCreate(&error));
+        QCOMPARE(error, QStringLiteral("无法打开%1“%2”：%3。")
+                            .arg(scratch ? QStringLiteral("临时数据库文件") : QStringLiteral("数据库文件"),
+                                 QDir::toNativeSeparators(file), reason));
+        QVERIFY(!dm.ADOC1().isOpen());
+        QVERIFY(!dm.ADOC2().isOpen());
+        // Nothing was made in the file's place.
+        QCOMPARE(QFileInfo(file).isDir(), !byMode);
+    }
+
+    // The data folder given as a symbolic link: while the link leads to the
+    // folder opened, saves go there; re-pointed to another folder (a copy)
+    // while the program runs, the next save is refused as for a folder moved
+    // away, and neither folder receives it. Pointed back, saving goes on.
+    void relinkedDataFolderRefusesTheNextSave() {
+        QTemporaryDir tmp;
+        const QString real = tmp.path() + QStringLiteral("/real");
+        const QString copy = tmp.path() + QStringLiteral("/copy");
+        const QString link = tmp.path() + QStringLiteral("/link");
+        QString error;
+        QVERIFY(TDM::createDataFolder(real, &error));
+        QVERIFY(QDir().mkdir(copy));
+        for (const char* f : {TDM::MainFile, TDM::ScratchFile})
+            QVERIFY(QFile::copy(real + QLatin1Char('/') + QLatin1String(f), copy + QLatin1Char('/') + QLatin1String(f)));
+        QVERIFY(QFile::link(real, link));
+        auto aim = [&](const QString& target) {
+            return QFile::remove(link) && QFile::link(target, link);
+        };
+        auto codesIn = [](const QString& folder) {
+            const QString name = QStringLiteral("probe");
+            QStringList codes;
+            {
+                QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+                db.setDatabaseName(folder + QStringLiteral("/kvgdzc.db"));
+                if (db.open()) codes = columnValues(db, QStringLiteral("SELECT zcbh FROM zcinfo ORDER BY zcbh"));
+                db.close();
+            }
+            QSqlDatabase::removeDatabase(name);
+            return codes;
+        };
+        const QString moved = QStringLiteral("数据库文件已被移动或删除（数据文件夹可能已被移走），数据未能保存。");
+        {
+            TDM dm(link);
+            QVERIFY2(dm.DataModuleCreate(&error), qPrintable(error));
+            auto save = [&](const char* code) {
+                return dm.transaction(
+                    [&] { Sql::exec(dm.ADOC1(), QStringLiteral("INSERT INTO zcinfo(zcbh) VALUES(?)"), {QLatin1String(code)}); },
+                    &error);
+            };
+            QVERIFY2(save("A1"), qPrintable(error));
+            QVERIFY(aim(copy));
+            QVERIFY(!save("A2"));
+            QVERIFY2(error.startsWith(moved), qPrintable(error));
+            QVERIFY(!dm.inTransaction());
+            // A statement of its own (no transaction around it) likewise.
+            QVERIFY_THROWS_EXCEPTION(DbError, Sql::exec(dm.ADOC1(), QStringLiteral("INSERT INTO zcinfo(zcbh) VALUES('A3')")));
+            QVERIFY(aim(real));
+            QVERIFY2(save("A4"), qPrintable(error));
+        }
+        QCOMPARE(codesIn(real), QStringList({QStringLiteral("A1"), QStringLiteral("A4")}));
+        QCOMPARE(codesIn(copy), QStringList());
+    }
+
+    // Failures carry SQLite's reason, not the driver's generic words after it
+    // ("Unable to fetch row", in Chinese "无法获取行").
+    void failureCarriesOnlySQLitesText() {
+        TestDb t;
+        QTranslator qtbase;
+        if (qtbase.load(QStringLiteral("qtbase_zh_CN"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+            QCoreApplication::installTranslator(&qtbase);
+        Sql::exec(t.db(), QStringLiteral("INSERT INTO zcinfo(zcbh) VALUES('T1')"));
+        Sql::exec(t.db(), QStringLiteral("CREATE TEMP TRIGGER stop BEFORE INSERT ON zcinfo BEGIN "
+                                         "SELECT RAISE(ABORT, 'stopped here'); END"));
+        QString error;
+        QVERIFY(!t.dm().transaction(
+            [&] { Sql::exec(t.db(), QStringLiteral("INSERT INTO zcinfo(zcbh) VALUES('T2')")); }, &error));
+        QCOMPARE(error, QStringLiteral("stopped here"));
+        try {
+            Sql::exec(t.db(), QStringLiteral("SELECT no_such_column FROM zcinfo"));
+            QFAIL("the statement ran");
+        } catch (const DbError& e) {
+            QVERIFY2(e.message().startsWith(QStringLiteral("no such column: no_such_column")), qPrintable(e.message()));
+            QVERIFY(!e.message().contains(QStringLiteral("无法")));
+            QVERIFY(!e.message().contains(QStringLiteral("Unable")));
+        }
+        QCoreApplication::removeTranslator(&qtbase);
     }
 
     // A write that fails during work says why in the system's words, with
