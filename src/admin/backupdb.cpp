@@ -16,6 +16,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace BackupDb {
@@ -51,8 +52,7 @@ QString folderProblem(const QString& folder) {
     if (!QFileInfo(folder).isDir()) {
         if (QDir::cleanPath(folder) != QDir::cleanPath(DM->backupDir()) || QFileInfo::exists(folder))
             return missingFolderText();
-        PrivateUmask privateFolder;
-        if (!QDir(DM->dataDir()).mkdir(QFileInfo(DM->backupDir()).fileName()))
+        if (::mkdir(QFile::encodeName(DM->backupDir()).constData(), 0700) != 0)
             return QStringLiteral("无法创建文件夹“%1”：%2。").arg(native, DataFolder::systemReason(errno));
     }
     if (::access(QFile::encodeName(folder).constData(), W_OK | X_OK) != 0)

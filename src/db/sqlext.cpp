@@ -258,7 +258,7 @@ void install(QSqlDatabase db) {
     // check before each commit reads it.
     auto* opened = new OpenedAs{h, givenNameOf(db)};
     check(h,
-          sqlite3_create_function_v2(h, OpenedAsName, 0, SQLITE_UTF8, opened, openedAsFunction, nullptr,
+          sqlite3_create_function_v2(h, OpenedAsName, 0, SQLITE_UTF8 | SQLITE_DIRECTONLY, opened, openedAsFunction, nullptr,
                                      nullptr, deleteOpenedAs),
           OpenedAsName);
     sqlite3_commit_hook(h, refuseMovedFile, opened);
