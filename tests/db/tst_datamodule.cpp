@@ -101,82 +101,66 @@ class TestDataModule : public QObject {
     }
 
     // A file SQLite can open only for reading (opened read-only here, since
-    // root writes any file; the file's own mode where the user is not root)
-    // is refused at once with the file named, both connections closed:
-    // nothing is set up on data that cannot be saved.
-    void unwritableFileIsRefusedAtOpening_data() {
+    // root writes any file; the file's own mode where the user is not root),
+    // or one the system will not let the program read at all (mode 000, a
+    // folder in its place), is refused at once with the file named and the
+    // reason (not taken for a data folder moved away), both connections
+    // closed: nothing is set up on data that cannot be saved. A file's mode
+    // does not stop root, so those rows run for other users.
+    void unusableFileIsRefusedAtOpening_data() {
         QTest::addColumn<bool>("scratch");
-        QTest::addColumn<bool>("byMode");
-        QTest::addColumn<QString>("reason");
-        QTest::newRow("main opened read-only") << false << false << QStringLiteral("只能以只读方式打开");
-        QTest::newRow("scratch opened read-only") << true << false << QStringLiteral("只能以只读方式打开");
-        QTest::newRow("main file read-only") << false << true << QStringLiteral("没有写入权限");
-        QTest::newRow("scratch file read-only") << true << true << QStringLiteral("没有写入权限");
+        QTest::addColumn<QString>("cause");
+        QTest::addColumn<QString>("message"); // %1 the file's kind, %2 the file
+        const QString unwritable = QStringLiteral("无法写入%1“%2”：");
+        const QString unreadable = QStringLiteral("无法打开%1“%2”：");
+        for (bool scratch : {false, true}) {
+            const char* file = scratch ? "scratch" : "main";
+            QTest::addRow("%s opened read-only", file)
+                << scratch << "opened read-only" << unwritable + QStringLiteral("只能以只读方式打开。");
+            QTest::addRow("%s file read-only", file)
+                << scratch << "mode 0400" << unwritable + QStringLiteral("没有写入权限。");
+            QTest::addRow("%s file of mode 000", file)
+                << scratch << "mode 000" << unreadable + QStringLiteral("没有读取权限。");
+            QTest::addRow("a folder in the %s file's place", file)
+                << scratch << "folder" << unreadable + QStringLiteral("不是文件。");
+        }
     }
-    void unwritableFileIsRefusedAtOpening() {
+    void unusableFileIsRefusedAtOpening() {
         QFETCH(bool, scratch);
-        QFETCH(bool, byMode);
-        QFETCH(QString, reason);
-        if (byMode && ::geteuid() == 0) QSKIP("root writes into read-only files");
+        QFETCH(QString, cause);
+        QFETCH(QString, message);
+        if (cause.startsWith(QLatin1String("mode")) && ::geteuid() == 0)
+            QSKIP("root reads and writes files of any mode");
         QTemporaryDir tmp;
         QString error;
         QVERIFY(TDM::createDataFolder(tmp.path(), &error));
         TDM dm(tmp.path());
         const QString file = scratch ? dm.scratchPath() : dm.mainPath();
-        if (byMode)
-            QFile::setPermissions(file, QFile::ReadOwner);
-        else
+        const QString kept = file + QStringLiteral(".kept");
+        if (cause == QLatin1String("opened read-only")) {
             setOpenOptions(scratch ? dm.ADOC2() : dm.ADOC1(), true);
+        } else if (cause == QLatin1String("folder")) {
+            QVERIFY(QFile::rename(file, kept));
+            QVERIFY(QDir().mkdir(file));
+        } else {
+            QFile::setPermissions(file, cause == QLatin1String("mode 000") ? QFile::Permissions()
+                                                                            : QFile::ReadOwner);
+        }
         QVERIFY(!dm.DataModuleCreate(&error));
-        QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
-        QCOMPARE(error, QStringLiteral("无法写入%1“%2”：%3。")
-                            .arg(scratch ? QStringLiteral("临时数据库文件") : QStringLiteral("数据库文件"),
-                                 QDir::toNativeSeparators(file), reason));
+        QCOMPARE(error, message.arg(scratch ? QStringLiteral("临时数据库文件") : QStringLiteral("数据库文件"),
+                                    QDir::toNativeSeparators(file)));
         QVERIFY(!dm.ADOC1().isOpen());
         QVERIFY(!dm.ADOC2().isOpen());
-        // Given back, the same file opens.
+        // Nothing was made in the file's place; given back, the same file opens.
+        QCOMPARE(QFileInfo(file).isDir(), cause == QLatin1String("folder"));
+        if (cause == QLatin1String("folder")) {
+            QVERIFY(QDir().rmdir(file));
+            QVERIFY(QFile::rename(kept, file));
+        }
+        QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
         setOpenOptions(dm.ADOC1(), false);
         setOpenOptions(dm.ADOC2(), false);
         QVERIFY2(dm.DataModuleCreate(&error), qPrintable(error));
-    }
-
-    // A file the system will not let the program read is named with that
-    // reason, not taken for a data folder moved away. A file's mode does not
-    // stop root, so those rows run for other users; a folder standing in the
-    // file's place stops everyone.
-    void unreadableFileIsNamedAtOpening_data() {
-        QTest::addColumn<bool>("scratch");
-        QTest::addColumn<bool>("byMode");
-        QTest::addColumn<QString>("reason");
-        QTest::newRow("main file of mode 000") << false << true << QStringLiteral("没有读取权限");
-        QTest::newRow("scratch file of mode 000") << true << true << QStringLiteral("没有读取权限");
-        QTest::newRow("a folder in the main file's place") << false << false << QStringLiteral("不是文件");
-        QTest::newRow("a folder in the scratch file's place") << true << false << QStringLiteral("不是文件");
-    }
-    void unreadableFileIsNamedAtOpening() {
-        QFETCH(bool, scratch);
-        QFETCH(bool, byMode);
-        QFETCH(QString, reason);
-        if (byMode && ::geteuid() == 0) QSKIP("root reads files of any mode");
-        QTemporaryDir tmp;
-        QString error;
-        QVERIFY(TDM::createDataFolder(tmp.path(), &error));
-        TDM dm(tmp.path());
-        const QString file = scratch ? dm.scratchPath() : dm.mainPath();
-        if (byMode) {
-            QFile::setPermissions(file, QFile::Permissions());
-        } else {
-            QVERIFY(QFile::rename(file, file + QStringLiteral(".kept")));
-            QVERIFY(QDir().mkdir(file));
-        }
-        QVERIFY(!dm.DataModuleCreate(&error));
-        QCOMPARE(error, QStringLiteral("无法打开%1“%2”：%3。")
-                            .arg(scratch ? QStringLiteral("临时数据库文件") : QStringLiteral("数据库文件"),
-                                 QDir::toNativeSeparators(file), reason));
-        QVERIFY(!dm.ADOC1().isOpen());
-        QVERIFY(!dm.ADOC2().isOpen());
-        // Nothing was made in the file's place.
-        QCOMPARE(QFileInfo(file).isDir(), !byMode);
     }
 
     // The data folder given as a symbolic link: while the link leads to the
