@@ -52,11 +52,18 @@ QString folderProblem(const QString& folder) {
     if (!QFileInfo(folder).isDir()) {
         if (QDir::cleanPath(folder) != QDir::cleanPath(DM->backupDir()) || QFileInfo::exists(folder))
             return missingFolderText();
-        if (::mkdir(QFile::encodeName(DM->backupDir()).constData(), 0700) != 0)
-            return QStringLiteral("无法创建文件夹“%1”：%2。").arg(native, DataFolder::systemReason(errno));
+        const QByteArray own = QFile::encodeName(DM->backupDir());
+        if (::mkdir(own.constData(), 0700) != 0) {
+            const int error = errno;
+            return QStringLiteral("无法创建文件夹“%1”：%2。").arg(native, DataFolder::systemReason(error));
+        }
     }
-    if (::access(QFile::encodeName(folder).constData(), W_OK | X_OK) != 0)
-        return QStringLiteral("无法在文件夹“%1”中写入文件：%2。").arg(native, DataFolder::systemReason(errno));
+    const QByteArray name = QFile::encodeName(folder);
+    if (::access(name.constData(), W_OK | X_OK) != 0) {
+        const int error = errno;
+        return QStringLiteral("无法在文件夹“%1”中写入文件：%2。")
+            .arg(native, DataFolder::systemReason(error));
+    }
     return {};
 }
 

@@ -102,8 +102,12 @@ bool exists(QSqlDatabase db, const QString& sql, const QVariantList& params) {
 }
 
 QString unreadableReason(const QString& path) {
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) return errno == EACCES ? QStringLiteral("没有读取权限") : DataFolder::systemReason(errno);
+    const QByteArray name = QFile::encodeName(path);
+    const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+        const int error = errno;
+        return error == EACCES ? QStringLiteral("没有读取权限") : DataFolder::systemReason(error);
+    }
     struct stat st {};
     const bool file = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
     ::close(fd);

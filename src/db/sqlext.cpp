@@ -175,7 +175,8 @@ void check(sqlite3* h, int rc, const char* what) {
 
 // Two names of one file: both exist and are the same file.
 bool sameFile(const QByteArray& a, const char* b) {
-    struct stat sa {}, sb{};
+    struct stat sa {
+    }, sb{};
     return ::stat(a.constData(), &sa) == 0 && ::stat(b, &sb) == 0 && sa.st_dev == sb.st_dev &&
            sa.st_ino == sb.st_ino;
 }
@@ -258,8 +259,8 @@ void install(QSqlDatabase db) {
     // check before each commit reads it.
     auto* opened = new OpenedAs{h, givenNameOf(db)};
     check(h,
-          sqlite3_create_function_v2(h, OpenedAsName, 0, SQLITE_UTF8 | SQLITE_DIRECTONLY, opened, openedAsFunction, nullptr,
-                                     nullptr, deleteOpenedAs),
+          sqlite3_create_function_v2(h, OpenedAsName, 0, SQLITE_UTF8 | SQLITE_DIRECTONLY, opened,
+                                     openedAsFunction, nullptr, nullptr, deleteOpenedAs),
           OpenedAsName);
     sqlite3_commit_hook(h, refuseMovedFile, opened);
 }

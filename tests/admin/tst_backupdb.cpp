@@ -132,7 +132,8 @@ class TestBackupDb : public QObject {
         QFile blocker(t.dir() + QStringLiteral("/file"));
         QVERIFY(blocker.open(QIODevice::WriteOnly));
         blocker.close();
-        const QStringList before = QDir(t.dir()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        const QStringList before =
+            QDir(t.dir()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
         QString error;
         QVERIFY(BackupDb::backupTo(t.dir() + folder, &error, BackupDb::Folder::Remember).isEmpty());
         QCOMPARE(error, BackupDb::missingFolderText());
@@ -171,10 +172,12 @@ class TestBackupDb : public QObject {
             QString error;
             QVERIFY(BackupDb::backupTo(folder, &error).isEmpty());
             QCOMPARE(error,
-                     QStringLiteral("数据库文件“%1”已被移动或删除（数据文件夹可能已被移走），无法备份。").arg(mainFile));
+                     QStringLiteral("数据库文件“%1”已被移动或删除（数据文件夹可能已被移走），无法备份。")
+                         .arg(mainFile));
         }
         QVERIFY(!QFileInfo::exists(dir));
-        QCOMPARE(QDir(moved + QStringLiteral("/backup")).entryList(QDir::Files | QDir::Hidden), QStringList());
+        QCOMPARE(QDir(moved + QStringLiteral("/backup")).entryList(QDir::Files | QDir::Hidden),
+                 QStringList());
         QCOMPARE(QDir(t.dir()).entryList(QDir::Files | QDir::Hidden), QStringList());
         QVERIFY(QDir().rename(moved, dir));
         QCOMPARE(Sql::scalar(t.db(), QStringLiteral("SELECT LastBackDate FROM baseset")).toString(),

@@ -240,18 +240,19 @@ class TestRestore : public QObject {
         addAsset(t.db(), QStringLiteral("A2"));
         const auto listing = [&] {
             QStringList entries;
-            for (const QFileInfo& fi :
-                 QDir(folder).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name))
-                entries << QStringLiteral("%1 %2 %3").arg(fi.fileName()).arg(fi.size()).arg(
-                               fi.lastModified().toMSecsSinceEpoch());
+            for (const QFileInfo& fi : QDir(folder).entryInfoList(
+                     QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name))
+                entries << QStringLiteral("%1 %2 %3")
+                               .arg(fi.fileName())
+                               .arg(fi.size())
+                               .arg(fi.lastModified().toMSecsSinceEpoch());
             return entries;
         };
         for (const QString& f : QDir(folder).entryList(QDir::Files))
             QFile::setPermissions(folder + QLatin1Char('/') + f, QFile::ReadOwner | QFile::ReadGroup);
         QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner);
-        auto writable = qScopeGuard([&] {
-            QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        });
+        auto writable = qScopeGuard(
+            [&] { QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner); });
         const QStringList before = listing();
         Tfrmdatarestore f;
         f.show();

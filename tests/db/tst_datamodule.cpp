@@ -144,7 +144,7 @@ class TestDataModule : public QObject {
             QVERIFY(QDir().mkdir(file));
         } else {
             QFile::setPermissions(file, cause == QLatin1String("mode 000") ? QFile::Permissions()
-                                                                            : QFile::ReadOwner);
+                                                                           : QFile::ReadOwner);
         }
         QVERIFY(!dm.DataModuleCreate(&error));
         QCOMPARE(error, message.arg(scratch ? QStringLiteral("临时数据库文件") : QStringLiteral("数据库文件"),
@@ -176,30 +176,34 @@ class TestDataModule : public QObject {
         QVERIFY(TDM::createDataFolder(real, &error));
         QVERIFY(QDir().mkdir(copy));
         for (const char* f : {TDM::MainFile, TDM::ScratchFile})
-            QVERIFY(QFile::copy(real + QLatin1Char('/') + QLatin1String(f), copy + QLatin1Char('/') + QLatin1String(f)));
+            QVERIFY(QFile::copy(real + QLatin1Char('/') + QLatin1String(f),
+                                copy + QLatin1Char('/') + QLatin1String(f)));
         QVERIFY(QFile::link(real, link));
-        auto aim = [&](const QString& target) {
-            return QFile::remove(link) && QFile::link(target, link);
-        };
+        auto aim = [&](const QString& target) { return QFile::remove(link) && QFile::link(target, link); };
         auto codesIn = [](const QString& folder) {
             const QString name = QStringLiteral("probe");
             QStringList codes;
             {
                 QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
                 db.setDatabaseName(folder + QStringLiteral("/kvgdzc.db"));
-                if (db.open()) codes = columnValues(db, QStringLiteral("SELECT zcbh FROM zcinfo ORDER BY zcbh"));
+                if (db.open())
+                    codes = columnValues(db, QStringLiteral("SELECT zcbh FROM zcinfo ORDER BY zcbh"));
                 db.close();
             }
             QSqlDatabase::removeDatabase(name);
             return codes;
         };
-        const QString moved = QStringLiteral("数据库文件已被移动或删除（数据文件夹可能已被移走），数据未能保存。");
+        const QString moved =
+            QStringLiteral("数据库文件已被移动或删除（数据文件夹可能已被移走），数据未能保存。");
         {
             TDM dm(link);
             QVERIFY2(dm.DataModuleCreate(&error), qPrintable(error));
             auto save = [&](const char* code) {
                 return dm.transaction(
-                    [&] { Sql::exec(dm.ADOC1(), QStringLiteral("INSERT INTO zcinfo(zcbh) VALUES(?)"), {QLatin1String(code)}); },
+                    [&] {
+                        Sql::exec(dm.ADOC1(), QStringLiteral("INSERT INTO zcinfo(zcbh) VALUES(?)"),
+                                  {QLatin1String(code)});
+                    },
                     &error);
             };
             QVERIFY2(save("A1"), qPrintable(error));
@@ -208,7 +212,8 @@ class TestDataModule : public QObject {
             QVERIFY2(error.startsWith(moved), qPrintable(error));
             QVERIFY(!dm.inTransaction());
             // A statement of its own (no transaction around it) likewise.
-            QVERIFY_THROWS_EXCEPTION(DbError, Sql::exec(dm.ADOC1(), QStringLiteral("INSERT INTO zcinfo(zcbh) VALUES('A3')")));
+            QVERIFY_THROWS_EXCEPTION(
+                DbError, Sql::exec(dm.ADOC1(), QStringLiteral("INSERT INTO zcinfo(zcbh) VALUES('A3')")));
             QVERIFY(aim(real));
             QVERIFY2(save("A4"), qPrintable(error));
         }
@@ -234,7 +239,8 @@ class TestDataModule : public QObject {
             Sql::exec(t.db(), QStringLiteral("SELECT no_such_column FROM zcinfo"));
             QFAIL("the statement ran");
         } catch (const DbError& e) {
-            QVERIFY2(e.message().startsWith(QStringLiteral("no such column: no_such_column")), qPrintable(e.message()));
+            QVERIFY2(e.message().startsWith(QStringLiteral("no such column: no_such_column")),
+                     qPrintable(e.message()));
             QVERIFY(!e.message().contains(QStringLiteral("无法")));
             QVERIFY(!e.message().contains(QStringLiteral("Unable")));
         }

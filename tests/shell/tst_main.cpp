@@ -665,7 +665,8 @@ class TestMain : public QObject {
         const QString chosen = t.dir() + QStringLiteral("/usb/backup/");
         Sql::exec(t.db(), QStringLiteral("UPDATE baseset SET back_hint=1, backpath=?, LastBackDate=?"),
                   {chosen, QStringLiteral("2026-12-01 08:00:00")});
-        const QStringList before = QDir(t.dir()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        const QStringList before =
+            QDir(t.dir()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
         TfrmMain w;
         showWithoutStartUp(w);
         w.close();
