@@ -107,11 +107,10 @@ int run(int& argc, char** argv) {
         Msg::error(error);
         return 1;
     }
-    // The lock and the folder's own work go by the folder itself; the
-    // databases are opened by the name the user gave, so that a link to the
-    // folder re-pointed while the program runs stops the next save.
-    const QString givenDir = dataDir;
-    dataDir = DataFolder::canonicalPath(dataDir);
+    // The folder is used by the name the user gave (the lock alone goes by
+    // its canonical path, which SingleInstance takes itself): the databases
+    // are opened by that name, so that a link to the folder re-pointed while
+    // the program runs stops the next save (SqlExt's commit check).
 
     SingleInstance guard(dataDir);
     if (!guard.CheckSingleInstance()) {
@@ -129,7 +128,7 @@ int run(int& argc, char** argv) {
     // their own files in the temporary folder.
     DataFolder::removeLeftovers(dataDir);
     Background::removeAbandonedOwnFolders();
-    TDM dm(givenDir);
+    TDM dm(dataDir);
     DM = &dm;
     if (!dm.DataModuleCreate(&error)) {
         Msg::error(error);
