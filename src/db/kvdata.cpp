@@ -221,7 +221,7 @@ bool TDM::createBlankDatabase(const QString& path, bool scratch, QString* errorM
         QSqlDatabase db = openSqlite(name, path);
         if (!db.open()) {
             ok = false;
-            if (errorMessage) *errorMessage = Sql::cannotOpen(db).message();
+            if (errorMessage) *errorMessage = db.lastError().text();
         } else {
             try {
                 configureConnection(db);
