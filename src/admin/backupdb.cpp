@@ -40,6 +40,14 @@ QString missingFolderText() {
     return QStringLiteral("存放备份文件的目标文件夹不存在，请重新选择！");
 }
 
+bool makeOwnFolder(int* error) {
+    if (QFileInfo(DM->backupDir()).isDir()) return true;
+    const QByteArray own = QFile::encodeName(DM->backupDir());
+    if (::mkdir(own.constData(), 0700) == 0) return true;
+    if (error) *error = errno;
+    return false;
+}
+
 namespace {
 // Why a copy cannot go into folder, or nothing when it can (as far as the
 // system tells before anything is written). The data folder's own backup/,
@@ -52,11 +60,9 @@ QString folderProblem(const QString& folder) {
     if (!QFileInfo(folder).isDir()) {
         if (QDir::cleanPath(folder) != QDir::cleanPath(DM->backupDir()) || QFileInfo::exists(folder))
             return missingFolderText();
-        const QByteArray own = QFile::encodeName(DM->backupDir());
-        if (::mkdir(own.constData(), 0700) != 0) {
-            const int error = errno;
+        int error = 0;
+        if (!makeOwnFolder(&error))
             return QStringLiteral("无法创建文件夹“%1”：%2。").arg(native, DataFolder::systemReason(error));
-        }
     }
     const QByteArray name = QFile::encodeName(folder);
     if (::access(name.constData(), W_OK | X_OK) != 0) {

@@ -18,6 +18,10 @@ QString fileNameFor(const QDate& day);
 // The refusal of a backup folder that does not exist (the backup form's
 // check, and the backup itself for the backup on exit).
 QString missingFolderText();
+// Makes the data folder's own backup/ when it is missing: that one folder
+// (private to the user), never the data folder above it. False with the
+// system's errno when it cannot.
+bool makeOwnFolder(int* error = nullptr);
 // Writes the backup into folder, which must exist (only the data folder's
 // own backup/ is made again when it was removed). On success stamps
 // `LastBackDate` and returns the file written; on failure returns an empty
