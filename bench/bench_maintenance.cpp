@@ -12,6 +12,7 @@
 
 #include <QApplication>
 #include <QDate>
+#include <QDir>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
@@ -35,8 +36,8 @@ void BM_RestoreCheck(benchmark::State& state) {
         if (!DataRestore::checkDatabase(g_backupFile).isEmpty()) state.SkipWithError("backup refused");
 }
 
-// The chosen file copied through SQLite (its -wal included) beside the live
-// one, every check run on the copy.
+// The chosen file's bytes copied (its -wal included) beside the live one,
+// the journal played into the copy, every check run on the copy.
 void BM_RestoreCopyAndCheck(benchmark::State& state) {
     for (auto _ : state) {
         QString reason;
@@ -99,6 +100,7 @@ int main(int argc, char** argv) {
     DM = &dm;
     Session().CurrentCzy = QStringLiteral("系统管理员");
     g_backupFolder = dir.path() + QStringLiteral("/backups");
+    QDir().mkpath(g_backupFolder); // a backup goes only into a folder that exists
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -5,13 +5,19 @@
 #include "db/kvdata.h"
 #include "db/schema.h"
 #include "db/sql.h"
+#include "db/sqlext.h"
 
 #include <QDate>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
+#include <sqlite3.h>
+
+#include <cerrno>
 #include <cstdio>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace BackupDb {
 
@@ -30,33 +36,83 @@ QString fileNameFor(const QDate& day) {
     return QStringLiteral("kvgdzc") + day.toString(QStringLiteral("yyyyMMdd")) + QStringLiteral(".bak");
 }
 
+QString missingFolderText() {
+    return QStringLiteral("存放备份文件的目标文件夹不存在，请重新选择！");
+}
+
+bool makeOwnFolder(int* error) {
+    if (QFileInfo(DM->backupDir()).isDir()) return true;
+    const QByteArray own = QFile::encodeName(DM->backupDir());
+    if (::mkdir(own.constData(), 0700) == 0) return true;
+    if (error) *error = errno;
+    return false;
+}
+
+namespace {
+// Why a copy cannot go into folder, or nothing when it can (as far as the
+// system tells before anything is written). The data folder's own backup/,
+// made with the data folder and again at each log-in, is made again (that
+// one level only) while the data folder is in place; any other folder must
+// exist: a missing one (an unplugged drive, a folder renamed) is refused,
+// never created.
+QString folderProblem(const QString& folder) {
+    const QString native = QDir::toNativeSeparators(folder);
+    if (!QFileInfo(folder).isDir()) {
+        if (QDir::cleanPath(folder) != QDir::cleanPath(DM->backupDir()) || QFileInfo::exists(folder))
+            return missingFolderText();
+        int error = 0;
+        if (!makeOwnFolder(&error))
+            return QStringLiteral("无法创建文件夹“%1”：%2。").arg(native, DataFolder::systemReason(error));
+    }
+    const QByteArray name = QFile::encodeName(folder);
+    if (::access(name.constData(), W_OK | X_OK) != 0) {
+        const int error = errno;
+        return QStringLiteral("无法在文件夹“%1”中写入文件：%2。")
+            .arg(native, DataFolder::systemReason(error));
+    }
+    return {};
+}
+
+// The data folder is where the program opened it: a backup of a folder moved
+// away (or of a link re-pointed to another folder) is refused before
+// anything is written.
+QString dataFolderProblem() {
+    if (QFileInfo(DM->mainPath()).isFile() && SqlExt::fileInPlace(DM->ADOC1())) return {};
+    return QStringLiteral("数据库文件“%1”已被移动或删除（数据文件夹可能已被移走），无法备份。")
+        .arg(QDir::toNativeSeparators(DM->mainPath()));
+}
+} // namespace
+
 bool copyDatabaseTo(const QString& path, QString* error) {
     const QFileInfo target(path);
-    QDir dir = target.absoluteDir();
-    if (!dir.exists() && !QDir().mkpath(dir.absolutePath())) {
-        if (error)
-            *error = QStringLiteral("无法创建文件夹“%1”。").arg(QDir::toNativeSeparators(dir.absolutePath()));
+    const QString folder = target.absolutePath();
+    auto fail = [&](const QString& why) {
+        if (error) *error = why;
         return false;
-    }
+    };
+    if (const QString why = dataFolderProblem(); !why.isEmpty()) return fail(why);
+    if (const QString why = folderProblem(folder); !why.isEmpty()) return fail(why);
     const QString temp = DataFolder::partialCopyPath(target.absoluteFilePath());
     QFile::remove(temp);
     try {
         vacuumInto(DM->ADOC1(), temp);
     } catch (const DbError& e) {
         QFile::remove(temp);
-        if (error) *error = QStringLiteral("备份失败：%1").arg(e.message());
-        return false;
+        // The copy's own file could not be made: that is the target folder's
+        // doing, not the data folder's.
+        if ((e.code() & 0xff) == SQLITE_CANTOPEN)
+            return fail(QStringLiteral("备份失败：无法在文件夹“%1”中创建文件“%2”。")
+                            .arg(QDir::toNativeSeparators(folder), target.fileName()));
+        return fail(QStringLiteral("备份失败：%1").arg(e.message()));
     }
     // rename() replaces an existing file atomically on the same file system.
     if (std::rename(QFile::encodeName(temp).constData(),
                     QFile::encodeName(target.absoluteFilePath()).constData()) != 0) {
         QFile::remove(temp);
-        if (error)
-            *error = QStringLiteral("备份失败：无法写入“%1”。")
-                         .arg(QDir::toNativeSeparators(target.absoluteFilePath()));
-        return false;
+        return fail(QStringLiteral("备份失败：无法写入“%1”。")
+                        .arg(QDir::toNativeSeparators(target.absoluteFilePath())));
     }
-    DataFolder::syncFolder(dir.absolutePath());
+    DataFolder::syncFolder(folder);
     return true;
 }
 

@@ -15,7 +15,15 @@ namespace BackupDb {
 QString defaultFolder();
 // File name for a day: kvgdzc<yyyymmdd>.bak.
 QString fileNameFor(const QDate& day);
-// Writes the backup into folder (created when missing). On success stamps
+// The refusal of a backup folder that does not exist (the backup form's
+// check, and the backup itself for the backup on exit).
+QString missingFolderText();
+// Makes the data folder's own backup/ when it is missing: that one folder
+// (private to the user), never the data folder above it. False with the
+// system's errno when it cannot.
+bool makeOwnFolder(int* error = nullptr);
+// Writes the backup into folder, which must exist (only the data folder's
+// own backup/ is made again when it was removed). On success stamps
 // `LastBackDate` and returns the file written; on failure returns an empty
 // string and the reason. Only the backup form, where the operator chose the
 // folder, asks to remember it in `backpath` (with its trailing '/'): the
@@ -25,6 +33,9 @@ enum class Folder { Keep, Remember };
 QString backupTo(const QString& folder, QString* error, Folder folderChoice = Folder::Keep);
 // Writes a consistent copy of the main database to exactly this path,
 // replacing it only when the copy succeeded. Stores nothing in `baseset`.
+// Refused before anything is written: a data folder moved away (or a link to
+// it re-pointed), a folder of the path that is missing (see backupTo) or
+// that the system will not let us write into.
 bool copyDatabaseTo(const QString& path, QString* error);
 // The copy itself: VACUUM INTO path (which must not exist) from an open
 // connection, the new file private to the user from the start and written to

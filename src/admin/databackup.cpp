@@ -124,8 +124,7 @@ void Tfrmdatabackup::BackBtnClick() {
         return;
     }
     if (!QFileInfo(path).isDir()) {
-        Msg::warning(QStringLiteral("存放备份文件的目标文件夹不存在，请重新选择！"),
-                     QStringLiteral("请检查"));
+        Msg::warning(BackupDb::missingFolderText(), QStringLiteral("请检查"));
         m_frame.search->setFocus();
         return;
     }

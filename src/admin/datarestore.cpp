@@ -51,7 +51,7 @@ template <class F> void withConnection(const QString& file, bool readOnly, F bod
 }
 
 QString checkOpen(QSqlDatabase db) {
-    if (!db.open()) return db.lastError().text();
+    if (!db.open()) return Sql::cannotOpen(db).message();
     try {
         // The check reads the pinyin indexes through their function.
         SqlExt::install(db);
@@ -82,6 +82,32 @@ QString checkOpen(QSqlDatabase db) {
 void removeWithJournals(const QString& file) {
     for (const char* suffix : {"", "-journal", "-wal", "-shm"})
         QFile::remove(file + QLatin1String(suffix));
+}
+
+// Copies the bytes of from into the new file to, private to the user from its
+// first byte and written to disk.
+bool copyBytes(const QString& from, const QString& to, QString* why) {
+    QFile in(from);
+    if (!in.open(QIODevice::ReadOnly)) {
+        *why = QStringLiteral("无法读取文件“%1”：%2").arg(QDir::toNativeSeparators(from), in.errorString());
+        return false;
+    }
+    PrivateUmask privateFiles;
+    QFile out(to);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+        *why = QStringLiteral("无法创建文件“%1”：%2").arg(QDir::toNativeSeparators(to), out.errorString());
+        return false;
+    }
+    QByteArray block;
+    while (!(block = in.read(1 << 20)).isEmpty())
+        if (out.write(block) != block.size()) break;
+    const bool ok = in.error() == QFileDevice::NoError && out.error() == QFileDevice::NoError &&
+                    out.flush() && DataFolder::syncFile(to);
+    if (!ok)
+        *why = QStringLiteral("复制“%1”失败：%2")
+                   .arg(QDir::toNativeSeparators(from),
+                        in.error() != QFileDevice::NoError ? in.errorString() : out.errorString());
+    return ok;
 }
 
 // Two names of one file: the same path once links are resolved, or the same
@@ -116,19 +142,31 @@ bool prepareCopy(const QString& chosen, QString* reason) {
     };
     if (!QFileInfo(chosen).isFile())
         return fail(QStringLiteral("找不到文件“%1”。").arg(QDir::toNativeSeparators(chosen)));
+    if (const QString why = Sql::unreadable(chosen, QStringLiteral("备份文件")); !why.isEmpty())
+        return fail(why);
     const QString copy = restoreCopyPath();
     removeWithJournals(copy);
-    // Read-only: the chosen file and its -wal stay as they are.
+    // The chosen file is only read, byte by byte, never opened by SQLite in
+    // place: SQLite would make its -shm beside it (which a read-only folder
+    // refuses) and might write into it. Its journals (beside the file its
+    // name leads to) come along, so that SQLite applies the committed rows
+    // still in a -wal, or rolls back a transaction cut short, in the copy.
+    const QString file = QFileInfo(chosen).canonicalFilePath();
     QString why;
-    withConnection(chosen, true, [&](QSqlDatabase db) {
+    for (const char* suffix : {"", "-wal", "-journal"}) {
+        const QString from = file + QLatin1String(suffix);
+        if (*suffix && !QFileInfo(from).isFile()) continue;
+        if (!copyBytes(from, copy + QLatin1String(suffix), &why)) return fail(why);
+    }
+    // The copy then stands alone: its journal played into it and removed.
+    withConnection(copy, false, [&](QSqlDatabase db) {
         if (!db.open()) {
-            why = db.lastError().text();
+            why = Sql::cannotOpen(db).message();
             return;
         }
         try {
-            // The copy builds the pinyin indexes through their function.
             SqlExt::install(db);
-            BackupDb::vacuumInto(db, copy);
+            Sql::exec(db, QStringLiteral("PRAGMA journal_mode=DELETE"));
         } catch (const DbError& e) {
             why = e.message();
         }

@@ -18,10 +18,13 @@ QString checkDatabase(const QString& file);
 // The checked copy a restore puts in place, beside the live database.
 QString restoreCopyPath();
 
-// Copies the chosen file through SQLite, so that committed rows still in its
-// -wal come along, into restoreCopyPath() (private to the user from the
-// start) and checks that copy. The chosen file is only read. On failure the
-// copy is removed and the reason returned.
+// Copies the chosen file's bytes, with its -wal or -journal, into
+// restoreCopyPath() (private to the user from the start), lets SQLite play
+// the journal into that copy (committed rows still in a -wal come along) and
+// checks the copy. The chosen file is only read, never opened by SQLite: a
+// backup in a read-only folder, or one left in WAL mode without its -shm,
+// restores like any other. On failure the copy is removed and the reason
+// returned.
 bool prepareCopy(const QString& chosen, QString* reason);
 // Removes the checked copy (the restore was declined or failed).
 void discardCopy();

@@ -1,5 +1,6 @@
 #include "login.h"
 
+#include "admin/backupdb.h"
 #include "core/appexit.h"
 #include "db/kvdata.h"
 #include "db/password.h"
@@ -149,7 +150,7 @@ void Tfrmlogin::FormShow() {
     // Dates are always written as "yyyy-MM-dd" by Clock; no locale setting is needed.
     // Said once; the log-in goes on, and each backup reports its own failure
     // when it runs.
-    if (!QDir().mkpath(DM->backupDir()))
+    if (!BackupDb::makeOwnFolder())
         Msg::exception(QStringLiteral("无法创建备份文件夹“%1”，数据备份将无法进行。")
                            .arg(QDir::toNativeSeparators(DM->backupDir())));
     try {

@@ -47,8 +47,12 @@ QString unwritable(const QSqlDatabase& db, const QString& what) {
 // the upgrade of a file an earlier program wrote. Empty on success, else
 // what went wrong, naming the file.
 QString openDatabase(QSqlDatabase db, bool main) {
-    if (!db.open()) return DbError(db.lastError()).message();
     const QString what = main ? QStringLiteral("数据库文件") : QStringLiteral("临时数据库文件");
+    // A file the system will not let us read (its permissions, a folder in
+    // its place, gone with its folder) is named with that reason; SQLite
+    // would only say it cannot open a file, or make an empty one.
+    if (const QString why = Sql::unreadable(db.databaseName(), what); !why.isEmpty()) return why;
+    if (!db.open()) return Sql::cannotOpen(db, what).message();
     if (QString why = unwritable(db, what); !why.isEmpty()) return why;
     try {
         // A file that is not a database of ours fails here with the driver's message.

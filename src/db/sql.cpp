@@ -1,10 +1,18 @@
 #include "sql.h"
 
+#include "datafolder.h"
 #include "sqlext.h"
 
+#include <QDir>
+#include <QFile>
 #include <QSqlError>
 
 #include <sqlite3.h>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 // Why SQLite could not do its work, for the failures the user can act on
@@ -36,18 +44,27 @@ QString reasonOf(int code) {
     }
 }
 
+// SQLite's own text of a driver failure; the driver's words only when SQLite
+// gave none.
+QString sqliteText(const QSqlError& error) {
+    const QString text = error.databaseText().trimmed();
+    return text.isEmpty() ? error.driverText() : text;
+}
+
 QString inSystemWords(int code, const QString& text) {
     const QString reason = reasonOf(code);
     return reason.isEmpty() ? text : reason + QStringLiteral("\n\n详细信息：") + text;
 }
 } // namespace
 
-DbError::DbError(int sqliteCode, const QString& sqliteText)
-    : DbError(inSystemWords(sqliteCode, sqliteText)) {}
+DbError::DbError(int sqliteCode, const QString& text) : DbError(inSystemWords(sqliteCode, text)) {
+    m_code = sqliteCode;
+}
 
 DbError::DbError(const QSqlError& error, const QString& statement)
-    : DbError(error.nativeErrorCode().toInt(),
-              statement.isEmpty() ? error.text() : error.text() + QStringLiteral("\n") + statement) {}
+    : DbError(error.nativeErrorCode().toInt(), statement.isEmpty()
+                                                   ? sqliteText(error)
+                                                   : sqliteText(error) + QStringLiteral("\n") + statement) {}
 
 namespace Sql {
 QVariant stored(const QVariant& value) {
@@ -57,7 +74,7 @@ QVariant stored(const QVariant& value) {
 
 QSqlQuery exec(QSqlDatabase db, const QString& sql, const QVariantList& params) {
     if (!db.isOpen()) {
-        if (!db.open()) throw DbError(db.lastError());
+        if (!db.open()) throw cannotOpen(db);
         SqlExt::install(db);
     }
     QSqlQuery q(db);
@@ -82,6 +99,37 @@ qint64 count(QSqlDatabase db, const QString& sql, const QVariantList& params) {
 bool exists(QSqlDatabase db, const QString& sql, const QVariantList& params) {
     QSqlQuery q = exec(db, sql, params);
     return q.next();
+}
+
+QString unreadableReason(const QString& path) {
+    const QByteArray name = QFile::encodeName(path);
+    const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+        const int error = errno;
+        return error == EACCES ? QStringLiteral("没有读取权限") : DataFolder::systemReason(error);
+    }
+    struct stat st {};
+    const bool file = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    ::close(fd);
+    return file ? QString() : QStringLiteral("不是文件");
+}
+
+namespace {
+QString cannotOpenText(const QString& what, const QString& path, const QString& reason) {
+    return QStringLiteral("无法打开%1“%2”：%3。").arg(what, QDir::toNativeSeparators(path), reason);
+}
+} // namespace
+
+QString unreadable(const QString& path, const QString& what) {
+    const QString reason = unreadableReason(path);
+    return reason.isEmpty() ? QString() : cannotOpenText(what, path, reason);
+}
+
+DbError cannotOpen(const QSqlDatabase& db, const QString& what) {
+    const QString path = db.databaseName();
+    QString reason = unreadableReason(path);
+    if (reason.isEmpty()) reason = sqliteText(db.lastError());
+    return DbError(cannotOpenText(what, path, reason));
 }
 
 QString ident(const QString& name) {

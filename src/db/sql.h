@@ -22,12 +22,17 @@ class DbError : public std::runtime_error {
     // error, busy) the message names that reason in the system's words, with
     // SQLite's text as a detail line; otherwise it is SQLite's text.
     DbError(int sqliteCode, const QString& sqliteText);
-    // The same from a failure of Qt's SQLite driver (its native code).
+    // The same from a failure of Qt's SQLite driver (its native code and
+    // SQLite's text; the driver's own words, such as "Unable to fetch row",
+    // say nothing more and are left out).
     explicit DbError(const QSqlError& error, const QString& statement = QString());
     QString message() const { return m_message; }
+    // SQLite's result code, 0 for a failure in the program's own words.
+    int code() const { return m_code; }
 
   private:
     QString m_message;
+    int m_code = 0;
 };
 
 namespace Sql {
@@ -50,4 +55,15 @@ inline int affected(const QSqlQuery& q) {
 QVariant stored(const QVariant& value);
 // Quotes an identifier from a fixed list in the code (never user text).
 QString ident(const QString& name);
+// Why the system would not let the program open the existing file at path
+// for reading: "没有读取权限", "文件或文件夹不存在", "不是文件", ... ; empty
+// when it can be read. Opens nothing for writing and creates nothing.
+QString unreadableReason(const QString& path);
+// The same as a message naming the file: "无法打开" + what + "“path”：" +
+// the reason + "。"; empty when it can be read.
+QString unreadable(const QString& path, const QString& what = QStringLiteral("数据库文件"));
+// A connection that could not be opened: names its file ("无法打开" + what +
+// "“path”：" + the reason) with the system's reason where there is one,
+// else SQLite's.
+DbError cannotOpen(const QSqlDatabase& db, const QString& what = QStringLiteral("数据库文件"));
 } // namespace Sql

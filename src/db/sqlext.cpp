@@ -2,6 +2,8 @@
 
 #include "sql.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QSqlDriver>
 
 #include <sqlite3.h>
@@ -11,6 +13,7 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <sys/stat.h>
 
 namespace SqlExt {
 namespace {
@@ -170,16 +173,62 @@ void check(sqlite3* h, int rc, const char* what) {
             QStringLiteral("%1: %2").arg(QLatin1String(what), QString::fromUtf8(sqlite3_errmsg(h))));
 }
 
+// Two names of one file: both exist and are the same file.
+bool sameFile(const QByteArray& a, const char* b) {
+    struct stat sa {
+    }, sb{};
+    return ::stat(a.constData(), &sa) == 0 && ::stat(b, &sb) == 0 && sa.st_dev == sb.st_dev &&
+           sa.st_ino == sb.st_ino;
+}
+
+// Whether the file the connection has open is the one its name leads to now.
+// SQLite opens the file its name leads to once symbolic links are resolved
+// and itself notices only a file moved or removed under that resolved name;
+// a link on the way re-pointed elsewhere (the data folder given as a link
+// to a folder, and the link then aimed at a copy) is caught by comparing the
+// name the connection was given with the file it has open.
+bool inPlace(sqlite3* h, const QByteArray& givenName) {
+    const char* file = sqlite3_db_filename(h, "main");
+    if (!file || !*file) return true; // in memory: nothing to lose track of
+    int moved = 0;
+    if (sqlite3_file_control(h, "main", SQLITE_FCNTL_HAS_MOVED, &moved) == SQLITE_OK && moved) return false;
+    return givenName.isEmpty() || givenName == file || sameFile(givenName, file);
+}
+
+// The name a connection was given, as an absolute path ('' for a database in
+// memory or named by a URI, which are not followed).
+QByteArray givenNameOf(const QSqlDatabase& db) {
+    const QString name = db.databaseName();
+    if (name.isEmpty() || name == QLatin1String(":memory:") || name.startsWith(QLatin1String("file:")))
+        return {};
+    return QFile::encodeName(QFileInfo(name).absoluteFilePath());
+}
+
+// What the commit check of one connection needs. It lives as long as the
+// connection, as the user data of the function OPENED_AS() (SQLite frees it
+// when the connection closes or the function is registered again).
+struct OpenedAs {
+    sqlite3* handle;
+    QByteArray name;
+};
+
+void openedAsFunction(sqlite3_context* context, int, sqlite3_value**) {
+    const auto* o = static_cast<const OpenedAs*>(sqlite3_user_data(context));
+    sqlite3_result_text(context, o->name.constData(), int(o->name.size()), SQLITE_TRANSIENT);
+}
+
+void deleteOpenedAs(void* p) {
+    delete static_cast<OpenedAs*>(p);
+}
+
 // Before each commit of a write: a database file moved or removed since the
 // connection opened it (its folder renamed or deleted while the program
-// runs) would take the writes where nobody finds them again, so the commit
-// is refused instead (SQLITE_CONSTRAINT_COMMITHOOK, which DbError names).
-int refuseMovedFile(void* handle) {
-    auto* h = static_cast<sqlite3*>(handle);
-    const char* file = sqlite3_db_filename(h, "main");
-    if (!file || !*file) return 0; // in memory: nothing to lose track of
-    int moved = 0;
-    return sqlite3_file_control(h, "main", SQLITE_FCNTL_HAS_MOVED, &moved) == SQLITE_OK && moved ? 1 : 0;
+// runs), or no longer the file the connection's name leads to, would take
+// the writes where nobody finds them again, so the commit is refused
+// instead (SQLITE_CONSTRAINT_COMMITHOOK, which DbError names).
+int refuseMovedFile(void* p) {
+    const auto* o = static_cast<const OpenedAs*>(p);
+    return inPlace(o->handle, o->name) ? 0 : 1;
 }
 
 } // namespace
@@ -205,7 +254,20 @@ void install(QSqlDatabase db) {
           sqlite3_create_function_v2(h, Sum128, 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, nullptr,
                                      sumStep, sumFinal, nullptr),
           Sum128);
-    sqlite3_commit_hook(h, refuseMovedFile, h);
+    // The name is kept with the connection first (a context registered
+    // before replaces and frees the one of an earlier install), then the
+    // check before each commit reads it.
+    auto* opened = new OpenedAs{h, givenNameOf(db)};
+    check(h,
+          sqlite3_create_function_v2(h, OpenedAsName, 0, SQLITE_UTF8 | SQLITE_DIRECTONLY, opened,
+                                     openedAsFunction, nullptr, nullptr, deleteOpenedAs),
+          OpenedAsName);
+    sqlite3_commit_hook(h, refuseMovedFile, opened);
+}
+
+bool fileInPlace(const QSqlDatabase& db) {
+    sqlite3* h = handleOf(db);
+    return !h || inPlace(h, givenNameOf(db));
 }
 
 QString pinyinKeyVersion() {

@@ -1,8 +1,9 @@
 #pragma once
 // What the program adds to SQLite on each of its connections: the pinyin
 // collation of Chinese text, its sort keys, a column total that cannot
-// overflow, and no commit into a file that is gone. Installed when a connection opens (TDM and Sql::exec do
-// it).
+// overflow, and no commit into a file that is gone or is no longer the one
+// the connection's name leads to. Installed when a connection opens (TDM and
+// Sql::exec do it).
 #include <QByteArray>
 #include <QSqlDatabase>
 #include <QStringView>
@@ -30,11 +31,22 @@ inline constexpr const char* PinyinKey = "PINYIN_KEY";
 // sum. 0 over no rows; NULL values count as nothing.
 inline constexpr const char* Sum128 = "SUM128";
 
-// Registers the three on an open connection (again is harmless), and a
-// check before each commit that refuses to write into a database file moved
-// or removed since it was opened (the refusal's DbError says so). Throws
-// DbError when the connection has no SQLite handle or SQLite refuses.
+// `OPENED_AS()`: the database file's name as the connection was given it
+// (an absolute path; a symbolic link on the way is not resolved), which the
+// check before each commit compares with the file open.
+inline constexpr const char* OpenedAsName = "OPENED_AS";
+
+// Registers the four on an open connection (again is harmless), and a check
+// before each commit that refuses to write into a database file that is no
+// longer the file the connection's name leads to: moved or removed since it
+// was opened, or a symbolic link on the way re-pointed to another file (the
+// refusal's DbError says so). Throws DbError when the connection has no
+// SQLite handle or SQLite refuses.
 void install(QSqlDatabase db);
+// The same check, asked before work that is no commit (a backup reads the
+// file open): true while the file open is the one the connection's name
+// leads to, and for a connection that is not open.
+bool fileInPlace(const QSqlDatabase& db);
 // The connection's SQLite handle, or nullptr when it is not open.
 sqlite3* handleOf(const QSqlDatabase& db);
 

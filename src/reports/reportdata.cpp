@@ -175,13 +175,13 @@ bool QueryDataSource::readFrom(QSqlDatabase db, const std::function<bool()>& kee
     const auto stopped = [&] { return keepGoing && !keepGoing(); };
     if (!q.prepare(m_sql)) {
         if (stopped()) return false;
-        throw DbError(q.lastError().text() + QStringLiteral("\n") + m_sql);
+        throw DbError(q.lastError(), m_sql);
     }
     for (const QVariant& v : m_values)
         q.addBindValue(v);
     if (!q.exec()) {
         if (stopped()) return false;
-        throw DbError(q.lastError().text() + QStringLiteral("\n") + m_sql);
+        throw DbError(q.lastError(), m_sql);
     }
     const QSqlRecord rec = q.record();
     QStringList fields;
@@ -198,7 +198,7 @@ bool QueryDataSource::readFrom(QSqlDatabase db, const std::function<bool()>& kee
     }
     if (q.lastError().isValid()) {
         if (stopped()) return false;
-        throw DbError(q.lastError().text() + QStringLiteral("\n") + m_sql);
+        throw DbError(q.lastError(), m_sql);
     }
     rows.finish();
     m_fields = fields;

@@ -107,7 +107,10 @@ int run(int& argc, char** argv) {
         Msg::error(error);
         return 1;
     }
-    dataDir = DataFolder::canonicalPath(dataDir);
+    // The folder is used by the name the user gave (the lock alone goes by
+    // its canonical path, which SingleInstance takes itself): the databases
+    // are opened by that name, so that a link to the folder re-pointed while
+    // the program runs stops the next save (SqlExt's commit check).
 
     SingleInstance guard(dataDir);
     if (!guard.CheckSingleInstance()) {

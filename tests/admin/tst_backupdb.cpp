@@ -30,6 +30,7 @@ class TestBackupDb : public QObject {
         TestDb t;
         Clock::setFixed(QDateTime(QDate(2026, 12, 12), QTime(9, 0)));
         const QString folder = t.dir() + QStringLiteral("/bk");
+        QVERIFY(QDir().mkpath(folder));
         QString error;
         Sql::exec(t.db(), QStringLiteral("INSERT INTO zcinfo(zcbh) VALUES('A1')"));
         const QString first = BackupDb::backupTo(folder, &error, BackupDb::Folder::Remember);
@@ -53,6 +54,7 @@ class TestBackupDb : public QObject {
         TestDb t;
         Clock::setFixed(QDateTime(QDate(2026, 12, 12), QTime(9, 0)));
         const QString folder = t.dir() + QStringLiteral("/bk");
+        QVERIFY(QDir().mkpath(folder));
         QString error;
         QVERIFY2(!BackupDb::backupTo(folder, &error).isEmpty(), qPrintable(error));
         QCOMPARE(Sql::scalar(t.db(), QStringLiteral("SELECT backpath FROM baseset")).toString(),
@@ -77,12 +79,14 @@ class TestBackupDb : public QObject {
                  QFile::Permissions());
         QString error;
         ::umask(022);
-        const QString backup = BackupDb::backupTo(t.dir() + QStringLiteral("/bk"), &error);
+        const QString backup = BackupDb::backupTo(t.dm().backupDir(), &error);
         ::umask(old);
         QCOMPARE(QFileInfo(backup).permissions() & (QFile::ReadGroup | QFile::ReadOther),
                  QFile::Permissions());
     }
 
+    // A folder the backup may not write into is named with the system's
+    // reason; it is not taken for a data folder moved away.
     void unwritableFolderFailsAndStampsNothing() {
         if (geteuid() == 0) QSKIP("root can write into read-only folders");
         TestDb t;
@@ -91,9 +95,10 @@ class TestBackupDb : public QObject {
         QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner);
         QString error;
         QVERIFY(BackupDb::backupTo(folder, &error).isEmpty());
-        QVERIFY(!error.isEmpty());
+        QCOMPARE(error, QStringLiteral("无法在文件夹“%1”中写入文件：没有写入权限。").arg(folder));
         QCOMPARE(Sql::scalar(t.db(), QStringLiteral("SELECT LastBackDate FROM baseset")).toString(),
                  QString());
+        QVERIFY(QDir(folder).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
     }
 
     void readOnlyFolderEvenForRoot() {
@@ -102,22 +107,79 @@ class TestBackupDb : public QObject {
         TestDb t;
         QString error;
         QVERIFY(BackupDb::backupTo(QStringLiteral("/proc/self"), &error).isEmpty());
-        QVERIFY(!error.isEmpty());
+        QVERIFY2(error.startsWith(QStringLiteral("备份失败：无法在文件夹“/proc/self”中创建文件")) ||
+                     error.startsWith(QStringLiteral("无法在文件夹“/proc/self”中写入文件：")),
+                 qPrintable(error));
+        QVERIFY2(!error.contains(QStringLiteral("数据文件夹")), qPrintable(error));
         QCOMPARE(Sql::scalar(t.db(), QStringLiteral("SELECT LastBackDate FROM baseset")).toString(),
                  QString());
         QCOMPARE(Sql::scalar(t.db(), QStringLiteral("SELECT backpath FROM baseset")).toString(),
                  QStringLiteral("***"));
     }
 
-    void impossibleTargetFailsAndStampsNothing() {
+    // A folder that is not there (an unplugged drive's folder, one renamed)
+    // is refused as the backup form refuses it, and not made: nothing is
+    // written, nothing stamped.
+    void missingFolderIsRefusedNotMade_data() {
+        QTest::addColumn<QString>("folder");
+        QTest::newRow("a drive's folder") << "/usb/backup";
+        QTest::newRow("a folder beside the data") << "/backup";
+        QTest::newRow("under a file") << "/file/sub";
+    }
+    void missingFolderIsRefusedNotMade() {
+        QFETCH(QString, folder);
         TestDb t;
-        // A file stands where the folder should be: the folder cannot be made.
         QFile blocker(t.dir() + QStringLiteral("/file"));
         QVERIFY(blocker.open(QIODevice::WriteOnly));
         blocker.close();
+        const QStringList before =
+            QDir(t.dir()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
         QString error;
-        QVERIFY(BackupDb::backupTo(t.dir() + QStringLiteral("/file/sub"), &error).isEmpty());
-        QVERIFY(!error.isEmpty());
+        QVERIFY(BackupDb::backupTo(t.dir() + folder, &error, BackupDb::Folder::Remember).isEmpty());
+        QCOMPARE(error, BackupDb::missingFolderText());
+        QCOMPARE(error, QStringLiteral("存放备份文件的目标文件夹不存在，请重新选择！"));
+        QCOMPARE(QDir(t.dir()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), before);
+        QCOMPARE(Sql::scalar(t.db(), QStringLiteral("SELECT LastBackDate FROM baseset")).toString(),
+                 QString());
+        QCOMPARE(Sql::scalar(t.db(), QStringLiteral("SELECT backpath FROM baseset")).toString(),
+                 QStringLiteral("***"));
+    }
+
+    // The data folder's own backup/ was made with the folder and is made again
+    // at each log-in; removed meanwhile, the backup into it makes it again
+    // (private, like the folder it belongs to).
+    void ownBackupFolderIsMadeAgain() {
+        TestDb t;
+        Clock::setFixed(QDateTime(QDate(2026, 12, 12), QTime(9, 0)));
+        QVERIFY(QDir(t.dm().backupDir()).removeRecursively());
+        QString error;
+        const QString file = BackupDb::backupTo(BackupDb::defaultFolder(), &error);
+        QVERIFY2(!file.isEmpty(), qPrintable(error));
+        QCOMPARE(file, t.dm().backupDir() + QStringLiteral("/kvgdzc20261212.bak"));
+        QCOMPARE(QFileInfo(t.dm().backupDir()).permissions() & (QFile::ReadGroup | QFile::ReadOther),
+                 QFile::Permissions());
+    }
+
+    // The data folder moved away while the program runs: the backup is
+    // refused before anything is written; the old path is not made again.
+    void movedDataFolderIsRefusedBeforeWriting() {
+        TestDb t;
+        const QString dir = t.dm().dataDir();
+        const QString moved = dir + QStringLiteral("-moved");
+        QVERIFY(QDir().rename(dir, moved));
+        const QString mainFile = QDir::toNativeSeparators(t.dm().mainPath());
+        for (const QString& folder : {BackupDb::defaultFolder(), t.dir() + QStringLiteral("/")}) {
+            QString error;
+            QVERIFY(BackupDb::backupTo(folder, &error).isEmpty());
+            QCOMPARE(error,
+                     QStringLiteral("数据库文件“%1”已被移动或删除（数据文件夹可能已被移走），无法备份。")
+                         .arg(mainFile));
+        }
+        QVERIFY(!QFileInfo::exists(dir));
+        QCOMPARE(QDir(moved + QStringLiteral("/backup")).entryList(QDir::Files | QDir::Hidden),
+                 QStringList());
+        QCOMPARE(QDir(t.dir()).entryList(QDir::Files | QDir::Hidden), QStringList());
+        QVERIFY(QDir().rename(moved, dir));
         QCOMPARE(Sql::scalar(t.db(), QStringLiteral("SELECT LastBackDate FROM baseset")).toString(),
                  QString());
     }

@@ -13,9 +13,11 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QScopeGuard>
 
 #include <functional>
 #include <sys/stat.h>
+#include <unistd.h>
 
 class TestRestore : public QObject {
     Q_OBJECT
@@ -46,6 +48,7 @@ class TestRestore : public QObject {
     // A backup holding A1 in the given file; the live data then also holds A2.
     static void backupThenChange(TestDb& t, const QString& file) {
         addAsset(t.db(), QStringLiteral("A1"));
+        QVERIFY(QDir().mkpath(QFileInfo(file).absolutePath()));
         QString error;
         QVERIFY2(BackupDb::copyDatabaseTo(file, &error), qPrintable(error));
         addAsset(t.db(), QStringLiteral("A2"));
@@ -88,6 +91,8 @@ class TestRestore : public QObject {
                                    << "text" << invalid + "\n*";
         QTest::newRow("missing file") << "kvgdzc_gone.bak"
                                       << "" << invalid + "\n找不到文件“%1”。";
+        QTest::newRow("file of mode 000") << "kvgdzc_locked.bak"
+                                          << "mode 000" << invalid + "\n无法打开备份文件“%1”：没有读取权限。";
         QTest::newRow("foreign database")
             << "kvgdzc_other.bak"
             << "foreign:CREATE TABLE notes(x)" << invalid + "\n缺少数据表“operator”。";
@@ -113,6 +118,7 @@ class TestRestore : public QObject {
         QFETCH(QString, name);
         QFETCH(QString, content);
         QFETCH(QString, message);
+        if (content == QLatin1String("mode 000") && ::geteuid() == 0) QSKIP("root reads files of any mode");
         TestDb t;
         ExitRecorder exits;
         addAsset(t.db(), QStringLiteral("A1"));
@@ -129,6 +135,7 @@ class TestRestore : public QObject {
             QString error;
             QVERIFY(BackupDb::copyDatabaseTo(file, &error)); // sound content
             if (content.startsWith(QLatin1String("sql:"))) withFile(file, run);
+            if (content == QLatin1String("mode 000")) QFile::setPermissions(file, QFile::Permissions());
         }
         Tfrmdatarestore f;
         f.show();
@@ -189,6 +196,75 @@ class TestRestore : public QObject {
         QVERIFY(t.dm().ReopenMain());
         QCOMPARE(liveAssets(t.db()),
                  QStringList({QStringLiteral("A1"), QStringLiteral("写入1"), QStringLiteral("写入2")}));
+    }
+
+    // A sound backup left in WAL mode (a copy of the live file, with or
+    // without the -wal holding its last commits) in a folder that takes no
+    // new file (a CD, a read-only share) restores: it is copied, never opened
+    // in place, so nothing appears beside it (SQLite would make its -shm
+    // there). Root writes into any folder, so for root the folder's listing
+    // staying as it was is the proof.
+    void walCopyInAReadOnlyFolderRestores_data() {
+        QTest::addColumn<bool>("withWal");
+        QTest::newRow("file alone") << false;
+        QTest::newRow("file and its -wal") << true;
+    }
+    void walCopyInAReadOnlyFolderRestores() {
+        QFETCH(bool, withWal);
+        TestDb t;
+        ExitRecorder exits;
+        const QString source = t.dir() + QStringLiteral("/source/kvgdzc.db");
+        const QString folder = t.dir() + QStringLiteral("/cd");
+        const QString file = folder + QStringLiteral("/kvgdzc20261201.bak");
+        QVERIFY(QDir().mkpath(QFileInfo(source).absolutePath()));
+        QVERIFY(QDir().mkpath(folder));
+        addAsset(t.db(), QStringLiteral("A1"));
+        QString error;
+        QVERIFY2(BackupDb::copyDatabaseTo(source, &error), qPrintable(error));
+        // A program has the copy open in WAL mode; its files are copied as
+        // they stand, the last commits only in the -wal when that is taken.
+        const QString writer = QStringLiteral("writer");
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), writer);
+            db.setDatabaseName(source);
+            QVERIFY(db.open());
+            SqlExt::install(db);
+            Sql::exec(db, QStringLiteral("PRAGMA journal_mode=WAL"));
+            Sql::exec(db, QStringLiteral("PRAGMA wal_autocheckpoint=0"));
+            if (withWal) addAsset(db, QStringLiteral("写入1"));
+            QVERIFY(QFile::copy(source, file));
+            if (withWal) QVERIFY(QFile::copy(source + QStringLiteral("-wal"), file + QStringLiteral("-wal")));
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(writer);
+        addAsset(t.db(), QStringLiteral("A2"));
+        const auto listing = [&] {
+            QStringList entries;
+            for (const QFileInfo& fi : QDir(folder).entryInfoList(
+                     QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name))
+                entries << QStringLiteral("%1 %2 %3")
+                               .arg(fi.fileName())
+                               .arg(fi.size())
+                               .arg(fi.lastModified().toMSecsSinceEpoch());
+            return entries;
+        };
+        for (const QString& f : QDir(folder).entryList(QDir::Files))
+            QFile::setPermissions(folder + QLatin1Char('/') + f, QFile::ReadOwner | QFile::ReadGroup);
+        QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner);
+        auto writable = qScopeGuard(
+            [&] { QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner); });
+        const QStringList before = listing();
+        Tfrmdatarestore f;
+        f.show();
+        restoreFrom(f, file);
+        QCOMPARE(t.messages().texts().size(), 2);
+        QVERIFY2(t.messages().lastText().startsWith(QStringLiteral("数据恢复成功！")),
+                 qPrintable(t.messages().lastText()));
+        QCOMPARE(exits.count, 1);
+        QCOMPARE(listing(), before);
+        QVERIFY(t.dm().ReopenMain());
+        QCOMPARE(liveAssets(t.db()), withWal ? QStringList({QStringLiteral("A1"), QStringLiteral("写入1")})
+                                             : QStringList{QStringLiteral("A1")});
     }
 
     void copyIsPrivateAndDiscardedOnNo() {

@@ -10,8 +10,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLibraryInfo>
 #include <QScopeGuard>
 #include <QTemporaryDir>
+#include <QTranslator>
 
 #include <sqlite3.h>
 #include <unistd.h>
@@ -99,43 +101,150 @@ class TestDataModule : public QObject {
     }
 
     // A file SQLite can open only for reading (opened read-only here, since
-    // root writes any file; the file's own mode where the user is not root)
-    // is refused at once with the file named, both connections closed:
-    // nothing is set up on data that cannot be saved.
-    void unwritableFileIsRefusedAtOpening_data() {
+    // root writes any file; the file's own mode where the user is not root),
+    // or one the system will not let the program read at all (mode 000, a
+    // folder in its place), is refused at once with the file named and the
+    // reason (not taken for a data folder moved away), both connections
+    // closed: nothing is set up on data that cannot be saved. A file's mode
+    // does not stop root, so those rows run for other users.
+    void unusableFileIsRefusedAtOpening_data() {
         QTest::addColumn<bool>("scratch");
-        QTest::addColumn<bool>("byMode");
-        QTest::addColumn<QString>("reason");
-        QTest::newRow("main opened read-only") << false << false << QStringLiteral("只能以只读方式打开");
-        QTest::newRow("scratch opened read-only") << true << false << QStringLiteral("只能以只读方式打开");
-        QTest::newRow("main file read-only") << false << true << QStringLiteral("没有写入权限");
-        QTest::newRow("scratch file read-only") << true << true << QStringLiteral("没有写入权限");
+        QTest::addColumn<QString>("cause");
+        QTest::addColumn<QString>("message"); // %1 the file's kind, %2 the file
+        const QString unwritable = QStringLiteral("无法写入%1“%2”：");
+        const QString unreadable = QStringLiteral("无法打开%1“%2”：");
+        for (bool scratch : {false, true}) {
+            const char* file = scratch ? "scratch" : "main";
+            QTest::addRow("%s opened read-only", file)
+                << scratch << "opened read-only" << unwritable + QStringLiteral("只能以只读方式打开。");
+            QTest::addRow("%s file read-only", file)
+                << scratch << "mode 0400" << unwritable + QStringLiteral("没有写入权限。");
+            QTest::addRow("%s file of mode 000", file)
+                << scratch << "mode 000" << unreadable + QStringLiteral("没有读取权限。");
+            QTest::addRow("a folder in the %s file's place", file)
+                << scratch << "folder" << unreadable + QStringLiteral("不是文件。");
+        }
     }
-    void unwritableFileIsRefusedAtOpening() {
+    void unusableFileIsRefusedAtOpening() {
         QFETCH(bool, scratch);
-        QFETCH(bool, byMode);
-        QFETCH(QString, reason);
-        if (byMode && ::geteuid() == 0) QSKIP("root writes into read-only files");
+        QFETCH(QString, cause);
+        QFETCH(QString, message);
+        if (cause.startsWith(QLatin1String("mode")) && ::geteuid() == 0)
+            QSKIP("root reads and writes files of any mode");
         QTemporaryDir tmp;
         QString error;
         QVERIFY(TDM::createDataFolder(tmp.path(), &error));
         TDM dm(tmp.path());
         const QString file = scratch ? dm.scratchPath() : dm.mainPath();
-        if (byMode)
-            QFile::setPermissions(file, QFile::ReadOwner);
-        else
+        const QString kept = file + QStringLiteral(".kept");
+        if (cause == QLatin1String("opened read-only")) {
             setOpenOptions(scratch ? dm.ADOC2() : dm.ADOC1(), true);
+        } else if (cause == QLatin1String("folder")) {
+            QVERIFY(QFile::rename(file, kept));
+            QVERIFY(QDir().mkdir(file));
+        } else {
+            QFile::setPermissions(file, cause == QLatin1String("mode 000") ? QFile::Permissions()
+                                                                           : QFile::ReadOwner);
+        }
         QVERIFY(!dm.DataModuleCreate(&error));
-        QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
-        QCOMPARE(error, QStringLiteral("无法写入%1“%2”：%3。")
-                            .arg(scratch ? QStringLiteral("临时数据库文件") : QStringLiteral("数据库文件"),
-                                 QDir::toNativeSeparators(file), reason));
+        QCOMPARE(error, message.arg(scratch ? QStringLiteral("临时数据库文件") : QStringLiteral("数据库文件"),
+                                    QDir::toNativeSeparators(file)));
         QVERIFY(!dm.ADOC1().isOpen());
         QVERIFY(!dm.ADOC2().isOpen());
-        // Given back, the same file opens.
+        // Nothing was made in the file's place; given back, the same file opens.
+        QCOMPARE(QFileInfo(file).isDir(), cause == QLatin1String("folder"));
+        if (cause == QLatin1String("folder")) {
+            QVERIFY(QDir().rmdir(file));
+            QVERIFY(QFile::rename(kept, file));
+        }
+        QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
         setOpenOptions(dm.ADOC1(), false);
         setOpenOptions(dm.ADOC2(), false);
         QVERIFY2(dm.DataModuleCreate(&error), qPrintable(error));
+    }
+
+    // The data folder given as a symbolic link: while the link leads to the
+    // folder opened, saves go there; re-pointed to another folder (a copy)
+    // while the program runs, the next save is refused as for a folder moved
+    // away, and neither folder receives it. Pointed back, saving goes on.
+    void relinkedDataFolderRefusesTheNextSave() {
+        QTemporaryDir tmp;
+        const QString real = tmp.path() + QStringLiteral("/real");
+        const QString copy = tmp.path() + QStringLiteral("/copy");
+        const QString link = tmp.path() + QStringLiteral("/link");
+        QString error;
+        QVERIFY(TDM::createDataFolder(real, &error));
+        QVERIFY(QDir().mkdir(copy));
+        for (const char* f : {TDM::MainFile, TDM::ScratchFile})
+            QVERIFY(QFile::copy(real + QLatin1Char('/') + QLatin1String(f),
+                                copy + QLatin1Char('/') + QLatin1String(f)));
+        QVERIFY(QFile::link(real, link));
+        auto aim = [&](const QString& target) { return QFile::remove(link) && QFile::link(target, link); };
+        auto codesIn = [](const QString& folder) {
+            const QString name = QStringLiteral("probe");
+            QStringList codes;
+            {
+                QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+                db.setDatabaseName(folder + QStringLiteral("/kvgdzc.db"));
+                if (db.open())
+                    codes = columnValues(db, QStringLiteral("SELECT zcbh FROM zcinfo ORDER BY zcbh"));
+                db.close();
+            }
+            QSqlDatabase::removeDatabase(name);
+            return codes;
+        };
+        const QString moved =
+            QStringLiteral("数据库文件已被移动或删除（数据文件夹可能已被移走），数据未能保存。");
+        {
+            TDM dm(link);
+            QVERIFY2(dm.DataModuleCreate(&error), qPrintable(error));
+            auto save = [&](const char* code) {
+                return dm.transaction(
+                    [&] {
+                        Sql::exec(dm.ADOC1(), QStringLiteral("INSERT INTO zcinfo(zcbh) VALUES(?)"),
+                                  {QLatin1String(code)});
+                    },
+                    &error);
+            };
+            QVERIFY2(save("A1"), qPrintable(error));
+            QVERIFY(aim(copy));
+            QVERIFY(!save("A2"));
+            QVERIFY2(error.startsWith(moved), qPrintable(error));
+            QVERIFY(!dm.inTransaction());
+            // A statement of its own (no transaction around it) likewise.
+            QVERIFY_THROWS_EXCEPTION(
+                DbError, Sql::exec(dm.ADOC1(), QStringLiteral("INSERT INTO zcinfo(zcbh) VALUES('A3')")));
+            QVERIFY(aim(real));
+            QVERIFY2(save("A4"), qPrintable(error));
+        }
+        QCOMPARE(codesIn(real), QStringList({QStringLiteral("A1"), QStringLiteral("A4")}));
+        QCOMPARE(codesIn(copy), QStringList());
+    }
+
+    // Failures carry SQLite's reason, not the driver's generic words after it
+    // ("Unable to fetch row", in Chinese "无法获取行").
+    void failureCarriesOnlySQLitesText() {
+        TestDb t;
+        QTranslator qtbase;
+        if (qtbase.load(QStringLiteral("qtbase_zh_CN"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+            QCoreApplication::installTranslator(&qtbase);
+        Sql::exec(t.db(), QStringLiteral("INSERT INTO zcinfo(zcbh) VALUES('T1')"));
+        Sql::exec(t.db(), QStringLiteral("CREATE TEMP TRIGGER stop BEFORE INSERT ON zcinfo BEGIN "
+                                         "SELECT RAISE(ABORT, 'stopped here'); END"));
+        QString error;
+        QVERIFY(!t.dm().transaction(
+            [&] { Sql::exec(t.db(), QStringLiteral("INSERT INTO zcinfo(zcbh) VALUES('T2')")); }, &error));
+        QCOMPARE(error, QStringLiteral("stopped here"));
+        try {
+            Sql::exec(t.db(), QStringLiteral("SELECT no_such_column FROM zcinfo"));
+            QFAIL("the statement ran");
+        } catch (const DbError& e) {
+            QVERIFY2(e.message().startsWith(QStringLiteral("no such column: no_such_column")),
+                     qPrintable(e.message()));
+            QVERIFY(!e.message().contains(QStringLiteral("无法")));
+            QVERIFY(!e.message().contains(QStringLiteral("Unable")));
+        }
+        QCoreApplication::removeTranslator(&qtbase);
     }
 
     // A write that fails during work says why in the system's words, with

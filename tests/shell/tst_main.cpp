@@ -655,6 +655,33 @@ class TestMain : public QObject {
         QCOMPARE(Sql::scalar(t.db(), QStringLiteral("SELECT backpath FROM baseset")).toString(), chosen);
     }
 
+    // The folder chosen for backups is missing at exit (an unplugged drive):
+    // the backup is refused with the backup form's words, the folder is not
+    // made, nothing is written and the time of the last backup stays.
+    void exitBackupToAMissingFolderIsRefused() {
+        TestDb t;
+        ExitRecorder exits;
+        Clock::setFixed(QDateTime(QDate(2026, 12, 13), QTime(17, 45)));
+        const QString chosen = t.dir() + QStringLiteral("/usb/backup/");
+        Sql::exec(t.db(), QStringLiteral("UPDATE baseset SET back_hint=1, backpath=?, LastBackDate=?"),
+                  {chosen, QStringLiteral("2026-12-01 08:00:00")});
+        const QStringList before =
+            QDir(t.dir()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        TfrmMain w;
+        showWithoutStartUp(w);
+        w.close();
+        QCOMPARE(exits.count, 1);
+        QCOMPARE(t.messages().texts().mid(1),
+                 QStringList({QStringLiteral("您确实要备份数据吗？备份数据将存放\n\n在〖%1〗中！")
+                                  .arg(QDir::toNativeSeparators(chosen)),
+                              QStringLiteral("存放备份文件的目标文件夹不存在，请重新选择！")}));
+        QCOMPARE(QDir(t.dir()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), before);
+        QCOMPARE(QDir(t.dm().backupDir()).entryList(QDir::Files | QDir::Hidden), QStringList());
+        QCOMPARE(Sql::scalar(t.db(), QStringLiteral("SELECT LastBackDate FROM baseset")).toString(),
+                 QStringLiteral("2026-12-01 08:00:00"));
+        QCOMPARE(Sql::scalar(t.db(), QStringLiteral("SELECT backpath FROM baseset")).toString(), chosen);
+    }
+
     void twoExitsOneDayKeepTheLaterBackup() {
         TestDb t;
         ExitRecorder exits;
