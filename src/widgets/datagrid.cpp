@@ -399,6 +399,9 @@ DataGrid::DataGrid(QWidget* parent)
                         if (!m_selectedAt.contains(row)) m_selectedAt.insert(row, m_selections++);
             });
     connect(m_model, &QAbstractItemModel::modelReset, this, &DataGrid::restoreCurrent);
+    // Rows found deleted when the totals come in may take the current row
+    // or the selection with them.
+    connect(m_model, &QAbstractItemModel::rowsRemoved, this, [this] { m_view->settle(); });
     connect(m_model, &SqlGridModel::locateRequested, this, &DataGrid::locate);
     auto* find = new QShortcut(QKeySequence::Find, this);
     find->setContext(Qt::WidgetWithChildrenShortcut);
