@@ -30,15 +30,18 @@ bool onLoan(const QString& zcbh, const QString& message) {
     return true;
 }
 
+// The commands act on the rows shown selected: several make a batch, one is
+// the current row, which single forms take.
 bool severalSelected(DataGrid* assets) {
     return assets->selectedRows().size() > 1;
 }
 } // namespace
 
 void disposal(QWidget* parent, DataGrid* assets) {
-    const int row = MovementForm::actingRow(assets);
+    const int row = assets->actingRow();
     if (row < 0) return;
-    // The current row is looked at also when several rows are selected.
+    // The current row is looked at first also when several rows are
+    // selected; it is always one of them.
     const QString code = assets->value(row, QStringLiteral("zcbh")).toString();
     const QString name = assets->value(row, QStringLiteral("zcmc")).toString();
     if (onLoan(code, Disposal::currentOnLoanMessage(code, name))) return;
@@ -56,7 +59,7 @@ void disposal(QWidget* parent, DataGrid* assets) {
 }
 
 void transfer(QWidget* parent, DataGrid* assets) {
-    if (MovementForm::actingRow(assets) < 0) return;
+    if (assets->actingRow() < 0) return;
     if (severalSelected(assets)) {
         if (TBasketBatchForm::stage(Basket::transfer(), assets,
                                     QStringLiteral("确实要批量调拨表格中选中的这些资产吗？")))
@@ -67,7 +70,7 @@ void transfer(QWidget* parent, DataGrid* assets) {
 }
 
 void lending(QWidget* parent, DataGrid* assets) {
-    if (MovementForm::actingRow(assets) < 0) return;
+    if (assets->actingRow() < 0) return;
     if (severalSelected(assets)) {
         if (TBasketBatchForm::stage(Basket::lending(), assets,
                                     QStringLiteral("确实要批量借出表格中选中的这些资产吗？")))
@@ -82,7 +85,7 @@ void loanReturn(QWidget* parent) {
 }
 
 void repair(QWidget* parent, DataGrid* assets) {
-    if (MovementForm::actingRow(assets) < 0) return;
+    if (assets->actingRow() < 0) return;
     OpenForm(new Tfrmzcwx(MovementMode::New, assets, parent));
 }
 

@@ -168,11 +168,4 @@ void printVoucher(const QString& templateName, const QString& sql, qint64 id, co
         .run();
 }
 
-int actingRow(DataGrid* grid) {
-    if (!grid || grid->isEmpty()) return -1;
-    if (grid->currentRow() >= 0) return grid->currentRow();
-    const QList<int> selected = grid->selectedRows();
-    return selected.isEmpty() ? 0 : selected.first();
-}
-
 } // namespace MovementForm

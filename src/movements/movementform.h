@@ -69,8 +69,4 @@ FormFrame layOut(QDialog* form, QWidget* assetBox, QWidget* entryBox, QWidget* n
 // dates formatted by `table`), the organisation's name.
 void printVoucher(const QString& templateName, const QString& sql, qint64 id, const QString& table);
 
-// The row a command acts on: the current row, else the first selected one,
-// else the first; -1 for an empty list.
-int actingRow(DataGrid* grid);
-
 } // namespace MovementForm

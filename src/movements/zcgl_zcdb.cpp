@@ -114,7 +114,7 @@ void Tfrmzcgl_zcdb::FormShow() {
     if (m_mode == MovementMode::New) {
         setWindowTitle(QStringLiteral("资产调拨登记"));
         m_navigation->hide();
-        const int row = MovementForm::actingRow(m_list);
+        const int row = m_list->actingRow();
         m_assetId = m_list->value(row, QStringLiteral("id")).toLongLong();
         const struct {
             QLineEdit* edit;

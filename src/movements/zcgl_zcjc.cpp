@@ -109,7 +109,7 @@ void Tfrmzcgl_zcjc::FormShow() {
         m_save->setText(QStringLiteral("借出(&S)"));
         m_navigation->hide();
         // A selection of several rows is the batch form's: here the current row.
-        const int row = MovementForm::actingRow(m_list);
+        const int row = m_list->actingRow();
         for (const auto& f : AssetFields)
             field(f[0])->setText(m_list->value(row, QLatin1String(f[1])).toString());
         m_number->clear();

@@ -29,7 +29,7 @@ Tfrmzcgl_zcql::Tfrmzcgl_zcql(DataGrid* assets, QWidget* parent) : QDialog(parent
 
     auto* assetBox = new QGroupBox(QStringLiteral("清理资产"), this);
     auto* assetForm = new QFormLayout(assetBox);
-    const int row = actingRow(assets);
+    const int row = assets->actingRow();
     m_assetId = assets->value(row, QStringLiteral("id")).toLongLong();
     const struct {
         const char* name;

@@ -70,8 +70,8 @@ void Tfrmzcwx::FormShow() {
     if (m_mode == MovementMode::New) {
         setWindowTitle(QStringLiteral("资产维修登记"));
         m_navigation->hide();
-        // A selection of several rows is ignored: the current row is the asset.
-        const int row = MovementForm::actingRow(m_list);
+        // The current row is the asset: shown selected, one of the selection.
+        const int row = m_list->actingRow();
         for (const auto& f : AssetFields)
             findChild<QLineEdit*>(QLatin1String(f[0]))
                 ->setText(m_list->value(row, QLatin1String(f[1])).toString());

@@ -10,26 +10,12 @@
 #include "db/text.h"
 #include "widgets/datagrid.h"
 
-#include <QItemSelectionModel>
-#include <QTableView>
-
 namespace AssetCommands {
 namespace {
 // A list command on an empty list refuses with its own message. A list
-// with rows always has a current row (the first when none was chosen).
+// with rows has a current row among the rows shown selected.
 bool hasRows(DataGrid* grid, const QString& message) {
-    if (grid && !grid->isEmpty()) {
-        if (grid->currentRow() < 0) {
-            // The first selected row, or the first row, shown selected.
-            const QList<int> selected = grid->selectedRows();
-            if (selected.isEmpty())
-                grid->setCurrentRow(0);
-            else
-                grid->view()->selectionModel()->setCurrentIndex(grid->model()->index(selected.first(), 0),
-                                                                QItemSelectionModel::NoUpdate);
-        }
-        return true;
-    }
+    if (grid && grid->actingRow() >= 0) return true;
     Msg::info(message);
     return false;
 }
@@ -73,14 +59,11 @@ bool canViewPictures(DataGrid* grid) {
 void deleteAssets(DataGrid* grid) {
     if (!hasRows(grid, QStringLiteral("表格内没有要删除的资产数据！"))) return;
     if (!CheckRight(QStringLiteral("zcgl_deletezc"))) return;
-    const bool several = grid->selectedRows().size() > 1;
+    // The rows shown selected; one of them is the current row.
     QStringList codes;
-    if (several) {
-        for (const QString& c : AssetList::GetSelectedZc(grid))
-            codes << Text::trim(c);
-    } else {
-        codes << Text::trim(AssetList::currentCode(grid));
-    }
+    for (const QString& c : AssetList::GetSelectedZc(grid))
+        codes << Text::trim(c);
+    const bool several = codes.size() > 1;
     const QString tail = QStringLiteral("\r\r同时与%1相关联的清理、借出、归还、调拨、维修等记录将一并删除！");
     const QString question =
         several ? QStringLiteral("确实要删除选择中的这些资产资料吗？  (共：%1条)").arg(codes.size()) +

@@ -57,13 +57,8 @@ bool showAll(DataGrid* grid) {
 
 QStringList GetSelectedZc(DataGrid* grid) {
     QStringList codes;
-    const QList<int> rows = grid->selectedRows();
-    if (rows.size() <= 1) {
-        const QString c = currentCode(grid);
-        if (!c.isEmpty()) codes << c;
-        return codes;
-    }
-    for (int r : rows)
+    if (grid->actingRow() < 0) return codes;
+    for (int r : grid->selectedRows())
         codes << grid->value(r, QStringLiteral("zcbh")).toString();
     return codes;
 }
@@ -73,8 +68,8 @@ void ClearZcSelection(DataGrid* grid) {
 }
 
 QString currentCode(DataGrid* grid) {
-    if (grid->isEmpty() || grid->currentRow() < 0) return {};
-    return grid->currentValue(QStringLiteral("zcbh")).toString();
+    const int row = grid->actingRow();
+    return row < 0 ? QString() : grid->value(row, QStringLiteral("zcbh")).toString();
 }
 
 } // namespace AssetList

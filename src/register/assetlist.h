@@ -22,11 +22,13 @@ bool apply(DataGrid* grid, const AssetCondition& condition);
 // Show all ("select * from zcinfo").
 bool showAll(DataGrid* grid);
 
-// GetSelectedZc: the codes of the selected rows in the grid's order (the
-// current row alone when at most one row is selected).
+// GetSelectedZc: the codes of the rows shown selected in the grid's order
+// (the current row is always one of them).
 QStringList GetSelectedZc(DataGrid* grid);
+// Drops the user's selection; the current row stays shown selected.
 void ClearZcSelection(DataGrid* grid);
-// The code of the current row, or an empty string for an empty list.
+// The code of the row single-row commands act on (the current row, shown
+// selected), or an empty string for an empty list.
 QString currentCode(DataGrid* grid);
 
 } // namespace AssetList

@@ -32,9 +32,8 @@ QString AssetReportData::currentCode() {
     if (!m_codeTaken) {
         m_codeTaken = true;
         if (hasAssets()) {
-            // A list with rows always has a current asset, the first when none was chosen.
-            const int row = m_assets->currentRow() >= 0 ? m_assets->currentRow() : 0;
-            m_code = m_assets->value(row, QStringLiteral("zcbh")).toString();
+            // The current asset, shown selected.
+            m_code = m_assets->value(m_assets->actingRow(), QStringLiteral("zcbh")).toString();
         }
     }
     return m_code;

@@ -28,30 +28,102 @@
 #include <QVBoxLayout>
 
 #include <limits>
+#include <optional>
 #include <utility>
 
-// The table of a grid. The row that code makes current (a list's first row,
-// the row located after a save) is shown selected, but it is not a choice of
-// the user: the user's first Ctrl+click or Ctrl+Space starts a selection of
-// its own instead of adding to it, so a list command never acts on a row the
-// user did not pick. Enter on a row does what a double-click does where the
-// list has a double-click action.
+// The table of a grid. Its one rule: while the list has rows, at least one
+// row is shown selected and the current row is one of them, so a command
+// that takes the current row or the selection never acts on a row the user
+// does not see selected. Qt's own handling lets the current row fall out of
+// the selection (Ctrl+click or Ctrl+Space on it, Ctrl+arrows, Ctrl+Home/End,
+// Ctrl+right-click, a click below the last row); after each click and key
+// the current row is settled back into the selection.
+//
+// The row that code makes current (a list's first row, the row located
+// after a save, the row left when the program drops the selection) is shown
+// selected, but it is not a choice of the user: his first Ctrl+click or
+// Ctrl+Space starts a selection of its own instead of adding to it. Enter
+// on a row does what a double-click does where the list has a double-click
+// action.
 class GridView : public QTableView {
   public:
     using QTableView::QTableView;
 
-    // The selection now shows only the current row that code set.
-    void selectedByCode() { m_byCode = true; }
+    // Makes the row of `index` current and the only row selected, as code
+    // sets it; Shift then ranges from it.
+    void showByCode(const QModelIndex& index) {
+        const QScopedValueRollback byCode(m_codeSelects, true);
+        setCurrentIndexWith(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        m_byCode = true;
+    }
+
+    // The rule after anything that may have broken it: a current row no
+    // longer selected goes back to the row that was current before, when
+    // that row is still selected, else to the nearest selected row; with
+    // nothing selected the current row (or the first) is selected alone, as
+    // code selects it. An empty list keeps nothing.
+    void settle(const QModelIndex& before = {}) {
+        QItemSelectionModel* s = selectionModel();
+        if (!model() || !s || model()->rowCount() == 0) return;
+        const QModelIndex current = currentIndex();
+        if (current.isValid() && s->isRowSelected(current.row())) return;
+        const QModelIndexList selected = s->selectedRows();
+        if (selected.isEmpty()) {
+            showByCode(model()->index(current.isValid() ? current.row() : 0, firstShownColumn()));
+            return;
+        }
+        int row = -1;
+        if (before.isValid() && before.model() == model() && s->isRowSelected(before.row())) {
+            row = before.row();
+        } else {
+            const int from = current.isValid() ? current.row() : 0;
+            for (const QModelIndex& i : selected) {
+                const int d = qAbs(i.row() - from), best = qAbs(row - from);
+                if (row < 0 || d < best || (d == best && i.row() > row)) row = i.row();
+            }
+        }
+        // What the user deselected stays deselected when a Shift range
+        // follows: the selection so far is taken as it stands.
+        s->select(QModelIndex(), QItemSelectionModel::Select);
+        setCurrentIndexWith(model()->index(row, current.isValid() ? current.column() : firstShownColumn()),
+                            QItemSelectionModel::NoUpdate);
+    }
+
+    int firstShownColumn() const {
+        int column = 0;
+        while (model() && column < model()->columnCount() - 1 && isColumnHidden(column))
+            ++column;
+        return column;
+    }
+
     std::function<bool()> enterAction;
 
   protected:
     QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index,
                                                          const QEvent* event) const override {
+        if (m_forced) return *m_forced;
         QItemSelectionModel::SelectionFlags command = QTableView::selectionCommand(index, event);
+        if (event && event->type() == QEvent::KeyPress) {
+            // Ctrl moves as the key alone does (Ctrl+Home/End to the first or
+            // last row): the row moved to is selected, never left behind.
+            const auto* key = static_cast<const QKeyEvent*>(event);
+            if (command == QItemSelectionModel::NoUpdate && (key->modifiers() & Qt::ControlModifier) &&
+                isNavigationKey(key->key())) {
+                const QKeyEvent plain(key->type(), key->key(), key->modifiers() & ~Qt::ControlModifier,
+                                      key->text(), key->isAutoRepeat(), key->count());
+                command = QTableView::selectionCommand(index, &plain);
+            }
+        }
         if (!event || command == QItemSelectionModel::NoUpdate) return command;
         if (m_byCode && (command & QItemSelectionModel::Toggle)) command |= QItemSelectionModel::Clear;
         m_byCode = false;
         return command;
+    }
+    // Ctrl+A and every other change of the selection but the code's own
+    // makes the selection the user's.
+    void selectionChanged(const QItemSelection& selected, const QItemSelection& deselected) override {
+        if (!m_codeSelects) m_byCode = false;
+        QTableView::selectionChanged(selected, deselected);
     }
     void keyPressEvent(QKeyEvent* event) override {
         const bool enter = (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
@@ -60,11 +132,57 @@ class GridView : public QTableView {
             event->accept();
             return;
         }
+        const QPersistentModelIndex before = currentIndex();
         QTableView::keyPressEvent(event);
+        settle(before);
+    }
+    void mousePressEvent(QMouseEvent* event) override {
+        const QPersistentModelIndex before = currentIndex();
+        QTableView::mousePressEvent(event);
+        settle(before);
+    }
+    void mouseReleaseEvent(QMouseEvent* event) override {
+        const QPersistentModelIndex before = currentIndex();
+        QTableView::mouseReleaseEvent(event);
+        settle(before);
+    }
+    void mouseDoubleClickEvent(QMouseEvent* event) override {
+        const QPersistentModelIndex before = currentIndex();
+        QTableView::mouseDoubleClickEvent(event);
+        settle(before);
+    }
+    // Qt makes the first row current, unselected, when the focus comes in
+    // without a current row.
+    void focusInEvent(QFocusEvent* event) override {
+        QTableView::focusInEvent(event);
+        settle();
     }
 
   private:
+    static bool isNavigationKey(int key) {
+        switch (key) {
+        case Qt::Key_Up:
+        case Qt::Key_Down:
+        case Qt::Key_Left:
+        case Qt::Key_Right:
+        case Qt::Key_Home:
+        case Qt::Key_End:
+        case Qt::Key_PageUp:
+        case Qt::Key_PageDown:
+            return true;
+        default:
+            return false;
+        }
+    }
+    // QAbstractItemView::setCurrentIndex with the given selection command;
+    // it also makes the row the start of the next Shift range.
+    void setCurrentIndexWith(const QModelIndex& index, QItemSelectionModel::SelectionFlags command) {
+        const QScopedValueRollback forced(m_forced, std::optional(command));
+        setCurrentIndex(index);
+    }
+    std::optional<QItemSelectionModel::SelectionFlags> m_forced;
     mutable bool m_byCode = false;
+    bool m_codeSelects = false;
 };
 
 // The footer row: one cell under each shown column, following its width,
@@ -267,6 +385,7 @@ DataGrid::DataGrid(QWidget* parent)
             [this](const QModelIndex& i) { emit currentRowChanged(i.row()); });
     connect(m_model, &QAbstractItemModel::modelAboutToBeReset, this, [this] {
         m_keep = m_newQuery || currentRow() < 0 ? QVariant() : keepCurrent();
+        m_keepRow = currentRow();
         m_selectedAt.clear();
     });
     connect(m_view->selectionModel(), &QItemSelectionModel::selectionChanged, this,
@@ -280,6 +399,9 @@ DataGrid::DataGrid(QWidget* parent)
                         if (!m_selectedAt.contains(row)) m_selectedAt.insert(row, m_selections++);
             });
     connect(m_model, &QAbstractItemModel::modelReset, this, &DataGrid::restoreCurrent);
+    // Rows found deleted when the totals come in may take the current row
+    // or the selection with them.
+    connect(m_model, &QAbstractItemModel::rowsRemoved, this, [this] { m_view->settle(); });
     connect(m_model, &SqlGridModel::locateRequested, this, &DataGrid::locate);
     auto* find = new QShortcut(QKeySequence::Find, this);
     find->setContext(Qt::WidgetWithChildrenShortcut);
@@ -322,12 +444,16 @@ QVariant DataGrid::keepCurrent() const {
 }
 
 // Re-reading the rows (refresh, sort) keeps the current row: by its key when
-// the list has one, else by position. A new query starts on its first row,
-// shown selected: the row the list's commands act on is the one highlighted.
+// the list has one, else by position; a row that left the list leaves its
+// place to the row now there. A new query starts on its first row. Either
+// way the row is shown selected: the row the list's commands act on is the
+// one highlighted.
 void DataGrid::restoreCurrent() {
     const QVariant keep = std::exchange(m_keep, QVariant());
+    const int keptRow = std::exchange(m_keepRow, -1);
+    if (rowCount() == 0) return;
     if (!keep.isValid()) {
-        if (rowCount() > 0) setCurrentRow(0);
+        setCurrentRow(0);
         return;
     }
     if (m_model->keyField().isEmpty()) {
@@ -335,10 +461,20 @@ void DataGrid::restoreCurrent() {
         return;
     }
     // Where the row is in the new order may be known only later (a long
-    // sorted list): meanwhile the list shows its top, not whatever lies
-    // where the old order had the row.
+    // sorted list): meanwhile the list shows its top, its first row
+    // selected, not whatever lies where the old order had the row.
     m_view->scrollToTop();
-    locate(keep);
+    int row = -1;
+    try {
+        row = m_model->rowOfKeyOrDefer(keep);
+    } catch (const DbError& e) {
+        Msg::exception(e.message());
+    }
+    if (row == SqlGridModel::Deferred)
+        row = 0;
+    else if (row < 0)
+        row = qBound(0, keptRow, rowCount() - 1);
+    setCurrentRow(row);
 }
 
 bool DataGrid::refresh() {
@@ -490,14 +626,14 @@ int DataGrid::currentRow() const {
 
 void DataGrid::setCurrentRow(int row) {
     if (row < 0 || row >= rowCount()) return;
-    int column = 0;
-    while (column < m_model->columnCount() - 1 && m_view->isColumnHidden(column))
-        ++column;
-    const QModelIndex i = m_model->index(row, column);
-    m_view->selectionModel()->setCurrentIndex(i, QItemSelectionModel::ClearAndSelect |
-                                                     QItemSelectionModel::Rows);
-    m_view->selectedByCode();
+    const QModelIndex i = m_model->index(row, m_view->firstShownColumn());
+    m_view->showByCode(i);
     m_view->scrollTo(i);
+}
+
+int DataGrid::actingRow() {
+    m_view->settle();
+    return currentRow();
 }
 
 QList<int> DataGrid::selectedRows() const {
@@ -538,7 +674,7 @@ bool DataGrid::actsOnEnter() const {
 }
 
 void DataGrid::clearSelection() {
-    m_view->clearSelection();
+    setCurrentRow(qMax(0, currentRow()));
 }
 
 void DataGrid::sortByTitle(int column) {

@@ -62,14 +62,22 @@ class DataGrid : public QWidget {
 
     int rowCount() const { return m_model->rowCount(); }
     bool isEmpty() const { return rowCount() == 0; }
+    // While the list has rows, its current row is one of the rows shown
+    // selected, whatever the user clicks or presses (see GridView).
     int currentRow() const;
-    // Makes the row current and shows it selected. That is no choice of the
-    // user: his first click, with Ctrl or without, starts the selection.
+    // Makes the row current and shows it selected alone. That is no choice
+    // of the user: his first click, with Ctrl or without, starts the
+    // selection, and a Shift range starts from this row.
     void setCurrentRow(int row);
+    // The row a single-row command acts on: the current row, shown
+    // selected (should nothing be shown selected, the current or first row
+    // is selected first); -1 for an empty list. Batch commands take
+    // selectedRows(), which then holds this row.
+    int actingRow();
     QVariant currentKey() const { return m_model->keyAt(currentRow()); }
     QVariant value(int row, const QString& field) const { return m_model->value(row, field); }
     QVariant currentValue(const QString& field) const { return value(currentRow(), field); }
-    // Selected rows in ascending order and their keys.
+    // The rows shown selected in ascending order and their keys.
     QList<int> selectedRows() const;
     QVariantList selectedKeys() const;
     // The selected rows in the order they were selected (a range picked with
@@ -77,6 +85,8 @@ class DataGrid : public QWidget {
     // assets in the order the user picked them.
     QList<int> selectedRowsInClickOrder() const;
     QVariantList selectedKeysInClickOrder() const;
+    // Drops the user's selection: the current row (or the first) alone is
+    // shown selected, as setCurrentRow shows it.
     void clearSelection();
     // Enter on a row runs the list's double-click action (a picker chooses
     // the row); false where the list has none or no current row.
@@ -103,6 +113,7 @@ class DataGrid : public QWidget {
     QVariant keepCurrent() const;
     void restoreCurrent();
     QVariant m_keep;
+    int m_keepRow = -1;
     bool m_newQuery = false;
     GridFooterBar* m_footer;
     GridView* m_view;

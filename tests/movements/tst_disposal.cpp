@@ -43,9 +43,9 @@ class TestDisposal : public QObject {
     }
 
   private slots:
-    // 资产清理 after the list test and the right: the current row's loans,
-    // then the batch question and the loans of the selected rows in the
-    // order they were selected.
+    // 资产清理 after the list test and the right: the current row's loans
+    // (it is one of the selected rows), then the batch question and the
+    // loans of the selected rows in the order they were selected.
     void commandChecksInOrder_data() {
         QTest::addColumn<QString>("current");
         QTest::addColumn<QStringList>("selected"); // in click order
@@ -60,8 +60,15 @@ class TestDisposal : public QObject {
             << QStringList{"该资产(编号：“B2”，名称：“打印机”)借出过，暂时不能被清理！"} << QStringList()
             << "";
         QTest::newRow("current row on loan, several selected")
+            << "B2" << QStringList{"B2", "B3"} << QStringList{"B2"}
+            << QStringList{"该资产(编号：“B2”，名称：“打印机”)借出过，暂时不能被清理！"} << QStringList()
+            << "";
+        // A current row left out of the selection (code can leave one, the
+        // user cannot) is neither acted on nor looked at.
+        QTest::newRow("unselected current row on loan")
             << "B1" << QStringList{"B2", "B3"} << QStringList{"B1"}
-            << QStringList{"该资产(编号：“B1”，名称：“电脑”)借出过，暂时不能被清理！"} << QStringList() << "";
+            << QStringList{"确实要批量清理表格中选中的这些资产吗？  (共计：2条)"}
+            << QStringList{"Tfrmzcgl_zcql_batch"} << "B2,B3";
         QTest::newRow("second selected row on loan")
             << "B1" << QStringList{"B1", "B3", "B2"} << QStringList{"B2", "B3"}
             << QStringList{"确实要批量清理表格中选中的这些资产吗？  (共计：3条)",
@@ -99,10 +106,11 @@ class TestDisposal : public QObject {
         QCOMPARE(modal.opened, opened);
         if (!staged.isEmpty()) {
             QCOMPARE(seen, QString::number(staged.count(QLatin1Char(',')) + 1));
-            QVERIFY(assets.selectedRows().isEmpty());
+            QCOMPARE(assets.selectedRows(), QList<int>{assets.currentRow()});
         }
-        // Refused while staging: the selection is cleared.
-        if (messages.size() == 2) QVERIFY(assets.selectedRows().isEmpty());
+        // Refused while staging: the selection is dropped, the current row
+        // stays shown selected.
+        if (messages.size() == 2) QCOMPARE(assets.selectedRows(), QList<int>{assets.currentRow()});
         // Nothing staged after a refusal; a batch form empties its basket
         // when it is freed.
         QCOMPARE(basket(), staged.isEmpty() ? QStringLiteral("OLD") : QString());

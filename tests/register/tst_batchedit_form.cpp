@@ -264,7 +264,8 @@ class TestBatchEditForm : public QObject {
         Tfrmzcgl_batch_editzc form(AssetList::GetSelectedZc(&grid), &grid);
         QCOMPARE(grid.selectedRows().size(), 2);
         findWidget<QPushButton>(&form, "BtnExit")->click();
-        QCOMPARE(grid.selectedRows().size(), 0);
+        // The current row stays, shown selected alone.
+        QCOMPARE(grid.selectedRows(), QList<int>{grid.currentRow()});
     }
 };
 

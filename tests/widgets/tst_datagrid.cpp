@@ -6,6 +6,7 @@
 #include "fixture.h"
 #include "widgets/datagrid.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QHeaderView>
@@ -414,14 +415,17 @@ class TestDataGrid : public QObject {
         addAssets(t.db(), 1, 5);
         DataGrid g;
         configure(g, t.db());
-        g.clearSelection(); // the list starts with its first row selected
         QItemSelectionModel* sel = g.view()->selectionModel();
+        sel->clearSelection(); // the list starts with its first row selected
         sel->select(g.model()->index(3, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
         sel->select(g.model()->index(1, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
         QCOMPARE(g.selectedRows(), (QList<int>{1, 3}));
         QCOMPARE(g.selectedKeys(), (QVariantList{2, 4}));
+        // The program drops a selection to the current row, shown selected.
+        g.setCurrentRow(1);
+        sel->select(g.model()->index(3, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
         g.clearSelection();
-        QVERIFY(g.selectedRows().isEmpty());
+        QCOMPARE(g.selectedRows(), QList<int>{1});
         QVERIFY(!(g.model()->flags(g.model()->index(0, 0)) & Qt::ItemIsEditable));
     }
 
@@ -434,8 +438,8 @@ class TestDataGrid : public QObject {
         addAssets(t.db(), 1, 8);
         DataGrid g;
         configure(g, t.db());
-        g.clearSelection(); // the list starts with its first row selected
         QItemSelectionModel* sel = g.view()->selectionModel();
+        sel->clearSelection(); // the list starts with its first row selected
         const auto pick = [&](int row, QItemSelectionModel::SelectionFlags how) {
             sel->select(g.model()->index(row, 0), how | QItemSelectionModel::Rows);
         };
@@ -452,10 +456,104 @@ class TestDataGrid : public QObject {
         g.refresh();
         // Read again, only the current row is selected.
         QCOMPARE(g.selectedRowsInClickOrder(), QList<int>{g.currentRow()});
-        g.clearSelection();
+        sel->clearSelection();
         pick(2, QItemSelectionModel::Select);
         pick(0, QItemSelectionModel::Select);
         QCOMPARE(g.selectedRowsInClickOrder(), (QList<int>{2, 0}));
+    }
+
+    // No click or key leaves the current row out of the rows shown
+    // selected: Ctrl+click and Ctrl+Space that drop the current row move it
+    // to the row that was current before, or to the nearest selected row,
+    // and keep the only selected row; Ctrl moves with the keys as the keys
+    // alone do; Ctrl+right-click and a click below the last row keep the
+    // current row; what code selects and the program's dropping of the
+    // selection leave a row the user's first Ctrl+click replaces, and a
+    // Shift range starts from the row shown current. Steps: click, ctrl,
+    // shift, ctrlright <row>; below; keys <sequence>; code <row> (set by
+    // code); clear (the program drops the selection).
+    void userKeepsTheCurrentRowSelected_data() {
+        QTest::addColumn<QString>("steps");
+        QTest::addColumn<bool>("single");
+        QTest::addColumn<QList<int>>("selected");
+        QTest::addColumn<int>("current");
+        const auto row = [](const char* name, const char* steps, QList<int> selected, int current,
+                            bool single = false) {
+            QTest::newRow(name) << QString::fromLatin1(steps) << single << selected << current;
+        };
+        row("Ctrl+click the first of two again", "ctrl 3; ctrl 5; ctrl 3", {5}, 5);
+        row("Ctrl+click the current of three", "click 4; ctrl 6; ctrl 8; ctrl 8", {4, 6}, 6);
+        row("Ctrl+click the only selected row", "click 4; ctrl 4", {4}, 4);
+        row("Ctrl+Space on the only selected row", "click 3; keys Ctrl+Space", {3}, 3);
+        row("Ctrl+Space twice", "click 3; keys Ctrl+Space; keys Ctrl+Space", {3}, 3);
+        row("Ctrl+Space drops the current of two", "click 3; ctrl 6; keys Ctrl+Space", {3}, 3);
+        row("Ctrl+A, then Ctrl+click", "click 2; keys Ctrl+A; ctrl 6", {0, 1, 2, 3, 4, 5, 7, 8, 9}, 2);
+        row("Ctrl+Down", "keys Ctrl+Down", {1}, 1);
+        row("Ctrl+Down in a selection", "click 2; ctrl 5; keys Ctrl+Down", {6}, 6);
+        row("Ctrl+End", "keys Ctrl+End", {9}, 9);
+        row("Ctrl+Home", "click 4; keys Ctrl+Home", {0}, 0);
+        row("Ctrl+Shift+End", "click 7; keys Ctrl+Shift+End", {7, 8, 9}, 9);
+        row("Ctrl+right-click an unselected row", "click 4; ctrlright 6", {4}, 4);
+        row("Ctrl+right-click a selected row", "click 4; ctrl 6; ctrlright 4", {4, 6}, 4);
+        row("click below the last row", "click 2; ctrl 5; below", {5}, 5);
+        row("set by code, then Ctrl+clicks", "code 2; ctrl 5; ctrl 7", {5, 7}, 7);
+        row("set by code, then Ctrl+click on it", "code 2; ctrl 2; ctrl 7", {7}, 7);
+        row("Shift+click from the row code set", "click 1; code 4; shift 6", {4, 5, 6}, 6);
+        row("Shift+click after the current row was dropped", "click 2; ctrl 4; ctrl 4; shift 6",
+            {2, 3, 4, 5, 6}, 6);
+        row("a dropped row stays dropped under a Shift range", "click 2; ctrl 8; ctrl 4; ctrl 4; shift 3",
+            {2, 3, 8}, 3);
+        row("the program drops the selection", "click 2; shift 5; clear", {5}, 5);
+        row("then a Ctrl+click starts anew", "click 2; shift 5; clear; ctrl 8", {8}, 8);
+        row("single: Ctrl+click the selected row", "click 3; ctrl 3", {3}, 3, true);
+        row("single: Ctrl+Space", "click 3; keys Ctrl+Space", {3}, 3, true);
+        row("single: click below the last row", "click 3; below", {3}, 3, true);
+        row("single: Ctrl+End", "click 3; keys Ctrl+End", {9}, 9, true);
+    }
+    void userKeepsTheCurrentRowSelected() {
+        QFETCH(QString, steps);
+        QFETCH(bool, single);
+        QFETCH(QList<int>, selected);
+        QFETCH(int, current);
+        TestDb t;
+        addAssets(t.db(), 1, 10);
+        DataGrid g;
+        configure(g, t.db());
+        if (single) g.view()->setSelectionMode(QAbstractItemView::SingleSelection);
+        g.resize(600, 500); // room below the last row
+        g.show();
+        QApplication::setActiveWindow(&g);
+        QVERIFY(QTest::qWaitForWindowActive(&g));
+        QTableView* v = g.view();
+        QWidget* viewport = v->viewport();
+        for (const QString& step : steps.split(QLatin1Char(';'))) {
+            const QStringList w = step.trimmed().split(QLatin1Char(' '));
+            const QPoint at = v->visualRect(g.model()->index(w.value(1).toInt(), 1)).center();
+            if (w[0] == QLatin1String("click"))
+                QTest::mouseClick(viewport, Qt::LeftButton, {}, at);
+            else if (w[0] == QLatin1String("ctrl"))
+                QTest::mouseClick(viewport, Qt::LeftButton, Qt::ControlModifier, at);
+            else if (w[0] == QLatin1String("shift"))
+                QTest::mouseClick(viewport, Qt::LeftButton, Qt::ShiftModifier, at);
+            else if (w[0] == QLatin1String("ctrlright"))
+                QTest::mouseClick(viewport, Qt::RightButton, Qt::ControlModifier, at);
+            else if (w[0] == QLatin1String("below"))
+                QTest::mouseClick(viewport, Qt::LeftButton, {}, QPoint(5, viewport->height() - 3));
+            else if (w[0] == QLatin1String("code"))
+                g.setCurrentRow(w[1].toInt());
+            else if (w[0] == QLatin1String("clear"))
+                g.clearSelection();
+            else if (w[0] == QLatin1String("keys")) {
+                v->setFocus();
+                const QKeyCombination k = QKeySequence(w[1])[0];
+                QTest::keyClick(QApplication::focusWidget(), k.key(), k.keyboardModifiers());
+            } else
+                QFAIL(qPrintable(step));
+            QVERIFY2(v->selectionModel()->isRowSelected(g.currentRow()), qPrintable(step));
+        }
+        QCOMPARE(g.selectedRows(), selected);
+        QCOMPARE(g.currentRow(), current);
+        QCOMPARE(g.actingRow(), current);
     }
 
     // A list with rows always shows its current row selected: a new query
