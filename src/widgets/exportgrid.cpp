@@ -305,7 +305,7 @@ int TDBGridToExcel::write(const ExportSource& source, const QList<ExportField>& 
         written = n;
         closed = workbook_close(wb) == LXW_NO_ERROR;
         if (stopped()) return;
-        if (q.lastError().isValid()) throw DbError(q.lastError().text());
+        if (q.lastError().isValid()) throw DbError(q.lastError());
         // Replacing a large workbook frees its blocks, which takes a while:
         // done here too rather than on the window's thread.
         replaced = closed && replaceFile(partial, FileName);

@@ -303,7 +303,7 @@ void SqlGridModel::startTotals() {
         m_db,
         [result, fields, sql, params](QSqlDatabase db, Background::Job&) {
             QSqlQuery q = Sql::exec(db, sql, params);
-            if (!q.next()) throw DbError(q.lastError().text());
+            if (!q.next()) throw DbError(q.lastError());
             result->total = q.value(0).toInt();
             for (int i = 0; i < fields.size(); ++i)
                 result->sums.insert(fields[i], q.value(i + 1));
@@ -357,7 +357,7 @@ void SqlGridModel::startOrder() {
                 keys->append(q.value(0));
                 if ((keys->size() & 0xfff) == 0 && job.cancelled()) return;
             }
-            if (q.lastError().isValid()) throw DbError(q.lastError().text());
+            if (q.lastError().isValid()) throw DbError(q.lastError());
         },
         this, [this](const QString& error) { finishOrder(error); });
 }
@@ -480,7 +480,7 @@ void SqlGridModel::readOrder() const {
         m_order.append(q.value(0));
     if (q.lastError().isValid()) { // never a part of the order taken for all of it
         m_order.clear();
-        throw DbError(q.lastError().text());
+        throw DbError(q.lastError());
     }
     m_orderRead = true;
 }

@@ -181,7 +181,7 @@ bool readSource(QSqlDatabase db, const GridPrintSource& source,
             texts << SqlGridModel::formatText(source.formats[c], q.value(c));
         if (!row(texts)) return false;
     }
-    if (q.lastError().isValid()) throw DbError(q.lastError().text());
+    if (q.lastError().isValid()) throw DbError(q.lastError());
     return true;
 }
 
@@ -261,7 +261,7 @@ bool print(const GridPrintJob& job, QPagedPaintDevice* device, const Progress& p
     // again and painted. Only one page of texts is held at a time.
     Background::Connection connection(job.source.path, job.source.options);
     QSqlDatabase db = connection.db();
-    if (!db.transaction()) throw DbError(db.lastError().text());
+    if (!db.transaction()) throw DbError(db.lastError());
     const std::unique_ptr<QSqlDatabase, void (*)(QSqlDatabase*)> endRead(
         &db, [](QSqlDatabase* d) { d->commit(); });
     Layouter layouter(job, device, page);
