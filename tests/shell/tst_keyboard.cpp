@@ -326,8 +326,9 @@ class TestKeyboard : public QObject {
         QCOMPARE(clicked.count() + menus, 1);
     }
 
-    // Enter in a picker's list or tree chooses its current row, as the
-    // double click does: the picker closes with a choice.
+    // A picker opens with the focus in its list or tree, and Enter there
+    // chooses its current row, as the double click does: the picker closes
+    // with a choice.
     void enterInAPickerChooses_data() {
         QTest::addColumn<QString>("form");
         QTest::addColumn<QString>("setup");
@@ -372,7 +373,6 @@ class TestKeyboard : public QObject {
             list = tree;
         }
         QVERIFY(list);
-        list->setFocus(Qt::TabFocusReason);
         QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), list, 60000);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         QTRY_VERIFY_WITH_TIMEOUT(!picker->isVisible(), 60000);
