@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QCalendarWidget>
 #include <QComboBox>
 #include <QDateTimeEdit>
 #include <QKeyEvent>
@@ -40,11 +41,18 @@ bool isCloseKey(const QKeyEvent* key) {
     return isOpenKey(key) || (key->key() == Qt::Key_Up && key->modifiers() == Qt::AltModifier);
 }
 
-// The date box whose calendar pop-up holds `w`, if any.
-QDateTimeEdit* calendarOwner(QWidget* w) {
-    QWidget* popup = w ? w->window() : nullptr;
+// The date box whose calendar pop-up is `popup`, if it is one.
+QDateTimeEdit* calendarOwner(QWidget* popup) {
     if (!popup || popup->windowType() != Qt::Popup) return nullptr;
     return qobject_cast<QDateTimeEdit*>(popup->parentWidget());
+}
+
+// The open calendar that holds `w`: a date box's pop-up, or a calendar shown
+// as a pop-up of its own (a date field's).
+QWidget* openCalendarOf(QWidget* w) {
+    QWidget* popup = w ? w->window() : nullptr;
+    if (!popup || popup->windowType() != Qt::Popup) return nullptr;
+    return calendarOwner(popup) || qobject_cast<QCalendarWidget*>(popup) ? popup : nullptr;
 }
 
 // Qt writes every day the calendar's selection passes into the box at once,
@@ -122,8 +130,8 @@ class ApplicationKeys : public QObject {
             if (!w || w != QApplication::focusWidget()) break;
             // In an open calendar the keys that open it close it again,
             // and the box keeps the date it had.
-            if (calendarOwner(w) && isCloseKey(key)) {
-                if (event->type() == QEvent::KeyPress) w->window()->close();
+            if (QWidget* calendar = isCloseKey(key) ? openCalendarOf(w) : nullptr) {
+                if (event->type() == QEvent::KeyPress) calendar->close();
                 event->accept();
                 return true;
             }

@@ -878,6 +878,53 @@ class TestKeyboard : public QObject {
         QTRY_COMPARE_WITH_TIMEOUT(focused(), static_cast<QWidget*>(date), 60000);
     }
 
+    // The card's dates that may stay empty open their calendar with F4 and
+    // Alt+Down as a date box does: Down browses and the field keeps its
+    // text; F4, Alt+Down, Alt+Up and Escape close the calendar; Enter takes
+    // the day chosen.
+    void cardDateFieldsOpenTheirCalendar_data() {
+        QTest::addColumn<QString>("field");
+        for (const char* field : {"DTccrq", "DTgzrq", "DTzdyrq1", "DTzdyrq2", "DTzdyrq3"})
+            QTest::newRow(field) << QString::fromLatin1(field);
+    }
+    void cardDateFieldsOpenTheirCalendar() {
+        QFETCH(QString, field);
+        FormEnvPtr env = makeFormEnv();
+        std::unique_ptr<QWidget> w(formNamed(QStringLiteral("Tfrmzcgl_add add"))->make(*env));
+        QVERIFY(showActive(w.get()));
+        auto* date = findWidget<QLineEdit>(w.get(), field);
+        date->setText(QStringLiteral("2026-12-13"));
+        const auto calendar = [] {
+            return qobject_cast<QCalendarWidget*>(QApplication::activePopupWidget());
+        };
+        const auto open = [&](QKeyCombination key) {
+            date->setFocus(Qt::TabFocusReason);
+            if (!QTest::qWaitFor([&] { return QApplication::focusWidget() == date; }, 60000)) return false;
+            QTest::keyClick(QApplication::focusWidget(), key.key(), key.keyboardModifiers());
+            return QTest::qWaitFor([&] { return calendar() != nullptr; }, 60000);
+        };
+        for (const QKeyCombination key :
+             {QKeyCombination(Qt::Key_Escape), QKeyCombination(Qt::Key_F4),
+              QKeyCombination(Qt::AltModifier, Qt::Key_Down), QKeyCombination(Qt::AltModifier, Qt::Key_Up)}) {
+            QVERIFY2(open(key.key() == Qt::Key_F4 ? QKeyCombination(Qt::AltModifier, Qt::Key_Down)
+                                                  : QKeyCombination(Qt::Key_F4)),
+                     "no calendar");
+            QCOMPARE(calendar()->selectedDate(), QDate(2026, 12, 13));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+            QCOMPARE(date->text(), QStringLiteral("2026-12-13"));
+            QTest::keyClick(QApplication::focusWidget(), key.key(), key.keyboardModifiers());
+            QTRY_VERIFY2_WITH_TIMEOUT(
+                !QApplication::activePopupWidget(),
+                qPrintable(QKeySequence(key).toString() + QStringLiteral(" left it open")), 60000);
+            QCOMPARE(date->text(), QStringLiteral("2026-12-13"));
+        }
+        QVERIFY2(open(QKeyCombination(Qt::Key_F4)), "no calendar");
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QTRY_VERIFY_WITH_TIMEOUT(!QApplication::activePopupWidget(), 60000);
+        QCOMPARE(date->text(), QStringLiteral("2026-12-20"));
+    }
+
     // Tab and Shift+Tab leave a list with rows for the next and previous
     // control, pressed where the keyboard's keys arrive.
     void tabLeavesAList() {
