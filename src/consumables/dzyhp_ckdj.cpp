@@ -247,7 +247,7 @@ void Tfrmdzyhp_ckdj::BtnSelectlyrClick() {
 }
 
 void Tfrmdzyhp_ckdj::BtnSelectbmClick() {
-    const QString name = TTreePicker::choose<Tfrmchoicedept>(this);
+    const QString name = TTreePicker::choose<Tfrmchoicedept>(this, m_lybm->currentText());
     if (!name.isEmpty()) m_lybm->setEditText(name);
 }
 

@@ -43,7 +43,7 @@ bool isCloseKey(const QKeyEvent* key) {
 
 // The date box whose calendar pop-up is `popup`, if it is one.
 QDateTimeEdit* calendarOwner(QWidget* popup) {
-    if (!popup || popup->windowType() != Qt::Popup) return nullptr;
+    if (!popup || popup->windowType() != Qt::Popup || !popup->inherits("QCalendarPopup")) return nullptr;
     return qobject_cast<QDateTimeEdit*>(popup->parentWidget());
 }
 

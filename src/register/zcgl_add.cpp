@@ -777,7 +777,7 @@ void Tfrmzcgl_add::BtnSetZjfsClick() {
 }
 
 void Tfrmzcgl_add::BtnSetSybmClick() {
-    const QString chosen = TTreePicker::choose<Tfrmchoicedept>(this);
+    const QString chosen = TTreePicker::choose<Tfrmchoicedept>(this, Cmbsybm->currentText());
     if (!chosen.isEmpty()) Cmbsybm->setEditText(chosen);
 }
 

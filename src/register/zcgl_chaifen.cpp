@@ -178,7 +178,7 @@ void Tfrmzcgl_chaifen::ChkautoidClick() {
 }
 
 void Tfrmzcgl_chaifen::EdtnewsybmButtonClick() {
-    const QString name = TTreePicker::choose<Tfrmchoicedept>(this);
+    const QString name = TTreePicker::choose<Tfrmchoicedept>(this, edit("Edtnewsybm")->text());
     if (!name.isEmpty()) edit("Edtnewsybm")->setText(name);
 }
 

@@ -737,6 +737,14 @@ class TestKeyboard : public QObject {
                                             << "Edtnewcfdd"
                                             << "仓库"
                                             << "仓库";
+        QTest::newRow("split custodian, typed") << "Tfrmzcgl_chaifen"
+                                                << "Edtnewbgry"
+                                                << "李四"
+                                                << "李四";
+        QTest::newRow("split department, typed") << "Tfrmzcgl_chaifen"
+                                                 << "Edtnewsybm"
+                                                 << "后勤部"
+                                                 << "后勤部";
     }
     void pickerFromAFieldStartsInItsList() {
         QFETCH(QString, form);
@@ -750,13 +758,19 @@ class TestKeyboard : public QObject {
                                      "('G02', '乙公司', 'YGS')"));
         Sql::exec(db, QStringLiteral("DELETE FROM cfdd_set"));
         Sql::exec(db, QStringLiteral("INSERT INTO cfdd_set(cfdd) VALUES('机房'), ('仓库')"));
+        Sql::exec(db, QStringLiteral("INSERT INTO bgry(ygbh, ygxm, bmmc) VALUES('002', '李四', '财务部')"));
+        Sql::exec(db,
+                  QStringLiteral("INSERT INTO bmfl(id, bm_name, pyjm, pid) VALUES(901, '财务科', 'CWK', 0), "
+                                 "(902, '后勤部', 'HQB', 0)"));
         QString startedIn;
-        ModalRecorder modals([&startedIn](QDialog* d) {
+        int result = -1;
+        ModalRecorder modals([&startedIn, &result](QDialog* d) {
             if (!showActive(d)) return int(QDialog::Rejected);
             QWidget* f = QApplication::focusWidget();
             startedIn = qobject_cast<QAbstractItemView*>(f) ? QStringLiteral("list") : nameOf(f);
             QTest::keyClick(f, Qt::Key_Return);
-            return d->result();
+            result = d->result();
+            return result;
         });
         std::unique_ptr<QWidget> w(formNamed(form)->make(*env));
         QVERIFY(showActive(w.get()));
@@ -774,6 +788,7 @@ class TestKeyboard : public QObject {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_F4);
         QCOMPARE(modals.opened.size(), 1);
         QCOMPARE(startedIn, QStringLiteral("list"));
+        QCOMPARE(result, int(QDialog::Accepted));
         QCOMPARE(text(), chosen);
     }
 
