@@ -128,6 +128,19 @@ Tfrmbmygzl::Tfrmbmygzl(bool picker, QWidget* parent)
     m_choice->setEnabled(picker);
     m_grid->view()->setToolTip(picker ? QStringLiteral("双击选取人员资料！")
                                       : QStringLiteral("双击修改人员资料！"));
+    if (picker) m_grid->view()->setFocus();
+}
+
+void Tfrmbmygzl::startOn(const QString& name) {
+    const QString typed = Text::trim(name);
+    if (typed.isEmpty()) return;
+    try {
+        const QVariant id =
+            Sql::scalar(DM->ADOC1(), QStringLiteral("SELECT id FROM bgry WHERE ygxm=?"), {typed});
+        if (id.isValid()) m_grid->locate(id);
+    } catch (const DbError& e) {
+        Msg::exception(e.message());
+    }
 }
 
 void Tfrmbmygzl::buildGrid() {
@@ -368,9 +381,10 @@ void OpenBmygzl(QWidget* parent) {
     Modal::exec(&form);
 }
 
-QString ChooseCustodian(QWidget* parent) {
+QString ChooseCustodian(QWidget* parent, const QString& current) {
     if (!CheckRight(QStringLiteral("base_bmyg"))) return {};
     Tfrmbmygzl form(true, parent);
+    form.startOn(current);
     Modal::exec(&form);
     return form.chosen();
 }

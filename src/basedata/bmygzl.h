@@ -13,10 +13,13 @@ class Tfrmbmygzl : public TTreeForm {
     Q_OBJECT
   public:
     // picker: opened by a form that takes a person (选择 enabled, a double
-    // click chooses); otherwise opened from the main window (a double click
-    // modifies).
+    // click or Enter chooses, the staff list has the focus when it opens);
+    // otherwise opened from the main window (a double click modifies).
     explicit Tfrmbmygzl(bool picker = false, QWidget* parent = nullptr);
     DataGrid* grid() const { return m_grid; }
+    // A picker opened from a field starts on the person the field names,
+    // when the list has one.
+    void startOn(const QString& name);
     // The name (`ygxm`) of the person chosen; empty when none.
     QString chosen() const { return m_chosen; }
 
@@ -67,5 +70,6 @@ void OpenBmygzl(QWidget* parent = nullptr);
 // The staff picker of the asset card, the asset split and the inbound,
 // outbound and stock-count notes: checks the right `base_bmyg`, opens the
 // form as a picker and returns the chosen person's name (empty when none),
-// which the opener writes into its box.
-QString ChooseCustodian(QWidget* parent = nullptr);
+// which the opener writes into its box. The list starts on `current` (the
+// box's value) when it names a person.
+QString ChooseCustodian(QWidget* parent = nullptr, const QString& current = {});

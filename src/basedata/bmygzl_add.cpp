@@ -159,7 +159,7 @@ void Tfrmbmygzl_add::BitBtn1Click() {
 }
 
 void Tfrmbmygzl_add::EdtbmdwButtonClick() {
-    const QString name = TTreePicker::choose<Tfrmchoicedept>(this);
+    const QString name = TTreePicker::choose<Tfrmchoicedept>(this, m_department->text());
     if (!name.isEmpty()) m_department->setText(name);
 }
 

@@ -30,9 +30,10 @@ void OpenDictList(DictKind kind) {
     Modal::exec(&form);
 }
 
-std::optional<DictChoice> OpenDictPicker(DictKind kind, QWidget* parent) {
+std::optional<DictChoice> OpenDictPicker(DictKind kind, QWidget* parent, const QString& current) {
     if (!CheckRight(dictConfig(kind).right)) return std::nullopt;
     Tfrmdict_set form(kind, true, parent);
+    form.panel()->startOn(current);
     Modal::exec(&form);
     return form.choice();
 }

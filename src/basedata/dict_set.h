@@ -34,7 +34,9 @@ class Tfrmdict_set : public QDialog {
 // Main-menu entries: check the list's right, then show the list modally.
 void OpenDictList(DictKind kind);
 // Callers' pick buttons: the same right; returns the value chosen, if any.
-std::optional<DictChoice> OpenDictPicker(DictKind kind, QWidget* parent = nullptr);
+// The list starts on `current` (the field's value) when it holds it.
+std::optional<DictChoice> OpenDictPicker(DictKind kind, QWidget* parent = nullptr,
+                                         const QString& current = {});
 // Writes a choice into a caller's combo box: its text, and as its items every
 // value of the list in the order shown.
 void ApplyDictChoice(QComboBox* combo, const DictChoice& choice);

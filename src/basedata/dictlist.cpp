@@ -4,12 +4,15 @@
 #include "core/modal.h"
 #include "core/msg.h"
 #include "core/txn.h"
+#include "db/kvdata.h"
 #include "db/sql.h"
+#include "db/text.h"
 #include "dict_set_add.h"
 #include "listgrid.h"
 #include "widgets/listroutines.h"
 
 #include <QStyle>
+#include <QTableView>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -50,6 +53,7 @@ DictListPanel::DictListPanel(DictKind kind, bool asPicker, QWidget* parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(bar);
     layout->addWidget(m_grid);
+    if (m_asPicker) m_grid->view()->setFocus();
 }
 
 QToolButton* DictListPanel::addButton(QToolBar* bar, const QString& name, const QString& caption,
@@ -62,6 +66,21 @@ QToolButton* DictListPanel::addButton(QToolBar* bar, const QString& name, const 
 void DictListPanel::reload() {
     BusyCursor busy;
     m_grid->load(dictListSql(m_kind));
+}
+
+void DictListPanel::startOn(const QString& value) {
+    const QString typed = Text::trim(value);
+    if (typed.isEmpty()) return;
+    const DictConfig& c = dictConfig(m_kind);
+    try {
+        const QVariant id = Sql::scalar(
+            DM->ADOC1(),
+            QStringLiteral("SELECT id FROM %1 WHERE %2=?").arg(Sql::ident(c.table), Sql::ident(c.column)),
+            {typed});
+        if (id.isValid()) m_grid->locate(id);
+    } catch (const DbError& e) {
+        Msg::exception(e.message());
+    }
 }
 
 void DictListPanel::openDialog(bool modify) {

@@ -15,13 +15,17 @@ class QToolButton;
 class DictListPanel : public QWidget {
     Q_OBJECT
   public:
-    // asPicker: opened by a caller to choose a value (enables 选择).
+    // asPicker: opened by a caller to choose a value (enables 选择; the list
+    // has the focus, so Enter chooses).
     DictListPanel(DictKind kind, bool asPicker, QWidget* parent = nullptr);
 
     DictKind kind() const { return m_kind; }
     ListGrid* grid() const { return m_grid; }
     // Reads the list again from its table, in id order.
     void reload();
+    // A picker opened from a field starts on the row of the field's value,
+    // when the list has it.
+    void startOn(const QString& value);
 
   public slots:
     void TBtnAddClick();

@@ -1,5 +1,6 @@
 #include "treeform.h"
 
+#include "db/text.h"
 #include "trees.h"
 
 #include <QHeaderView>
@@ -34,4 +35,11 @@ bool TTreeForm::isRoot(const QTreeWidgetItem* item) const {
 
 bool TTreeForm::isEmpty() const {
     return m_tree->topLevelItemCount() == 0;
+}
+
+void TTreeForm::startOn(const QString& name) {
+    const QString typed = Text::trim(name);
+    if (typed.isEmpty()) return;
+    const QList<QTreeWidgetItem*> found = m_tree->findItems(typed, Qt::MatchExactly | Qt::MatchRecursive);
+    if (!found.isEmpty()) m_tree->setCurrentItem(found.first());
 }

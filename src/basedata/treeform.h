@@ -18,6 +18,9 @@ class TTreeForm : public QDialog {
     QString selectedName() const;
     bool isRoot(const QTreeWidgetItem* item) const;
     bool isEmpty() const;
+    // Selects the node of that name (a picker opened from a field starts on
+    // the field's value), when the tree has one.
+    void startOn(const QString& name);
 
   protected:
     // Takes the tree widget (a plain one when null), names it `TreeView1`,

@@ -23,10 +23,12 @@ class TTreePicker : public TTreeForm {
   public:
     // The name chosen; empty when the picker was closed without a choice.
     QString chosen() const { return m_chosen; }
-    // Opens a picker modally: the chosen name, or empty when none
-    // (TTreePicker::choose<Tfrmchoicedept>(this)).
-    template <class Picker> static QString choose(QWidget* parent = nullptr) {
+    // Opens a picker modally, on the node named `current` (the field's
+    // value) when there is one: the chosen name, or empty when none
+    // (TTreePicker::choose<Tfrmchoicedept>(this, edit->text())).
+    template <class Picker> static QString choose(QWidget* parent = nullptr, const QString& current = {}) {
         Picker picker(parent);
+        picker.startOn(current);
         Modal::exec(&picker);
         return picker.chosen();
     }

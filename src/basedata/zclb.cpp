@@ -128,6 +128,8 @@ Tfrmzclb::Tfrmzclb(bool pickerMode, QWidget* parent)
     main->addWidget(group, 1);
     main->addLayout(side);
     resize(520, 420);
+    // A picker starts in its tree, so Enter chooses at once.
+    if (pickerMode) m_tree->setFocus();
 }
 
 QString Tfrmzclb::choose(QWidget* parent) {

@@ -234,6 +234,7 @@ bool Tfrmdzyhp_ckdj::CmbgysExit() {
 void Tfrmdzyhp_ckdj::BtnSelectGysClick() {
     if (!CheckRight(QStringLiteral("dzyhp_gyszl"))) return;
     Tfrmgyszl picker(true, this);
+    picker.startOn(m_gysbh->text(), m_gys->currentText());
     if (Modal::exec(&picker) != QDialog::Accepted || picker.chosenCode().isEmpty()) return;
     m_gys->setEditText(picker.chosenName());
     m_gysbh->setText(picker.chosenCode());
@@ -241,12 +242,12 @@ void Tfrmdzyhp_ckdj::BtnSelectGysClick() {
 }
 
 void Tfrmdzyhp_ckdj::BtnSelectlyrClick() {
-    const QString name = ChooseCustodian(this);
+    const QString name = ChooseCustodian(this, m_person->currentText());
     if (!name.isEmpty()) m_person->setEditText(name);
 }
 
 void Tfrmdzyhp_ckdj::BtnSelectbmClick() {
-    const QString name = TTreePicker::choose<Tfrmchoicedept>(this);
+    const QString name = TTreePicker::choose<Tfrmchoicedept>(this, m_lybm->currentText());
     if (!name.isEmpty()) m_lybm->setEditText(name);
 }
 

@@ -103,7 +103,7 @@ QString Tfrmdzyhp_kcpd::proposeNumbers(const QDate& date) {
 }
 
 void Tfrmdzyhp_kcpd::BtnSelectPdrClick() {
-    const QString name = ChooseCustodian(this);
+    const QString name = ChooseCustodian(this, m_pdr->currentText());
     if (!name.isEmpty()) m_pdr->setEditText(name);
 }
 

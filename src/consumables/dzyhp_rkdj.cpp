@@ -12,6 +12,7 @@
 #include "consumables/noteform.h"
 #include "consumables/supplierrules.h"
 #include "core/checkright.h"
+#include "core/dialogbuttons.h"
 #include "core/enterkey.h"
 #include "core/focusexit.h"
 #include "core/icons.h"
@@ -56,15 +57,6 @@ QPushButton* button(const char* name, const QString& text, QWidget* parent) {
     return b;
 }
 
-QToolButton* ellipsis(const char* name, const QString& hint, QWidget* parent) {
-    auto* b = new QToolButton(parent);
-    b->setObjectName(QLatin1String(name));
-    b->setText(QStringLiteral("..."));
-    b->setToolTip(hint);
-    b->setAccessibleName(hint);
-    return b;
-}
-
 QLabel* hiddenLabel(const char* name, QWidget* parent) {
     auto* l = new QLabel(parent);
     l->setObjectName(QLatin1String(name));
@@ -97,12 +89,14 @@ Tfrmdzyhp_rkdj::Tfrmdzyhp_rkdj(QWidget* parent) : QDialog(parent) {
     m_supplier->setObjectName(QStringLiteral("Cmbgys"));
     m_supplier->setEditable(true);
     m_supplier->setToolTip(QStringLiteral("输入供应商的首拼快速查找"));
-    auto* pickSupplier = ellipsis("BtnSelectGys", QStringLiteral("选择供应商资料"), this);
+    auto* pickSupplier =
+        makeEllipsisButton(this, QStringLiteral("BtnSelectGys"), QStringLiteral("选择供应商资料"));
     m_handler = new QComboBox(this);
     m_handler->setObjectName(QStringLiteral("Cmbjsr"));
     m_handler->setEditable(true);
     m_handler->setToolTip(QStringLiteral("输入保管人员的首拼快速查找"));
-    auto* pickHandler = ellipsis("BtnSelectJsr", QStringLiteral("选择经手人"), this);
+    auto* pickHandler =
+        makeEllipsisButton(this, QStringLiteral("BtnSelectJsr"), QStringLiteral("选择经手人"));
     // F4 in the box opens its picker; Tab and Enter go on to the next box.
     KeyboardEntry::attachPickerButton(m_supplier, pickSupplier);
     KeyboardEntry::attachPickerButton(m_handler, pickHandler);
@@ -326,13 +320,14 @@ void Tfrmdzyhp_rkdj::CmbjsrExit() {
 void Tfrmdzyhp_rkdj::BtnSelectGysClick() {
     if (!CheckRight(QStringLiteral("dzyhp_gyszl"))) return;
     Tfrmgyszl picker(true, this);
+    picker.startOn(m_supplierCode->text(), m_supplier->currentText());
     if (Modal::exec(&picker) != QDialog::Accepted || picker.chosenCode().isEmpty()) return;
     m_supplier->setEditText(picker.chosenName());
     m_supplierCode->setText(picker.chosenCode());
 }
 
 void Tfrmdzyhp_rkdj::BtnSelectJsrClick() {
-    const QString name = ChooseCustodian(this);
+    const QString name = ChooseCustodian(this, m_handler->currentText());
     if (!name.isEmpty()) m_handler->setEditText(name);
 }
 

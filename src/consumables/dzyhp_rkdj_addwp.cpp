@@ -7,6 +7,7 @@
 #include "consumables/dzyhpgl_add.h"
 #include "consumables/inboundnote.h"
 #include "core/dialogbuttons.h"
+#include "core/keyboardentry.h"
 #include "core/msg.h"
 #include "core/txn.h"
 #include "db/sql.h"
@@ -21,18 +22,6 @@
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
-
-namespace {
-QToolButton* ellipsis(const char* name, const QString& hint, QWidget* parent) {
-    auto* b = new QToolButton(parent);
-    b->setObjectName(QLatin1String(name));
-    b->setText(QStringLiteral("..."));
-    b->setToolTip(hint);
-    b->setAccessibleName(hint);
-    b->setFocusPolicy(Qt::NoFocus);
-    return b;
-}
-} // namespace
 
 QLineEdit* Tfrmdzyhp_rkdj_addwp::lineEdit(const char* name) {
     auto* e = new QLineEdit(this);
@@ -67,8 +56,12 @@ Tfrmdzyhp_rkdj_addwp::Tfrmdzyhp_rkdj_addwp(const PendingKey& key, QWidget* paren
     FieldCheck::attachIntCheck(m_lower, FieldCheck::IntDefault::Zero, Items::IntLengthMessage);
     FieldCheck::attachIntCheck(m_sl, FieldCheck::IntDefault::One);
 
-    QToolButton* autoId = ellipsis("BtnAutoID", QStringLiteral("自动生成物品编号"), this);
-    QToolButton* pick = ellipsis("EdtwpflButton", QStringLiteral("选择物品分类"), this);
+    QToolButton* autoId =
+        makeEllipsisButton(this, QStringLiteral("BtnAutoID"), QStringLiteral("自动生成物品编号"));
+    QToolButton* pick =
+        makeEllipsisButton(this, QStringLiteral("EdtwpflButton"), QStringLiteral("选择物品分类"));
+    // The category is read-only: F4, Alt+Down or Space in it opens the picker.
+    KeyboardEntry::attachPickerButton(m_category, pick, KeyboardEntry::SpaceOpens);
     auto* grid = new QGridLayout;
     int row = 0;
     const auto addRow = [&](const QString& caption, QWidget* input, QWidget* extra = nullptr,

@@ -5,6 +5,7 @@
 #include "basedata/pyjm.h"
 #include "consumables/dzyhpfl.h"
 #include "core/dialogbuttons.h"
+#include "core/keyboardentry.h"
 #include "core/msg.h"
 #include "core/txn.h"
 #include "db/money.h"
@@ -22,18 +23,6 @@
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
-
-namespace {
-QToolButton* ellipsis(const char* name, const QString& hint, QWidget* parent) {
-    auto* b = new QToolButton(parent);
-    b->setObjectName(QLatin1String(name));
-    b->setText(QStringLiteral("..."));
-    b->setToolTip(hint);
-    b->setAccessibleName(hint);
-    b->setFocusPolicy(Qt::NoFocus);
-    return b;
-}
-} // namespace
 
 QLineEdit* Tfrmdzyhpgl_add::lineEdit(const char* name) {
     auto* e = new QLineEdit(this);
@@ -64,9 +53,13 @@ Tfrmdzyhpgl_add::Tfrmdzyhpgl_add(bool addMode, DataGrid* list, QWidget* parent)
     FieldCheck::attachIntCheck(m_upper, FieldCheck::IntDefault::Zero, Items::IntLengthMessage);
     FieldCheck::attachIntCheck(m_lower, FieldCheck::IntDefault::Zero, Items::IntLengthMessage);
 
-    QToolButton* autoId = ellipsis("BtnAutoID", QStringLiteral("自动生成物品编号"), this);
+    QToolButton* autoId =
+        makeEllipsisButton(this, QStringLiteral("BtnAutoID"), QStringLiteral("自动生成物品编号"));
     autoId->setVisible(addMode);
-    QToolButton* pick = ellipsis("EdtwpflButton", QStringLiteral("选择物品分类"), this);
+    QToolButton* pick =
+        makeEllipsisButton(this, QStringLiteral("EdtwpflButton"), QStringLiteral("选择物品分类"));
+    // The category is read-only: F4, Alt+Down or Space in it opens the picker.
+    KeyboardEntry::attachPickerButton(m_category, pick, KeyboardEntry::SpaceOpens);
 
     auto* grid = new QGridLayout;
     int row = 0;

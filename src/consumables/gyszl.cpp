@@ -13,6 +13,7 @@
 #include "core/txn.h"
 #include "db/kvdata.h"
 #include "db/sql.h"
+#include "db/text.h"
 #include "widgets/datagrid.h"
 #include "widgets/listroutines.h"
 
@@ -90,6 +91,21 @@ Tfrmgyszl::Tfrmgyszl(bool picker, QWidget* parent) : QDialog(parent), m_picker(p
 
     BusyCursor busy;
     showSuppliers(AllSuppliers);
+    // A picker starts in its list, so Enter chooses at once.
+    if (picker) m_grid->view()->setFocus();
+}
+
+void Tfrmgyszl::startOn(const QString& code, const QString& name) {
+    try {
+        QVariant id;
+        if (const QString typed = Text::trim(name); !typed.isEmpty())
+            id = Sql::scalar(DM->ADOC1(), QStringLiteral("SELECT id FROM gyszl WHERE mc=?"), {typed});
+        if (!id.isValid() && !code.isEmpty())
+            id = Sql::scalar(DM->ADOC1(), QStringLiteral("SELECT id FROM gyszl WHERE bh=?"), {code});
+        if (id.isValid()) m_grid->locate(id);
+    } catch (const DbError& e) {
+        Msg::exception(e.message());
+    }
 }
 
 void Tfrmgyszl::showSuppliers(const QString& sql, const QVariantList& params) {

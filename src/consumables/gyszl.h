@@ -25,10 +25,13 @@ Suppliers::FieldMatch::Outcome ResolveSupplierBox(QComboBox* box, QLabel* code, 
 class Tfrmgyszl : public QDialog {
     Q_OBJECT
   public:
-    // As a picker 选择 is enabled and a double-click chooses; otherwise a
-    // double-click modifies.
+    // As a picker 选择 is enabled, a double-click or Enter chooses and the
+    // list has the focus when it opens; otherwise a double-click modifies.
     explicit Tfrmgyszl(bool picker = false, QWidget* parent = nullptr);
     DataGrid* grid() const { return m_grid; }
+    // As a picker opened from a field: starts on the supplier of the name
+    // the field shows, else of the code it holds, when the list has one.
+    void startOn(const QString& code, const QString& name);
     // The supplier chosen (accepted as a picker): its code and name.
     QString chosenCode() const { return m_chosenCode; }
     QString chosenName() const { return m_chosenName; }

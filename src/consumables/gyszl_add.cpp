@@ -38,12 +38,8 @@ Tfrmgyszl_add::Tfrmgyszl_add(bool addMode, DataGrid* list, QWidget* parent)
     m_account = lineEdit("Edtyhzh");
     m_remarks = lineEdit("Edtbz");
 
-    auto* autoId = new QToolButton(this);
-    autoId->setObjectName(QStringLiteral("BtnAutoID"));
-    autoId->setText(QStringLiteral("..."));
-    autoId->setToolTip(QStringLiteral("自动生成供应商编号"));
-    autoId->setAccessibleName(QStringLiteral("自动生成供应商编号"));
-    autoId->setFocusPolicy(Qt::NoFocus);
+    QToolButton* autoId =
+        makeEllipsisButton(this, QStringLiteral("BtnAutoID"), QStringLiteral("自动生成供应商编号"));
     // Modify mode has no proposal; the code box takes the button's place.
     autoId->setVisible(addMode);
 

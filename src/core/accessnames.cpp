@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLayout>
 #include <QPointer>
+#include <QTabWidget>
 
 namespace {
 QString caption(QString text) {
@@ -42,13 +43,20 @@ QString fieldCaptionBefore(QWidget* button) {
     return field->accessibleName();
 }
 
-// A list is named by the caption it stands under (the group box round it)
-// or else by its window.
+// A list is named by its own caption (the label whose buddy it is), else by
+// the caption it stands under (a named container, the group box round it,
+// the tab it is the page of), else by its window.
 QString listCaption(QWidget* view) {
+    for (QLabel* label : view->window()->findChildren<QLabel*>())
+        if (label->buddy() == view && !caption(label->text()).isEmpty()) return caption(label->text());
     for (QWidget* p = view->parentWidget(); p; p = p->parentWidget()) {
         if (!p->accessibleName().isEmpty()) return p->accessibleName();
         if (auto* group = qobject_cast<QGroupBox*>(p); group && !caption(group->title()).isEmpty())
             return caption(group->title());
+        if (auto* tabs =
+                qobject_cast<QTabWidget*>(p->parentWidget() ? p->parentWidget()->parentWidget() : nullptr))
+            if (const int page = tabs->indexOf(p); page >= 0 && !caption(tabs->tabText(page)).isEmpty())
+                return caption(tabs->tabText(page));
         if (p->isWindow()) return p->windowTitle();
     }
     return {};

@@ -2,8 +2,9 @@
 // Names for screen readers where a control has no caption of its own: a
 // button that shows only an icon is named by its tooltip, and the controls of
 // every calendar (the date pickers' pop-ups included) by what they do, a
-// list (table or tree) by the group box it stands in or else its window's
-// title, and a "…" picker button by its field's caption and "选择".
+// list (table or tree) by its label, the group box or tab it stands in, or
+// else its window's title, and a "…" picker button by its field's caption
+// and "选择".
 class QCalendarWidget;
 
 // Watches every widget of the application as it is first shown; safe to

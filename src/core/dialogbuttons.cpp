@@ -3,6 +3,7 @@
 #include <QDialog>
 #include <QHBoxLayout>
 #include <QPushButton>
+#include <QToolButton>
 
 SaveExitRow makeSaveExitRow(QDialog* dialog, const QString& saveText, const QString& exitText) {
     SaveExitRow row{new QHBoxLayout, new QPushButton(saveText, dialog), new QPushButton(exitText, dialog)};
@@ -34,4 +35,13 @@ StepSaveExitRow makeStepSaveExitRow(QDialog* dialog, bool stepping) {
     for (int i = 3; i >= 0; --i)
         row.layout->insertWidget(0, steps[i]);
     return row;
+}
+
+QToolButton* makeEllipsisButton(QWidget* parent, const QString& name, const QString& hint) {
+    auto* b = new QToolButton(parent);
+    b->setObjectName(name);
+    b->setText(QStringLiteral("..."));
+    b->setToolTip(hint);
+    b->setAccessibleName(hint);
+    return b;
 }

@@ -7,6 +7,8 @@
 class QDialog;
 class QHBoxLayout;
 class QPushButton;
+class QToolButton;
+class QWidget;
 
 struct SaveExitRow {
     QHBoxLayout* layout;
@@ -27,3 +29,8 @@ struct StepSaveExitRow : SaveExitRow {
 };
 
 StepSaveExitRow makeStepSaveExitRow(QDialog* dialog, bool stepping);
+
+// A "..." button beside a field (a picker, an automatic code), named by its
+// hint for the tooltip and screen readers. Tab reaches it unless its field
+// opens it by key (KeyboardEntry::attachPickerButton).
+QToolButton* makeEllipsisButton(QWidget* parent, const QString& name, const QString& hint);

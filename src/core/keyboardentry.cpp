@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QCalendarWidget>
 #include <QComboBox>
 #include <QDateTimeEdit>
 #include <QKeyEvent>
@@ -12,6 +13,7 @@
 #include <QPushButton>
 #include <QStyle>
 #include <QStyleOptionComboBox>
+#include <QToolBar>
 #include <QToolButton>
 
 namespace {
@@ -32,6 +34,33 @@ QDateTimeEdit* dateBoxOf(QWidget* w) {
 bool isOpenKey(const QKeyEvent* key) {
     return (key->key() == Qt::Key_F4 && key->modifiers() == Qt::NoModifier) ||
            (key->key() == Qt::Key_Down && key->modifiers() == Qt::AltModifier);
+}
+
+// Alt+Up, as Alt+Down, closes an open calendar.
+bool isCloseKey(const QKeyEvent* key) {
+    return isOpenKey(key) || (key->key() == Qt::Key_Up && key->modifiers() == Qt::AltModifier);
+}
+
+// The date box whose calendar pop-up is `popup`, if it is one.
+QDateTimeEdit* calendarOwner(QWidget* popup) {
+    if (!popup || popup->windowType() != Qt::Popup || !popup->inherits("QCalendarPopup")) return nullptr;
+    return qobject_cast<QDateTimeEdit*>(popup->parentWidget());
+}
+
+// The open calendar that holds `w`: a date box's pop-up, or a calendar shown
+// as a pop-up of its own (a date field's).
+QWidget* openCalendarOf(QWidget* w) {
+    QWidget* popup = w ? w->window() : nullptr;
+    if (!popup || popup->windowType() != Qt::Popup) return nullptr;
+    return calendarOwner(popup) || qobject_cast<QCalendarWidget*>(popup) ? popup : nullptr;
+}
+
+// Qt writes every day the calendar's selection passes into the box at once,
+// and keeps it when the calendar is closed. Cut that link: the box takes a
+// day only when it is chosen (Enter or a click, the pop-up's "activated"),
+// so browsing with the arrow keys and closing leave the box's date alone.
+void chooseOnlyOnActivation(QWidget* popup, QDateTimeEdit* box) {
+    QObject::disconnect(popup, SIGNAL(newDateSelected(QDate)), box, SLOT(setDate(QDate)));
 }
 
 // A date box opens its calendar only on a press of its arrow; the keys press
@@ -82,14 +111,30 @@ class ApplicationKeys : public QObject {
             // dialog's default and catch Enter typed in any field after it.
             if (auto* button = qobject_cast<QPushButton*>(watched); button && !button->isDefault())
                 button->setAutoDefault(false);
+            // A toolbar's buttons take Tab as every other button does (Qt
+            // leaves those it makes for actions out of the tab order).
+            if (auto* tool = qobject_cast<QToolButton*>(watched);
+                tool && tool->defaultAction() && qobject_cast<QToolBar*>(tool->parentWidget()))
+                tool->setFocusPolicy(Qt::TabFocus);
             // Lists are read-only: Tab leaves them, arrow keys move within.
             if (auto* view = qobject_cast<QAbstractItemView*>(watched)) view->setTabKeyNavigation(false);
+            break;
+        case QEvent::Show:
+            if (auto* popup = qobject_cast<QWidget*>(watched); popup && popup->isWindow())
+                if (QDateTimeEdit* box = calendarOwner(popup)) chooseOnlyOnActivation(popup, box);
             break;
         case QEvent::ShortcutOverride:
         case QEvent::KeyPress: {
             auto* key = static_cast<QKeyEvent*>(event);
             auto* w = qobject_cast<QWidget*>(watched);
             if (!w || w != QApplication::focusWidget()) break;
+            // In an open calendar the keys that open it close it again,
+            // and the box keeps the date it had.
+            if (QWidget* calendar = isCloseKey(key) ? openCalendarOf(w) : nullptr) {
+                if (event->type() == QEvent::KeyPress) calendar->close();
+                event->accept();
+                return true;
+            }
             // The calendar's keys open it and never step the date.
             if (QDateTimeEdit* box = isOpenKey(key) ? dateBoxOf(w) : nullptr; box && box->calendarPopup()) {
                 if (event->type() == QEvent::KeyPress) openCalendar(box);
@@ -157,12 +202,15 @@ void openPickerOnKey(QWidget* field, std::function<void()> open, PickerKeys keys
     field->installEventFilter(new PickerKey(field, std::move(open), keys));
 }
 
-void attachPickerButton(QWidget* field, QAbstractButton* button) {
+void attachPickerButton(QWidget* field, QAbstractButton* button, PickerKeys keys) {
     button->setFocusPolicy(Qt::ClickFocus);
     const QPointer<QAbstractButton> target(button);
-    openPickerOnKey(field, [target] {
-        if (target && target->isEnabled()) target->click();
-    });
+    openPickerOnKey(
+        field,
+        [target] {
+            if (target && target->isEnabled()) target->click();
+        },
+        keys);
 }
 
 } // namespace KeyboardEntry

@@ -8,9 +8,12 @@
 //   made the default on purpose (`setDefault(true)`) stays so.
 // - Tab and Shift+Tab in a date box leave the box at once instead of walking
 //   through its year, month and day. F4 and Alt+Down open its calendar and
-//   never change the date.
+//   never change the date. In the open calendar the arrow keys move its
+//   selection only; Enter or a click takes the day into the box; Escape,
+//   F4, Alt+Down and Alt+Up close it and leave the box's date as it was.
 // - Tab and Shift+Tab leave a list (a table or tree) for the next or
 //   previous control; the arrow keys move within it.
+// - Tab reaches a toolbar's buttons as it reaches every other button.
 #include <functional>
 
 class QAbstractButton;
@@ -26,8 +29,10 @@ void install();
 enum PickerKeys { F4AltDown, SpaceOpens };
 void openPickerOnKey(QWidget* field, std::function<void()> open, PickerKeys keys = F4AltDown);
 
-// The picker button beside `field`: F4 or Alt+Down in the field presses it,
-// and the button leaves the tab order (Tab and Enter go from the field to the
-// next field; the mouse still reaches the button).
-void attachPickerButton(QWidget* field, QAbstractButton* button);
+// The picker button beside `field`: F4 or Alt+Down in the field presses it
+// (Space too with SpaceOpens), and the button leaves the tab order (Tab and
+// Enter go from the field to the next field; the mouse still reaches the
+// button). A drop-down list that keeps F4 for its own list gets no such
+// button: its picker button stays in the tab order.
+void attachPickerButton(QWidget* field, QAbstractButton* button, PickerKeys keys = F4AltDown);
 } // namespace KeyboardEntry

@@ -30,7 +30,7 @@ const QString StaffGuard = QStringLiteral("现保管人员栏内数值里不能�
 } // namespace
 
 void PickDepartmentInto(QLineEdit* edit, QWidget* parent) {
-    const QString name = TTreePicker::choose<Tfrmchoicedept>(parent);
+    const QString name = TTreePicker::choose<Tfrmchoicedept>(parent, edit->text());
     if (!name.isEmpty()) edit->setText(name);
 }
 

@@ -144,14 +144,17 @@ QComboBox* makeCombo(QWidget* parent, const QString& name) {
     return c;
 }
 
-// A date that may be left empty: typed as yyyy-MM-dd or picked from a calendar.
-QLineEdit* makeDateText(QWidget* parent, const QString& name) {
+// A date that may be left empty: typed as yyyy-MM-dd or picked from a
+// calendar (the button in the field, named by the field's caption, or F4 and
+// Alt+Down in the field).
+QLineEdit* makeDateText(QWidget* parent, const QString& name, const QString& caption) {
     auto* edit = new QLineEdit(parent);
     edit->setObjectName(name);
     edit->setPlaceholderText(QStringLiteral("yyyy-mm-dd"));
     QAction* pick =
         edit->addAction(edit->style()->standardIcon(QStyle::SP_ArrowDown), QLineEdit::TrailingPosition);
-    pick->setText(QStringLiteral("选择日期"));
+    pick->setText(QStringLiteral("选择") + caption);
+    pick->setToolTip(QStringLiteral("选择日期"));
     QObject::connect(pick, &QAction::triggered, edit, [edit] {
         auto* calendar = new QCalendarWidget(edit);
         calendar->setWindowFlags(Qt::Popup);
@@ -212,7 +215,7 @@ void Tfrmzcgl_add::buildControls() {
             w = makeCombo(this, f.name);
             break;
         case Kind::DateText:
-            w = makeDateText(this, f.name);
+            w = makeDateText(this, f.name, f.label);
             break;
         }
         label->setBuddy(w);
@@ -225,7 +228,7 @@ void Tfrmzcgl_add::buildControls() {
             auto* b = new QPushButton(QStringLiteral("…"), this);
             b->setObjectName(f.button);
             b->setFixedWidth(28);
-            b->setFocusPolicy(Qt::NoFocus);
+            // F4 in a drop-down list opens its own list; Tab reaches the picker.
             cell->addWidget(b);
         }
         grid->addWidget(label, row, col * 2);
@@ -755,7 +758,8 @@ void Tfrmzcgl_add::EdtssflButtonClick() {
 
 namespace {
 void pickFromDictionary(DictKind kind, QComboBox* combo, QWidget* parent) {
-    if (const auto choice = OpenDictPicker(kind, parent)) ApplyDictChoice(combo, *choice);
+    if (const auto choice = OpenDictPicker(kind, parent, combo->currentText()))
+        ApplyDictChoice(combo, *choice);
 }
 } // namespace
 
@@ -773,12 +777,12 @@ void Tfrmzcgl_add::BtnSetZjfsClick() {
 }
 
 void Tfrmzcgl_add::BtnSetSybmClick() {
-    const QString chosen = TTreePicker::choose<Tfrmchoicedept>(this);
+    const QString chosen = TTreePicker::choose<Tfrmchoicedept>(this, Cmbsybm->currentText());
     if (!chosen.isEmpty()) Cmbsybm->setEditText(chosen);
 }
 
 void Tfrmzcgl_add::BtnSetBgryClick() {
-    const QString chosen = ChooseCustodian(this);
+    const QString chosen = ChooseCustodian(this, Cmbbgry->currentText());
     if (!chosen.isEmpty()) Cmbbgry->setEditText(chosen);
 }
 

@@ -88,17 +88,19 @@ Tfrmzcgl_chaifen::Tfrmzcgl_chaifen(DataGrid* assets, QWidget* parent) : QDialog(
     connect(m_autoId, &QCheckBox::clicked, this, &Tfrmzcgl_chaifen::ChkautoidClick);
 
     // A picker opens from the button inside the edit, or with F4 or Alt+Down.
-    const auto pickerButton = [this](QLineEdit* e, void (Tfrmzcgl_chaifen::*slot)()) {
+    // The button is named by its field's caption (选择使用部门 ...).
+    const auto pickerField = [&](const char* name, const QString& caption, void (Tfrmzcgl_chaifen::*slot)()) {
+        QLineEdit* e = input(name, caption);
         QAction* a = e->addAction(style()->standardIcon(QStyle::SP_FileDialogContentsView),
                                   QLineEdit::TrailingPosition);
         a->setObjectName(e->objectName() + QStringLiteral("Button"));
-        a->setText(QStringLiteral("选择") + e->accessibleName());
+        a->setText(QStringLiteral("选择") + caption);
         connect(a, &QAction::triggered, this, slot);
         KeyboardEntry::openPickerOnKey(e, [a] { a->trigger(); });
     };
-    pickerButton(input("Edtnewsybm", QStringLiteral("使用部门")), &Tfrmzcgl_chaifen::EdtnewsybmButtonClick);
-    pickerButton(input("Edtnewcfdd", QStringLiteral("存放地点")), &Tfrmzcgl_chaifen::EdtnewcfddButtonClick);
-    pickerButton(input("Edtnewbgry", QStringLiteral("保管人员")), &Tfrmzcgl_chaifen::EdtnewbgryButtonClick);
+    pickerField("Edtnewsybm", QStringLiteral("使用部门"), &Tfrmzcgl_chaifen::EdtnewsybmButtonClick);
+    pickerField("Edtnewcfdd", QStringLiteral("存放地点"), &Tfrmzcgl_chaifen::EdtnewcfddButtonClick);
+    pickerField("Edtnewbgry", QStringLiteral("保管人员"), &Tfrmzcgl_chaifen::EdtnewbgryButtonClick);
     input("Edtbz", QStringLiteral("备    注"));
 
     const SaveExitRow buttons = makeSaveExitRow(this, QStringLiteral("确定(&O)"), QStringLiteral("取消(&C)"));
@@ -176,16 +178,18 @@ void Tfrmzcgl_chaifen::ChkautoidClick() {
 }
 
 void Tfrmzcgl_chaifen::EdtnewsybmButtonClick() {
-    const QString name = TTreePicker::choose<Tfrmchoicedept>(this);
+    const QString name = TTreePicker::choose<Tfrmchoicedept>(this, edit("Edtnewsybm")->text());
     if (!name.isEmpty()) edit("Edtnewsybm")->setText(name);
 }
 
 void Tfrmzcgl_chaifen::EdtnewcfddButtonClick() {
-    if (const auto choice = OpenDictPicker(DictKind::Cfdd, this)) edit("Edtnewcfdd")->setText(choice->value);
+    QLineEdit* place = edit("Edtnewcfdd");
+    if (const auto choice = OpenDictPicker(DictKind::Cfdd, this, place->text()))
+        place->setText(choice->value);
 }
 
 void Tfrmzcgl_chaifen::EdtnewbgryButtonClick() {
-    const QString name = ChooseCustodian(this);
+    const QString name = ChooseCustodian(this, edit("Edtnewbgry")->text());
     if (!name.isEmpty()) edit("Edtnewbgry")->setText(name);
 }
 

@@ -38,6 +38,7 @@
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -487,6 +488,9 @@ void TfrmMain::buildFrames() {
     TreeView1->setObjectName(QStringLiteral("TreeView1"));
     TreeView1->setHeaderHidden(true);
     TreeView1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // The lists are named by what they show (the window's title is not
+    // theirs and changes at log-in); an installed list takes its frame's name.
+    TreeView1->setAccessibleName(QStringLiteral("导航栏"));
     TreeView1->setToolTip(
         QStringLiteral("鼠标左健拖动导航栏右边框调整宽度\n\n鼠标右键功能项保存左侧导航栏宽度"));
     attachPopup(TreeView1, PopupMenu2);
@@ -501,6 +505,7 @@ void TfrmMain::buildFrames() {
     DBGridEh1->setObjectName(QStringLiteral("DBGridEh1"));
     DBGridEh1->setFrameShape(QFrame::StyledPanel);
     DBGridEh1->setFocusPolicy(Qt::StrongFocus);
+    DBGridEh1->setAccessibleName(QStringLiteral("资产列表"));
     attachPopup(DBGridEh1, PopupMenu1);
     m_gridDelete = new QAction(this);
     m_gridDelete->setObjectName(QStringLiteral("GridDelete"));
@@ -557,6 +562,7 @@ void TfrmMain::buildFrames() {
     auto* DBGridEh_Fssb = new QFrame(page);
     DBGridEh_Fssb->setObjectName(QStringLiteral("DBGridEh_Fssb"));
     DBGridEh_Fssb->setFrameShape(QFrame::StyledPanel);
+    DBGridEh_Fssb->setAccessibleName(QStringLiteral("附属设备"));
     attachPopup(DBGridEh_Fssb, PopupMenu3);
     pageLayout->addWidget(DBGridEh_Fssb);
     PageControl1->addTab(page, QStringLiteral(" 附属资产设备资料 "));
@@ -584,6 +590,10 @@ void TfrmMain::installFrame(const QString& name, QWidget* widget) {
     else
         old->parentWidget()->layout()->replaceWidget(old, widget);
     widget->setObjectName(name);
+    if (!old->accessibleName().isEmpty()) {
+        auto* grid = qobject_cast<DataGrid*>(widget);
+        (grid ? static_cast<QWidget*>(grid->view()) : widget)->setAccessibleName(old->accessibleName());
+    }
     if (popup) attachPopup(widget, popup);
     if (name == QLatin1String("DBGridEh1")) widget->addAction(m_gridDelete);
     if (old == TreeView1) TreeView1 = qobject_cast<QTreeWidget*>(widget);

@@ -28,11 +28,13 @@
 #include <QDateEdit>
 #include <QDialog>
 #include <QGroupBox>
+#include <QLayout>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTabBar>
 #include <QTableView>
 #include <QTextEdit>
 #include <QTimer>
@@ -154,6 +156,71 @@ void addRowPerControl(const std::function<QList<QWidget*>(QWidget*)>& controls) 
     }
 }
 
+// The push and tool buttons of a window's own that a user presses, shown
+// and enabled (Qt's own parts of other controls aside: a tab bar's arrows, a
+// toolbar's extension, a number box's or drop-down list's arrows).
+QList<QAbstractButton*> pressableButtons(QWidget* w) {
+    QList<QAbstractButton*> out;
+    for (QAbstractButton* b : w->findChildren<QAbstractButton*>()) {
+        if (b->window() != w || !b->isVisible() || !b->isEnabled()) continue;
+        if (!qobject_cast<QPushButton*>(b) && !qobject_cast<QToolButton*>(b)) continue;
+        if (b->objectName().startsWith(QLatin1String("qt_"))) continue;
+        QWidget* parent = b->parentWidget();
+        if (qobject_cast<QTabBar*>(parent) || qobject_cast<QAbstractSpinBox*>(parent) ||
+            qobject_cast<QComboBox*>(parent))
+            continue;
+        out << b;
+    }
+    return out;
+}
+
+// The controls Tab reaches from the window's first focus, pressed where the
+// keyboard sends it, once round the chain (a control that keeps the focus
+// for a few presses, a label walking its links, is passed in as many).
+QList<QWidget*> tabChain(QWidget* w) {
+    QList<QWidget*> walk;
+    if (!QApplication::focusWidget()) QTest::keyClick(w, Qt::Key_Tab);
+    int stay = 0;
+    for (QWidget* f = QApplication::focusWidget(); f && f->window() == w && walk.size() < 500;
+         f = QApplication::focusWidget()) {
+        if (!walk.isEmpty() && f == walk.last()) {
+            if (++stay > 10) break;
+        } else if (walk.contains(f)) {
+            break;
+        } else {
+            walk << f;
+            stay = 0;
+        }
+        QTest::keyClick(f, Qt::Key_Tab);
+    }
+    return walk;
+}
+
+// The field a picker button stands for: the line edit it sits in, or the
+// control laid out just before it.
+QWidget* fieldOf(QAbstractButton* button) {
+    if (auto* edit = qobject_cast<QLineEdit*>(button->parentWidget())) return edit;
+    for (QLayout* layout : button->window()->findChildren<QLayout*>()) {
+        const int at = layout->indexOf(button);
+        for (int i = at - 1; at > 0 && i >= 0; --i)
+            if (QWidget* field = layout->itemAt(i)->widget()) return field;
+    }
+    return nullptr;
+}
+
+// F4 in the field opens a picker: a modal form or a calendar (a drop-down
+// list's own list is none).
+bool f4OpensAPicker(QWidget* field, const ModalRecorder& modals) {
+    field->setFocus(Qt::TabFocusReason);
+    if (!QTest::qWaitFor([field] { return focused() == field; }, 60000)) return false;
+    const qsizetype before = modals.opened.size();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F4);
+    QWidget* popup = QApplication::activePopupWidget();
+    const bool ownList = popup && qobject_cast<QComboBox*>(popup->parentWidget());
+    if (popup) popup->close();
+    return modals.opened.size() > before || (popup && !ownList);
+}
+
 // One line of the consumable item 0001 under the open note's number, as the
 // basket picker leaves it, shown in the note's list.
 void addPendingLine(QWidget* form) {
@@ -259,8 +326,9 @@ class TestKeyboard : public QObject {
         QCOMPARE(clicked.count() + menus, 1);
     }
 
-    // Enter in a picker's list or tree chooses its current row, as the
-    // double click does: the picker closes with a choice.
+    // A picker opens with the focus in its list or tree, and Enter there
+    // chooses its current row, as the double click does: the picker closes
+    // with a choice.
     void enterInAPickerChooses_data() {
         QTest::addColumn<QString>("form");
         QTest::addColumn<QString>("setup");
@@ -305,7 +373,6 @@ class TestKeyboard : public QObject {
             list = tree;
         }
         QVERIFY(list);
-        list->setFocus(Qt::TabFocusReason);
         QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), list, 60000);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         QTRY_VERIFY_WITH_TIMEOUT(!picker->isVisible(), 60000);
@@ -571,6 +638,160 @@ class TestKeyboard : public QObject {
         }
     }
 
+    // Every enabled push or tool button of every window is reached by Tab
+    // (real presses, once round the window's chain), or is a picker button
+    // whose field opens the picker with F4.
+    void everyButtonIsReachedByTab_data() {
+        QTest::addColumn<QString>("form");
+        for (const FormCase& form : allForms())
+            QTest::newRow(form.name) << QString::fromLatin1(form.name);
+    }
+    void everyButtonIsReachedByTab() {
+        QFETCH(QString, form);
+        FormEnvPtr env = makeFormEnv();
+        ModalRecorder modals([](QDialog*) { return int(QDialog::Rejected); });
+        std::unique_ptr<QWidget> w(formNamed(form)->make(*env));
+        QVERIFY(showActive(w.get()));
+        const QList<QWidget*> walk = tabChain(w.get());
+        QStringList missed;
+        for (QAbstractButton* b : pressableButtons(w.get())) {
+            if (walk.contains(b)) continue;
+            QWidget* field = fieldOf(b);
+            if (field && f4OpensAPicker(field, modals)) continue;
+            missed << nameOf(b) + QLatin1Char('/') + b->accessibleName() + b->text();
+        }
+        QStringList names;
+        for (QWidget* x : walk)
+            names << nameOf(x);
+        QVERIFY2(missed.isEmpty(),
+                 qPrintable(QStringLiteral("not reached: %1 (chain: %2)")
+                                .arg(missed.join(QStringLiteral(", ")), names.join(QStringLiteral(" → ")))));
+    }
+
+    // The item category, read-only, is set from the keyboard alone: F4,
+    // Alt+Down or Space in it opens the category picker with the focus in
+    // its tree; Down moves to a category and Enter sets the field.
+    void itemCategoryFromTheKeyboard_data() {
+        QTest::addColumn<QString>("form");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        for (const char* form : {"Tfrmdzyhpgl_add add", "Tfrmdzyhpgl_add modify", "Tfrmdzyhp_rkdj_addwp"}) {
+            QTest::addRow("%s F4", form)
+                << QString::fromLatin1(form) << int(Qt::Key_F4) << int(Qt::NoModifier);
+            QTest::addRow("%s Alt+Down", form)
+                << QString::fromLatin1(form) << int(Qt::Key_Down) << int(Qt::AltModifier);
+            QTest::addRow("%s Space", form)
+                << QString::fromLatin1(form) << int(Qt::Key_Space) << int(Qt::NoModifier);
+        }
+    }
+    void itemCategoryFromTheKeyboard() {
+        QFETCH(QString, form);
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        FormEnvPtr env = makeFormEnv();
+        QString startedIn;
+        ModalRecorder modals([&startedIn](QDialog* d) {
+            if (!showActive(d)) return int(QDialog::Rejected);
+            startedIn = nameOf(QApplication::focusWidget());
+            auto* tree = qobject_cast<QTreeWidget*>(QApplication::focusWidget());
+            if (!tree) return int(QDialog::Rejected);
+            for (int i = 0; i < 5 && (!tree->currentItem() || !tree->currentItem()->parent()); ++i)
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            return d->result();
+        });
+        std::unique_ptr<QWidget> w(formNamed(form)->make(*env));
+        QVERIFY(showActive(w.get()));
+        auto* category = findWidget<QLineEdit>(w.get(), "Edtwpfl");
+        category->clear();
+        category->setFocus(Qt::TabFocusReason);
+        QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), static_cast<QWidget*>(category), 60000);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        QCOMPARE(modals.opened.size(), 1);
+        QCOMPARE(startedIn, QStringLiteral("TreeView1"));
+        QCOMPARE(category->text(), QStringLiteral("文具"));
+        QCOMPARE(formEnvDb(*env).messages().texts(), QStringList());
+    }
+
+    // A picker opened from its field with F4 starts in its list, on the row
+    // of the field's value when there is one: Enter chooses that row (the
+    // first one for an empty field).
+    void pickerFromAFieldStartsInItsList_data() {
+        QTest::addColumn<QString>("form");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("chosen");
+        QTest::newRow("inbound supplier, empty") << "Tfrmdzyhp_rkdj"
+                                                 << "Cmbgys"
+                                                 << ""
+                                                 << "甲公司";
+        QTest::newRow("inbound supplier, typed") << "Tfrmdzyhp_rkdj"
+                                                 << "Cmbgys"
+                                                 << "乙公司"
+                                                 << "乙公司";
+        QTest::newRow("split place, empty") << "Tfrmzcgl_chaifen"
+                                            << "Edtnewcfdd"
+                                            << ""
+                                            << "机房";
+        QTest::newRow("split place, typed") << "Tfrmzcgl_chaifen"
+                                            << "Edtnewcfdd"
+                                            << "仓库"
+                                            << "仓库";
+        QTest::newRow("split custodian, typed") << "Tfrmzcgl_chaifen"
+                                                << "Edtnewbgry"
+                                                << "李四"
+                                                << "李四";
+        QTest::newRow("split department, typed") << "Tfrmzcgl_chaifen"
+                                                 << "Edtnewsybm"
+                                                 << "后勤部"
+                                                 << "后勤部";
+    }
+    void pickerFromAFieldStartsInItsList() {
+        QFETCH(QString, form);
+        QFETCH(QString, field);
+        QFETCH(QString, value);
+        QFETCH(QString, chosen);
+        FormEnvPtr env = makeFormEnv();
+        QSqlDatabase db = formEnvDb(*env).db();
+        Sql::exec(db, QStringLiteral("DELETE FROM gyszl"));
+        Sql::exec(db, QStringLiteral("INSERT INTO gyszl(bh, mc, pyjm) VALUES('G01', '甲公司', 'JGS'), "
+                                     "('G02', '乙公司', 'YGS')"));
+        Sql::exec(db, QStringLiteral("DELETE FROM cfdd_set"));
+        Sql::exec(db, QStringLiteral("INSERT INTO cfdd_set(cfdd) VALUES('机房'), ('仓库')"));
+        Sql::exec(db, QStringLiteral("INSERT INTO bgry(ygbh, ygxm, bmmc) VALUES('002', '李四', '财务部')"));
+        Sql::exec(db,
+                  QStringLiteral("INSERT INTO bmfl(id, bm_name, pyjm, pid) VALUES(901, '财务科', 'CWK', 0), "
+                                 "(902, '后勤部', 'HQB', 0)"));
+        QString startedIn;
+        int result = -1;
+        ModalRecorder modals([&startedIn, &result](QDialog* d) {
+            if (!showActive(d)) return int(QDialog::Rejected);
+            QWidget* f = QApplication::focusWidget();
+            startedIn = qobject_cast<QAbstractItemView*>(f) ? QStringLiteral("list") : nameOf(f);
+            QTest::keyClick(f, Qt::Key_Return);
+            result = d->result();
+            return result;
+        });
+        std::unique_ptr<QWidget> w(formNamed(form)->make(*env));
+        QVERIFY(showActive(w.get()));
+        auto* box = findWidget<QWidget>(w.get(), field);
+        const auto text = [box] {
+            auto* combo = qobject_cast<QComboBox*>(box);
+            return combo ? combo->currentText() : qobject_cast<QLineEdit*>(box)->text();
+        };
+        if (auto* combo = qobject_cast<QComboBox*>(box))
+            combo->setEditText(value);
+        else
+            qobject_cast<QLineEdit*>(box)->setText(value);
+        box->setFocus(Qt::TabFocusReason);
+        QTRY_COMPARE_WITH_TIMEOUT(focused(), box, 60000);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F4);
+        QCOMPARE(modals.opened.size(), 1);
+        QCOMPARE(startedIn, QStringLiteral("list"));
+        QCOMPARE(result, int(QDialog::Accepted));
+        QCOMPARE(text(), chosen);
+    }
+
     // A date box takes one Tab forwards and one Shift+Tab back, whichever
     // part of the date the cursor stood in.
     void dateBoxTakesOneTab_data() {
@@ -606,8 +827,10 @@ class TestKeyboard : public QObject {
 
     // Every date box of every window opens its calendar with F4 and with
     // Alt+Down, whichever part of the date the cursor stands in, and the keys
-    // leave the date as it was; Enter in the calendar takes the day chosen
-    // there and gives the focus back to the box.
+    // leave the date as it was. The calendar is browsed, then chosen: Down
+    // moves its selection a week and the box keeps its date; Escape, F4,
+    // Alt+Down and Alt+Up close the calendar and leave the date as it was;
+    // Enter takes the day chosen there and gives the focus back to the box.
     void dateBoxesOpenTheirCalendar_data() {
         addRowPerControl([](QWidget* w) {
             const QList<QDateEdit*> boxes = ownDateBoxes(w);
@@ -629,27 +852,92 @@ class TestKeyboard : public QObject {
             QWidget* popup = QApplication::activePopupWidget();
             return popup ? popup->findChild<QCalendarWidget*>() : nullptr;
         };
-        for (const QKeyCombination key :
-             {QKeyCombination(Qt::Key_F4), QKeyCombination(Qt::AltModifier, Qt::Key_Down)}) {
+        const auto open = [&](QKeyCombination key, int section) {
+            date->setFocus(Qt::TabFocusReason);
+            if (!QTest::qWaitFor([&] { return focused() == date; }, 60000)) return false;
+            date->setCurrentSectionIndex(section);
+            QTest::keyClick(QApplication::focusWidget(), key.key(), key.keyboardModifiers());
+            return QTest::qWaitFor([&] { return calendar() != nullptr; }, 60000);
+        };
+        const QKeyCombination opening[] = {QKeyCombination(Qt::Key_F4),
+                                           QKeyCombination(Qt::AltModifier, Qt::Key_Down)};
+        const QKeyCombination closing[] = {QKeyCombination(Qt::Key_Escape), QKeyCombination(Qt::Key_F4),
+                                           QKeyCombination(Qt::AltModifier, Qt::Key_Down),
+                                           QKeyCombination(Qt::AltModifier, Qt::Key_Up)};
+        for (const QKeyCombination key : opening) {
             for (int section : {0, 2}) {
-                date->setFocus(Qt::TabFocusReason);
-                QTRY_COMPARE_WITH_TIMEOUT(focused(), static_cast<QWidget*>(date), 60000);
-                date->setCurrentSectionIndex(section);
-                QTest::keyClick(QApplication::focusWidget(), key.key(), key.keyboardModifiers());
-                QTRY_VERIFY2_WITH_TIMEOUT(calendar(), "no calendar", 60000);
+                QVERIFY2(open(key, section), "no calendar");
+                QCOMPARE(date->date(), before);
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+                QCOMPARE(calendar()->selectedDate(), before.addDays(7));
                 QCOMPARE(date->date(), before);
                 QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
                 QTRY_VERIFY_WITH_TIMEOUT(!QApplication::activePopupWidget(), 60000);
                 QCOMPARE(date->date(), before);
             }
         }
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F4);
-        QTRY_VERIFY_WITH_TIMEOUT(calendar(), 60000);
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
+        for (const QKeyCombination key : closing) {
+            QVERIFY2(open(QKeyCombination(Qt::Key_F4), 2), "no calendar");
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+            QTest::keyClick(QApplication::focusWidget(), key.key(), key.keyboardModifiers());
+            QTRY_VERIFY2_WITH_TIMEOUT(
+                !QApplication::activePopupWidget(),
+                qPrintable(QKeySequence(key).toString() + QStringLiteral(" left it open")), 60000);
+            QVERIFY2(date->date() == before, qPrintable(QKeySequence(key).toString()));
+        }
+        QVERIFY2(open(QKeyCombination(Qt::Key_F4), 2), "no calendar");
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         QTRY_VERIFY_WITH_TIMEOUT(!QApplication::activePopupWidget(), 60000);
-        QCOMPARE(date->date(), before.addDays(1));
+        QCOMPARE(date->date(), before.addDays(7));
         QTRY_COMPARE_WITH_TIMEOUT(focused(), static_cast<QWidget*>(date), 60000);
+    }
+
+    // The card's dates that may stay empty open their calendar with F4 and
+    // Alt+Down as a date box does: Down browses and the field keeps its
+    // text; F4, Alt+Down, Alt+Up and Escape close the calendar; Enter takes
+    // the day chosen.
+    void cardDateFieldsOpenTheirCalendar_data() {
+        QTest::addColumn<QString>("field");
+        for (const char* field : {"DTccrq", "DTgzrq", "DTzdyrq1", "DTzdyrq2", "DTzdyrq3"})
+            QTest::newRow(field) << QString::fromLatin1(field);
+    }
+    void cardDateFieldsOpenTheirCalendar() {
+        QFETCH(QString, field);
+        FormEnvPtr env = makeFormEnv();
+        std::unique_ptr<QWidget> w(formNamed(QStringLiteral("Tfrmzcgl_add add"))->make(*env));
+        QVERIFY(showActive(w.get()));
+        auto* date = findWidget<QLineEdit>(w.get(), field);
+        date->setText(QStringLiteral("2026-12-13"));
+        const auto calendar = [] {
+            return qobject_cast<QCalendarWidget*>(QApplication::activePopupWidget());
+        };
+        const auto open = [&](QKeyCombination key) {
+            date->setFocus(Qt::TabFocusReason);
+            if (!QTest::qWaitFor([&] { return QApplication::focusWidget() == date; }, 60000)) return false;
+            QTest::keyClick(QApplication::focusWidget(), key.key(), key.keyboardModifiers());
+            return QTest::qWaitFor([&] { return calendar() != nullptr; }, 60000);
+        };
+        for (const QKeyCombination key :
+             {QKeyCombination(Qt::Key_Escape), QKeyCombination(Qt::Key_F4),
+              QKeyCombination(Qt::AltModifier, Qt::Key_Down), QKeyCombination(Qt::AltModifier, Qt::Key_Up)}) {
+            QVERIFY2(open(key.key() == Qt::Key_F4 ? QKeyCombination(Qt::AltModifier, Qt::Key_Down)
+                                                  : QKeyCombination(Qt::Key_F4)),
+                     "no calendar");
+            QCOMPARE(calendar()->selectedDate(), QDate(2026, 12, 13));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+            QCOMPARE(date->text(), QStringLiteral("2026-12-13"));
+            QTest::keyClick(QApplication::focusWidget(), key.key(), key.keyboardModifiers());
+            QTRY_VERIFY2_WITH_TIMEOUT(
+                !QApplication::activePopupWidget(),
+                qPrintable(QKeySequence(key).toString() + QStringLiteral(" left it open")), 60000);
+            QCOMPARE(date->text(), QStringLiteral("2026-12-13"));
+        }
+        QVERIFY2(open(QKeyCombination(Qt::Key_F4)), "no calendar");
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QTRY_VERIFY_WITH_TIMEOUT(!QApplication::activePopupWidget(), 60000);
+        QCOMPARE(date->text(), QStringLiteral("2026-12-20"));
     }
 
     // Tab and Shift+Tab leave a list with rows for the next and previous

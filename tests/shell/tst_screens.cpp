@@ -395,6 +395,31 @@ class TestScreens : public QObject {
         QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join(QStringLiteral(", "))));
     }
 
+    // The lists of a window and its picker buttons (a "…" beside a field or
+    // a button inside one) each have a name of their own: what the list
+    // shows, the field a button picks for.
+    void listsAndPickersNamedApart_data() { addFormRows(); }
+    void listsAndPickersNamedApart() {
+        QFETCH(int, index);
+        FormEnvPtr env = makeFormEnv();
+        std::unique_ptr<QWidget> w(allForms()[index].make(*env));
+        showAsOpened(w.get());
+        QMap<QString, QStringList> byName;
+        for (QWidget* c : controls(w.get())) {
+            auto* b = qobject_cast<QAbstractButton*>(c);
+            const QString caption = b ? b->text().remove(QLatin1Char('&')).trimmed() : QString();
+            const bool picker = b && (caption == QStringLiteral("…") || caption == QStringLiteral("...") ||
+                                      qobject_cast<QLineEdit*>(b->parentWidget()));
+            if (picker || qobject_cast<QAbstractItemView*>(c))
+                byName[accessibleName(c)]
+                    << (c->objectName().isEmpty() ? QLatin1String(c->metaObject()->className()) +
+                                                        QLatin1Char('@') + c->parentWidget()->objectName()
+                                                  : c->objectName());
+        }
+        const QString clash = shared(byName);
+        QVERIFY2(clash.isEmpty(), qPrintable(clash));
+    }
+
     // Date pickers are as wide as a date, whatever row of a form they stand
     // on.
     void datePickersKeepOneWidth_data() { addFormRows(); }
