@@ -129,8 +129,9 @@ Tfrmzcgl_zczjgl_search::Tfrmzcgl_zczjgl_search(QWidget* parent)
 }
 
 void Tfrmzcgl_zczjgl_search::EdtzcflButtonClick() {
-    const QString chosen = TTreePicker::choose<Tfrmchoicezcfl>(this);
-    if (!chosen.isEmpty()) findChild<QLineEdit*>(QStringLiteral("Edtzcfl"))->setText(chosen);
+    auto* field = findChild<QLineEdit*>(QStringLiteral("Edtzcfl"));
+    const QString chosen = TTreePicker::choose<Tfrmchoicezcfl>(this, field->text());
+    if (!chosen.isEmpty()) field->setText(chosen);
 }
 
 bool Tfrmzcgl_zczjgl_search::eventFilter(QObject* watched, QEvent* event) {

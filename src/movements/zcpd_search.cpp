@@ -129,8 +129,9 @@ Tfrmzcpd_search::Tfrmzcpd_search(QWidget* parent)
 }
 
 void Tfrmzcpd_search::EdtzcflButtonClick() {
-    const QString chosen = TTreePicker::choose<Tfrmchoicezcfl>(this);
-    if (!chosen.isEmpty()) findChild<QLineEdit*>(QStringLiteral("Edtzcfl"))->setText(chosen);
+    auto* field = findChild<QLineEdit*>(QStringLiteral("Edtzcfl"));
+    const QString chosen = TTreePicker::choose<Tfrmchoicezcfl>(this, field->text());
+    if (!chosen.isEmpty()) field->setText(chosen);
 }
 
 void Tfrmzcpd_search::BtnSearchClick() {

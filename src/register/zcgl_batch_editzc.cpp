@@ -179,7 +179,7 @@ void Tfrmzcgl_batch_editzc::CmbValueExit() {
 }
 
 void Tfrmzcgl_batch_editzc::EdtZcflValueButtonClick() {
-    const QString name = TTreePicker::choose<Tfrmchoicezcfl>(this);
+    const QString name = TTreePicker::choose<Tfrmchoicezcfl>(this, m_category->text());
     if (!name.isEmpty()) m_category->setText(name);
 }
 

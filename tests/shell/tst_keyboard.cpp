@@ -745,6 +745,14 @@ class TestKeyboard : public QObject {
                                                  << "Edtnewsybm"
                                                  << "后勤部"
                                                  << "后勤部";
+        QTest::newRow("stocktaking search category, typed") << "Tfrmzcpd_search"
+                                                            << "Edtzcfl"
+                                                            << "电子设备甲"
+                                                            << "电子设备甲";
+        QTest::newRow("depreciation search category, typed") << "Tfrmzcgl_zczjgl_search"
+                                                             << "Edtzcfl"
+                                                             << "电子设备甲"
+                                                             << "电子设备甲";
     }
     void pickerFromAFieldStartsInItsList() {
         QFETCH(QString, form);
@@ -762,6 +770,8 @@ class TestKeyboard : public QObject {
         Sql::exec(db,
                   QStringLiteral("INSERT INTO bmfl(id, bm_name, pyjm, pid) VALUES(901, '财务科', 'CWK', 0), "
                                  "(902, '后勤部', 'HQB', 0)"));
+        Sql::exec(db, QStringLiteral("INSERT INTO zcfl(id, lb_name, pyjm, pid) VALUES(901, '电子设备甲', 'DZSBJ', 0), "
+                                     "(902, '办公家具乙', 'BGJJY', 0)"));
         QString startedIn;
         int result = -1;
         ModalRecorder modals([&startedIn, &result](QDialog* d) {
