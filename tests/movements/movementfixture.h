@@ -1,7 +1,10 @@
 #pragma once
 // Small fixtures of the movement tests: cards with every kind of column
 // filled, snapshots of whole tables, the asset list with a selection made in
-// a chosen order, and the shipped templates laid down in the data folder.
+// a chosen order, the shipped templates laid down in the data folder, and
+// the main window shown as after a log-in.
+#include "admin/operators.h"
+#include "core/share.h"
 #include "db/kvdata.h"
 #include "db/money.h"
 #include "db/schema.h"
@@ -9,14 +12,17 @@
 #include "fixture.h"
 #include "register/assetlist.h"
 #include "reports/printtemplate.h"
+#include "shell/main.h"
 #include "widgets/datagrid.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QItemSelectionModel>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTableView>
+#include <QTest>
 
 // A card with every column set; custom number one is 12.5 and the price
 // reaches into the billions, so a copy through text or floating point shows.
@@ -124,4 +130,15 @@ inline void installTemplates() {
         QVERIFY(QFile::copy(QStringLiteral(":/reports/%1.rmf").arg(QLatin1String(name)), target));
         QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner);
     }
+}
+
+// Shows the main window of a logged-in session, active, as keys and clicks
+// need it.
+inline bool showUnlocked(TfrmMain& w) {
+    LoginLog::makeCurrent(LoginLog::append(Session().CurrentCzy));
+    Session().MainUnlocked = true;
+    w.show();
+    Session().MainUnlocked = false;
+    QApplication::setActiveWindow(&w);
+    return QTest::qWaitForWindowActive(&w);
 }

@@ -29,19 +29,6 @@
 
 #include <memory>
 
-namespace {
-// Shows the main window of a logged-in session, active, as keys and clicks
-// need it.
-bool showUnlocked(TfrmMain& w) {
-    LoginLog::makeCurrent(LoginLog::append(Session().CurrentCzy));
-    Session().MainUnlocked = true;
-    w.show();
-    Session().MainUnlocked = false;
-    QApplication::setActiveWindow(&w);
-    return QTest::qWaitForWindowActive(&w);
-}
-} // namespace
-
 class TestCommands : public QObject {
     Q_OBJECT
   private slots:

@@ -26,16 +26,6 @@
 #include <functional>
 
 namespace {
-// Shows the main window of a logged-in session, active, as keys and clicks
-// need it.
-bool showUnlocked(TfrmMain& w) {
-    LoginLog::makeCurrent(LoginLog::append(Session().CurrentCzy));
-    Session().MainUnlocked = true;
-    w.show();
-    Session().MainUnlocked = false;
-    QApplication::setActiveWindow(&w);
-    return QTest::qWaitForWindowActive(&w);
-}
 
 QString code(int i) {
     return QStringLiteral("ZC%1").arg(i, 5, 10, QLatin1Char('0'));
