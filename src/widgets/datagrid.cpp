@@ -132,24 +132,16 @@ class GridView : public QTableView {
             event->accept();
             return;
         }
-        const QPersistentModelIndex before = currentIndex();
-        QTableView::keyPressEvent(event);
-        settle(before);
+        settled([&] { QTableView::keyPressEvent(event); });
     }
     void mousePressEvent(QMouseEvent* event) override {
-        const QPersistentModelIndex before = currentIndex();
-        QTableView::mousePressEvent(event);
-        settle(before);
+        settled([&] { QTableView::mousePressEvent(event); });
     }
     void mouseReleaseEvent(QMouseEvent* event) override {
-        const QPersistentModelIndex before = currentIndex();
-        QTableView::mouseReleaseEvent(event);
-        settle(before);
+        settled([&] { QTableView::mouseReleaseEvent(event); });
     }
     void mouseDoubleClickEvent(QMouseEvent* event) override {
-        const QPersistentModelIndex before = currentIndex();
-        QTableView::mouseDoubleClickEvent(event);
-        settle(before);
+        settled([&] { QTableView::mouseDoubleClickEvent(event); });
     }
     // Qt makes the first row current, unselected, when the focus comes in
     // without a current row.
@@ -159,6 +151,13 @@ class GridView : public QTableView {
     }
 
   private:
+    // Runs Qt's handling of a click or key, then puts the current row back
+    // into the selection if the handling took it out.
+    template <class Handling> void settled(Handling handle) {
+        const QPersistentModelIndex before = currentIndex();
+        handle();
+        settle(before);
+    }
     static bool isNavigationKey(int key) {
         switch (key) {
         case Qt::Key_Up:
