@@ -3,6 +3,7 @@
 #include "db/clock.h"
 #include "db/datafolder.h"
 #include "db/kvdata.h"
+#include "db/partialfile.h"
 #include "db/schema.h"
 #include "db/sql.h"
 #include "db/sqlext.h"
@@ -12,10 +13,7 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include <sqlite3.h>
-
 #include <cerrno>
-#include <cstdio>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -48,6 +46,10 @@ bool makeOwnFolder(int* error) {
     return false;
 }
 
+bool isOwnFolder(const QString& folder) {
+    return QDir::cleanPath(folder) == QDir::cleanPath(DM->backupDir());
+}
+
 namespace {
 // Why a copy cannot go into folder, or nothing when it can (as far as the
 // system tells before anything is written). The data folder's own backup/,
@@ -58,7 +60,7 @@ namespace {
 QString folderProblem(const QString& folder) {
     const QString native = QDir::toNativeSeparators(folder);
     if (!QFileInfo(folder).isDir()) {
-        if (QDir::cleanPath(folder) != QDir::cleanPath(DM->backupDir()) || QFileInfo::exists(folder))
+        if (!isOwnFolder(folder) || QFileInfo::exists(folder))
             return missingFolderText();
         int error = 0;
         if (!makeOwnFolder(&error))
@@ -92,26 +94,37 @@ bool copyDatabaseTo(const QString& path, QString* error) {
     };
     if (const QString why = dataFolderProblem(); !why.isEmpty()) return fail(why);
     if (const QString why = folderProblem(folder); !why.isEmpty()) return fail(why);
-    const QString temp = DataFolder::partialCopyPath(target.absoluteFilePath());
-    QFile::remove(temp);
+    // The copy is written under a new name of its own beside the target,
+    // recorded in the data folder before its first byte, so that a copy cut
+    // short is removed later and no file of the user's is touched.
+    const QString dataDir = DM->dataDir();
+    const QString unrecorded = QStringLiteral("备份失败：无法在数据文件夹“%1”中写入。").arg(QDir::toNativeSeparators(dataDir));
+    const QString partial = PartialFile::newPath(target.absoluteFilePath());
+    if (!DataFolder::recordPartialCopy(dataDir, partial, {})) return fail(unrecorded);
+    PartialFile copy(target.absoluteFilePath(), partial, 0600);
+    if (!copy.isValid()) {
+        DataFolder::forgetPartialCopy(dataDir, partial);
+        return fail(QStringLiteral("备份失败：无法在文件夹“%1”中创建文件：%2。")
+                        .arg(QDir::toNativeSeparators(folder), DataFolder::systemReason(copy.error())));
+    }
+    if (!DataFolder::recordPartialCopy(dataDir, partial, copy.identity())) {
+        copy.discard();
+        DataFolder::forgetPartialCopy(dataDir, partial);
+        return fail(unrecorded);
+    }
     try {
-        vacuumInto(DM->ADOC1(), temp);
+        vacuumInto(DM->ADOC1(), partial);
     } catch (const DbError& e) {
-        QFile::remove(temp);
-        // The copy's own file could not be made: that is the target folder's
-        // doing, not the data folder's.
-        if ((e.code() & 0xff) == SQLITE_CANTOPEN)
-            return fail(QStringLiteral("备份失败：无法在文件夹“%1”中创建文件“%2”。")
-                            .arg(QDir::toNativeSeparators(folder), target.fileName()));
+        copy.discard();
+        DataFolder::forgetPartialCopy(dataDir, partial);
         return fail(QStringLiteral("备份失败：%1").arg(e.message()));
     }
-    // rename() replaces an existing file atomically on the same file system.
-    if (std::rename(QFile::encodeName(temp).constData(),
-                    QFile::encodeName(target.absoluteFilePath()).constData()) != 0) {
-        QFile::remove(temp);
+    // The rename replaces an existing backup atomically on the same file system.
+    const bool placed = copy.commit();
+    DataFolder::forgetPartialCopy(dataDir, partial);
+    if (!placed)
         return fail(QStringLiteral("备份失败：无法写入“%1”。")
                         .arg(QDir::toNativeSeparators(target.absoluteFilePath())));
-    }
     DataFolder::syncFolder(folder);
     return true;
 }

@@ -22,6 +22,8 @@ QString missingFolderText();
 // (private to the user), never the data folder above it. False with the
 // system's errno when it cannot.
 bool makeOwnFolder(int* error = nullptr);
+// Whether `folder` is the data folder's own backup/ (made again when missing).
+bool isOwnFolder(const QString& folder);
 // Writes the backup into folder, which must exist (only the data folder's
 // own backup/ is made again when it was removed). On success stamps
 // `LastBackDate` and returns the file written; on failure returns an empty
@@ -37,7 +39,7 @@ QString backupTo(const QString& folder, QString* error, Folder folderChoice = Fo
 // it re-pointed), a folder of the path that is missing (see backupTo) or
 // that the system will not let us write into.
 bool copyDatabaseTo(const QString& path, QString* error);
-// The copy itself: VACUUM INTO path (which must not exist) from an open
+// The copy itself: VACUUM INTO path (which must not exist, or be empty) from an open
 // connection, the new file private to the user from the start and written to
 // disk. Throws DbError.
 void vacuumInto(QSqlDatabase db, const QString& path);

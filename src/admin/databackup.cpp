@@ -123,7 +123,9 @@ void Tfrmdatabackup::BackBtnClick() {
         m_frame.search->setFocus();
         return;
     }
-    if (!QFileInfo(path).isDir()) {
+    // The data folder's own backup/ is made again by the backup itself (as
+    // at exit); any other folder must exist.
+    if (!QFileInfo(path).isDir() && !BackupDb::isOwnFolder(QDir::fromNativeSeparators(path))) {
         Msg::warning(BackupDb::missingFolderText(), QStringLiteral("请检查"));
         m_frame.search->setFocus();
         return;

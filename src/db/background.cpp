@@ -61,6 +61,10 @@ bool canWorkBeside(const QSqlDatabase& db) {
 }
 
 namespace {
+// The own files attached by attachOwnFile() are "kvlist-<n>.db", whatever
+// their schema: the only names a start removes from a folder of its own.
+constexpr char OwnFilePrefix[] = "kvlist-";
+
 // The files attached by attachOwnFile(): for each database file, schema
 // name → the own file's path. Guarded: connections beside open on any thread.
 struct OwnFiles {
@@ -119,7 +123,8 @@ void attachOwnFile(QSqlDatabase db, const QString& schema) {
             int n = 0;
             for (const auto& other : std::as_const(own.byDatabase))
                 n += int(other.size());
-            path = QDir(own.dir->path()).filePath(QStringLiteral("%1-%2.db").arg(schema).arg(n));
+            path = QDir(own.dir->path()).filePath(QLatin1String(OwnFilePrefix) + QString::number(n) +
+                                                  QStringLiteral(".db"));
             createOwnFile(path);
             files.insert(schema, path);
         }
@@ -149,11 +154,11 @@ bool stillAt(int fd, const QString& path) {
            held.st_dev == named.st_dev && held.st_ino == named.st_ino;
 }
 
-// The names of the files the program writes into its folder: the list
-// databases (attachOwnFile: "<schema>-<n>.db") and SQLite's journal, WAL
-// and shared-memory files of them.
+// The names of the files the program writes into its folder, matched
+// exactly (OwnFilePrefix): the list databases and SQLite's journal, WAL and
+// shared-memory files of them.
 bool isOwnFileName(const QString& name) {
-    static const QRegularExpression own(QStringLiteral("^[a-z]+-[0-9]+\\.db(-journal|-wal|-shm)?$"));
+    static const QRegularExpression own(QStringLiteral("^kvlist-[0-9]+\\.db(-journal|-wal|-shm)?$"));
     return own.match(name).hasMatch();
 }
 
@@ -184,10 +189,11 @@ bool isOwnPlainFile(int folder, const QString& name) {
            S_ISREG(st.st_mode) && st.st_uid == ::geteuid();
 }
 
-// Removes from the folder held open (and locked) at `path` the files the
-// program wrote there, then the mark and the folder itself if nothing else is
-// left. Anything else in it (a file the user put there) keeps the folder.
-void removeOwnFiles(int folder, const QString& path, bool marked) {
+// Removes from the folder held open (and locked) at `path`, which carries
+// the mark, the files the program wrote there, then the mark and the folder
+// itself if nothing else is left. Anything else in it (a file the user put
+// there) keeps the folder.
+void removeOwnFiles(int folder, const QString& path) {
     QStringList left;
     for (const QString& name : entriesOf(folder)) {
         if (isOwnFileName(name) && isOwnPlainFile(folder, name) &&
@@ -195,21 +201,12 @@ void removeOwnFiles(int folder, const QString& path, bool marked) {
             continue;
         left << name;
     }
-    if (marked && left == QStringList{QLatin1String(OwnMarkName)} &&
+    if (left == QStringList{QLatin1String(OwnMarkName)} &&
         ::unlinkat(folder, OwnMarkName, 0) == 0)
         left.clear();
     if (left.isEmpty() && stillAt(folder, path)) ::rmdir(QFile::encodeName(path).constData());
 }
 
-// Whether a folder that carries no mark was left by an older version of the
-// program, which wrote none: it holds files, and all of them are the program's.
-bool olderVersionsFolder(int folder) {
-    const QStringList names = entriesOf(folder);
-    if (names.isEmpty()) return false;
-    for (const QString& name : names)
-        if (!isOwnFileName(name) || !isOwnPlainFile(folder, name)) return false;
-    return true;
-}
 } // namespace
 
 QString temporaryFolder() {
@@ -249,7 +246,7 @@ OwnFolder::OwnFolder() {
             return;
         }
         if (fd >= 0) {
-            removeOwnFiles(fd, path, true);
+            removeOwnFiles(fd, path);
             ::close(fd);
         }
     }
@@ -257,7 +254,7 @@ OwnFolder::OwnFolder() {
 }
 
 OwnFolder::~OwnFolder() {
-    removeOwnFiles(m_lock, m_path, true);
+    removeOwnFiles(m_lock, m_path);
     ::close(m_lock);
 }
 
@@ -265,17 +262,17 @@ void removeAbandonedOwnFolders() {
     const QDir temp(temporaryFolder());
     const QFileInfoList folders =
         temp.entryInfoList({QLatin1String(OwnFolderPrefix) + QStringLiteral("??????")},
-                           QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks | QDir::Hidden);
+                           QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks | QDir::Hidden |
+                               QDir::CaseSensitive);
     for (const QFileInfo& folder : folders) {
         // Another user's folders are theirs, even to root.
         if (folder.ownerId() != ::geteuid()) continue;
         const int fd = openFolder(folder.filePath());
         if (fd < 0) continue;
         // A running process holds the lock of its folder.
-        if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && stillAt(fd, folder.filePath())) {
-            const bool marked = OwnMark::present(fd, OwnMarkName, OwnMarkHeader);
-            if (marked || olderVersionsFolder(fd)) removeOwnFiles(fd, folder.filePath(), marked);
-        }
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && stillAt(fd, folder.filePath()) &&
+            OwnMark::present(fd, OwnMarkName, OwnMarkHeader))
+            removeOwnFiles(fd, folder.filePath());
         ::close(fd);
     }
 }

@@ -64,12 +64,13 @@ class OwnFolder {
 };
 
 // Removes what killed programs of this user left in the temporary folder (a
-// start does it): in each folder of that kind that no running process holds
-// and that carries the mark, the files the program writes there (its list
-// databases with their journal, WAL and shared-memory files), then the mark
-// and the folder once nothing else is in it. A folder of an older version,
-// which wrote no mark, is taken only when it holds nothing but such files.
-// Any other folder, whatever its name, is left as it is.
+// start does it): in each folder of that kind (its name matched with case)
+// that no running process holds and that carries the mark, the files the
+// program writes there (its list databases "kvlist-<n>.db" with their
+// journal, WAL and shared-memory files, named exactly), then the mark and the
+// folder once nothing else is in it. A folder without a valid mark is left as
+// it is, whatever its name and content: older versions' folders too, which
+// the system's cleaning of the temporary folder takes.
 void removeAbandonedOwnFolders();
 
 // Runs `body` in a "BEGIN IMMEDIATE" transaction on `db` (a connection of

@@ -2,6 +2,7 @@
 
 #include "kvdata.h"
 #include "ownmark.h"
+#include "partialfile.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -9,7 +10,11 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QSaveFile>
+
+#include <sqlite3.h>
 
 #include <cerrno>
 #include <csignal>
@@ -52,60 +57,216 @@ QString buildPrefix(const QString& name) {
     return QLatin1Char('.') + name + QStringLiteral(".new-");
 }
 
-// The content of the build marker in a sibling being built: it names the
-// sibling (OwnMark), so only a folder this program was building is removed.
+// The build marker (in a sibling being built, or in a folder built in place)
+// is written whole by OwnMark: it names its folder, and its one line of its
+// own names the build ("build <token>", a random token). The databases are
+// made under names that carry the token and renamed into place only once
+// complete, so the marker proves which half-made files are the build's own.
 constexpr char BuildMarkHeader[] = "kvgdzc: a data folder being built";
 
+QString newBuildToken() {
+    return QString::number(QRandomGenerator::system()->generate64(), 16);
+}
+
+int openFolder(const QString& path) {
+    return ::open(QFile::encodeName(path).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+}
+
+enum class Marker { None, Build, Older };
+// The build marker of the folder held open: the program's own (its token in
+// `token`), an empty file (what versions before the marks wrote), or none
+// at all (missing, or a file of somebody else's by that name).
+Marker markerOf(int folder, QString* token = nullptr) {
+    QByteArray extra;
+    if (OwnMark::present(folder, BuildMarker, BuildMarkHeader, &extra)) {
+        static const QRegularExpression line(QStringLiteral("^build ([0-9a-f]{1,16})\n$"));
+        const QRegularExpressionMatch m = line.match(QString::fromLatin1(extra));
+        if (!m.hasMatch()) return Marker::None;
+        if (token) *token = m.captured(1);
+        return Marker::Build;
+    }
+    struct stat st {};
+    if (::fstatat(folder, BuildMarker, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) &&
+        st.st_uid == ::geteuid() && st.st_size == 0)
+        return Marker::Older;
+    return Marker::None;
+}
+
+Marker markerOf(const QString& dir, QString* token = nullptr) {
+    const int fd = openFolder(dir);
+    if (fd < 0) return Marker::None;
+    const Marker m = markerOf(fd, token);
+    ::close(fd);
+    return m;
+}
+
+bool writeMarker(const QString& dir, const QString& token) {
+    const int fd = openFolder(dir);
+    if (fd < 0) return false;
+    const bool ok = OwnMark::write(fd, BuildMarker, BuildMarkHeader, "build " + token.toLatin1() + '\n');
+    const int reason = errno;
+    ::close(fd);
+    errno = reason;
+    return ok;
+}
+
+// The databases of a folder, and the suffixes of the files SQLite keeps
+// beside one.
+constexpr const char* DatabaseFiles[] = {TDM::MainFile, TDM::ScratchFile};
+constexpr const char* JournalSuffixes[] = {"", "-journal", "-wal", "-shm"};
+
+// The name a database is made under by the build of `token`.
+QString buildName(const QString& dir, const char* file, const QString& token) {
+    return QDir(dir).filePath(QStringLiteral(".kvgdzc.build-%1-%2").arg(token, QLatin1String(file)));
+}
+
+// Removes `path` when it is a plain file of this user's (never a link, a
+// folder or another user's file).
+void removePlainFile(const QString& path) {
+    struct stat st {};
+    const QByteArray name = QFile::encodeName(path);
+    if (::lstat(name.constData(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid())
+        ::unlink(name.constData());
+}
+
+// What an interrupted build of `token` left of its databases under their
+// build names (the names carry the token the marker records).
+void removeBuildLeftovers(const QString& dir, const QString& token) {
+    for (const char* file : DatabaseFiles)
+        for (const char* suffix : JournalSuffixes)
+            removePlainFile(buildName(dir, file, token) + QLatin1String(suffix));
+}
+
+// Whether the file is a database holding no table, index or anything else
+// (made by a build cut short before its one transaction committed; opening
+// it lets SQLite roll back or drop what the cut left in its journal). A file
+// SQLite cannot read, or that holds anything, is not.
+bool holdsNothing(const QString& path) {
+    sqlite3* h = nullptr;
+    bool empty = false;
+    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &h, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(h, "SELECT count(*) FROM sqlite_master", -1, &st, nullptr) == SQLITE_OK &&
+            sqlite3_step(st) == SQLITE_ROW)
+            empty = sqlite3_column_int64(st, 0) == 0;
+        sqlite3_finalize(st);
+    }
+    sqlite3_close(h);
+    return empty;
+}
+
+// Puts a blank database at dir/file unless a file of that name is there.
+// It is made complete under its build name and renamed into place without
+// replacing anything: a database put there meanwhile (copied in by the
+// user after a build was cut short) stays as it is. A database there that
+// holds nothing at all (left by a version that built in place) is filled.
+bool placeDatabase(const QString& dir, const char* file, bool scratch, const QString& token, QString* error) {
+    const QString target = QDir(dir).filePath(QLatin1String(file));
+    struct stat st {};
+    if (::lstat(QFile::encodeName(target).constData(), &st) == 0) {
+        if (S_ISREG(st.st_mode) && st.st_uid == ::geteuid() && holdsNothing(target))
+            return TDM::createBlankDatabase(target, scratch, error);
+        return true;
+    }
+    const QString made = buildName(dir, file, token);
+    const auto discard = [&] {
+        for (const char* suffix : JournalSuffixes)
+            removePlainFile(made + QLatin1String(suffix));
+    };
+    if (!TDM::createBlankDatabase(made, scratch, error)) {
+        discard();
+        return false;
+    }
+    if (!syncFile(made)) {
+        discard();
+        return fail(error, QStringLiteral("无法写入“%1”。").arg(native(target)));
+    }
+    const QByteArray from = QFile::encodeName(made), to = QFile::encodeName(target);
+    if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0) return true;
+    int reason = errno;
+    if (reason == EINVAL) {
+        // A file system without RENAME_NOREPLACE: a link never replaces either.
+        if (::link(from.constData(), to.constData()) == 0) {
+            ::unlink(from.constData());
+            return true;
+        }
+        reason = errno;
+    }
+    ::unlink(from.constData());
+    if (reason == EEXIST) return true; // somebody's database came first: it stays
+    return fail(error, QStringLiteral("无法创建“%1”：%2").arg(native(target), systemReason(reason)));
+}
+
+// Removes from a sibling abandoned by a killed build (marked, its process
+// gone) what the build writes there: its databases by their names, the
+// shipped templates as they were shipped, the empty folders, then the marker
+// and the sibling once nothing else is left. A file of anybody else's keeps
+// the sibling, and itself.
+void removeBuildFiles(const QString& dir, const QString& token) {
+    removeBuildLeftovers(dir, token);
+    for (const char* file : DatabaseFiles)
+        for (const char* suffix : JournalSuffixes)
+            removePlainFile(QDir(dir).filePath(QLatin1String(file) + QLatin1String(suffix)));
+    for (const QString& folder : {QStringLiteral("report/BackReport"), QStringLiteral("report")}) {
+        const QDir d(QDir(dir).filePath(folder));
+        for (const QString& name : d.entryList({QStringLiteral("*.rmf")}, QDir::Files | QDir::NoSymLinks)) {
+            QFile f(d.filePath(name));
+            if (f.open(QIODevice::ReadOnly) &&
+                isShippedTemplateVersion(QFileInfo(name).completeBaseName(), f.readAll()))
+                removePlainFile(f.fileName());
+        }
+    }
+    for (const char* sub : {"report/BackReport", "report", "backup"})
+        ::rmdir(QFile::encodeName(QDir(dir).filePath(QLatin1String(sub))).constData());
+    const QStringList left = QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    if (left == QStringList{QLatin1String(BuildMarker)}) {
+        removePlainFile(QDir(dir).filePath(QLatin1String(BuildMarker)));
+        ::rmdir(QFile::encodeName(dir).constData());
+    }
+}
+
 // Siblings left by starts that were killed while building (their process is
-// gone) are removed when they carry the build's mark, or are empty (the
-// start was killed between making the folder and marking it); a build still
-// running elsewhere, and any folder of a like name without the mark, is left
-// alone.
+// gone) lose what the build made in them when they carry its mark; an empty
+// one goes. A build still running elsewhere, and any folder of a like name
+// without the mark, is left alone.
 void removeAbandonedBuilds(const QString& parent, const QString& name) {
     const QString prefix = buildPrefix(name);
     const QDir d(parent);
     for (const QFileInfo& entry : d.entryInfoList({prefix + QLatin1Char('*')},
                                                   QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot |
-                                                      QDir::NoSymLinks)) {
+                                                      QDir::NoSymLinks | QDir::CaseSensitive)) {
         bool ok = false;
         const qint64 pid = entry.fileName().mid(prefix.size()).toLongLong(&ok);
         if (!ok || entry.ownerId() != ::geteuid() ||
             (pid != QCoreApplication::applicationPid() && processAlive(pid)))
             continue;
-        const QByteArray path = QFile::encodeName(entry.filePath());
-        if (::rmdir(path.constData()) == 0) continue; // empty
-        const int fd = ::open(path.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-        if (fd < 0) continue;
-        const bool marked = OwnMark::present(fd, BuildMarker, BuildMarkHeader);
-        ::close(fd);
-        if (marked) QDir(entry.filePath()).removeRecursively();
+        if (::rmdir(QFile::encodeName(entry.filePath()).constData()) == 0) continue; // empty
+        QString token;
+        if (markerOf(entry.filePath(), &token) == Marker::Build) removeBuildFiles(entry.filePath(), token);
     }
 }
 
-// Everything a new data folder holds, written into an existing empty folder.
-bool build(const QString& dir, QString* error) {
+// Everything a new data folder holds, made in `dir` beside what is there
+// (nothing there is replaced or removed) by the build of `token`.
+bool build(const QString& dir, const QString& token, QString* error) {
     PrivateUmask privateFiles;
     QFile::setPermissions(dir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     const QDir d(dir);
     for (const QString& sub : {QStringLiteral("report/BackReport"), QStringLiteral("backup")})
         if (!d.mkpath(sub))
             return fail(error, QStringLiteral("无法创建文件夹“%1”。").arg(native(d.filePath(sub))));
-    if (!TDM::createBlankDatabase(d.filePath(QString::fromLatin1(TDM::MainFile)), false, error)) return false;
-    if (!TDM::createBlankDatabase(d.filePath(QString::fromLatin1(TDM::ScratchFile)), true, error))
-        return false;
+    removeBuildLeftovers(dir, token);
+    if (!placeDatabase(dir, TDM::MainFile, false, token, error)) return false;
+    if (!placeDatabase(dir, TDM::ScratchFile, true, token, error)) return false;
     return layDownReportTemplates(dir, error);
 }
 
-// The database files an interrupted in-place build may have left.
-void removePartialDatabases(const QString& dir) {
-    const QDir d(dir);
-    for (const char* file : {TDM::MainFile, TDM::ScratchFile})
-        for (const char* suffix : {"", "-wal", "-shm", "-journal"})
-            QFile::remove(d.filePath(QString::fromLatin1(file) + QLatin1String(suffix)));
-}
-
+// Entries of a data folder that are no data: the lock, the socket, and the
+// temporary file a build marker is written under (left when a start was
+// killed in that moment).
 bool isOwnEntry(const QString& name) {
-    return name.startsWith(QLatin1String(LockFile)) || name == QLatin1String(SocketFile);
+    return name.startsWith(QLatin1String(LockFile)) || name == QLatin1String(SocketFile) ||
+           name.startsWith(QLatin1String(BuildMarker) + QStringLiteral(".tmp-"));
 }
 
 } // namespace
@@ -114,23 +275,83 @@ QString lockPath(const QString& dir) {
     return QDir(dir).filePath(QString::fromLatin1(LockFile));
 }
 
-QString partialCopyPath(const QString& target) {
-    const QFileInfo fi(target);
-    return fi.absoluteDir().filePath(QStringLiteral(".%1.part").arg(fi.fileName()));
+namespace {
+QString recordPath(const QString& dir) {
+    return QDir(dir).filePath(QLatin1String(PartialCopies));
+}
+
+// The record: one line a copy, its identity and its path (percent-encoded,
+// so any path fits on a line).
+QList<QPair<QString, FileIdentity>> readRecord(const QString& dir) {
+    QList<QPair<QString, FileIdentity>> copies;
+    QFile f(recordPath(dir));
+    if (!f.open(QIODevice::ReadOnly)) return copies;
+    for (const QByteArray& line : f.readAll().split('\n')) {
+        const int tab = line.indexOf('\t');
+        if (tab < 0) continue;
+        // An invalid identity: the copy was about to be made.
+        const FileIdentity id = FileIdentity::fromText(QString::fromLatin1(line.left(tab)));
+        const QString path = QFile::decodeName(QByteArray::fromPercentEncoding(line.mid(tab + 1)));
+        if (!path.isEmpty()) copies.append({path, id});
+    }
+    return copies;
+}
+
+// Written whole (a new file renamed over the old one); none when empty.
+bool writeRecord(const QString& dir, const QList<QPair<QString, FileIdentity>>& copies) {
+    if (copies.isEmpty()) {
+        const QString path = recordPath(dir);
+        return !QFileInfo::exists(path) || QFile::remove(path);
+    }
+    PrivateUmask privateFiles;
+    QSaveFile out(recordPath(dir));
+    if (!out.open(QIODevice::WriteOnly)) return false;
+    for (const auto& [path, id] : copies)
+        out.write(id.toText().toLatin1() + '\t' + QFile::encodeName(path).toPercentEncoding("/") + '\n');
+    return out.commit() && syncFolder(dir);
+}
+} // namespace
+
+bool recordPartialCopy(const QString& dir, const QString& path, const FileIdentity& id) {
+    auto copies = readRecord(dir);
+    copies.removeIf([&](const auto& copy) { return copy.first == path; });
+    copies.append({path, id});
+    return writeRecord(dir, copies);
+}
+
+void forgetPartialCopy(const QString& dir, const QString& path) {
+    auto copies = readRecord(dir);
+    copies.removeIf([&](const auto& copy) { return copy.first == path; });
+    writeRecord(dir, copies);
+}
+
+void removeRecordedPartialCopies(const QString& dir) {
+    const auto copies = readRecord(dir);
+    if (copies.isEmpty()) return;
+    QList<QPair<QString, FileIdentity>> kept;
+    for (const auto& copy : copies) {
+        // A folder out of reach now may come back with the copy in it.
+        if (!QFileInfo(QFileInfo(copy.first).absolutePath()).isDir()) {
+            kept.append(copy);
+            continue;
+        }
+        if (copy.second.isValid()) {
+            removeIfSame(copy.first, copy.second);
+        } else {
+            // Put on record before it was made, and killed before its
+            // identity was: only the empty file that the moment leaves goes.
+            const FileIdentity found = FileIdentity::of(copy.first);
+            if (found.isValid() && QFileInfo(copy.first).size() == 0) removeIfSame(copy.first, found);
+        }
+    }
+    writeRecord(dir, kept);
 }
 
 void removeLeftovers(const QString& dir) {
-    static const char* const journals[] = {"", "-journal", "-wal", "-shm"};
     const QDir top(dir);
-    for (const char* journal : journals)
+    for (const char* journal : JournalSuffixes)
         QFile::remove(top.filePath(QLatin1String(RestoreCopy) + QLatin1String(journal)));
-    // The partial copies of the backups' kvgdzc….bak files (partialCopyPath).
-    QStringList partial;
-    for (const char* journal : journals)
-        partial << QStringLiteral(".kvgdzc*.part") + QLatin1String(journal);
-    const QDir backups(top.filePath(QStringLiteral("backup")));
-    for (const QString& file : backups.entryList(partial, QDir::Files | QDir::Hidden | QDir::System))
-        QFile::remove(backups.filePath(file));
+    removeRecordedPartialCopies(dir);
 }
 
 QString systemReason(int error) {
@@ -173,7 +394,8 @@ State inspect(const QString& dir) {
     if (!fi.exists()) return fi.isSymLink() ? State::NotAFolder : State::Missing;
     if (!fi.isDir()) return State::NotAFolder;
     const QDir top(dir);
-    if (QFileInfo::exists(top.filePath(QString::fromLatin1(BuildMarker)))) return State::Interrupted;
+    // The folder itself may be given through a link.
+    if (markerOf(canonicalPath(dir)) != Marker::None) return State::Interrupted;
     QDirIterator it(dir, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
                     QDirIterator::Subdirectories);
     while (it.hasNext()) {
@@ -211,25 +433,24 @@ bool createIfMissing(const QString& dirIn, QString* error) {
     }
     // The build's mark goes in first and, once the folder is in place, last
     // out: a start killed before the rename leaves a sibling the next start
-    // knows for its own, one killed after it a folder built again in place.
-    const int held = ::open(QFile::encodeName(temp).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    const bool marked = held >= 0 && OwnMark::write(held, BuildMarker, BuildMarkHeader);
-    const int markError = errno;
-    if (held >= 0) ::close(held);
-    if (!marked) {
+    // knows for its own, one killed after it a folder whose build is finished
+    // in place.
+    const QString token = newBuildToken();
+    if (!writeMarker(temp, token)) {
+        const int markError = errno;
         ::rmdir(QFile::encodeName(temp).constData());
         return fail(error,
                     QStringLiteral("无法创建数据文件夹“%1”：%2").arg(native(dir), systemReason(markError)));
     }
-    if (!build(temp, error) || !syncFolder(temp)) {
-        QDir(temp).removeRecursively();
+    if (!build(temp, token, error) || !syncFolder(temp)) {
+        removeBuildFiles(temp, token);
         if (error && error->isEmpty()) *error = QStringLiteral("无法创建数据文件夹“%1”。").arg(native(dir));
         return false;
     }
     // The one step that makes the folder appear, complete.
     if (std::rename(QFile::encodeName(temp).constData(), QFile::encodeName(dir).constData()) != 0) {
         const int reason = errno;
-        QDir(temp).removeRecursively();
+        removeBuildFiles(temp, token);
         // Another start made the folder meanwhile: that one is used.
         if (reason == EEXIST || reason == ENOTEMPTY) return true;
         return fail(error,
@@ -243,6 +464,11 @@ bool createIfMissing(const QString& dirIn, QString* error) {
 }
 
 bool prepare(const QString& dir, QString* error) {
+    // Siblings of killed builds are looked at on every start, not only while
+    // the folder is missing.
+    const QFileInfo canonical(canonicalPath(dir));
+    if (QFileInfo(canonical.absolutePath()).isDir())
+        removeAbandonedBuilds(canonical.absolutePath(), canonical.fileName());
     switch (inspect(dir)) {
     case State::Missing:
         return createIfMissing(dir, error);
@@ -255,18 +481,23 @@ bool prepare(const QString& dir, QString* error) {
         break;
     }
     // Built in place: the marker comes first and goes last, so a start cut
-    // short anywhere in between is recognised and built again.
+    // short anywhere in between is recognised and its build finished. The
+    // build adds what is missing and never replaces or removes a file that is
+    // there, so a stale marker beside a folder in use costs nothing.
     const QString marker = QDir(dir).filePath(QString::fromLatin1(BuildMarker));
-    {
+    QString token;
+    const Marker found = markerOf(canonical.filePath(), &token);
+    if (found != Marker::Build) {
+        // An empty marker of an older version holds nothing: it makes way
+        // for one that names this build.
+        if (found == Marker::Older) removePlainFile(marker);
+        token = newBuildToken();
         PrivateUmask privateFiles;
-        QFile m(marker);
-        if (!m.open(QIODevice::WriteOnly))
-            return fail(error,
-                        QStringLiteral("无法在数据文件夹“%1”中写入：%2").arg(native(dir), m.errorString()));
+        if (!writeMarker(canonical.filePath(), token))
+            return fail(error, QStringLiteral("无法在数据文件夹“%1”中写入：%2").arg(native(dir), systemReason(errno)));
     }
     syncFolder(dir);
-    removePartialDatabases(dir);
-    if (!build(dir, error)) return false;
+    if (!build(dir, token, error)) return false;
     syncFolder(dir);
     if (!QFile::remove(marker)) return fail(error, QStringLiteral("无法删除“%1”。").arg(native(marker)));
     syncFolder(dir);

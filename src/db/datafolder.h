@@ -6,11 +6,13 @@
 
 #include <sys/types.h>
 
+struct FileIdentity;
+
 namespace DataFolder {
 
 // Inside the data folder: the lock held by the program using it, the local
-// socket a second start talks to, and the marker of a first start that is
-// building the folder in place.
+// socket a second start talks to, and the marker of a start that is building
+// the folder (in place, or in a sibling renamed into place once complete).
 inline constexpr const char* LockFile = ".kvgdzc.lock";
 inline constexpr const char* SocketFile = ".kvgdzc.sock";
 inline constexpr const char* BuildMarker = ".kvgdzc.new";
@@ -19,13 +21,25 @@ QString lockPath(const QString& dir);
 
 // The checked copy a restore puts in place of the main database, beside it.
 inline constexpr const char* RestoreCopy = ".kvgdzc.db.restore";
-// The name a copy of the database is written under until it is complete and
-// renamed to `target` (a backup, the safety copy before a restore): the
-// hidden ".<name>.part" beside it.
-QString partialCopyPath(const QString& target);
-// Removes what an interrupted restore or backup left in the data folder:
-// the restore's copy and partial copies in backup/, each with its journal.
-// The caller holds the folder's lock, so no program is writing them.
+// A copy of the database (a backup, the safety copy before a restore) is
+// written under a name of its own beside its target (PartialFile). Its path
+// goes into the record of partial copies in the data folder before the file
+// is made (with an invalid identity), its identity once it is made and
+// before a byte is written; once it took its target's name, or was removed,
+// it leaves the record. A copy cut short by a kill is so known for the program's
+// own wherever it was written, in the data folder's backup/ or in a folder
+// the operator chose, and removed later only while it is still that file.
+inline constexpr const char* PartialCopies = ".kvgdzc.partial";
+bool recordPartialCopy(const QString& dir, const QString& path, const FileIdentity& id);
+void forgetPartialCopy(const QString& dir, const QString& path);
+// Removes every recorded copy that is still the file recorded (with SQLite's
+// journal beside it), or, recorded before it was made, is an empty file, and
+// forgets it; a record whose folder cannot be reached
+// now (a drive not plugged in) is kept for a later start.
+void removeRecordedPartialCopies(const QString& dir);
+// Removes what an interrupted restore or backup left: the restore's copy in
+// the data folder and the recorded partial copies. The caller holds the
+// folder's lock, so no program is writing them.
 void removeLeftovers(const QString& dir);
 
 // The reason of a failed file operation (an errno value) in the system's
@@ -39,7 +53,7 @@ QString canonicalPath(const QString& path);
 enum class State {
     Missing,     // nothing at that path
     New,         // a folder holding no file at all (only empty folders, our lock)
-    Interrupted, // a first start building the folder in place was cut short
+    Interrupted, // a start building the folder was cut short: it holds the build's marker
     Existing,    // a folder in use, or holding anything else
     NotAFolder,  // a file stands there
 };
@@ -52,10 +66,16 @@ State inspect(const QString& dir);
 // used as it is. Returns false with a message naming the folder.
 bool createIfMissing(const QString& dir, QString* error);
 
-// An empty folder, or one whose in-place build was cut short, is built in
-// place behind a marker removed last. A folder holding anything else is left
-// untouched, so the data module names what is missing; nothing is ever
-// recreated over lost data. The caller holds the folder's lock (or is alone).
+// An empty folder, or one whose build was cut short, is built in place
+// behind a marker (written whole, naming the folder and the build) removed
+// last. The build only adds: each database is made under a name of the
+// build's and renamed into place only where no file of its name is, so a
+// database there (a copy the user put in after a build was cut short, or
+// one beside a stale marker) is never replaced or removed. A folder holding
+// anything else is left untouched, so the data module names what is
+// missing. Every start also clears the siblings of killed builds of what
+// those builds made in them. The caller holds the folder's lock (or is
+// alone).
 bool prepare(const QString& dir, QString* error);
 
 // Lays the report templates shipped with the program down in report/ and

@@ -1,8 +1,13 @@
 #include "ownmark.h"
 
+#include <cerrno>
+#include <cstdio>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <atomic>
+#include <string>
 
 namespace OwnMark {
 namespace {
@@ -12,28 +17,61 @@ QByteArray content(int folder, const QByteArray& header) {
     return header + "\nfolder " + QByteArray::number(quint64(st.st_dev)) + ' ' +
            QByteArray::number(quint64(st.st_ino)) + '\n';
 }
+
+// A name for the mark's temporary file that no other writer in this process
+// or another uses at the same time.
+std::string temporaryName(const char* name) {
+    static std::atomic<unsigned> serial{0};
+    return std::string(name) + ".tmp-" + std::to_string(::getpid()) + '-' + std::to_string(++serial);
+}
 } // namespace
 
-bool write(int folder, const char* name, const QByteArray& header) {
-    const QByteArray mark = content(folder, header);
+bool write(int folder, const char* name, const QByteArray& header, const QByteArray& extra) {
+    QByteArray mark = content(folder, header);
     if (mark.isEmpty()) return false;
-    const int fd = ::openat(folder, name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    mark += extra;
+    // Refused at once when the mark is there: it is never replaced.
+    struct stat existing {};
+    if (::fstatat(folder, name, &existing, AT_SYMLINK_NOFOLLOW) == 0) {
+        errno = EEXIST;
+        return false;
+    }
+    const std::string temp = temporaryName(name);
+    const int fd = ::openat(folder, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0) return false;
-    const bool written = ::write(fd, mark.constData(), size_t(mark.size())) == mark.size();
-    return ::close(fd) == 0 && written;
+    const bool written = ::write(fd, mark.constData(), size_t(mark.size())) == mark.size() && ::fsync(fd) == 0;
+    const bool closed = ::close(fd) == 0;
+    if (!written || !closed) {
+        const int reason = errno;
+        ::unlinkat(folder, temp.c_str(), 0);
+        errno = reason;
+        return false;
+    }
+    // Neither way replaces a file of that name: a mark is made only where
+    // there was none. A file system without RENAME_NOREPLACE gets a link.
+    if (::renameat2(folder, temp.c_str(), folder, name, RENAME_NOREPLACE) == 0) return true;
+    const bool linked = errno == EINVAL && ::linkat(folder, temp.c_str(), folder, name, 0) == 0;
+    const int reason = errno;
+    ::unlinkat(folder, temp.c_str(), 0);
+    errno = reason;
+    return linked;
 }
 
-bool present(int folder, const char* name, const QByteArray& header) {
+bool present(int folder, const char* name, const QByteArray& header, QByteArray* extra) {
     const int fd = ::openat(folder, name, O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) return false;
     struct stat st {};
-    QByteArray read(512, '\0');
+    QByteArray read(4096, '\0');
     ssize_t n = -1;
     if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid())
         n = ::read(fd, read.data(), size_t(read.size()));
     ::close(fd);
     if (n <= 0) return false;
     read.truncate(int(n));
-    return read == content(folder, header);
+    const QByteArray own = content(folder, header);
+    if (own.isEmpty() || !read.startsWith(own)) return false;
+    if (!extra) return read.size() == own.size();
+    *extra = read.mid(own.size());
+    return true;
 }
 } // namespace OwnMark

@@ -27,6 +27,14 @@ QString reasonOf(int code) {
         break;
     }
     switch (code & 0xff) {
+    case SQLITE_NOTADB:
+        return QStringLiteral("文件不是数据库文件，或已损坏。");
+    case SQLITE_CORRUPT:
+        return QStringLiteral("数据库文件已损坏。");
+    default:
+        break;
+    }
+    switch (code & 0xff) {
     case SQLITE_FULL:
         return QStringLiteral("磁盘空间不足，数据未能保存。");
     case SQLITE_READONLY:
@@ -51,9 +59,17 @@ QString sqliteText(const QSqlError& error) {
     return text.isEmpty() ? error.driverText() : text;
 }
 
+// SQLite's text adds nothing to the reason where the program itself made
+// the failure (its check that the file is still in place: "constraint
+// failed"), or where it only repeats it.
+bool detailSaysMore(int code) {
+    return code != SQLITE_READONLY_DBMOVED && code != SQLITE_CONSTRAINT_COMMITHOOK;
+}
+
 QString inSystemWords(int code, const QString& text) {
     const QString reason = reasonOf(code);
-    return reason.isEmpty() ? text : reason + QStringLiteral("\n\n详细信息：") + text;
+    if (reason.isEmpty()) return text;
+    return detailSaysMore(code) ? reason + QStringLiteral("\n\n详细信息：") + text : reason;
 }
 } // namespace
 
@@ -79,7 +95,11 @@ QSqlQuery exec(QSqlDatabase db, const QString& sql, const QVariantList& params) 
     }
     QSqlQuery q(db);
     q.setForwardOnly(true);
-    if (!q.prepare(sql)) throw DbError(q.lastError(), sql);
+    if (!q.prepare(sql)) {
+        // The statement is the program's: it goes to the log, not to the user.
+        qWarning("kvgdzc: cannot prepare: %s", qPrintable(sql));
+        throw DbError(q.lastError());
+    }
     for (const QVariant& p : params)
         q.addBindValue(stored(p));
     if (!q.exec()) throw DbError(q.lastError());

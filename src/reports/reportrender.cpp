@@ -2,6 +2,7 @@
 
 #include "core/fonts.h"
 #include "core/pdftext.h"
+#include "db/partialfile.h"
 
 #include <QFile>
 #include <QFontMetricsF>
@@ -11,7 +12,6 @@
 #include <QPdfWriter>
 #include <QPrinter>
 
-#include <filesystem>
 #include <malloc.h>
 
 namespace ReportRender {
@@ -226,15 +226,18 @@ QImage pageImage(const PreparedReport& report, int page, double dpi) {
 bool exportPdf(const PreparedReport& report, const QString& path, QString* error, int dpi,
                const std::function<bool(int done, int total)>& progress) {
     keepLargeBlocksInHeap();
-    const QString partial = path + QStringLiteral(".part");
+    // Written under a new name of its own beside the target, which it
+    // replaces in one step once complete; nothing else there is touched.
+    PartialFile partial(path);
     const auto cannotWrite = [&] {
-        QFile::remove(partial);
+        partial.discard();
         if (error) *error = QStringLiteral("无法写入文件“%1”").arg(path);
         return false;
     };
+    if (!partial.isValid()) return cannotWrite();
     bool cancelled = false;
     {
-        QPdfWriter writer(partial);
+        QPdfWriter writer(partial.path());
         writer.setResolution(dpi);
         writer.setCreator(QStringLiteral("kvgdzc"));
         writer.setPageLayout(pageLayout(report.pageSetup));
@@ -251,16 +254,13 @@ bool exportPdf(const PreparedReport& report, const QString& path, QString* error
         if (!p.end() && !cancelled) return cannotWrite();
     }
     if (cancelled) {
-        QFile::remove(partial);
+        partial.discard();
         if (error) error->clear();
         return false;
     }
-    if (!PdfText::repairTextLayer(partial)) return cannotWrite();
+    if (!PdfText::repairTextLayer(partial.path())) return cannotWrite();
     // One rename replaces the target (the old file stays until then).
-    std::error_code failed;
-    std::filesystem::rename(QFile::encodeName(partial).constData(), QFile::encodeName(path).constData(),
-                            failed);
-    if (failed) return cannotWrite();
+    if (!partial.commit()) return cannotWrite();
     return true;
 }
 

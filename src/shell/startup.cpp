@@ -19,13 +19,13 @@
 #include <QLocalSocket>
 #include <QLocale>
 #include <QLockFile>
-#include <QStandardPaths>
 #include <QSysInfo>
 #include <QThread>
 #include <QTranslator>
 
 #include <cerrno>
 #include <cstdlib>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -39,6 +39,23 @@ bool privateFolder(const QString& dir) {
     const QFileInfo fi(dir);
     return fi.isDir() && fi.ownerId() == ::getuid() &&
            !(fi.permissions() & (QFile::WriteGroup | QFile::WriteOther));
+}
+
+// The user's runtime folder for the socket: XDG_RUNTIME_DIR when it names a
+// private folder of the user's by an absolute path; otherwise a private
+// "runtime-<uid>" folder in the program's temporary folder, made when
+// missing. Never anything in the working folder or the root, whatever
+// TMPDIR says (Qt's own fallback follows TMPDIR as it stands); empty when
+// there is no such folder.
+QString runtimeFolder() {
+    const QString xdg = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (QDir::isAbsolutePath(xdg) && privateFolder(xdg)) return xdg;
+    const QString own = QDir(Background::temporaryFolder()).filePath(QStringLiteral("runtime-%1").arg(::getuid()));
+    const QByteArray path = QFile::encodeName(own);
+    ::mkdir(path.constData(), 0700);
+    struct stat st {};
+    if (::lstat(path.constData(), &st) != 0 || !S_ISDIR(st.st_mode)) return {};
+    return privateFolder(own) ? own : QString();
 }
 
 } // namespace
@@ -89,7 +106,23 @@ bool parseDataDir(const QStringList& args, QString* dataDir, QString* error) {
     return true;
 }
 
+namespace {
+void settleTemporaryFolders() {
+    // Qt looks for the user's runtime folder while the application starts
+    // and, when XDG_RUNTIME_DIR names none, makes one under TMPDIR as it
+    // stands: in the working folder for "." or a relative path, in the root
+    // for "/". Both are set first to folders of the program's choosing.
+    const QString temp = Background::temporaryFolder();
+    if (qEnvironmentVariableIsSet("TMPDIR") && qEnvironmentVariable("TMPDIR") != temp)
+        qputenv("TMPDIR", QFile::encodeName(temp));
+    const QString runtime = runtimeFolder();
+    if (!runtime.isEmpty() && qEnvironmentVariable("XDG_RUNTIME_DIR") != runtime)
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime));
+}
+} // namespace
+
 int run(int& argc, char** argv) {
+    settleTemporaryFolders();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("kvgdzc"));
     installChineseTexts(app);
@@ -168,8 +201,8 @@ QStringList SingleInstance::socketPaths() const {
     if (QFile::encodeName(inFolder).size() <= MaxSocketPath && privateFolder(m_key)) paths << inFolder;
     // A folder whose path is too long for a socket, or that others may
     // write into, is reached through the user's runtime folder.
-    const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    if (!runtime.isEmpty() && privateFolder(runtime)) {
+    const QString runtime = runtimeFolder();
+    if (!runtime.isEmpty()) {
         const QByteArray digest =
             QCryptographicHash::hash(m_key.toUtf8(), QCryptographicHash::Sha1).toHex().left(16);
         paths << QDir(runtime).filePath(QStringLiteral("kvgdzc-%1.sock").arg(QString::fromLatin1(digest)));

@@ -3,6 +3,7 @@
 #include "core/msg.h"
 #include "db/background.h"
 #include "db/money.h"
+#include "db/partialfile.h"
 #include "db/sql.h"
 #include "widgets/datagrid.h"
 
@@ -19,7 +20,6 @@
 #include <xlsxwriter.h>
 
 #include <atomic>
-#include <filesystem>
 #include <memory>
 
 namespace {
@@ -142,13 +142,6 @@ bool canWrite(const QString& path) {
     return true;
 }
 
-// Replaces the target in one step (the old file stays until then).
-bool replaceFile(const QString& from, const QString& to) {
-    std::error_code error;
-    std::filesystem::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData(), error);
-    return !error;
-}
-
 } // namespace
 
 HeaderLayout layoutHeader(const QStringList& captions) {
@@ -262,8 +255,15 @@ int TDBGridToExcel::write(const ExportSource& source, const QList<ExportField>& 
     m_cancelled = false;
     emit workBegin(total);
 
-    const QString partial = FileName + QStringLiteral(".part");
-    const QByteArray path = QFile::encodeName(partial);
+    // Written under a new name of its own beside the target, which it
+    // replaces in one step once complete; nothing else there is touched.
+    PartialFile partial(FileName);
+    if (!partial.isValid()) {
+        Msg::error(CannotWrite);
+        emit workEnd();
+        return 0;
+    }
+    const QByteArray path = QFile::encodeName(partial.path());
     std::atomic<int> written{0};
     std::atomic<int> counted{total};
     bool opened = true, closed = true, replaced = false;
@@ -308,7 +308,7 @@ int TDBGridToExcel::write(const ExportSource& source, const QList<ExportField>& 
         if (q.lastError().isValid()) throw DbError(q.lastError());
         // Replacing a large workbook frees its blocks, which takes a while:
         // done here too rather than on the window's thread.
-        replaced = closed && replaceFile(partial, FileName);
+        replaced = closed && partial.commit();
     };
     const auto showProgress = [&] {
         if (!progress) return;
@@ -354,17 +354,17 @@ int TDBGridToExcel::write(const ExportSource& source, const QList<ExportField>& 
     }
     if (progress) progress->reset();
     if (m_cancelled && !replaced) {
-        QFile::remove(partial);
+        partial.discard();
         emit workEnd();
         return 0;
     }
     if (!error.isEmpty()) {
-        QFile::remove(partial);
+        partial.discard();
         emit workEnd();
         throw DbError(error);
     }
     if (!opened || !replaced) {
-        QFile::remove(partial);
+        partial.discard();
         Msg::error(CannotWrite);
         emit workEnd();
         return 0;

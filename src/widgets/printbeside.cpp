@@ -3,6 +3,7 @@
 #include "core/pdftext.h"
 
 #include "db/background.h"
+#include "db/partialfile.h"
 #include "db/sql.h"
 
 #include <QFile>
@@ -10,32 +11,21 @@
 #include <QProgressDialog>
 
 #include <atomic>
-#include <filesystem>
 #include <memory>
 
 namespace PrintBeside {
-
-namespace {
-// Puts a complete `partial` in the place of `target`, or removes an
-// incomplete one. False when a complete file could not take its place.
-bool placeFile(const QString& partial, const QString& target, bool complete) {
-    if (!QFile::exists(partial)) return true;
-    std::error_code failed;
-    if (complete)
-        std::filesystem::rename(QFile::encodeName(partial).constData(), QFile::encodeName(target).constData(),
-                                failed);
-    if (!complete || failed) QFile::remove(partial);
-    return !failed;
-}
-} // namespace
 
 Result run(QPrinter* printer, QWidget* owner, const QString& title, const Paint& paint, QString* error) {
     // A file target is written under another name first. The print preview
     // paints its pages in memory and writes nothing, whatever file is set.
     const QString target =
         printer->outputFormat() == QPrinter::PdfFormat ? printer->outputFileName() : QString();
-    const QString partial = target.isEmpty() ? QString() : target + QStringLiteral(".part");
-    if (!partial.isEmpty()) printer->setOutputFileName(partial);
+    std::unique_ptr<PartialFile> partial;
+    if (!target.isEmpty()) {
+        partial = std::make_unique<PartialFile>(target);
+        if (!partial->isValid()) return Result::Failed;
+        printer->setOutputFileName(partial->path());
+    }
 
     std::unique_ptr<QProgressDialog> progress;
     if (owner) {
@@ -59,7 +49,6 @@ Result run(QPrinter* printer, QWidget* owner, const QString& title, const Paint&
             // The file work is done here as well: removing or replacing a
             // large file frees its blocks, which takes the file system
             // hundreds of milliseconds for a printout of a million rows.
-            if (!partial.isEmpty()) QFile::remove(partial);
             try {
                 painted = paint(printer, [&](int d, int t) {
                     done = d;
@@ -69,10 +58,11 @@ Result run(QPrinter* printer, QWidget* owner, const QString& title, const Paint&
             } catch (const DbError& e) {
                 why = e.message();
             }
-            if (!partial.isEmpty()) {
+            if (partial) {
                 // The text layer is repaired before the file takes its name.
-                const bool repaired = !painted || PdfText::repairTextLayer(partial);
-                placed = placeFile(partial, target, painted && repaired) && repaired;
+                placed = painted && PdfText::repairTextLayer(partial->path()) && partial->commit();
+                // A file not placed (cancelled, failed) goes.
+                partial->discard();
             }
         },
         [&] {
@@ -86,7 +76,7 @@ Result run(QPrinter* printer, QWidget* owner, const QString& title, const Paint&
         });
     if (progress) progress->reset();
 
-    if (!partial.isEmpty()) printer->setOutputFileName(target);
+    if (partial) printer->setOutputFileName(target);
     const Result result = painted ? (placed ? Result::Printed : Result::Failed)
                           : stop  ? Result::Cancelled
                                   : Result::Failed;

@@ -23,7 +23,7 @@ using Paint = std::function<bool(QPrinter* printer, const Progress& progress)>;
 
 // Runs `paint` on its own thread with a window-modal progress over `owner`
 // titled `title`. A printer writing a PDF file writes it beside the target
-// (`<file>.part`), which takes the target's place only when complete: a
+// (a `PartialFile`), which takes the target's place only when complete: a
 // cancel or failure leaves no file, and the file that was there as it was.
 // A cancel paints no further page. `error` gets a DbError's message.
 Result run(QPrinter* printer, QWidget* owner, const QString& title, const Paint& paint,

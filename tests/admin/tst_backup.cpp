@@ -1,11 +1,13 @@
 // The backup form: its checks in order, the folder choice and the backup.
 #include "admin/databackup.h"
 #include "db/clock.h"
+#include "db/datafolder.h"
 #include "db/kvdata.h"
 #include "db/sql.h"
 #include "fixture.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -109,6 +111,24 @@ class TestBackup : public QObject {
                  QStringLiteral("2026-12-12 09:30:00"));
     }
 
+    // The data folder's own backup/ removed: the form makes it again and
+    // writes, as the backup at exit does; a chosen folder that is missing
+    // stays refused (see refusals).
+    void ownBackupFolderIsMadeAgain() {
+        TestDb t;
+        QVERIFY(QDir(t.dm().backupDir()).removeRecursively());
+        Tfrmdatabackup f;
+        f.show();
+        QCOMPARE(pathEdit(f)->text(), t.dm().backupDir() + QLatin1Char('/'));
+        f.BackBtnClick();
+        const QString file = t.dm().backupDir() + QStringLiteral("/kvgdzc20261212.bak");
+        QCOMPARE(t.messages().last().text,
+                 QStringLiteral("数据已成功备份为〖") + file + QStringLiteral("〗文件！"));
+        QVERIFY(QFileInfo(file).isFile());
+        QCOMPARE(QFileInfo(t.dm().backupDir()).permissions() & (QFile::ReadGroup | QFile::ReadOther),
+                 QFile::Permissions());
+    }
+
     void answeringNoWritesNothing() {
         TestDb t;
         Tfrmdatabackup f;
@@ -122,8 +142,8 @@ class TestBackup : public QObject {
     void failedCopyIsReportedAndStampsNothing() {
         TestDb t;
         const QString folder = t.dir() + QStringLiteral("/target");
-        // A folder where the copy's temporary file must go: the copy cannot be written.
-        QDir().mkpath(folder + QStringLiteral("/.kvgdzc20261212.bak.part"));
+        // A folder in the backup's place: the finished copy cannot take its name.
+        QDir().mkpath(folder + QStringLiteral("/kvgdzc20261212.bak"));
         Tfrmdatabackup f;
         f.show();
         pathEdit(f)->setText(folder);
@@ -132,6 +152,10 @@ class TestBackup : public QObject {
         QVERIFY(!t.messages().lastText().startsWith(QStringLiteral("数据已成功备份")));
         QCOMPARE(lastBackDate(t.db()), QString());
         QVERIFY(f.isVisible());
+        // The copy went, and nothing of it is left on record.
+        QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList{QStringLiteral("kvgdzc20261212.bak")});
+        QVERIFY(!QFileInfo::exists(t.dir() + QLatin1Char('/') + QLatin1String(DataFolder::PartialCopies)));
     }
 
     void readOnlyFolderIsReported() {

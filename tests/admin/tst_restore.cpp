@@ -87,8 +87,10 @@ class TestRestore : public QObject {
                                     << "选择要恢复的备份数据文件！";
         QTest::newRow("name without kvgdzc") << "backup.bak"
                                              << "sound" << invalid;
+        // In the system's words, without the program's statements.
         QTest::newRow("text file") << "KVGDZC_x.bak"
-                                   << "text" << invalid + "\n*";
+                                   << "text"
+                                   << invalid + "\n文件不是数据库文件，或已损坏。\n\n详细信息：file is not a database";
         QTest::newRow("missing file") << "kvgdzc_gone.bak"
                                       << "" << invalid + "\n找不到文件“%1”。";
         QTest::newRow("file of mode 000") << "kvgdzc_locked.bak"

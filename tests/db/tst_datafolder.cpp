@@ -66,8 +66,14 @@ class TestDataFolder : public QObject {
         QTest::newRow("a hidden file") << QStringList{".profile"} << Existing;
         QTest::newRow("a file deep down") << QStringList{"report/BackReport/my.rmf"} << Existing;
         QTest::newRow("a lock file further down") << QStringList{"backup/.kvgdzc.lock"} << Existing;
-        QTest::newRow("in-place build cut short")
-            << QStringList{".kvgdzc.new", "kvgdzc.db", "report/"} << int(DataFolder::State::Interrupted);
+        // An older version's in-place build cut short: its marker was empty.
+        QTest::newRow("older in-place build cut short")
+            << QStringList{".kvgdzc.new|", "kvgdzc.db", "report/"} << int(DataFolder::State::Interrupted);
+        // A file of that name that is no marker of the program's is data.
+        QTest::newRow("a file named like the marker")
+            << QStringList{".kvgdzc.new", "kvgdzc.db"} << Existing;
+        QTest::newRow("a mark's temporary file alone")
+            << QStringList{".kvgdzc.new.tmp-4242-1|"} << New;
     }
     void stateOfAFolder() {
         QFETCH(QStringList, files);
@@ -76,6 +82,8 @@ class TestDataFolder : public QObject {
         for (const QString& f : files) {
             if (f.endsWith(QLatin1Char('/')))
                 QDir().mkpath(tmp.filePath(f));
+            else if (f.contains(QLatin1Char('|'))) // "name|content"
+                writeFile(tmp.filePath(f.section(QLatin1Char('|'), 0, 0)), f.section(QLatin1Char('|'), 1).toUtf8());
             else
                 writeFile(tmp.filePath(f), "x");
         }
@@ -120,15 +128,62 @@ class TestDataFolder : public QObject {
         QCOMPARE(error, QStringLiteral("没有找到临时数据库文件“tempgdzc.db”，重新安装软件可能会解决问题。"));
     }
 
-    void interruptedInPlaceBuildIsBuiltAgain() {
+    // What an older version's in-place build left when it was cut short:
+    // its empty marker and a database it had only begun (no table in it).
+    void interruptedInPlaceBuildIsFinished() {
         QTemporaryDir tmp;
         writeFile(tmp.filePath(QStringLiteral(".kvgdzc.new")), "");
-        writeFile(tmp.filePath(QStringLiteral("kvgdzc.db")), "half a database");
-        writeFile(tmp.filePath(QStringLiteral("kvgdzc.db-journal")), "its journal");
+        writeFile(tmp.filePath(QStringLiteral("kvgdzc.db")), "");
         QString error;
         QVERIFY2(DataFolder::prepare(tmp.path(), &error), qPrintable(error));
         verifyComplete(tmp.path());
-        QVERIFY(!QFileInfo::exists(tmp.filePath(QStringLiteral("kvgdzc.db-journal"))));
+    }
+
+    // A marker beside files that are no half-made database of the build: the
+    // build only adds what is missing, and the file stays as it was.
+    void markerNeverCostsAFile() {
+        QTemporaryDir tmp;
+        writeFile(tmp.filePath(QStringLiteral(".kvgdzc.new")), "");
+        writeFile(tmp.filePath(QStringLiteral("kvgdzc.db")), "the user's text, not a database");
+        QString error;
+        QVERIFY2(DataFolder::prepare(tmp.path(), &error), qPrintable(error));
+        QCOMPARE(readFile(tmp.filePath(QStringLiteral("kvgdzc.db"))), QByteArray("the user's text, not a database"));
+        QVERIFY(!QFileInfo::exists(tmp.filePath(QStringLiteral(".kvgdzc.new"))));
+        QVERIFY(QFileInfo(tmp.filePath(QStringLiteral("tempgdzc.db"))).isFile());
+        TDM dm(tmp.path());
+        QVERIFY(!dm.DataModuleCreate(&error));
+        QVERIFY2(error.contains(QStringLiteral("文件不是数据库文件")), qPrintable(error));
+    }
+
+    // A data folder of generated assets with an empty marker beside it (as
+    // an older version's in-place build left it): it opens with every asset.
+    // The tests of the start kill real builds, then copy a data set in.
+    void staleMarkerKeepsTheData() {
+        QTemporaryDir tmp;
+        const QString source = tmp.filePath(QStringLiteral("generated"));
+        Generator::Options o;
+        o.assets = 25;
+        o.staff = 10;
+        QString error;
+        QVERIFY2(Generator::fill(source, o, &error), qPrintable(error));
+        const QByteArray main = readFile(source + QStringLiteral("/kvgdzc.db"));
+        const QByteArray scratch = readFile(source + QStringLiteral("/tempgdzc.db"));
+        QVERIFY(!main.isEmpty());
+
+        const QString dir = tmp.filePath(QStringLiteral("data"));
+        QVERIFY(QDir().rename(source, dir));
+        writeFile(dir + QStringLiteral("/.kvgdzc.new"), "");
+        QCOMPARE(DataFolder::inspect(dir), DataFolder::State::Interrupted);
+        QVERIFY2(DataFolder::prepare(dir, &error), qPrintable(error));
+        QCOMPARE(readFile(dir + QStringLiteral("/kvgdzc.db")), main);
+        QCOMPARE(readFile(dir + QStringLiteral("/tempgdzc.db")), scratch);
+        QVERIFY(!QFileInfo::exists(dir + QStringLiteral("/.kvgdzc.new")));
+        TDM dm(dir);
+        QVERIFY2(dm.DataModuleCreate(&error), qPrintable(error));
+        QCOMPARE(Sql::count(dm.ADOC1(), QStringLiteral("SELECT count(*) FROM zcinfo")), 25);
+        // Nothing of the build is left beside the data.
+        for (const QString& name : QDir(dir).entryList(QDir::Files | QDir::Hidden))
+            QVERIFY2(!name.startsWith(QLatin1String(".kvgdzc.build-")), qPrintable(name));
     }
 
     void missingFolderAppearsComplete() {
@@ -180,6 +235,12 @@ class TestDataFolder : public QObject {
         QString error;
         QVERIFY(DataFolder::createIfMissing(link + QStringLiteral("/x/data"), &error));
         QVERIFY(QFileInfo(real + QStringLiteral("/x/data/kvgdzc.db")).isFile());
+        // An empty folder given as a link to it is built in place.
+        QDir().mkpath(real + QStringLiteral("/empty"));
+        const QString linkToEmpty = tmp.filePath(QStringLiteral("linkToEmpty"));
+        QVERIFY(QFile::link(real + QStringLiteral("/empty"), linkToEmpty));
+        QVERIFY2(DataFolder::prepare(linkToEmpty, &error), qPrintable(error));
+        verifyComplete(real + QStringLiteral("/empty"));
         // Made through a link that points nowhere: refused, nothing made.
         const QString dangling = tmp.filePath(QStringLiteral("dangling"));
         QVERIFY(QFile::link(tmp.filePath(QStringLiteral("nowhere")), dangling));

@@ -250,7 +250,8 @@ class TestDataModule : public QObject {
     // A write that fails during work says why in the system's words, with
     // SQLite's text only as a detail, and writes nothing: a full disk (the
     // file kept to its size), a file that can only be read when the
-    // connection opens it again, a data folder moved away meanwhile.
+    // connection opens it again, a data folder moved away meanwhile (the
+    // program's own check: no detail, never SQLite's "constraint failed").
     void failedWriteSaysWhyAndWritesNothing_data() {
         QTest::addColumn<QString>("cause");
         QTest::addColumn<QString>("reason");
@@ -293,8 +294,12 @@ class TestDataModule : public QObject {
                            QString(40, QLatin1Char('k'))});
         }));
         const QString text = t.messages().lastText();
-        QVERIFY2(text.startsWith(reason + QStringLiteral("\n\n详细信息：")), qPrintable(text));
-        QVERIFY2(text.size() > reason.size() + 8, qPrintable(text));
+        if (cause == QLatin1String("moved")) {
+            QCOMPARE(text, reason);
+        } else {
+            QVERIFY2(text.startsWith(reason + QStringLiteral("\n\n详细信息：")), qPrintable(text));
+            QVERIFY2(text.size() > reason.size() + 8, qPrintable(text));
+        }
         QCOMPARE(t.messages().last().icon, MsgIcon::Error);
         QVERIFY(!t.dm().inTransaction());
         undo.dismiss();

@@ -484,6 +484,15 @@ class TestEngine : public QObject {
             QVERIFY(f.open(QIODevice::WriteOnly));
             f.write("before");
         }
+        // A file of somebody else's named as a half-written one would be (a
+        // browser's download, say) is never touched.
+        const QString othersPart = pdf + QStringLiteral(".part");
+        {
+            QFile f(othersPart);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("a download");
+        }
+        const auto files = [&] { return QDir(dir.path()).entryList(QDir::Files | QDir::Hidden); };
         QString error = QStringLiteral("x");
         bool written = true;
         int asked = 0;
@@ -498,8 +507,8 @@ class TestEngine : public QObject {
         QVERIFY(!written);
         QCOMPARE(asked, 2);
         QVERIFY(error.isEmpty());
-        QCOMPARE(QDir(dir.path()).entryList(QDir::Files),
-                 fileWasThere ? QStringList{QStringLiteral("labels.pdf")} : QStringList());
+        QCOMPARE(files(), (fileWasThere ? QStringList{QStringLiteral("labels.pdf"), QStringLiteral("labels.pdf.part")}
+                                        : QStringList{QStringLiteral("labels.pdf.part")}));
         if (fileWasThere) {
             QFile f(pdf);
             QVERIFY(f.open(QIODevice::ReadOnly));
@@ -507,10 +516,13 @@ class TestEngine : public QObject {
         }
         // Not cancelled, the file takes the old one's place.
         QVERIFY2(ReportRender::exportPdf(p, pdf, &error), qPrintable(error));
-        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("labels.pdf")});
+        QCOMPARE(files(), (QStringList{QStringLiteral("labels.pdf"), QStringLiteral("labels.pdf.part")}));
         QFile f(pdf);
         QVERIFY(f.open(QIODevice::ReadOnly));
         QVERIFY(f.read(5) == "%PDF-");
+        QFile others(othersPart);
+        QVERIFY(others.open(QIODevice::ReadOnly));
+        QCOMPARE(others.readAll(), QByteArray("a download"));
     }
 
     void labelSheetScansFromPdf() {

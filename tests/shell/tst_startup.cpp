@@ -1,12 +1,14 @@
 // Start-up: options, the single-instance guard (in this process and against
 // the program itself started a second time), raising the running program,
 // and first starts cut short at any moment.
+#include "admin/backupdb.h"
 #include "admin/datarestore.h"
 #include "admin/login.h"
 #include "admin/operators.h"
 #include "core/share.h"
 #include "db/background.h"
 #include "db/datafolder.h"
+#include "db/generator.h"
 #include "db/kvdata.h"
 #include "db/sql.h"
 #include "fixture.h"
@@ -43,7 +45,11 @@ QString program() {
 void startProgram(QProcess& p, const QString& dataDir, const QString& runtimeDir) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtimeDir);
+    // No runtime folder given: the program finds its own.
+    if (runtimeDir.isEmpty())
+        env.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+    else
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtimeDir);
     p.setProcessEnvironment(env);
     p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     p.start(program(), {QStringLiteral("--data-dir"), dataDir});
@@ -70,6 +76,50 @@ void showWithoutStartUp(TfrmMain& w) {
     Session().MainUnlocked = false;
 }
 
+// A data folder of generated sample data.
+bool generate(const QString& dir, int assets, QString* error) {
+    Generator::Options o;
+    o.assets = assets;
+    o.staff = 20;
+    return Generator::fill(dir, o, error);
+}
+
+bool writeFile(const QString& path, const QByteArray& bytes) {
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly)) return false;
+    return f.write(bytes) == bytes.size();
+}
+
+QByteArray readFile(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Starts the program on `dir` and stops it once the start is past its
+// clean-up: the template removed here is laid down again after the data
+// module opened.
+void startUntilPastCleanUp(const QString& dir, const QString& runtimeDir, const QString& workDir = {}) {
+    const QString template_ = dir + QStringLiteral("/report/bgry.rmf");
+    QVERIFY(!QFileInfo::exists(template_) || QFile::remove(template_));
+    QProcess p;
+    if (!workDir.isEmpty()) p.setWorkingDirectory(workDir);
+    startProgram(p, dir, runtimeDir);
+    const bool started = QTest::qWaitFor([&] { return QFileInfo::exists(template_); }, 60000);
+    stopProgram(p);
+    QVERIFY(started);
+}
+
+// Started again with KV_TEST_OWN_FOLDER, this test program holds a folder
+// of its own files until its input ends: where it is, or empty.
+QString holdOwnFolder(QProcess& p) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("KV_TEST_OWN_FOLDER"), QStringLiteral("1"));
+    p.setProcessEnvironment(env);
+    p.start(QCoreApplication::applicationFilePath(), QStringList());
+    return p.waitForReadyRead(60000) ? QString::fromLocal8Bit(p.readLine().trimmed()) : QString();
+}
+
 QStringList visibleWindows() {
     QStringList names;
     for (QWidget* w : QApplication::topLevelWidgets())
@@ -87,11 +137,16 @@ class TestStartup : public QObject {
     // folder of its own files in the temporary folder, as the program does
     // during 计提折旧: it says where, then waits until its input ends (and
     // removes it) or it is killed (and leaves it).
+    //
+    // Started with KV_TEST_BACKUP_LOOP set to a folder and KV_TEST_DATA_DIR
+    // to a data folder, it copies that folder's database into the folder
+    // over and over, as a backup does, until it is killed.
     static void initMain() {
+        if (qEnvironmentVariableIsSet("KV_TEST_BACKUP_LOOP")) backUpUntilKilled();
         if (!qEnvironmentVariableIsSet("KV_TEST_OWN_FOLDER")) return;
         {
             Background::OwnFolder folder;
-            QFile list(QDir(folder.path()).filePath(QStringLiteral("list-0.db")));
+            QFile list(QDir(folder.path()).filePath(QStringLiteral("kvlist-0.db")));
             if (!list.open(QIODevice::WriteOnly)) std::exit(1);
             list.close();
             std::printf("%s\n", qPrintable(folder.path()));
@@ -100,6 +155,20 @@ class TestStartup : public QObject {
             }
         }
         std::exit(0);
+    }
+
+    [[noreturn]] static void backUpUntilKilled() {
+        static int argc = 1;
+        static char name[] = "tst_startup";
+        static char* argv[] = {name, nullptr};
+        QCoreApplication app(argc, argv);
+        TDM dm(qEnvironmentVariable("KV_TEST_DATA_DIR"));
+        QString error;
+        if (!dm.DataModuleCreate(&error)) std::exit(1);
+        DM = &dm;
+        const QString target = qEnvironmentVariable("KV_TEST_BACKUP_LOOP") + QStringLiteral("/kvgdzc20261213.bak");
+        for (;;)
+            if (!BackupDb::copyDatabaseTo(target, &error)) std::exit(2);
     }
 
   private slots:
@@ -387,8 +456,13 @@ class TestStartup : public QObject {
     // First start and templates, with the program itself
 
     // Killed at any moment, a first start leaves no folder or a complete one
-    // (an empty folder given to it: still new, or complete); the next start
-    // then works.
+    // (an empty folder given to it: still new, or complete), its build
+    // marker is whole whenever it is there, and the next start then works.
+    // Where a start left the folder unfinished, the user copies a data set
+    // into it (over whatever the build left, as cp writes into a file of
+    // that name) and puts a file into any sibling the build left: the next
+    // start keeps the data set byte for byte and the user's file, and clears
+    // the siblings of the build's own files though the folder is there.
     void firstStartKilledAtAnyMoment_data() {
         QTest::addColumn<bool>("emptyFolderGiven");
         QTest::newRow("missing folder") << false;
@@ -397,10 +471,17 @@ class TestStartup : public QObject {
     void firstStartKilledAtAnyMoment() {
         QFETCH(bool, emptyFolderGiven);
         QTemporaryDir tmp, runtime;
+        // The user's data set.
+        const QString generated = tmp.filePath(QStringLiteral("generated"));
+        QString error;
+        QVERIFY2(generate(generated, 25, &error), qPrintable(error));
+        const QByteArray mainBytes = readFile(generated + QStringLiteral("/kvgdzc.db"));
+        const QByteArray scratchBytes = readFile(generated + QStringLiteral("/tempgdzc.db"));
         int none = 0, whole = 0;
         // From at once to well after the folder is complete.
         for (int delay : {0, 30, 60, 90, 120, 150, 180, 220, 260, 300, 350, 400, 500, 650, 800, -1}) {
             const QString dir = tmp.filePath(QStringLiteral("run%1/data").arg(delay + 1));
+            const QString parent = QFileInfo(dir).absolutePath();
             if (emptyFolderGiven) QDir().mkpath(dir);
             QProcess p;
             startProgram(p, dir, runtime.path());
@@ -417,33 +498,66 @@ class TestStartup : public QObject {
                 QVERIFY2(built, qPrintable(dir));
             }
             stopProgram(p);
+            QDir().mkpath(parent);
+            const QStringList siblings = QDir(parent).entryList({QStringLiteral(".data.new-*")},
+                                                                QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
+            for (const QString& folder : QStringList(siblings) << QStringLiteral("data")) {
+                const QFileInfo marker(parent + QLatin1Char('/') + folder + QStringLiteral("/.kvgdzc.new"));
+                QVERIFY2(!marker.exists() || marker.size() > 0, qPrintable(marker.filePath()));
+            }
             const DataFolder::State state = DataFolder::inspect(dir);
+            bool copied = false;
             if (state == DataFolder::State::Missing || state == DataFolder::State::New ||
                 state == DataFolder::State::Interrupted) {
                 QVERIFY2(emptyFolderGiven || state == DataFolder::State::Missing, qPrintable(dir));
                 ++none;
+                copied = true;
+                QVERIFY(writeFile(dir + QStringLiteral("/kvgdzc.db"), mainBytes));
+                QVERIFY(writeFile(dir + QStringLiteral("/tempgdzc.db"), scratchBytes));
+                for (const QString& folder : siblings)
+                    QVERIFY(writeFile(parent + QLatin1Char('/') + folder + QStringLiteral("/notes.txt"), "the user's"));
             } else {
                 QVERIFY2(complete(dir), qPrintable(QStringLiteral("incomplete after %1 ms").arg(delay)));
                 ++whole;
             }
             // The next start.
-            QString error;
             QVERIFY2(DataFolder::createIfMissing(dir, &error) && DataFolder::prepare(dir, &error),
                      qPrintable(error));
-            QVERIFY(complete(dir));
-            const QStringList left = QDir(QFileInfo(dir).absolutePath())
-                                         .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
-            QCOMPARE(left, QStringList{QStringLiteral("data")});
+            if (copied) {
+                QVERIFY2(readFile(dir + QStringLiteral("/kvgdzc.db")) == mainBytes, qPrintable(dir));
+                QVERIFY2(readFile(dir + QStringLiteral("/tempgdzc.db")) == scratchBytes, qPrintable(dir));
+                TDM dm(dir);
+                QVERIFY2(dm.DataModuleCreate(&error), qPrintable(error));
+                QCOMPARE(Sql::count(dm.ADOC1(), QStringLiteral("SELECT count(*) FROM zcinfo")), 25);
+            } else {
+                QVERIFY(complete(dir));
+            }
+            QVERIFY(!QFileInfo::exists(dir + QStringLiteral("/.kvgdzc.new")));
+            QCOMPARE(QDir(dir).entryList({QStringLiteral(".kvgdzc.build-*")}, QDir::Files | QDir::Hidden), QStringList());
+            // Only the user's file is left of a sibling (with the marker
+            // that names its folder, when the build had written it).
+            QStringList left = QDir(parent).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+            left.removeAll(QStringLiteral("data"));
+            for (const QString& folder : left) {
+                QVERIFY2(siblings.contains(folder), qPrintable(folder));
+                QStringList files = QDir(parent + QLatin1Char('/') + folder)
+                                        .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+                files.removeAll(QStringLiteral(".kvgdzc.new"));
+                files.removeIf([](const QString& f) { return f.startsWith(QLatin1String(".kvgdzc.new.tmp-")); });
+                QCOMPARE(files, QStringList{QStringLiteral("notes.txt")});
+            }
         }
         QVERIFY(none > 0);
         QVERIFY(whole > 0);
     }
 
-    // Programs killed during 计提折旧 or 保存数据 leave the folders of their
-    // own files in the temporary folder, killed during a restore or backup
-    // its copies in the data folder: the next start removes them, and keeps
-    // the folder of a program still running, the finished backups, and every
-    // folder of the user's whose name only looks like one of the program's.
+    // Programs killed during 计提折旧 leave the folders of their own files in
+    // the temporary folder, killed during a restore its copy in the data
+    // folder: the next start removes the program's own files of those
+    // folders, and keeps the folder of a program still running and every
+    // folder and file of the user's, whatever their names: folders named like
+    // the program's, in any case, without a valid mark, holding files named
+    // like its lists, or a file the user put into a folder of the program's.
     void startRemovesWhatKilledProgramsLeft() {
         QTemporaryDir tmp, runtime;
         const QString temp = tmp.filePath(QStringLiteral("temp"));
@@ -451,98 +565,171 @@ class TestStartup : public QObject {
         const QByteArray savedTemp = qgetenv("TMPDIR");
         qputenv("TMPDIR", QFile::encodeName(temp));
         const auto restoreTemp = qScopeGuard([&] { qputenv("TMPDIR", savedTemp); });
-        auto holdOwnFolder = [&](QProcess& p) {
-            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-            env.insert(QStringLiteral("KV_TEST_OWN_FOLDER"), QStringLiteral("1"));
-            p.setProcessEnvironment(env);
-            p.start(QCoreApplication::applicationFilePath(), QStringList());
-            return p.waitForReadyRead(60000) ? QString::fromLocal8Bit(p.readLine().trimmed()) : QString();
-        };
-        QProcess killed, killedHoldingUsersFile, running;
+        QProcess killed, killedHoldingUsersFiles, running;
         const QString killedFolder = holdOwnFolder(killed);
-        const QString sharedFolder = holdOwnFolder(killedHoldingUsersFile);
+        const QString sharedFolder = holdOwnFolder(killedHoldingUsersFiles);
         const QString runningFolder = holdOwnFolder(running);
         for (const QString& folder : {killedFolder, sharedFolder, runningFolder})
             QVERIFY2(QFileInfo(folder).isDir() && QFileInfo(folder).absolutePath() == QFileInfo(temp).canonicalFilePath(),
                      qPrintable(folder));
         stopProgram(killed);
-        stopProgram(killedHoldingUsersFile);
-        QVERIFY(QFileInfo::exists(killedFolder + QStringLiteral("/list-0.db")));
+        stopProgram(killedHoldingUsersFiles);
+        QVERIFY(QFileInfo::exists(killedFolder + QStringLiteral("/kvlist-0.db")));
 
-        auto writeFile = [](const QString& path, const QByteArray& bytes) {
-            QDir().mkpath(QFileInfo(path).absolutePath());
-            QFile f(path);
-            if (!f.open(QIODevice::WriteOnly)) return false;
-            return f.write(bytes) == bytes.size();
-        };
         // The user's own folders and files beside the program's.
         const QStringList usersFiles{
             temp + QStringLiteral("/kvgdzc-master/notes.txt"),
             temp + QStringLiteral("/kvgdzc-backup/kvgdzc.db"),
             temp + QStringLiteral("/kvgdzc-Ab3dE6/photo.jpg"),
-            // An empty-looking folder of the user's: one file named as the
-            // program names its lists, one hidden file.
             temp + QStringLiteral("/kvgdzc-Xy12Zw/list-0.db"),
             temp + QStringLiteral("/kvgdzc-Xy12Zw/.hidden"),
-            // An older version's folder, which carries no mark, holding a
-            // file the program never writes.
+            // Files named like lists of some program, in folders without a mark.
+            temp + QStringLiteral("/kvgdzc-notes1/plan-1.db"),
+            temp + QStringLiteral("/KVGDZC-UPPER1/kvlist-0.db"),
             temp + QStringLiteral("/kvgdzc-a1B2c3/list-0.db"),
             temp + QStringLiteral("/kvgdzc-a1B2c3/list-0.db-wal"),
             temp + QStringLiteral("/kvgdzc-a1B2c3/report.xlsx"),
-            // A file the user put into a folder of the program's.
+            // A folder without a mark holding only files named as the
+            // program names its lists.
+            temp + QStringLiteral("/kvgdzc-q9W8e7/kvlist-3.db"),
+            temp + QStringLiteral("/kvgdzc-q9W8e7/kvlist-3.db-wal"),
+            temp + QStringLiteral("/kvgdzc-q9W8e7/kvlist-3.db-journal"),
+            // Files the user put into a folder of the program's.
             sharedFolder + QStringLiteral("/keep.txt"),
+            sharedFolder + QStringLiteral("/notes-2024.db"),
         };
         for (const QString& file : usersFiles)
             QVERIFY2(writeFile(file, "the user's"), qPrintable(file));
-        // An empty folder of the user's of the same pattern stays too.
+        // A database of the user's named like a list.
+        const QString sales = temp + QStringLiteral("/kvgdzc-export/sales-2024.db");
+        QVERIFY(QDir().mkpath(QFileInfo(sales).absolutePath()));
+        {
+            Background::Connection c(sales, QString());
+            Sql::exec(c.db(), QStringLiteral("CREATE TABLE sales(month, amount)"));
+            Sql::exec(c.db(), QStringLiteral("INSERT INTO sales VALUES('2024-01', 100)"));
+        }
+        const QByteArray salesBytes = readFile(sales);
+        // Marks that never became whole: a folder holding only a mark's
+        // temporary file, one holding an empty mark, and an empty folder.
+        const QStringList unmarked{temp + QStringLiteral("/kvgdzc-T3mp00/.kvgdzc-own.tmp-99999-1"),
+                                   temp + QStringLiteral("/kvgdzc-T3mp01/.kvgdzc-own")};
+        for (const QString& file : unmarked)
+            QVERIFY(writeFile(file, ""));
         QVERIFY(QDir().mkpath(temp + QStringLiteral("/kvgdzc-empty0")));
-        // An older version's folder holding only its list files goes.
-        const QString olderFolder = temp + QStringLiteral("/kvgdzc-q9W8e7");
-        for (const char* name : {"list-3.db", "list-3.db-wal", "list-3.db-shm", "list-3.db-journal"})
-            QVERIFY(writeFile(olderFolder + QLatin1Char('/') + QLatin1String(name), "old list"));
 
         const QString dir = tmp.filePath(QStringLiteral("data"));
         QString error;
         QVERIFY(DataFolder::createIfMissing(dir, &error));
-        const QStringList leftovers{
-            dir + QStringLiteral("/.kvgdzc.db.restore"),
-            dir + QStringLiteral("/.kvgdzc.db.restore-journal"),
-            dir + QStringLiteral("/backup/.kvgdzc20261213.bak.part"),
-            dir + QStringLiteral("/backup/.kvgdzc20261213.bak.part-journal"),
-            dir + QStringLiteral("/backup/.kvgdzc1213_bak.bak.part"),
-        };
-        const QString finished = dir + QStringLiteral("/backup/kvgdzc20261212.bak");
-        for (const QString& file : leftovers + QStringList{finished})
+        const QStringList restoreCopy{dir + QStringLiteral("/.kvgdzc.db.restore"),
+                                      dir + QStringLiteral("/.kvgdzc.db.restore-journal")};
+        for (const QString& file : restoreCopy)
             QVERIFY(writeFile(file, "copy"));
-        // The template laid down again after the data module opened: the
-        // start is past its clean-up then.
-        const QString template_ = dir + QStringLiteral("/report/bgry.rmf");
-        QVERIFY(QFile::remove(template_));
-        QProcess p;
-        startProgram(p, dir, runtime.path());
-        const bool started = QTest::qWaitFor([&] { return QFileInfo::exists(template_); }, 60000);
-        stopProgram(p);
-        QVERIFY(started);
-        for (const QString& file : leftovers)
+        // Files in backup/ named like partial copies, which no backup
+        // recorded, are the user's.
+        const QStringList backupsOfTheUser{dir + QStringLiteral("/backup/.kvgdzc20261213.bak.part"),
+                                           dir + QStringLiteral("/backup/.kvgdzc20261213.bak.part-journal"),
+                                           dir + QStringLiteral("/backup/kvgdzc20261212.bak")};
+        for (const QString& file : backupsOfTheUser)
+            QVERIFY(writeFile(file, "the user's"));
+        startUntilPastCleanUp(dir, runtime.path());
+        for (const QString& file : restoreCopy)
             QVERIFY2(!QFileInfo::exists(file), qPrintable(file));
-        QVERIFY(QFileInfo::exists(finished));
         QVERIFY(!QFileInfo::exists(killedFolder));
-        QVERIFY(!QFileInfo::exists(olderFolder));
-        QVERIFY(QFileInfo::exists(runningFolder + QStringLiteral("/list-0.db")));
-        for (const QString& file : usersFiles) {
-            QFile f(file);
-            QVERIFY2(f.open(QIODevice::ReadOnly) && f.readAll() == "the user's", qPrintable(file));
+        QVERIFY(QFileInfo::exists(runningFolder + QStringLiteral("/kvlist-0.db")));
+        for (const QString& file : usersFiles + backupsOfTheUser)
+            QVERIFY2(readFile(file) == "the user's", qPrintable(file));
+        QCOMPARE(readFile(sales), salesBytes);
+        for (const QString& file : unmarked) {
+            QVERIFY2(QFileInfo(file).isFile(), qPrintable(file));
+            QCOMPARE(QDir(QFileInfo(file).absolutePath()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).size(), 1);
         }
         QVERIFY(QFileInfo(temp + QStringLiteral("/kvgdzc-empty0")).isDir());
         // Of the killed program's folder the user wrote into, only the
         // program's own list went.
         QCOMPARE(QDir(sharedFolder).entryList(QDir::Files | QDir::Hidden),
-                 (QStringList{QStringLiteral(".kvgdzc-own"), QStringLiteral("keep.txt")}));
-        QCOMPARE(QDir(temp + QStringLiteral("/kvgdzc-a1B2c3")).entryList(QDir::Files).size(), 3);
+                 (QStringList{QStringLiteral(".kvgdzc-own"), QStringLiteral("keep.txt"), QStringLiteral("notes-2024.db")}));
+        QCOMPARE(QDir(temp + QStringLiteral("/kvgdzc-q9W8e7")).entryList(QDir::Files).size(), 3);
         // Its program ending, the folder goes with it.
         running.closeWriteChannel();
         QVERIFY(running.waitForFinished(60000));
         QVERIFY(!QFileInfo::exists(runningFolder));
+    }
+
+    // Programs killed at any moment while they make the folder of their own
+    // files: its mark is whole or absent, never empty, and the next start
+    // removes every folder that carries one; one that does not stays.
+    void marksAppearWhole() {
+        QTemporaryDir tmp;
+        const QByteArray savedTemp = qgetenv("TMPDIR");
+        qputenv("TMPDIR", QFile::encodeName(tmp.path()));
+        const auto restoreTemp = qScopeGuard([&] { qputenv("TMPDIR", savedTemp); });
+        for (int delay : {0, 2, 5, 10, 15, 20, 30, 40, 60, 80}) {
+            QProcess p;
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert(QStringLiteral("KV_TEST_OWN_FOLDER"), QStringLiteral("1"));
+            p.setProcessEnvironment(env);
+            p.start(QCoreApplication::applicationFilePath(), QStringList());
+            QVERIFY(p.waitForStarted(60000));
+            QThread::msleep(delay);
+            stopProgram(p);
+        }
+        const QDir temp(tmp.path());
+        for (const QString& folder : temp.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+            const QFileInfo mark(temp.filePath(folder + QStringLiteral("/.kvgdzc-own")));
+            QVERIFY2(!mark.exists() || mark.size() > 0, qPrintable(mark.filePath()));
+        }
+        Background::removeAbandonedOwnFolders();
+        for (const QString& folder : temp.entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+            QVERIFY2(!QFileInfo::exists(temp.filePath(folder + QStringLiteral("/.kvgdzc-own"))), qPrintable(folder));
+    }
+
+    // A backup killed while it writes into a folder the user chose leaves its
+    // partial copy there: the next start removes that copy and its journal,
+    // and nothing else: a file the user put there under the name such copies
+    // had, the finished backups and the user's other files stay as they were.
+    void backupCutShortIsRemovedAtTheNextStart() {
+        QTemporaryDir tmp, runtime;
+        const QString dir = tmp.filePath(QStringLiteral("data"));
+        QString error;
+        QVERIFY2(generate(dir, 4000, &error), qPrintable(error));
+        const QString chosen = tmp.filePath(QStringLiteral("chosen"));
+        const QStringList usersFiles{chosen + QStringLiteral("/.kvgdzc20261213.bak.part"),
+                                     chosen + QStringLiteral("/notes.txt"),
+                                     chosen + QStringLiteral("/kvgdzc20261201.bak")};
+        for (const QString& file : usersFiles)
+            QVERIFY(writeFile(file, "the user's"));
+        const auto partialCopies = [&] {
+            QStringList copies = QDir(chosen).entryList({QStringLiteral(".kvgdzc20261213.bak.*.part")},
+                                                        QDir::Files | QDir::Hidden);
+            return copies;
+        };
+        QStringList left;
+        for (int attempt = 0; attempt < 20 && left.isEmpty(); ++attempt) {
+            QProcess p;
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert(QStringLiteral("KV_TEST_BACKUP_LOOP"), chosen);
+            env.insert(QStringLiteral("KV_TEST_DATA_DIR"), dir);
+            env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+            p.setProcessEnvironment(env);
+            p.start(QCoreApplication::applicationFilePath(), QStringList());
+            QVERIFY(p.waitForStarted(60000));
+            // Killed the moment a copy is being written.
+            QTest::qWaitFor([&] { return !partialCopies().isEmpty() || p.state() != QProcess::Running; }, 60000);
+            stopProgram(p);
+            left = partialCopies();
+        }
+        QVERIFY2(!left.isEmpty(), "no backup was cut short");
+        QVERIFY(QFileInfo::exists(dir + QLatin1Char('/') + QLatin1String(DataFolder::PartialCopies)));
+        QStringList before = QDir(chosen).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        for (const QString& copy : left) {
+            before.removeAll(copy);
+            before.removeAll(copy + QStringLiteral("-journal"));
+        }
+        startUntilPastCleanUp(dir, runtime.path());
+        QCOMPARE(QDir(chosen).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), before);
+        for (const QString& file : usersFiles)
+            QVERIFY2(readFile(file) == "the user's", qPrintable(file));
+        QVERIFY(!QFileInfo::exists(dir + QLatin1Char('/') + QLatin1String(DataFolder::PartialCopies)));
     }
 
     // TMPDIR naming a folder that does not exist (or a relative path, or
@@ -562,32 +749,27 @@ class TestStartup : public QObject {
         }
 
         // The program started in a working folder holding folders of the
-        // user's named like the program's.
-        QTemporaryDir work, tmp, runtime;
+        // user's named like the program's, with TMPDIR missing, relative or
+        // "." and no runtime folder given: nothing in the working folder is
+        // made, changed or removed.
+        QTemporaryDir work, tmp;
         const QStringList usersFiles{work.filePath(QStringLiteral("kvgdzc-backup/a.txt")),
                                      work.filePath(QStringLiteral("kvgdzc-202612/list-0.db"))};
-        for (const QString& file : usersFiles) {
-            QDir().mkpath(QFileInfo(file).absolutePath());
-            QFile f(file);
-            QVERIFY(f.open(QIODevice::WriteOnly));
-            f.write("the user's");
-        }
+        for (const QString& file : usersFiles)
+            QVERIFY(writeFile(file, "the user's"));
         const QStringList before = QDir(work.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
         const QString dir = tmp.filePath(QStringLiteral("data"));
         QString error;
         QVERIFY(DataFolder::createIfMissing(dir, &error));
-        const QString template_ = dir + QStringLiteral("/report/bgry.rmf");
-        QVERIFY(QFile::remove(template_));
-        QProcess p;
-        p.setWorkingDirectory(work.path());
-        qputenv("TMPDIR", "/nonexistent-kvgdzc-temp");
-        startProgram(p, dir, runtime.path());
-        const bool started = QTest::qWaitFor([&] { return QFileInfo::exists(template_); }, 60000);
-        stopProgram(p);
-        QVERIFY(started);
-        QCOMPARE(QDir(work.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), before);
+        const bool rootRuntimeBefore = QFileInfo::exists(QStringLiteral("/runtime-root"));
+        for (const char* value : {"/nonexistent-kvgdzc-temp", ".", "relative/temp", "/"}) {
+            qputenv("TMPDIR", value);
+            startUntilPastCleanUp(dir, QString(), work.path());
+            QCOMPARE(QDir(work.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), before);
+        }
         for (const QString& file : usersFiles)
-            QVERIFY2(QFileInfo::exists(file), qPrintable(file));
+            QVERIFY2(readFile(file) == "the user's", qPrintable(file));
+        if (!rootRuntimeBefore) QVERIFY(!QFileInfo::exists(QStringLiteral("/runtime-root")));
     }
 
     void templateDeletedIsBackAfterTheNextStart() {

@@ -138,6 +138,13 @@ class TestListRoutines : public QObject {
             Sql::exec(t.db(), QStringLiteral("UPDATE operator SET tjbb_toexcel=0 WHERE czy=?"),
                       {Session().CurrentCzy});
         const QString file = t.dir() + QStringLiteral("/list.xlsx");
+        // Somebody else's file named as a half-written export would be.
+        const QString othersPart = file + QStringLiteral(".part");
+        {
+            QFile f(othersPart);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("a download");
+        }
         TDBGridToExcel::setFileChooser([&](QWidget*) { return file; });
         QString opened;
         ListRoutines::setFileOpener([&](const QString& f) { opened = f; });
@@ -151,6 +158,10 @@ class TestListRoutines : public QObject {
             QCOMPARE(QFile::exists(file), yes);
             QCOMPARE(opened, yes ? file : QString()); // the recorder answers Yes to the offer
         }
+        QFile others(othersPart);
+        QVERIFY(others.open(QIODevice::ReadOnly));
+        QCOMPARE(others.readAll(), QByteArray("a download"));
+        QCOMPARE(QDir(t.dir()).entryList({QStringLiteral(".list.xlsx*")}, QDir::Files | QDir::Hidden), QStringList());
         TDBGridToExcel::setFileChooser({});
         ListRoutines::setFileOpener({});
     }
@@ -246,6 +257,15 @@ class TestListRoutines : public QObject {
             QVERIFY(f.open(QIODevice::WriteOnly));
             f.write("before");
         }
+        // A file of somebody else's named as a half-written one would be
+        // (a browser's download, say) is never touched.
+        const QString othersPart = pdf + QStringLiteral(".part");
+        {
+            QFile f(othersPart);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("a download");
+        }
+        const auto files = [&] { return QDir(dir.path()).entryList(QDir::Files | QDir::Hidden); };
         QPrinter printer(QPrinter::HighResolution);
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(pdf);
@@ -275,8 +295,8 @@ class TestListRoutines : public QObject {
                  PrintBeside::Result::Cancelled);
         QCOMPARE(int(reached), 2);
         QCOMPARE(printer.outputFileName(), pdf);
-        QCOMPARE(QDir(dir.path()).entryList(QDir::Files),
-                 fileWasThere ? QStringList{QStringLiteral("list.pdf")} : QStringList());
+        QCOMPARE(files(), (fileWasThere ? QStringList{QStringLiteral("list.pdf"), QStringLiteral("list.pdf.part")}
+                                        : QStringList{QStringLiteral("list.pdf.part")}));
         if (fileWasThere) {
             QFile f(pdf);
             QVERIFY(f.open(QIODevice::ReadOnly));
@@ -286,10 +306,13 @@ class TestListRoutines : public QObject {
         cancelAt2 = false;
         QCOMPARE(PrintBeside::run(&printer, &owner, QStringLiteral("打印"), paint),
                  PrintBeside::Result::Printed);
-        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("list.pdf")});
+        QCOMPARE(files(), (QStringList{QStringLiteral("list.pdf"), QStringLiteral("list.pdf.part")}));
         QFile f(pdf);
         QVERIFY(f.open(QIODevice::ReadOnly));
         QVERIFY(f.read(5) == "%PDF-");
+        QFile others(othersPart);
+        QVERIFY(others.open(QIODevice::ReadOnly));
+        QCOMPARE(others.readAll(), QByteArray("a download"));
     }
 
     void layoutFillsPageWidthAndPaginates_data() {
