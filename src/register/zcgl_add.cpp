@@ -752,7 +752,7 @@ void Tfrmzcgl_add::BtnpictureClick() {
 
 void Tfrmzcgl_add::EdtssflButtonClick() {
     if (!CheckRight(QStringLiteral("base_zclb"))) return;
-    const QString chosen = Tfrmzclb::choose(this);
+    const QString chosen = Tfrmzclb::choose(this, Edtssfl->text());
     if (!chosen.isEmpty()) Edtssfl->setText(chosen);
 }
 

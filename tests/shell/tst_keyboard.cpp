@@ -715,7 +715,8 @@ class TestKeyboard : public QObject {
 
     // A picker opened from its field with F4 starts in its list, on the row
     // of the field's value when there is one: Enter chooses that row (the
-    // first one for an empty field).
+    // first one that can be chosen for an empty field, or one holding a
+    // tree's root), without a message, and the picker closes.
     void pickerFromAFieldStartsInItsList_data() {
         QTest::addColumn<QString>("form");
         QTest::addColumn<QString>("field");
@@ -753,6 +754,25 @@ class TestKeyboard : public QObject {
                                                              << "Edtzcfl"
                                                              << "电子设备甲"
                                                              << "电子设备甲";
+        const struct {
+            const char* name;
+            const char* form;
+            const char* field;
+            const char* value;
+            const char* chosen;
+        } trees[] = {
+            {"stocktaking search category, empty", "Tfrmzcpd_search", "Edtzcfl", "", "电子设备甲"},
+            {"split department, empty", "Tfrmzcgl_chaifen", "Edtnewsybm", "", "财务科"},
+            {"card category, modify", "Tfrmzcgl_add modify", "Edtssfl", "通用设备-26", "通用设备-26"},
+            {"card category, empty", "Tfrmzcgl_add add", "Edtssfl", "", "电子设备甲"},
+            {"item category, modify", "Tfrmdzyhpgl_add modify", "Edtwpfl", "耗材", "耗材"},
+            {"item category, the root", "Tfrmdzyhpgl_add add", "Edtwpfl", "所有分类", "文具"},
+            {"new item category", "Tfrmdzyhp_rkdj_addwp", "Edtwpfl", "耗材", "耗材"},
+            {"new item category, empty", "Tfrmdzyhp_rkdj_addwp", "Edtwpfl", "", "文具"},
+        };
+        for (const auto& r : trees)
+            QTest::newRow(r.name) << QString::fromLatin1(r.form) << QString::fromLatin1(r.field)
+                                  << QString::fromUtf8(r.value) << QString::fromUtf8(r.chosen);
     }
     void pickerFromAFieldStartsInItsList() {
         QFETCH(QString, form);
@@ -770,16 +790,21 @@ class TestKeyboard : public QObject {
         Sql::exec(db,
                   QStringLiteral("INSERT INTO bmfl(id, bm_name, pyjm, pid) VALUES(901, '财务科', 'CWK', 0), "
                                  "(902, '后勤部', 'HQB', 0)"));
-        Sql::exec(db, QStringLiteral("INSERT INTO zcfl(id, lb_name, pyjm, pid) VALUES(901, '电子设备甲', 'DZSBJ', 0), "
-                                     "(902, '办公家具乙', 'BGJJY', 0)"));
+        Sql::exec(db, QStringLiteral(
+                          "INSERT INTO zcfl(id, lb_name, pyjm, pid) VALUES(901, '电子设备甲', 'DZSBJ', 0), "
+                          "(902, '办公家具乙', 'BGJJY', 0), (903, '通用设备-26', 'TYSB26', 902)"));
+        Sql::exec(db,
+                  QStringLiteral("INSERT INTO dzyhpfl(id, fl_name, pyjm, pid) VALUES(2, '耗材', 'HC', 0)"));
         QString startedIn;
         int result = -1;
-        ModalRecorder modals([&startedIn, &result](QDialog* d) {
+        bool closed = false;
+        ModalRecorder modals([&startedIn, &result, &closed](QDialog* d) {
             if (!showActive(d)) return int(QDialog::Rejected);
             QWidget* f = QApplication::focusWidget();
             startedIn = qobject_cast<QAbstractItemView*>(f) ? QStringLiteral("list") : nameOf(f);
             QTest::keyClick(f, Qt::Key_Return);
             result = d->result();
+            closed = !d->isVisible();
             return result;
         });
         std::unique_ptr<QWidget> w(formNamed(form)->make(*env));
@@ -798,7 +823,9 @@ class TestKeyboard : public QObject {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_F4);
         QCOMPARE(modals.opened.size(), 1);
         QCOMPARE(startedIn, QStringLiteral("list"));
+        QCOMPARE(formEnvDb(*env).messages().texts(), QStringList());
         QCOMPARE(result, int(QDialog::Accepted));
+        QVERIFY(closed);
         QCOMPARE(text(), chosen);
     }
 
