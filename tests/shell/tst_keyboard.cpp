@@ -829,6 +829,48 @@ class TestKeyboard : public QObject {
         QCOMPARE(text(), chosen);
     }
 
+    // On the card Tab goes from a drop-down list to the "…" picker button
+    // beside it, then on to the next field.
+    void cardPickerButtonFollowsItsList_data() {
+        QTest::addColumn<QString>("list");
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("next");
+        QTest::newRow("资产名称") << "Cmbzcmc"
+                                  << "BtnSetZcmc"
+                                  << "Edtggxh";
+        QTest::newRow("存放地点") << "Cmbcfdd"
+                                  << "BtnSetCfdd"
+                                  << "Cmbsybm";
+        QTest::newRow("使用部门") << "Cmbsybm"
+                                  << "BtnSetSybm"
+                                  << "Cmbbgry";
+        QTest::newRow("保管人员") << "Cmbbgry"
+                                  << "BtnSetBgry"
+                                  << "Cmbsyqk";
+        QTest::newRow("使用情况") << "Cmbsyqk"
+                                  << "BtnSetSyqk"
+                                  << "Edtsccj";
+        QTest::newRow("增加方式") << "Cmbzjfs"
+                                  << "BtnSetZjfs"
+                                  << "DTgzrq";
+    }
+    void cardPickerButtonFollowsItsList() {
+        QFETCH(QString, list);
+        QFETCH(QString, button);
+        QFETCH(QString, next);
+        FormEnvPtr env = makeFormEnv();
+        std::unique_ptr<QWidget> w(formNamed(QStringLiteral("Tfrmzcgl_add add"))->make(*env));
+        QVERIFY(showActive(w.get()));
+        auto* box = findWidget<QComboBox>(w.get(), list);
+        box->setFocus(Qt::TabFocusReason);
+        QTRY_COMPARE_WITH_TIMEOUT(focused(), static_cast<QWidget*>(box), 60000);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(nameOf(focused()), button);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(nameOf(focused()), next);
+        QCOMPARE(formEnvDb(*env).messages().texts(), QStringList());
+    }
+
     // A date box takes one Tab forwards and one Shift+Tab back, whichever
     // part of the date the cursor stood in.
     void dateBoxTakesOneTab_data() {
