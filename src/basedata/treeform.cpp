@@ -6,6 +6,7 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 
 TTreeForm::TTreeForm(const PyjmLookup& lookup, const QString& searchHint, const QString& guardMessage,
                      QWidget* parent, QTreeWidget* tree)
@@ -39,7 +40,17 @@ bool TTreeForm::isEmpty() const {
 
 void TTreeForm::startOn(const QString& name) {
     const QString typed = Text::trim(name);
-    if (typed.isEmpty()) return;
-    const QList<QTreeWidgetItem*> found = m_tree->findItems(typed, Qt::MatchExactly | Qt::MatchRecursive);
-    if (!found.isEmpty()) m_tree->setCurrentItem(found.first());
+    QTreeWidgetItem* node = typed.isEmpty() ? nullptr : FindTreeNode(m_tree, typed);
+    // An empty field, or one holding the root (which stands for no node in
+    // particular), starts on the first node that can be chosen.
+    if (typed.isEmpty() || isRoot(node)) {
+        node = nullptr;
+        for (QTreeWidgetItemIterator it(m_tree); *it && !node; ++it)
+            if (!isRoot(*it)) node = *it;
+    }
+    if (!node) return;
+    for (QTreeWidgetItem* up = node->parent(); up; up = up->parent())
+        up->setExpanded(true);
+    m_tree->setCurrentItem(node);
+    m_tree->scrollToItem(node);
 }

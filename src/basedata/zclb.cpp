@@ -132,8 +132,9 @@ Tfrmzclb::Tfrmzclb(bool pickerMode, QWidget* parent)
     if (pickerMode) m_tree->setFocus();
 }
 
-QString Tfrmzclb::choose(QWidget* parent) {
+QString Tfrmzclb::choose(QWidget* parent, const QString& current) {
     Tfrmzclb form(true, parent);
+    form.startOn(current);
     Modal::exec(&form);
     return form.chosen();
 }

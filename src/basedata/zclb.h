@@ -26,9 +26,10 @@ class Tfrmzclb : public TTreeForm {
     // Makes node the last child of target, unless target is the node itself
     // or one of its descendants. True when the node moved.
     bool moveNode(QTreeWidgetItem* node, QTreeWidgetItem* target);
-    // Opens the editor as the asset card's category picker; the chosen name
-    // or empty. The opener checks the right `base_zclb` first.
-    static QString choose(QWidget* parent = nullptr);
+    // Opens the editor as the asset card's category picker, on the category
+    // `current` (the field's value; see startOn): the chosen name or empty.
+    // The opener checks the right `base_zclb` first.
+    static QString choose(QWidget* parent = nullptr, const QString& current = {});
 
   public slots:
     void BtnAddlbClick();

@@ -133,7 +133,7 @@ void Tfrmdzyhp_rkdj_addwp::BtnAutoIDClick() {
 }
 
 void Tfrmdzyhp_rkdj_addwp::EdtwpflButtonClick() {
-    const QString name = ChooseItemCategory(this);
+    const QString name = ChooseItemCategory(this, m_category->text());
     if (!name.isEmpty()) m_category->setText(name);
 }
 

@@ -174,9 +174,10 @@ bool Tfrmdzyhpfl::eventFilter(QObject* watched, QEvent* event) {
     return TTreeForm::eventFilter(watched, event);
 }
 
-QString ChooseItemCategory(QWidget* parent) {
+QString ChooseItemCategory(QWidget* parent, const QString& current) {
     if (!CheckRight(QStringLiteral("dzyhp_yhpfl"))) return {};
     Tfrmdzyhpfl picker(true, parent);
+    picker.startOn(current);
     Modal::exec(&picker);
     return picker.chosen();
 }

@@ -35,6 +35,7 @@ class Tfrmdzyhpfl : public TTreeForm {
 };
 
 // The category picker of the item dialogs (物品分类 …): checks the right
-// `dzyhp_yhpfl`, opens the tree as a picker and returns the chosen category
+// `dzyhp_yhpfl`, opens the tree as a picker on the category `current` (the
+// box's value; see TTreeForm::startOn) and returns the chosen category
 // (empty when none), which the opener writes into its box.
-QString ChooseItemCategory(QWidget* parent = nullptr);
+QString ChooseItemCategory(QWidget* parent, const QString& current);

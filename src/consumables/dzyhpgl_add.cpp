@@ -182,7 +182,7 @@ void Tfrmdzyhpgl_add::BtnAutoIDClick() {
 }
 
 void Tfrmdzyhpgl_add::EdtwpflButtonClick() {
-    const QString name = ChooseItemCategory(this);
+    const QString name = ChooseItemCategory(this, m_category->text());
     if (!name.isEmpty()) m_category->setText(name);
 }
 

@@ -18,6 +18,9 @@
 
 namespace {
 
+// The property of a toolbar whose buttons stay out of the tab order.
+constexpr char MouseOnly[] = "kvMouseOnly";
+
 bool isEnter(const QKeyEvent* key) {
     return (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
            !(key->modifiers() & ~(Qt::KeypadModifier));
@@ -112,10 +115,12 @@ class ApplicationKeys : public QObject {
             if (auto* button = qobject_cast<QPushButton*>(watched); button && !button->isDefault())
                 button->setAutoDefault(false);
             // A toolbar's buttons take Tab as every other button does (Qt
-            // leaves those it makes for actions out of the tab order).
-            if (auto* tool = qobject_cast<QToolButton*>(watched);
-                tool && tool->defaultAction() && qobject_cast<QToolBar*>(tool->parentWidget()))
-                tool->setFocusPolicy(Qt::TabFocus);
+            // leaves those it makes for actions out of the tab order), unless
+            // the toolbar is left to the mouse.
+            if (auto* tool = qobject_cast<QToolButton*>(watched); tool && tool->defaultAction())
+                if (auto* bar = qobject_cast<QToolBar*>(tool->parentWidget());
+                    bar && !bar->property(MouseOnly).toBool())
+                    tool->setFocusPolicy(Qt::TabFocus);
             // Lists are read-only: Tab leaves them, arrow keys move within.
             if (auto* view = qobject_cast<QAbstractItemView*>(watched)) view->setTabKeyNavigation(false);
             break;
@@ -211,6 +216,13 @@ void attachPickerButton(QWidget* field, QAbstractButton* button, PickerKeys keys
             if (target && target->isEnabled()) target->click();
         },
         keys);
+}
+
+void leaveToTheMouse(QToolBar* bar) {
+    bar->setProperty(MouseOnly, true);
+    // Buttons polished already leave the tab order too.
+    for (QToolButton* tool : bar->findChildren<QToolButton*>(Qt::FindDirectChildrenOnly))
+        if (tool->defaultAction()) tool->setFocusPolicy(Qt::NoFocus);
 }
 
 } // namespace KeyboardEntry

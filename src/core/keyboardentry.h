@@ -13,10 +13,12 @@
 //   F4, Alt+Down and Alt+Up close it and leave the box's date as it was.
 // - Tab and Shift+Tab leave a list (a table or tree) for the next or
 //   previous control; the arrow keys move within it.
-// - Tab reaches a toolbar's buttons as it reaches every other button.
+// - Tab reaches a toolbar's buttons as it reaches every other button,
+//   unless the toolbar is left to the mouse (leaveToTheMouse).
 #include <functional>
 
 class QAbstractButton;
+class QToolBar;
 class QWidget;
 
 namespace KeyboardEntry {
@@ -35,4 +37,9 @@ void openPickerOnKey(QWidget* field, std::function<void()> open, PickerKeys keys
 // button). A drop-down list that keeps F4 for its own list gets no such
 // button: its picker button stays in the tab order.
 void attachPickerButton(QWidget* field, QAbstractButton* button, PickerKeys keys = F4AltDown);
+
+// The buttons of `bar` stay out of the tab order: a toolbar whose buttons
+// repeat menu commands (the main window's), which Alt and the menus reach.
+// The mouse clicks them as before.
+void leaveToTheMouse(QToolBar* bar);
 } // namespace KeyboardEntry

@@ -404,19 +404,25 @@ void Tfrmzcgl_add::connectChecks() {
     LocateByPyjmOnExit(Cmbbgry, Pyjm::Custodian);
 
     // Enter moves along the fields (installed after the key filters, so it
-    // sees Enter first); the memo keeps its Enter.
+    // sees Enter first); the memo keeps its Enter. Tab takes the same way
+    // and stops at the "…" button beside a field too.
     QList<QWidget*> chain;
+    QList<QWidget*> tabs;
     for (const QList<FieldDef>* list : {&upperFields(), &customFields()})
-        for (const FieldDef& f : *list)
+        for (const FieldDef& f : *list) {
             chain << m_fields.value(f.column);
+            tabs << chain.last();
+            if (!f.button.isEmpty()) tabs << findChild<QPushButton*>(f.button);
+        }
     // Then the registration box as it shows: 登记日期 and 登记人 on one row,
     // the memo below them (the memo keeps Enter for its lines; Tab leaves
     // it for the buttons).
     chain << DTdjrq << Cmbdjr << Edtbz;
+    tabs << DTdjrq << Cmbdjr << Edtbz;
     for (int i = 0; i + 1 < chain.size(); ++i)
         MoveFocusOnEnter(chain[i], chain[i + 1]);
-    for (int i = 0; i + 1 < chain.size(); ++i)
-        setTabOrder(chain[i], chain[i + 1]);
+    for (int i = 0; i + 1 < tabs.size(); ++i)
+        setTabOrder(tabs[i], tabs[i + 1]);
 
     connect(Edtzcdj, &QLineEdit::textChanged, this, &Tfrmzcgl_add::recomputeCost);
     connect(Edtzcsl, &QLineEdit::textChanged, this, &Tfrmzcgl_add::recomputeCost);
@@ -752,7 +758,7 @@ void Tfrmzcgl_add::BtnpictureClick() {
 
 void Tfrmzcgl_add::EdtssflButtonClick() {
     if (!CheckRight(QStringLiteral("base_zclb"))) return;
-    const QString chosen = Tfrmzclb::choose(this);
+    const QString chosen = Tfrmzclb::choose(this, Edtssfl->text());
     if (!chosen.isEmpty()) Edtssfl->setText(chosen);
 }
 

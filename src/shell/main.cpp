@@ -12,6 +12,7 @@
 #include "core/appinfo.h"
 #include "core/checkright.h"
 #include "core/icons.h"
+#include "core/keyboardentry.h"
 #include "core/modal.h"
 #include "core/msg.h"
 #include "core/share.h"
@@ -25,6 +26,7 @@
 #include "reports/reportcommands.h"
 #include "utilities/utilitycommands.h"
 #include "widgets/datagrid.h"
+#include "widgets/listroutines.h"
 
 #include <QAbstractItemModel>
 #include <QAbstractScrollArea>
@@ -389,6 +391,9 @@ void TfrmMain::buildToolBar() {
         }
         addEntry(bar, b.name, QString::fromUtf8(b.caption), b.command)->setToolTip(QString::fromUtf8(b.hint));
     }
+    // Every button repeats a menu command, which Alt and the menus reach:
+    // Tab goes through the asset browser only.
+    KeyboardEntry::leaveToTheMouse(bar);
     keepToolBarWhole(bar);
 }
 
@@ -658,13 +663,31 @@ bool TfrmMain::assetListHasRows() const {
 
 void TfrmMain::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
+    if (event->spontaneous()) return;
+    orderTabChain();
     // Coming back from the lock screen or from minimised repeats nothing. The
     // start-up steps run from the event loop, so that ending the program
     // during the log-in leaves the loop.
-    if (!event->spontaneous() && !Session().MainUnlocked && !m_started) {
+    if (!Session().MainUnlocked && !m_started) {
         m_started = true;
         QMetaObject::invokeMethod(this, &TfrmMain::FormShow, Qt::QueuedConnection);
     }
+}
+
+// Tab runs through the asset browser as it is used: the tree, the search
+// panel, the asset list, then the attached equipment (its page, toolbar and
+// list). Ordered when shown, when the frames are in place and every button
+// has its focus policy.
+void TfrmMain::orderTabChain() {
+    FocusNextOnEnter::orderByParts(this, {frame(QStringLiteral("TreeView1")), frame(QStringLiteral("Panel1")),
+                                          frame(QStringLiteral("DBGridEh1")),
+                                          frame(QStringLiteral("PageControl1"))});
+}
+
+void TfrmMain::focusAssetList() {
+    DataGrid* grid = assetGrid();
+    QWidget* list = grid ? static_cast<QWidget*>(grid->view()) : frame(QStringLiteral("DBGridEh1"));
+    list->setFocus(Qt::OtherFocusReason);
 }
 
 bool TfrmMain::writeLoginRow() {
@@ -708,6 +731,7 @@ void TfrmMain::FormShow() {
     setStatusPanel(2, Clock::todayText());
     setStatusPanel(3, weekdayName(Clock::today()));
     if (LoadGridLayout) LoadGridLayout();
+    focusAssetList();
     Timer3->start();
 }
 
@@ -747,7 +771,9 @@ void TfrmMain::Menu_system_likaiClick() {
     // Shown again before the lock screen closes: the program never has no window.
     connect(&lock, &Tfrmlikai::unlocked, this, &QWidget::show);
     Modal::exec(&lock);
-    if (!AppExit::requested() && isHidden()) show();
+    if (AppExit::requested()) return;
+    if (isHidden()) show();
+    focusAssetList();
 }
 
 void TfrmMain::Menu_system_reloginClick() {
@@ -756,7 +782,8 @@ void TfrmMain::Menu_system_reloginClick() {
             [this](const QString& czy) { setStatusPanel(0, operatorPanel(czy)); });
     connect(&relogin, &TLoginForm::bannerClicked, this,
             [this] { runCommand(QStringLiteral("Menu_help_vistweb")); });
-    Modal::exec(&relogin);
+    // The new operator starts in the list, as after a log-in.
+    if (Modal::exec(&relogin) == QDialog::Accepted) focusAssetList();
 }
 
 // ---------------------------------------------------------------------------

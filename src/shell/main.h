@@ -81,6 +81,10 @@ class TfrmMain : public QMainWindow, public CommandHost {
     bool FormCloseQuery();
     void FormClose();
     void backupOnExit();
+    void orderTabChain();
+    // The focus goes to the asset list, on its current row: where the user
+    // works after a log-in, an unlock and a change of operator.
+    void focusAssetList();
     void Menu_system_likaiClick();
     void Menu_system_reloginClick();
     void Timer1Timer();

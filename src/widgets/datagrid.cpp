@@ -152,11 +152,24 @@ class GridView : public QTableView {
 
   private:
     // Runs Qt's handling of a click or key, then puts the current row back
-    // into the selection if the handling took it out.
+    // into the selection if the handling took it out. A Ctrl+click or
+    // Ctrl+Space that dropped the user's only selected row, which the rule
+    // puts back, leaves the selection as it was: the row stays the user's,
+    // and his next Ctrl+click adds to it.
     template <class Handling> void settled(Handling handle) {
         const QPersistentModelIndex before = currentIndex();
+        const bool usersAlone = !m_byCode && selectedAlone(before);
         handle();
         settle(before);
+        if (usersAlone && selectedAlone(before)) m_byCode = false;
+    }
+    // The row of `index` is the only row selected.
+    bool selectedAlone(const QModelIndex& index) const {
+        const QItemSelection selection = selectionModel() ? selectionModel()->selection() : QItemSelection();
+        if (!index.isValid() || selection.isEmpty()) return false;
+        for (const QItemSelectionRange& range : selection)
+            if (range.top() != index.row() || range.bottom() != index.row()) return false;
+        return true;
     }
     static bool isNavigationKey(int key) {
         switch (key) {

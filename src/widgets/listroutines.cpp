@@ -392,3 +392,27 @@ void FocusNextOnEnter::orderByLayout(QWidget* form) {
     for (qsizetype i = 1; i < order.size(); ++i)
         QWidget::setTabOrder(order[i - 1], order[i]);
 }
+
+void FocusNextOnEnter::orderByParts(QWidget* window, const QList<QWidget*>& parts) {
+    // Every control that may take Tab, hidden or disabled ones too (they
+    // keep their place for when they show), read along the present chain. A
+    // control that hands its focus to a part of its own (a tab control to
+    // its tabs) moves with its parts; an edit inside a drop-down list or a
+    // number box goes with its box.
+    QList<QList<QWidget*>> stops(parts.size());
+    for (QWidget* w = window->nextInFocusChain(); w && w != window; w = w->nextInFocusChain()) {
+        if (!(w->focusPolicy() & Qt::TabFocus) || partOfCompound(w) ||
+            (w->focusProxy() && !w->isAncestorOf(w->focusProxy())))
+            continue;
+        for (qsizetype i = 0; i < parts.size(); ++i)
+            if (parts[i] == w || parts[i]->isAncestorOf(w)) {
+                stops[i] << w;
+                break;
+            }
+    }
+    QList<QWidget*> order;
+    for (const QList<QWidget*>& part : stops)
+        order << part;
+    for (qsizetype i = 1; i < order.size(); ++i)
+        QWidget::setTabOrder(order[i - 1], order[i]);
+}

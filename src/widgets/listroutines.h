@@ -73,6 +73,10 @@ class FocusNextOnEnter : public QObject {
     static QList<QWidget*> visualOrder(QWidget* form);
     // Sets the tab order of `form` to its visual order.
     static void orderByLayout(QWidget* form);
+    // Sets the tab order of `window` to run through `parts` in turn (each a
+    // control or a panel of controls), the controls of each part in the
+    // order they have now, from where the first part stands.
+    static void orderByParts(QWidget* window, const QList<QWidget*>& parts);
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

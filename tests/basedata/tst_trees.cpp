@@ -195,7 +195,8 @@ class TestTrees : public QObject {
         addRows(t, QStringLiteral("bmfl"), deptRows);
         ModalRecorder modal([](QDialog* d) {
             auto* p = static_cast<TTreePicker*>(d);
-            findWidget<QPushButton>(d, QStringLiteral("BtnSelect"))->click(); // the root
+            p->tree()->setCurrentItem(p->tree()->topLevelItem(0)); // the root
+            findWidget<QPushButton>(d, QStringLiteral("BtnSelect"))->click();
             p->tree()->setCurrentItem(FindTreeNode(p->tree(), QStringLiteral("会计科")));
             // A double click anywhere chooses the selected node.
             QTest::mouseDClick(p->tree()->viewport(), Qt::LeftButton, {}, QPoint(5, 300));

@@ -97,7 +97,8 @@ class TestZclb : public QObject {
         QSignalSpy reload(&CategoryTreeSignals::instance(), &CategoryTreeSignals::navTreeReloadRequested);
         ModalRecorder modal([](QDialog* d) {
             auto* f = static_cast<Tfrmzclb*>(d);
-            click(f, QStringLiteral("BtnSelect")); // the root, selected on loading
+            select(*f, QStringLiteral("资产分类"));
+            click(f, QStringLiteral("BtnSelect"));
             select(*f, QStringLiteral("计算机"));
             click(f, QStringLiteral("BtnSelect"));
             return d->result();

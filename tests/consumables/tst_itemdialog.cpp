@@ -304,7 +304,8 @@ class TestItemDialog : public QObject {
         setRight(QStringLiteral("dzyhp_yhpfl"), false);
         ModalRecorder modal([](QDialog* dialog) {
             auto* f = static_cast<Tfrmdzyhpfl*>(dialog);
-            findWidget<QPushButton>(f, QStringLiteral("BtnSelect"))->click(); // the root
+            f->tree()->setCurrentItem(f->tree()->topLevelItem(0)); // the root
+            findWidget<QPushButton>(f, QStringLiteral("BtnSelect"))->click();
             f->tree()->setCurrentItem(f->tree()->topLevelItem(0)->child(0));
             findWidget<QPushButton>(f, QStringLiteral("BtnSelect"))->click();
             return f->result();

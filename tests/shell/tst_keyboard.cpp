@@ -3,7 +3,9 @@
 // chooses; Enter walks each entry form's fields in the order the form shows
 // them and reaches its save button; the pickers open from the keyboard; a
 // date box takes one Tab and opens its calendar with F4 and Alt+Down; Tab
-// leaves a list; keys typed in an editable drop-down list reach its handler.
+// leaves a list; keys typed in an editable drop-down list reach its handler;
+// the main window starts in its asset list and Tab goes round its asset
+// browser.
 #include "admin/rzinfo.h"
 #include "allforms.h"
 #include "basedata/zclb.h"
@@ -18,6 +20,7 @@
 #include "fixture.h"
 #include "register/assetlist.h"
 #include "register/zcgl_add.h"
+#include "shell/main.h"
 #include "widgets/datagrid.h"
 
 #include <QAbstractSpinBox>
@@ -38,6 +41,7 @@
 #include <QTableView>
 #include <QTextEdit>
 #include <QTimer>
+#include <QToolBar>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -171,6 +175,17 @@ QList<QAbstractButton*> pressableButtons(QWidget* w) {
             continue;
         out << b;
     }
+    return out;
+}
+
+// The buttons of the main window's toolbar: each repeats a menu command,
+// which Alt and the menus reach, so Tab passes them; the mouse clicks them.
+QList<QWidget*> mainToolBarButtons(QWidget* w) {
+    QList<QWidget*> out;
+    if (!qobject_cast<TfrmMain*>(w)) return out;
+    auto* bar = w->findChild<QToolBar*>(QStringLiteral("ToolBar1"), Qt::FindDirectChildrenOnly);
+    for (QToolButton* b : bar->findChildren<QToolButton*>(Qt::FindDirectChildrenOnly))
+        if (b->defaultAction()) out << b;
     return out;
 }
 
@@ -640,7 +655,7 @@ class TestKeyboard : public QObject {
 
     // Every enabled push or tool button of every window is reached by Tab
     // (real presses, once round the window's chain), or is a picker button
-    // whose field opens the picker with F4.
+    // whose field opens the picker with F4, or a button of the main toolbar.
     void everyButtonIsReachedByTab_data() {
         QTest::addColumn<QString>("form");
         for (const FormCase& form : allForms())
@@ -654,8 +669,9 @@ class TestKeyboard : public QObject {
         QVERIFY(showActive(w.get()));
         const QList<QWidget*> walk = tabChain(w.get());
         QStringList missed;
+        const QList<QWidget*> mouseOnly = mainToolBarButtons(w.get());
         for (QAbstractButton* b : pressableButtons(w.get())) {
-            if (walk.contains(b)) continue;
+            if (walk.contains(b) || mouseOnly.contains(b)) continue;
             QWidget* field = fieldOf(b);
             if (field && f4OpensAPicker(field, modals)) continue;
             missed << nameOf(b) + QLatin1Char('/') + b->accessibleName() + b->text();
@@ -715,7 +731,8 @@ class TestKeyboard : public QObject {
 
     // A picker opened from its field with F4 starts in its list, on the row
     // of the field's value when there is one: Enter chooses that row (the
-    // first one for an empty field).
+    // first one that can be chosen for an empty field, or one holding a
+    // tree's root), without a message, and the picker closes.
     void pickerFromAFieldStartsInItsList_data() {
         QTest::addColumn<QString>("form");
         QTest::addColumn<QString>("field");
@@ -753,6 +770,25 @@ class TestKeyboard : public QObject {
                                                              << "Edtzcfl"
                                                              << "电子设备甲"
                                                              << "电子设备甲";
+        const struct {
+            const char* name;
+            const char* form;
+            const char* field;
+            const char* value;
+            const char* chosen;
+        } trees[] = {
+            {"stocktaking search category, empty", "Tfrmzcpd_search", "Edtzcfl", "", "电子设备甲"},
+            {"split department, empty", "Tfrmzcgl_chaifen", "Edtnewsybm", "", "财务科"},
+            {"card category, modify", "Tfrmzcgl_add modify", "Edtssfl", "通用设备-26", "通用设备-26"},
+            {"card category, empty", "Tfrmzcgl_add add", "Edtssfl", "", "电子设备甲"},
+            {"item category, modify", "Tfrmdzyhpgl_add modify", "Edtwpfl", "耗材", "耗材"},
+            {"item category, the root", "Tfrmdzyhpgl_add add", "Edtwpfl", "所有分类", "文具"},
+            {"new item category", "Tfrmdzyhp_rkdj_addwp", "Edtwpfl", "耗材", "耗材"},
+            {"new item category, empty", "Tfrmdzyhp_rkdj_addwp", "Edtwpfl", "", "文具"},
+        };
+        for (const auto& r : trees)
+            QTest::newRow(r.name) << QString::fromLatin1(r.form) << QString::fromLatin1(r.field)
+                                  << QString::fromUtf8(r.value) << QString::fromUtf8(r.chosen);
     }
     void pickerFromAFieldStartsInItsList() {
         QFETCH(QString, form);
@@ -770,16 +806,21 @@ class TestKeyboard : public QObject {
         Sql::exec(db,
                   QStringLiteral("INSERT INTO bmfl(id, bm_name, pyjm, pid) VALUES(901, '财务科', 'CWK', 0), "
                                  "(902, '后勤部', 'HQB', 0)"));
-        Sql::exec(db, QStringLiteral("INSERT INTO zcfl(id, lb_name, pyjm, pid) VALUES(901, '电子设备甲', 'DZSBJ', 0), "
-                                     "(902, '办公家具乙', 'BGJJY', 0)"));
+        Sql::exec(db, QStringLiteral(
+                          "INSERT INTO zcfl(id, lb_name, pyjm, pid) VALUES(901, '电子设备甲', 'DZSBJ', 0), "
+                          "(902, '办公家具乙', 'BGJJY', 0), (903, '通用设备-26', 'TYSB26', 902)"));
+        Sql::exec(db,
+                  QStringLiteral("INSERT INTO dzyhpfl(id, fl_name, pyjm, pid) VALUES(2, '耗材', 'HC', 0)"));
         QString startedIn;
         int result = -1;
-        ModalRecorder modals([&startedIn, &result](QDialog* d) {
+        bool closed = false;
+        ModalRecorder modals([&startedIn, &result, &closed](QDialog* d) {
             if (!showActive(d)) return int(QDialog::Rejected);
             QWidget* f = QApplication::focusWidget();
             startedIn = qobject_cast<QAbstractItemView*>(f) ? QStringLiteral("list") : nameOf(f);
             QTest::keyClick(f, Qt::Key_Return);
             result = d->result();
+            closed = !d->isVisible();
             return result;
         });
         std::unique_ptr<QWidget> w(formNamed(form)->make(*env));
@@ -798,8 +839,157 @@ class TestKeyboard : public QObject {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_F4);
         QCOMPARE(modals.opened.size(), 1);
         QCOMPARE(startedIn, QStringLiteral("list"));
+        QCOMPARE(formEnvDb(*env).messages().texts(), QStringList());
         QCOMPARE(result, int(QDialog::Accepted));
+        QVERIFY(closed);
         QCOMPARE(text(), chosen);
+    }
+
+    // On the card Tab goes from a drop-down list to the "…" picker button
+    // beside it, then on to the next field.
+    void cardPickerButtonFollowsItsList_data() {
+        QTest::addColumn<QString>("list");
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("next");
+        QTest::newRow("资产名称") << "Cmbzcmc"
+                                  << "BtnSetZcmc"
+                                  << "Edtggxh";
+        QTest::newRow("存放地点") << "Cmbcfdd"
+                                  << "BtnSetCfdd"
+                                  << "Cmbsybm";
+        QTest::newRow("使用部门") << "Cmbsybm"
+                                  << "BtnSetSybm"
+                                  << "Cmbbgry";
+        QTest::newRow("保管人员") << "Cmbbgry"
+                                  << "BtnSetBgry"
+                                  << "Cmbsyqk";
+        QTest::newRow("使用情况") << "Cmbsyqk"
+                                  << "BtnSetSyqk"
+                                  << "Edtsccj";
+        QTest::newRow("增加方式") << "Cmbzjfs"
+                                  << "BtnSetZjfs"
+                                  << "DTgzrq";
+    }
+    void cardPickerButtonFollowsItsList() {
+        QFETCH(QString, list);
+        QFETCH(QString, button);
+        QFETCH(QString, next);
+        FormEnvPtr env = makeFormEnv();
+        std::unique_ptr<QWidget> w(formNamed(QStringLiteral("Tfrmzcgl_add add"))->make(*env));
+        QVERIFY(showActive(w.get()));
+        auto* box = findWidget<QComboBox>(w.get(), list);
+        box->setFocus(Qt::TabFocusReason);
+        QTRY_COMPARE_WITH_TIMEOUT(focused(), static_cast<QWidget*>(box), 60000);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(nameOf(focused()), button);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(nameOf(focused()), next);
+        QCOMPARE(formEnvDb(*env).messages().texts(), QStringList());
+    }
+
+    // After a log-in typed at the keyboard (Enter from 操作员 to 密码, the
+    // password, Enter) the focus is in the asset list on its current row:
+    // Enter there opens the card, as the list's Enter does, Space selects the
+    // row, and neither opens the lock screen. After unlocking, and after a
+    // change of operator, the focus is in the list again, wherever it was.
+    void mainWindowStartsInTheAssetList() {
+        TestDb t(false);
+        ExitRecorder exits;
+        for (const char* code : {"ZC00001", "ZC00002", "ZC00003"})
+            Sql::exec(
+                t.db(),
+                QStringLiteral("INSERT INTO zcinfo(zcbh, zcmc, zcfl) VALUES(?, '台式电脑', '电子设备')"),
+                {QString::fromLatin1(code)});
+        ModalRecorder modals([](QDialog* d) {
+            const QString name = d->objectName();
+            const bool logsIn = name == QLatin1String("frmlogin") || name == QLatin1String("frmrelogin");
+            if (!logsIn && name != QLatin1String("frmlikai")) return int(QDialog::Rejected);
+            if (!showActive(d)) return int(QDialog::Rejected);
+            if (logsIn) QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("888"));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            return d->result();
+        });
+        TfrmMain w;
+        w.resize(1000, 700);
+        w.show();
+        QTRY_COMPARE_WITH_TIMEOUT(modals.opened, QStringList{QStringLiteral("frmlogin")}, 60000);
+        QTableView* list = w.assetGrid()->view();
+        // The desktop hands the activation back to the window when the
+        // dialog in front of it goes.
+        const auto inTheList = [&w, list] {
+            return showActive(&w) &&
+                   QTest::qWaitFor([list] { return QApplication::focusWidget() == list; }, 60000);
+        };
+        QVERIFY2(inTheList(), qPrintable(nameOf(QApplication::focusWidget())));
+        QCOMPARE(w.assetGrid()->currentRow(), 0);
+        QCOMPARE(w.assetGrid()->selectedRows(), QList<int>{0});
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+        QCOMPARE(modals.opened, (QStringList{QStringLiteral("frmlogin"), QStringLiteral("Tfrmzcgl_add")}));
+
+        w.treeView()->setFocus(Qt::MouseFocusReason);
+        QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), static_cast<QWidget*>(w.treeView()), 60000);
+        w.entry(QStringLiteral("Menu_system_likai"))->trigger();
+        QCOMPARE(modals.opened.last(), QStringLiteral("frmlikai"));
+        QVERIFY(w.isVisible());
+        QVERIFY2(inTheList(), qPrintable(nameOf(QApplication::focusWidget())));
+
+        w.treeView()->setFocus(Qt::MouseFocusReason);
+        QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), static_cast<QWidget*>(w.treeView()), 60000);
+        w.entry(QStringLiteral("Menu_system_relogin"))->trigger();
+        QCOMPARE(modals.opened.last(), QStringLiteral("frmrelogin"));
+        QVERIFY2(inTheList(), qPrintable(nameOf(QApplication::focusWidget())));
+        QCOMPARE(exits.count, 0);
+    }
+
+    // Tab runs round the main window through the asset browser: the tree,
+    // the search panel, the asset list, then the attached equipment with
+    // every one of its buttons (its drop-downs 打印标签 and 报表设计 have no
+    // other way in). The main toolbar's buttons are not in the round; a
+    // click on one still runs its command.
+    void mainWindowTabChain() {
+        FormEnvPtr env = makeFormEnv();
+        ModalRecorder modals([](QDialog*) { return int(QDialog::Rejected); });
+        std::unique_ptr<QWidget> made(formNamed(QStringLiteral("TfrmMain"))->make(*env));
+        auto* w = static_cast<TfrmMain*>(made.get());
+        QVERIFY(showActive(w));
+        QTRY_VERIFY_WITH_TIMEOUT(focused() && focused()->window() == w, 60000);
+        const QList<QWidget*> parts = {
+            w->frame(QStringLiteral("TreeView1")), w->frame(QStringLiteral("Panel1")),
+            w->frame(QStringLiteral("DBGridEh1")), w->frame(QStringLiteral("PageControl1"))};
+        const QList<QWidget*> walk = tabChain(w);
+        QList<int> partOf;
+        QStringList names;
+        for (QWidget* x : walk) {
+            names << nameOf(x);
+            int part = -1;
+            for (int i = 0; i < parts.size(); ++i)
+                if (parts[i] == x || parts[i]->isAncestorOf(x)) part = i;
+            partOf << part;
+        }
+        const QString path = names.join(QStringLiteral(" → "));
+        // Once round from the tree: each part in turn, nothing else.
+        const qsizetype tree = partOf.indexOf(0);
+        QVERIFY2(tree >= 0, qPrintable(path));
+        QList<int> round;
+        for (int part : partOf.mid(tree) + partOf.mid(0, tree))
+            if (round.isEmpty() || round.last() != part) round << part;
+        QVERIFY2((round == QList<int>{0, 1, 2, 3}), qPrintable(path));
+        QVERIFY2(walk.contains(w->assetGrid()->view()), qPrintable(path));
+        for (QAbstractButton* b : pressableButtons(w))
+            if (parts[3]->isAncestorOf(b))
+                QVERIFY2(walk.contains(b), qPrintable(nameOf(b) + QStringLiteral(" not in ") + path));
+        const QList<QWidget*> toolbar = mainToolBarButtons(w);
+        QVERIFY(!toolbar.isEmpty());
+        for (QWidget* b : toolbar)
+            QVERIFY2(!walk.contains(b), qPrintable(nameOf(b) + QStringLiteral(" in ") + path));
+
+        auto* staff =
+            qobject_cast<QToolButton*>(w->findChild<QToolBar*>(QStringLiteral("ToolBar1"))
+                                           ->widgetForAction(w->entry(QStringLiteral("TBtn_bmygzl"))));
+        QTest::mouseClick(staff, Qt::LeftButton);
+        QCOMPARE(modals.opened.last(), QStringLiteral("frmbmygzl"));
     }
 
     // A date box takes one Tab forwards and one Shift+Tab back, whichever

@@ -465,7 +465,8 @@ class TestDataGrid : public QObject {
     // No click or key leaves the current row out of the rows shown
     // selected: Ctrl+click and Ctrl+Space that drop the current row move it
     // to the row that was current before, or to the nearest selected row,
-    // and keep the only selected row; Ctrl moves with the keys as the keys
+    // and keep the only selected row (the user's still, so the next
+    // Ctrl+click adds to it); Ctrl moves with the keys as the keys
     // alone do; Ctrl+right-click and a click below the last row keep the
     // current row; what code selects and the program's dropping of the
     // selection leave a row the user's first Ctrl+click replaces, and a
@@ -487,6 +488,9 @@ class TestDataGrid : public QObject {
         row("Ctrl+Space on the only selected row", "click 3; keys Ctrl+Space", {3}, 3);
         row("Ctrl+Space twice", "click 3; keys Ctrl+Space; keys Ctrl+Space", {3}, 3);
         row("Ctrl+Space drops the current of two", "click 3; ctrl 6; keys Ctrl+Space", {3}, 3);
+        row("Ctrl+Space on the only selected row, then Ctrl+click", "click 2; keys Ctrl+Space; ctrl 5",
+            {2, 5}, 5);
+        row("Ctrl+click the only selected row, then Ctrl+click", "click 4; ctrl 4; ctrl 7", {4, 7}, 7);
         row("Ctrl+A, then Ctrl+click", "click 2; keys Ctrl+A; ctrl 6", {0, 1, 2, 3, 4, 5, 7, 8, 9}, 2);
         row("Ctrl+Down", "keys Ctrl+Down", {1}, 1);
         row("Ctrl+Down in a selection", "click 2; ctrl 5; keys Ctrl+Down", {6}, 6);
