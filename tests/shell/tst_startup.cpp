@@ -501,7 +501,8 @@ class TestStartup : public QObject {
             QDir().mkpath(parent);
             const QStringList siblings = QDir(parent).entryList({QStringLiteral(".data.new-*")},
                                                                 QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
-            for (const QString& folder : QStringList(siblings) << QStringLiteral("data")) {
+            const QStringList builtIn = siblings + QStringList{QStringLiteral("data")};
+            for (const QString& folder : builtIn) {
                 const QFileInfo marker(parent + QLatin1Char('/') + folder + QStringLiteral("/.kvgdzc.new"));
                 QVERIFY2(!marker.exists() || marker.size() > 0, qPrintable(marker.filePath()));
             }
