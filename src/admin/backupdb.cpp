@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 
 #include <cerrno>
 #include <sys/stat.h>
@@ -102,27 +103,22 @@ bool copyDatabaseTo(const QString& path, QString* error) {
     const QString partial = PartialFile::newPath(target.absoluteFilePath());
     if (!DataFolder::recordPartialCopy(dataDir, partial, {})) return fail(unrecorded);
     PartialFile copy(target.absoluteFilePath(), partial, 0600);
-    if (!copy.isValid()) {
-        DataFolder::forgetPartialCopy(dataDir, partial);
-        return fail(QStringLiteral("备份失败：无法在文件夹“%1”中创建文件：%2。")
-                        .arg(QDir::toNativeSeparators(folder), DataFolder::systemReason(copy.error())));
-    }
-    if (!DataFolder::recordPartialCopy(dataDir, partial, copy.identity())) {
+    // Off the record whatever follows: the copy placed, or removed first.
+    const auto offRecord = qScopeGuard([&] {
         copy.discard();
         DataFolder::forgetPartialCopy(dataDir, partial);
-        return fail(unrecorded);
-    }
+    });
+    if (!copy.isValid())
+        return fail(QStringLiteral("备份失败：无法在文件夹“%1”中创建文件：%2。")
+                        .arg(QDir::toNativeSeparators(folder), DataFolder::systemReason(copy.error())));
+    if (!DataFolder::recordPartialCopy(dataDir, partial, copy.identity())) return fail(unrecorded);
     try {
         vacuumInto(DM->ADOC1(), partial);
     } catch (const DbError& e) {
-        copy.discard();
-        DataFolder::forgetPartialCopy(dataDir, partial);
         return fail(QStringLiteral("备份失败：%1").arg(e.message()));
     }
     // The rename replaces an existing backup atomically on the same file system.
-    const bool placed = copy.commit();
-    DataFolder::forgetPartialCopy(dataDir, partial);
-    if (!placed)
+    if (!copy.commit())
         return fail(QStringLiteral("备份失败：无法写入“%1”。")
                         .arg(QDir::toNativeSeparators(target.absoluteFilePath())));
     DataFolder::syncFolder(folder);

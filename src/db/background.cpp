@@ -3,6 +3,7 @@
 #include "datafolder.h"
 #include "kvdata.h"
 #include "ownmark.h"
+#include "partialfile.h"
 #include "sql.h"
 #include "sqlext.h"
 
@@ -140,11 +141,6 @@ constexpr char OwnFolderPrefix[] = "kvgdzc-";
 // inode, so a copy of the folder (which the user made) carries no valid mark.
 constexpr char OwnMarkName[] = ".kvgdzc-own";
 constexpr char OwnMarkHeader[] = "kvgdzc: files of a running program, removed when it ends";
-
-// A descriptor of the folder itself (never through a link), or -1.
-int openFolder(const QString& path) {
-    return ::open(QFile::encodeName(path).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-}
 
 // Whether the folder held open is still the one at `path`.
 bool stillAt(int fd, const QString& path) {

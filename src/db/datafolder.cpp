@@ -68,10 +68,6 @@ QString newBuildToken() {
     return QString::number(QRandomGenerator::system()->generate64(), 16);
 }
 
-int openFolder(const QString& path) {
-    return ::open(QFile::encodeName(path).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-}
-
 enum class Marker { None, Build, Older };
 // The build marker of the folder held open: the program's own (its token in
 // `token`), an empty file (what versions before the marks wrote), or none
@@ -118,15 +114,6 @@ constexpr const char* JournalSuffixes[] = {"", "-journal", "-wal", "-shm"};
 // The name a database is made under by the build of `token`.
 QString buildName(const QString& dir, const char* file, const QString& token) {
     return QDir(dir).filePath(QStringLiteral(".kvgdzc.build-%1-%2").arg(token, QLatin1String(file)));
-}
-
-// Removes `path` when it is a plain file of this user's (never a link, a
-// folder or another user's file).
-void removePlainFile(const QString& path) {
-    struct stat st {};
-    const QByteArray name = QFile::encodeName(path);
-    if (::lstat(name.constData(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid())
-        ::unlink(name.constData());
 }
 
 // What an interrupted build of `token` left of its databases under their
@@ -182,17 +169,9 @@ bool placeDatabase(const QString& dir, const char* file, bool scratch, const QSt
         return fail(error, QStringLiteral("无法写入“%1”。").arg(native(target)));
     }
     const QByteArray from = QFile::encodeName(made), to = QFile::encodeName(target);
-    if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0) return true;
-    int reason = errno;
-    if (reason == EINVAL) {
-        // A file system without RENAME_NOREPLACE: a link never replaces either.
-        if (::link(from.constData(), to.constData()) == 0) {
-            ::unlink(from.constData());
-            return true;
-        }
-        reason = errno;
-    }
-    ::unlink(from.constData());
+    if (renameWithoutReplacing(AT_FDCWD, from.constData(), AT_FDCWD, to.constData())) return true;
+    const int reason = errno;
+    discard();
     if (reason == EEXIST) return true; // somebody's database came first: it stays
     return fail(error, QStringLiteral("无法创建“%1”：%2").arg(native(target), systemReason(reason)));
 }

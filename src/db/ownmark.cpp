@@ -1,5 +1,7 @@
 #include "ownmark.h"
 
+#include "partialfile.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
@@ -30,12 +32,6 @@ bool write(int folder, const char* name, const QByteArray& header, const QByteAr
     QByteArray mark = content(folder, header);
     if (mark.isEmpty()) return false;
     mark += extra;
-    // Refused at once when the mark is there: it is never replaced.
-    struct stat existing {};
-    if (::fstatat(folder, name, &existing, AT_SYMLINK_NOFOLLOW) == 0) {
-        errno = EEXIST;
-        return false;
-    }
     const std::string temp = temporaryName(name);
     const int fd = ::openat(folder, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0) return false;
@@ -47,14 +43,12 @@ bool write(int folder, const char* name, const QByteArray& header, const QByteAr
         errno = reason;
         return false;
     }
-    // Neither way replaces a file of that name: a mark is made only where
-    // there was none. A file system without RENAME_NOREPLACE gets a link.
-    if (::renameat2(folder, temp.c_str(), folder, name, RENAME_NOREPLACE) == 0) return true;
-    const bool linked = errno == EINVAL && ::linkat(folder, temp.c_str(), folder, name, 0) == 0;
+    // A mark is made only where there was none: it never replaces a file.
+    if (renameWithoutReplacing(folder, temp.c_str(), folder, name)) return true;
     const int reason = errno;
     ::unlinkat(folder, temp.c_str(), 0);
     errno = reason;
-    return linked;
+    return false;
 }
 
 bool present(int folder, const char* name, const QByteArray& header, QByteArray* extra) {

@@ -77,9 +77,23 @@ bool removeIfSame(const QString& path, const FileIdentity& id) {
     if (!id.isValid() || !FileIdentity::of(path).sameFile(id)) return false;
     // The journal is named after a file that is ours; only a plain file of
     // this user's goes.
-    const QString journal = path + QStringLiteral("-journal");
-    if (FileIdentity::of(journal).isValid()) QFile::remove(journal);
+    removePlainFile(path + QStringLiteral("-journal"));
     return ::unlink(QFile::encodeName(path).constData()) == 0;
+}
+
+int openFolder(const QString& path) {
+    return ::open(QFile::encodeName(path).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+}
+
+void removePlainFile(const QString& path) {
+    if (FileIdentity::of(path).isValid()) ::unlink(QFile::encodeName(path).constData());
+}
+
+bool renameWithoutReplacing(int fromDir, const char* from, int toDir, const char* to) {
+    if (::renameat2(fromDir, from, toDir, to, RENAME_NOREPLACE) == 0) return true;
+    if (errno != EINVAL || ::linkat(fromDir, from, toDir, to, 0) != 0) return false;
+    ::unlinkat(fromDir, from, 0);
+    return true;
 }
 
 QString PartialFile::newPath(const QString& target) {

@@ -34,6 +34,18 @@ struct FileIdentity {
 // identity, or anything else there, stays.
 bool removeIfSame(const QString& path, const FileIdentity& id);
 
+// File-system steps the program's own files share.
+// A descriptor of the folder itself (never through a link), or -1.
+int openFolder(const QString& path);
+// Removes `path` when it is a plain file of this user's (never a link, a
+// folder or another user's file).
+void removePlainFile(const QString& path);
+// Renames `from` to `to` (each relative to its folder descriptor, or
+// AT_FDCWD) only where no file of that name is: false with errno EEXIST
+// when there is one. A file system without RENAME_NOREPLACE gets a link and
+// the old name's removal, which never replaces either.
+bool renameWithoutReplacing(int fromDir, const char* from, int toDir, const char* to);
+
 class PartialFile {
   public:
     // Makes the file beside `target`: `mode` before the umask (0666 gives an

@@ -26,6 +26,7 @@
 #include "db/text.h"
 #include "fieldchecks.h"
 #include "widgets/datagrid.h"
+#include "widgets/listroutines.h"
 
 #include <QAction>
 #include <QCalendarWidget>
@@ -421,8 +422,7 @@ void Tfrmzcgl_add::connectChecks() {
     tabs << DTdjrq << Cmbdjr << Edtbz;
     for (int i = 0; i + 1 < chain.size(); ++i)
         MoveFocusOnEnter(chain[i], chain[i + 1]);
-    for (int i = 0; i + 1 < tabs.size(); ++i)
-        setTabOrder(tabs[i], tabs[i + 1]);
+    FocusNextOnEnter::chainTabs(tabs);
 
     connect(Edtzcdj, &QLineEdit::textChanged, this, &Tfrmzcgl_add::recomputeCost);
     connect(Edtzcsl, &QLineEdit::textChanged, this, &Tfrmzcgl_add::recomputeCost);

@@ -388,7 +388,10 @@ QList<QWidget*> FocusNextOnEnter::visualOrderWithin(QWidget* container, QWidget*
 }
 
 void FocusNextOnEnter::orderByLayout(QWidget* form) {
-    const QList<QWidget*> order = visualOrder(form);
+    chainTabs(visualOrder(form));
+}
+
+void FocusNextOnEnter::chainTabs(const QList<QWidget*>& order) {
     for (qsizetype i = 1; i < order.size(); ++i)
         QWidget::setTabOrder(order[i - 1], order[i]);
 }
@@ -413,6 +416,5 @@ void FocusNextOnEnter::orderByParts(QWidget* window, const QList<QWidget*>& part
     QList<QWidget*> order;
     for (const QList<QWidget*>& part : stops)
         order << part;
-    for (qsizetype i = 1; i < order.size(); ++i)
-        QWidget::setTabOrder(order[i - 1], order[i]);
+    chainTabs(order);
 }

@@ -77,6 +77,8 @@ class FocusNextOnEnter : public QObject {
     // control or a panel of controls), the controls of each part in the
     // order they have now, from where the first part stands.
     static void orderByParts(QWidget* window, const QList<QWidget*>& parts);
+    // Sets the tab order to run through `order`, one control after another.
+    static void chainTabs(const QList<QWidget*>& order);
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
