@@ -86,7 +86,7 @@ QString dataFolderProblem() {
 }
 } // namespace
 
-bool copyDatabaseTo(const QString& path, QString* error) {
+bool copyDatabaseTo(const QString& path, QString* error, Existing existing) {
     const QFileInfo target(path);
     const QString folder = target.absolutePath();
     auto fail = [&](const QString& why) {
@@ -117,10 +117,14 @@ bool copyDatabaseTo(const QString& path, QString* error) {
     } catch (const DbError& e) {
         return fail(QStringLiteral("备份失败：%1").arg(e.message()));
     }
-    // The rename replaces an existing backup atomically on the same file system.
-    if (!copy.commit())
-        return fail(QStringLiteral("备份失败：无法写入“%1”。")
-                        .arg(QDir::toNativeSeparators(target.absoluteFilePath())));
+    // The rename replaces an existing backup atomically on the same file
+    // system, or, for a copy that must replace nothing, puts it in place only
+    // where no file of that name is.
+    if (!copy.commit(existing == Existing::Keep ? PartialFile::Replace::Never : PartialFile::Replace::Allowed)) {
+        const QString native = QDir::toNativeSeparators(target.absoluteFilePath());
+        if (copy.error() == EEXIST) return fail(QStringLiteral("备份失败：文件“%1”已经存在。").arg(native));
+        return fail(QStringLiteral("备份失败：无法写入“%1”。").arg(native));
+    }
     DataFolder::syncFolder(folder);
     return true;
 }

@@ -34,11 +34,14 @@ bool isOwnFolder(const QString& folder);
 enum class Folder { Keep, Remember };
 QString backupTo(const QString& folder, QString* error, Folder folderChoice = Folder::Keep);
 // Writes a consistent copy of the main database to exactly this path,
-// replacing it only when the copy succeeded. Stores nothing in `baseset`.
+// replacing a file there only when the copy succeeded (Existing::Replace), or
+// never (Existing::Keep: a file that appeared there meanwhile stays, and the
+// copy fails). Stores nothing in `baseset`.
 // Refused before anything is written: a data folder moved away (or a link to
 // it re-pointed), a folder of the path that is missing (see backupTo) or
 // that the system will not let us write into.
-bool copyDatabaseTo(const QString& path, QString* error);
+enum class Existing { Replace, Keep };
+bool copyDatabaseTo(const QString& path, QString* error, Existing existing = Existing::Replace);
 // The copy itself: VACUUM INTO path (which must not exist, or be empty) from an open
 // connection, the new file private to the user from the start and written to
 // disk. Throws DbError.

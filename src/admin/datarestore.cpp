@@ -183,9 +183,14 @@ void discardCopy() {
 QString safetyCopyPath(const QString& chosen, const QDate& day) {
     const QString base =
         QDir(DM->backupDir()).filePath(QStringLiteral("kvgdzc") + day.toString(QStringLiteral("MMdd")));
-    const QString usual = base + QStringLiteral("_bak.bak");
-    if (!sameFile(chosen, usual)) return usual;
-    return base + QStringLiteral("_bak_1.bak");
+    // Every earlier safety copy holds data from before a restore, perhaps
+    // the only copy of it left: the next one takes the first free name.
+    for (int n = 0;; ++n) {
+        const QString name =
+            base + (n == 0 ? QStringLiteral("_bak.bak") : QStringLiteral("_bak_%1.bak").arg(n));
+        const QFileInfo there(name);
+        if (!there.exists() && !there.isSymLink() && !sameFile(chosen, name)) return name;
+    }
 }
 
 bool replaceMainDatabase(QString* error) {
@@ -282,7 +287,7 @@ bool Tfrmdatarestore::restore(const QString& file) {
     };
     const QString safety = DataRestore::safetyCopyPath(file, Clock::today());
     QString error;
-    if (!BackupDb::copyDatabaseTo(safety, &error)) return failed(error);
+    if (!BackupDb::copyDatabaseTo(safety, &error, BackupDb::Existing::Keep)) return failed(error);
     try {
         Sql::exec(DM->ADOC1(), QStringLiteral("UPDATE rizhi SET out_time=? WHERE login_name=? AND bz=?"),
                   {Clock::nowText(), Session().CurrentCzy, Session().LoginKey});

@@ -30,8 +30,11 @@ bool prepareCopy(const QString& chosen, QString* reason);
 void discardCopy();
 
 // The safety copy made before a restore: backup/kvgdzc<MMdd>_bak.bak in the
-// data folder, or another name when that is the very file being restored
-// (compared as the file system knows them, through any symbolic link).
+// data folder, or, when a file (or a link) of that name is there already or
+// it is the very file being restored (compared as the file system knows
+// them, through any symbolic link), the first free name of
+// kvgdzc<MMdd>_bak_1.bak, _bak_2.bak ...: a safety copy never replaces
+// another.
 QString safetyCopyPath(const QString& chosen, const QDate& day);
 
 // Renames the checked copy over the main database, after removing the live

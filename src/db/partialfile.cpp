@@ -131,10 +131,15 @@ PartialFile::~PartialFile() {
     discard();
 }
 
-bool PartialFile::commit() {
+bool PartialFile::commit(Replace replace) {
     if (m_path.isEmpty()) return false;
+    const QByteArray from = QFile::encodeName(m_path);
+    const QByteArray to = QFile::encodeName(m_target);
+    errno = ESTALE;
     bool ok = FileIdentity::of(m_path).sameFile(m_id) &&
-              std::rename(QFile::encodeName(m_path).constData(), QFile::encodeName(m_target).constData()) == 0;
+              (replace == Replace::Allowed
+                   ? std::rename(from.constData(), to.constData()) == 0
+                   : renameWithoutReplacing(AT_FDCWD, from.constData(), AT_FDCWD, to.constData()));
     if (!ok) m_error = errno;
     if (!ok) discard();
     m_path.clear();

@@ -66,10 +66,12 @@ class PartialFile {
     QString path() const { return m_path; }
     QString target() const { return m_target; }
     FileIdentity identity() const { return m_id; }
-    // Puts the file in the target's place (replacing what was there in one
-    // step). False when it is no longer the file made here or the rename
-    // failed; the file is then removed.
-    bool commit();
+    // Puts the file in the target's place: replacing what was there in one
+    // step (Replace::Allowed), or only where nothing of that name is
+    // (Replace::Never; error() is then EEXIST). False when it is no longer
+    // the file made here or the rename failed; the file is then removed.
+    enum class Replace { Allowed, Never };
+    bool commit(Replace replace = Replace::Allowed);
     // Removes the file (if still the one made here). The destructor does it
     // for a file not committed.
     void discard();

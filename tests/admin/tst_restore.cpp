@@ -334,6 +334,74 @@ class TestRestore : public QObject {
         QCOMPARE(liveAssets(t.db()), QStringList{QStringLiteral("A1")});
     }
 
+    // Each restore of a day keeps its own safety copy: the data from before
+    // the first restore survives a second and a third, a link of the user's
+    // in the way stays, and the message names the copy made.
+    void everySafetyCopyOfADayIsKept() {
+        TestDb t;
+        ExitRecorder exits;
+        // Backups A and B differ from the live data {D0} and from each other.
+        addAsset(t.db(), QStringLiteral("D0"));
+        QString error;
+        const auto backupWith = [&](const QString& code) {
+            const QString file = t.dir() + QStringLiteral("/kvgdzc_%1.bak").arg(code);
+            addAsset(t.db(), code);
+            if (!BackupDb::copyDatabaseTo(file, &error)) qFatal("backup failed: %s", qPrintable(error));
+            Sql::exec(t.db(), QStringLiteral("DELETE FROM zcinfo WHERE zcbh=?"), {code});
+            return file;
+        };
+        const QString a = backupWith(QStringLiteral("FA"));
+        const QString b = backupWith(QStringLiteral("FB"));
+        const QString backup = t.dm().backupDir();
+        const QString link = backup + QStringLiteral("/kvgdzc1212_bak_2.bak");
+        QVERIFY(QFile::link(t.dir() + QStringLiteral("/nowhere.bak"), link));
+        const struct {
+            const QString& from;
+            const char* safety;
+            QStringList before;
+        } rounds[] = {
+            {a, "kvgdzc1212_bak.bak", {QStringLiteral("D0")}},
+            {b, "kvgdzc1212_bak_1.bak", {QStringLiteral("D0"), QStringLiteral("FA")}},
+            {a, "kvgdzc1212_bak_3.bak", {QStringLiteral("D0"), QStringLiteral("FB")}},
+        };
+        for (const auto& round : rounds) {
+            t.messages().messages.clear();
+            {
+                Tfrmdatarestore f;
+                f.show();
+                restoreFrom(f, round.from);
+            }
+            const QString safety = backup + QLatin1Char('/') + QLatin1String(round.safety);
+            QVERIFY2(t.messages().lastText().endsWith(QStringLiteral("已备份了一次数据，存放在：") + safety),
+                     qPrintable(t.messages().lastText()));
+            QCOMPARE(assetsIn(safety), round.before);
+            QVERIFY2(t.dm().ReopenMain(&error), qPrintable(error));
+        }
+        QCOMPARE(exits.count, 3);
+        QCOMPARE(assetsIn(backup + QStringLiteral("/kvgdzc1212_bak.bak")), QStringList{QStringLiteral("D0")});
+        QCOMPARE(assetsIn(backup + QStringLiteral("/kvgdzc1212_bak_1.bak")),
+                 QStringList({QStringLiteral("D0"), QStringLiteral("FA")}));
+        QVERIFY(QFileInfo(link).isSymLink());
+        QVERIFY(!QFileInfo::exists(t.dir() + QStringLiteral("/nowhere.bak")));
+        QCOMPARE(liveAssets(t.db()), QStringList({QStringLiteral("D0"), QStringLiteral("FA")}));
+    }
+
+    // A copy that must replace nothing fails on a file that is there, which
+    // keeps its bytes; nothing of the copy is left beside it.
+    void copyThatKeepsFilesLeavesOneThereAlone() {
+        TestDb t;
+        const QString file = t.dm().backupDir() + QStringLiteral("/kvgdzc1212_bak.bak");
+        writeFile(file, "the user's");
+        QString error;
+        QVERIFY(!BackupDb::copyDatabaseTo(file, &error, BackupDb::Existing::Keep));
+        QCOMPARE(error, QStringLiteral("备份失败：文件“%1”已经存在。").arg(QDir::toNativeSeparators(file)));
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), QByteArray("the user's"));
+        QCOMPARE(QDir(t.dm().backupDir()).entryList(QDir::Files | QDir::Hidden | QDir::System),
+                 QStringList{QStringLiteral("kvgdzc1212_bak.bak")});
+    }
+
     // The program may be started on a symbolic link to its folder, and the
     // file dialog may reach the folder either way: today's safety copy chosen
     // for restoring must not be overwritten by the safety copy itself.
