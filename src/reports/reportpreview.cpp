@@ -2,6 +2,7 @@
 
 #include "core/modal.h"
 #include "core/msg.h"
+#include "core/savefile.h"
 #include "core/screenfit.h"
 #include "db/background.h"
 #include "db/sql.h"
@@ -10,7 +11,6 @@
 #include "widgets/printbeside.h"
 
 #include <QComboBox>
-#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -275,10 +275,7 @@ bool ReportPreview::savePdf(const QString& path) {
 }
 
 void ReportPreview::BtnSavePdfClick() {
-    QFileDialog dialog(this, QStringLiteral("保存为PDF"), QString(), QStringLiteral("PDF 文件 (*.pdf)"));
-    dialog.setObjectName(QStringLiteral("SavePdfDialog"));
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setDefaultSuffix(QStringLiteral("pdf"));
-    if (Modal::exec(&dialog) == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
-        savePdf(dialog.selectedFiles().constFirst());
+    const QString path = SaveFile::choose(this, {QStringLiteral("SavePdfDialog"), QStringLiteral("保存为PDF"),
+                                                 QStringLiteral("PDF 文件 (*.pdf)"), QStringLiteral("pdf")});
+    if (!path.isEmpty()) savePdf(path);
 }

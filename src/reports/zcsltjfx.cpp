@@ -4,9 +4,11 @@
 #include "core/modal.h"
 #include "core/msg.h"
 #include "core/pdftext.h"
+#include "core/savefile.h"
 #include "core/screenfit.h"
 #include "core/txn.h"
 #include "db/kvdata.h"
+#include "db/partialfile.h"
 #include "db/sql.h"
 #include "widgets/datagrid.h"
 #include "widgets/listroutines.h"
@@ -18,8 +20,7 @@
 #include <QCategoryAxis>
 #include <QChart>
 #include <QChartView>
-#include <QFileDialog>
-#include <QFileInfo>
+#include <QDir>
 #include <QGraphicsSimpleTextItem>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -531,14 +532,9 @@ QChartView* Tfrmzcsltjfx::currentChartView() const {
 
 bool Tfrmzcsltjfx::CmdExportClick() {
     if (m_pages->currentIndex() == 2) return false;
-    QFileDialog dialog(this, QStringLiteral("保存图片"), QString(), QStringLiteral("Bitmaps (*.bmp)"));
-    dialog.setObjectName(QStringLiteral("SavePictureDialog1"));
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setDefaultSuffix(QStringLiteral("bmp"));
-    if (Modal::exec(&dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
-    QString path = dialog.selectedFiles().constFirst();
-    if (QFileInfo(path).suffix().isEmpty()) path += QStringLiteral(".bmp");
+    const QString path = SaveFile::choose(this, {QStringLiteral("SavePictureDialog1"), QStringLiteral("保存图片"),
+                                                 QStringLiteral("Bitmaps (*.bmp)"), QStringLiteral("bmp")});
+    if (path.isEmpty()) return false;
     QChartView* view = currentChartView();
     QSize size = view->size();
     if (!view->isVisible() || size.width() < 100 || size.height() < 100) size = QSize(640, 480);
@@ -550,8 +546,11 @@ bool Tfrmzcsltjfx::CmdExportClick() {
         p.setRenderHint(QPainter::Antialiasing);
         view->render(&p);
     }
-    if (!image.save(path, "BMP")) {
-        Msg::warning(QStringLiteral("图片无法保存到“%1”。").arg(path));
+    // Written beside the target and renamed over it once whole: a failed
+    // save leaves the file that was there as it was.
+    PartialFile partial(path);
+    if (!partial.isValid() || !image.save(partial.path(), "BMP") || !partial.commit()) {
+        Msg::warning(QStringLiteral("图片无法保存到“%1”。").arg(QDir::toNativeSeparators(path)));
         return false;
     }
     return true;

@@ -1,6 +1,7 @@
 #include "exportgrid.h"
 
 #include "core/msg.h"
+#include "core/savefile.h"
 #include "db/background.h"
 #include "db/money.h"
 #include "db/partialfile.h"
@@ -10,7 +11,6 @@
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QFile>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QProgressDialog>
 #include <QSqlError>
@@ -21,19 +21,22 @@
 
 #include <atomic>
 #include <memory>
+#include <unistd.h>
 
 namespace {
 
 const QString CannotWrite = QStringLiteral("路径不存在或者文件不可写(其它程序已经打开了此文件！)");
 constexpr int MaxCellText = 32767; // the longest text a worksheet cell holds
 
-QString askFileName(QWidget* owner) {
-    return QFileDialog::getSaveFileName(owner, QStringLiteral("导出到Excel文件"), QString(),
-                                        QStringLiteral("Excel 工作簿 (*.xlsx)"));
+const SaveFile::Dialog& excelDialog() {
+    static const SaveFile::Dialog dialog{QStringLiteral("SaveExcelDialog"), QStringLiteral("导出到Excel文件"),
+                                         QStringLiteral("Excel 工作簿 (*.xlsx)"), QStringLiteral("xlsx")};
+    return dialog;
 }
 
+// A test's replacement of the file dialog; none: the dialog.
 TDBGridToExcel::FileChooser& fileChooser() {
-    static TDBGridToExcel::FileChooser chooser = askFileName;
+    static TDBGridToExcel::FileChooser chooser;
     return chooser;
 }
 
@@ -133,13 +136,15 @@ void writeCell(lxw_worksheet* ws, lxw_row_t row, lxw_col_t col, GridFormat forma
 }
 
 // Whether the file can be written, without changing it when it exists.
+// Whether the workbook can be written as `path`, asked of the system alone:
+// nothing is created, opened or removed there. The workbook is made beside
+// the target and renamed over it, so its folder must take new files; a file
+// already there must also be writable (a link is replaced, not followed).
 bool canWrite(const QString& path) {
-    const bool existed = QFileInfo::exists(path);
-    QFile f(path);
-    if (!f.open(QIODevice::Append)) return false;
-    f.close();
-    if (!existed) QFile::remove(path);
-    return true;
+    const QFileInfo target(path);
+    if (target.isDir() || !QFileInfo(target.absolutePath()).isDir()) return false;
+    if (::access(QFile::encodeName(target.absolutePath()).constData(), W_OK | X_OK) != 0) return false;
+    return !target.exists() || target.isSymLink() || ::access(QFile::encodeName(path).constData(), W_OK) == 0;
 }
 
 } // namespace
@@ -182,13 +187,14 @@ HeaderLayout layoutHeader(const QStringList& captions) {
 }
 
 QString TDBGridToExcel::chooseFileName(QWidget* owner) {
-    QString name = fileChooser()(owner);
-    if (!name.isEmpty() && QFileInfo(name).suffix().isEmpty()) name += QStringLiteral(".xlsx");
-    return name;
+    SaveFile::Asker ask;
+    if (const FileChooser chooser = fileChooser())
+        ask = [chooser](QWidget* o, const SaveFile::Dialog&, const QString&) { return chooser(o); };
+    return SaveFile::choose(owner, excelDialog(), ask);
 }
 
 void TDBGridToExcel::setFileChooser(FileChooser chooser) {
-    fileChooser() = chooser ? std::move(chooser) : askFileName;
+    fileChooser() = std::move(chooser);
 }
 
 TDBGridToExcel::TDBGridToExcel(QWidget* owner) : QObject(owner), m_owner(owner) {}

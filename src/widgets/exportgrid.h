@@ -82,11 +82,12 @@ class TDBGridToExcel : public QObject {
     // connected directly to work().
     void cancel();
 
-    // The target the user chooses (".xlsx" added when it has no suffix);
+    // The target the user chooses (".xlsx" added when it has no suffix,
+    // the question about replacing asked of that final name: SaveFile);
     // empty when cancelled.
     static QString chooseFileName(QWidget* owner);
-    // Chooses the target file; a save dialog by default (and again after an
-    // empty one is set). Tests replace it.
+    // Replaces the save dialog (tests): returns the name as if typed in it.
+    // An empty chooser brings the dialog back.
     using FileChooser = std::function<QString(QWidget* owner)>;
     static void setFileChooser(FileChooser chooser);
 

@@ -12,6 +12,8 @@
 #include <QBarSet>
 #include <QCategoryAxis>
 #include <QChart>
+#include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QGraphicsSimpleTextItem>
 #include <QListWidget>
@@ -417,26 +419,54 @@ class TestCharts : public QObject {
         QVERIFY2(overlap(s.rects, s.texts).isEmpty(), qPrintable(overlap(s.rects, s.texts)));
     }
 
-    // 保存图片: a bitmap on white, the suffix added when missing.
+    // 保存图片: a bitmap on white, the suffix added when missing. A picture
+    // already there under the final name is asked about: 否 keeps it and
+    // brings the dialog back (cancelled here), 是 replaces it.
+    void savePicture_data() {
+        QTest::addColumn<QString>("there"); // "", or the answer: "yes", "no"
+        QTest::newRow("new file") << "";
+        QTest::newRow("there, 是") << "yes";
+        QTest::newRow("there, 否") << "no";
+    }
     void savePicture() {
+        QFETCH(QString, there);
         TestDb t;
         addAsset({QStringLiteral("ZC1"), QStringLiteral("甲"), QStringLiteral("A")});
         addAsset({QStringLiteral("ZC2"), QStringLiteral("甲"), QStringLiteral("B")});
         Tfrmzcsltjfx f;
         QTemporaryDir dir;
+        const QString target = dir.filePath(QStringLiteral("chart.bmp"));
+        if (!there.isEmpty()) {
+            QFile old(target);
+            QVERIFY(old.open(QIODevice::WriteOnly));
+            old.write("the user's picture");
+            t.messages().answer(there == QLatin1String("yes") ? QMessageBox::Yes : QMessageBox::No);
+        }
         ModalRecorder modal([&](QDialog* d) {
             auto* fd = qobject_cast<QFileDialog*>(d);
-            if (!fd) return int(QDialog::Rejected);
+            if (!fd || (!fd->selectedFiles().isEmpty() && fd->selectedFiles().constFirst() == target))
+                return int(QDialog::Rejected); // shown again after 否: cancelled
             fd->selectFile(dir.filePath(QStringLiteral("chart")));
             return int(QDialog::Accepted);
         });
         showTab(f, 1);
-        QVERIFY(f.CmdExportClick());
-        QCOMPARE(modal.opened, QStringList{QStringLiteral("SavePictureDialog1")});
-        QImage saved(dir.filePath(QStringLiteral("chart.bmp")), "BMP");
-        QVERIFY(!saved.isNull());
-        QCOMPARE(saved.pixelColor(1, 1), QColor(Qt::white));
-        QVERIFY(t.messages().texts().isEmpty());
+        const bool saved = f.CmdExportClick();
+        QCOMPARE(saved, there != QLatin1String("no"));
+        QCOMPARE(modal.opened.first(), QStringLiteral("SavePictureDialog1"));
+        QCOMPARE(modal.opened.size(), there == QLatin1String("no") ? 2 : 1);
+        QCOMPARE(t.messages().texts(),
+                 there.isEmpty() ? QStringList()
+                                 : QStringList{QStringLiteral("文件“%1”已经存在，要替换它吗？").arg(target)});
+        if (saved) {
+            QImage picture(target, "BMP");
+            QVERIFY(!picture.isNull());
+            QCOMPARE(picture.pixelColor(1, 1), QColor(Qt::white));
+        } else {
+            QFile kept(target);
+            QVERIFY(kept.open(QIODevice::ReadOnly));
+            QCOMPARE(kept.readAll(), QByteArray("the user's picture"));
+        }
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("chart.bmp")});
     }
 };
 

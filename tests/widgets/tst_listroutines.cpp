@@ -11,7 +11,10 @@
 #include "widgets/listroutines.h"
 #include "widgets/printbeside.h"
 
+#include <QApplication>
 #include <QDialog>
+#include <QDir>
+#include <QFileInfo>
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPdfWriter>
@@ -164,6 +167,92 @@ class TestListRoutines : public QObject {
         QCOMPARE(QDir(t.dir()).entryList({QStringLiteral(".list.xlsx*")}, QDir::Files | QDir::Hidden), QStringList());
         TDBGridToExcel::setFileChooser({});
         ListRoutines::setFileOpener({});
+    }
+
+    // The name typed in the export's file dialog, with or without its
+    // suffix, is asked about as the file that will be written: 否 keeps that
+    // file byte for byte and brings the dialog back (cancelled here), 是
+    // replaces it. A link of the user's pointing nowhere is asked about the
+    // same way, and the check that the folder takes the workbook makes and
+    // removes nothing. A new name is not asked about.
+    void exportAsksAboutTheFileItWrites_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("there"); // "file", "link" or "" (nothing)
+        QTest::addColumn<bool>("replace");
+        QTest::newRow("without suffix, 否") << "report"
+                                           << "file" << false;
+        QTest::newRow("without suffix, 是") << "report"
+                                           << "file" << true;
+        QTest::newRow("with suffix, 否") << "report.xlsx"
+                                        << "file" << false;
+        QTest::newRow("link pointing nowhere, 否") << "report"
+                                                  << "link" << false;
+        QTest::newRow("link pointing nowhere, 是") << "report"
+                                                  << "link" << true;
+        QTest::newRow("new name") << "report"
+                                  << "" << true;
+    }
+    void exportAsksAboutTheFileItWrites() {
+        QFETCH(QString, typed);
+        QFETCH(QString, there);
+        QFETCH(bool, replace);
+        TestDb t;
+        DataGrid g;
+        assetGrid(g, t.db(), 3);
+        QTemporaryDir folder;
+        const QString target = folder.filePath(QStringLiteral("report.xlsx"));
+        const QString pointedAt = folder.filePath(QStringLiteral("elsewhere.xlsx"));
+        if (there == QLatin1String("file")) {
+            QFile f(target);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("the user's workbook");
+        } else if (there == QLatin1String("link")) {
+            QVERIFY(QFile::link(pointedAt, target));
+        }
+        ListRoutines::setFileOpener([](const QString&) {});
+        // The file dialog as a user meets it: the name typed where the focus
+        // is, Enter; the second time round (after 否) it is cancelled.
+        int shown = 0;
+        ModalRecorder modal([&](QDialog* d) {
+            if (++shown > 1) return int(QDialog::Rejected);
+            d->show();
+            QApplication::setActiveWindow(d);
+            if (!QTest::qWaitForWindowActive(d, 60000)) return int(QDialog::Rejected);
+            auto* name = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+            if (!name) return int(QDialog::Rejected);
+            name->clear();
+            QTest::keyClicks(name, folder.filePath(typed));
+            if (QApplication::activePopupWidget()) QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Escape);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            return d->result();
+        });
+        t.messages().answerYes(); // 确实要将表格内的资产数据导出到EXCEL文件吗？
+        if (!there.isEmpty()) t.messages().answer(replace ? QMessageBox::Yes : QMessageBox::No);
+        const int rows = ExportToExcel(&g, listTexts(QStringLiteral("TfrmMain.DBGridEh1")));
+        ListRoutines::setFileOpener({});
+        QCOMPARE(modal.opened.first(), QStringLiteral("SaveExcelDialog"));
+        const QString asked = QStringLiteral("文件“%1”已经存在，要替换它吗？").arg(target);
+        QCOMPARE(t.messages().texts().contains(asked), !there.isEmpty());
+        QCOMPARE(shown, replace ? 1 : 2);
+        QCOMPARE(rows, replace ? 3 : 0);
+        QVERIFY(!QFileInfo::exists(pointedAt));
+        QVERIFY(!QFileInfo::exists(folder.filePath(QStringLiteral("report"))));
+        if (replace) {
+            QVERIFY(!QFileInfo(target).isSymLink());
+            QFile written(target);
+            QVERIFY(written.open(QIODevice::ReadOnly));
+            QCOMPARE(written.read(2), QByteArray("PK"));
+            QCOMPARE(t.messages().lastText(),
+                     QStringLiteral("数据已经导出到文件：\n%1\n\n是否现在打开此文件？").arg(target));
+        } else if (there == QLatin1String("link")) {
+            QCOMPARE(QFileInfo(target).symLinkTarget(), pointedAt);
+        } else {
+            QFile kept(target);
+            QVERIFY(kept.open(QIODevice::ReadOnly));
+            QCOMPARE(kept.readAll(), QByteArray("the user's workbook"));
+        }
+        QStringList left = QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+        QCOMPARE(left, QStringList{QStringLiteral("report.xlsx")});
     }
 
     void printOpensPreviewWithTitle() {

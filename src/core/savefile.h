@@ -1,0 +1,41 @@
+#pragma once
+// Choosing a file to write: an export, a PDF, a picture. The name the user
+// gives gets the file type's suffix when it has none, and only the final
+// name is looked at: when something of that name is there (a file, a link,
+// even one pointing nowhere), the user is asked whether to replace that very
+// file, and 否 brings the dialog back to choose again or cancel. The file
+// dialog's own question is turned off, since it looks at the name before
+// its suffix is added.
+#include <QString>
+
+#include <functional>
+
+class QWidget;
+
+namespace SaveFile {
+
+struct Dialog {
+    QString objectName; // the file dialog's
+    QString title;      // also the caption of the question
+    QString filter;     // "PDF 文件 (*.pdf)"
+    QString suffix;     // without its dot: "pdf"
+};
+
+// The dialog step alone: the name as the user gave it, or empty when the
+// dialog was cancelled; `proposed` is the name to show first (empty, or
+// the one the user declined to replace).
+using Asker = std::function<QString(QWidget* owner, const Dialog& dialog, const QString& proposed)>;
+
+// The file to write, or empty when the user cancelled. A folder of the final
+// name comes back as it is, for the writer to refuse. `ask` replaces the
+// file dialog (a chooser of a test); without it a save dialog opens.
+QString choose(QWidget* owner, const Dialog& dialog, const Asker& ask = {});
+
+// `name` with "." + suffix when its file name has no dot (as the dialog
+// itself adds its default suffix).
+QString withSuffix(const QString& name, const QString& suffix);
+
+// Whether anything of that name is there: a file, a folder or a link.
+bool occupied(const QString& path);
+
+} // namespace SaveFile
