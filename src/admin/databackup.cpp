@@ -1,6 +1,7 @@
 #include "databackup.h"
 
 #include "admin/backupdb.h"
+#include "core/keyboardentry.h"
 #include "db/kvdata.h"
 #include "db/sql.h"
 #include "db/text.h"
@@ -33,6 +34,10 @@ FileFormFrame buildFileFormFrame(QDialog* form, const QString& groupTitle, const
     f.search->setObjectName(QStringLiteral("PathSearchBtn"));
     f.search->setText(QStringLiteral("..."));
     f.search->setToolTip(QStringLiteral("选择备份数据存放位置"));
+    // The path is filled only through the button: F4, Alt+Down or Space in
+    // it opens the dialog, and Tab goes from it to the button.
+    KeyboardEntry::attachPickerButton(f.path, f.search, KeyboardEntry::SpaceOpens,
+                                      KeyboardEntry::ButtonTab::AfterField);
     auto* caption = new QLabel(pathCaption, f.group);
     caption->setBuddy(f.path);
     auto* pathRow = new QHBoxLayout;

@@ -6,6 +6,7 @@
 #include "basedata/pyjm.h"
 #include "basedata/workbook.h"
 #include "core/dialogbuttons.h"
+#include "core/keyboardentry.h"
 #include "core/msg.h"
 #include "core/txn.h"
 #include "db/kvdata.h"
@@ -119,6 +120,11 @@ Tfrmbmygzl_add::Tfrmbmygzl_add(bool addMode, DataGrid* list, QWidget* parent)
 
     connect(next, &QToolButton::clicked, this, &Tfrmbmygzl_add::BitBtn1Click);
     connect(pick, &QToolButton::clicked, this, &Tfrmbmygzl_add::EdtbmdwButtonClick);
+    // Each button is Tab's next stop after its box; the department, filled
+    // only through its picker, opens it with F4, Alt+Down or Space.
+    QWidget::setTabOrder(m_number, next);
+    KeyboardEntry::attachPickerButton(m_department, pick, KeyboardEntry::SpaceOpens,
+                                      KeyboardEntry::ButtonTab::AfterField);
     connect(m_name, &QLineEdit::textChanged, this, [this](const QString& text) {
         if (!Text::trim(text).isEmpty()) m_initials->setText(GetPyjm(text).toUpper());
     });

@@ -1,5 +1,6 @@
 #include "excelimportdialog.h"
 
+#include "core/keyboardentry.h"
 #include "core/modal.h"
 #include "core/txn.h"
 #include "db/kvdata.h"
@@ -44,6 +45,8 @@ ExcelImportDialog::ExcelImportDialog(const ExcelImportConfig& config, RulesFacto
     QPushButton* choose = button(QStringLiteral("BitBtn1"), QStringLiteral("..."), this);
     choose->setToolTip(QStringLiteral("查找准备要导入数据的外部EXCEL文件"));
     choose->setAccessibleName(QStringLiteral("查找准备要导入数据的外部EXCEL文件"));
+    KeyboardEntry::attachPickerButton(m_path, choose, KeyboardEntry::SpaceOpens,
+                                      KeyboardEntry::ButtonTab::AfterField);
     auto* hint =
         new QLabel(QStringLiteral("提示：数据文件须为EXCEL文件，数据须存放在EXCEL的工作表1(即Sheet1)"), this);
     m_progressLabel = new QLabel(QStringLiteral("导入进度："), this);

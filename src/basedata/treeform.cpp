@@ -41,9 +41,10 @@ bool TTreeForm::isEmpty() const {
 void TTreeForm::startOn(const QString& name) {
     const QString typed = Text::trim(name);
     QTreeWidgetItem* node = typed.isEmpty() ? nullptr : FindTreeNode(m_tree, typed);
-    // An empty field, or one holding the root (which stands for no node in
-    // particular), starts on the first node that can be chosen.
-    if (typed.isEmpty() || isRoot(node)) {
+    // An empty field, one holding the root (which stands for no node in
+    // particular) or a name the tree no longer has (a node renamed since the
+    // field was filled) starts on the first node that can be chosen.
+    if (!node || isRoot(node)) {
         node = nullptr;
         for (QTreeWidgetItemIterator it(m_tree); *it && !node; ++it)
             if (!isRoot(*it)) node = *it;

@@ -19,8 +19,9 @@ class TTreeForm : public QDialog {
     bool isRoot(const QTreeWidgetItem* item) const;
     bool isEmpty() const;
     // Selects the node of that name (a picker opened from a field starts on
-    // the field's value), when the tree has one; for an empty name or the
-    // root's, the first node that can be chosen.
+    // the field's value), when the tree has one; for an empty name, the
+    // root's or one the tree does not have, the first node that can be
+    // chosen.
     void startOn(const QString& name);
 
   protected:

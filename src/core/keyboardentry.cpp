@@ -207,8 +207,11 @@ void openPickerOnKey(QWidget* field, std::function<void()> open, PickerKeys keys
     field->installEventFilter(new PickerKey(field, std::move(open), keys));
 }
 
-void attachPickerButton(QWidget* field, QAbstractButton* button, PickerKeys keys) {
-    button->setFocusPolicy(Qt::ClickFocus);
+void attachPickerButton(QWidget* field, QAbstractButton* button, PickerKeys keys, ButtonTab tab) {
+    if (tab == ButtonTab::Skipped)
+        button->setFocusPolicy(Qt::ClickFocus);
+    else
+        QWidget::setTabOrder(field, button);
     const QPointer<QAbstractButton> target(button);
     openPickerOnKey(
         field,

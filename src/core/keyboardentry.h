@@ -32,11 +32,15 @@ enum PickerKeys { F4AltDown, SpaceOpens };
 void openPickerOnKey(QWidget* field, std::function<void()> open, PickerKeys keys = F4AltDown);
 
 // The picker button beside `field`: F4 or Alt+Down in the field presses it
-// (Space too with SpaceOpens), and the button leaves the tab order (Tab and
-// Enter go from the field to the next field; the mouse still reaches the
-// button). A drop-down list that keeps F4 for its own list gets no such
-// button: its picker button stays in the tab order.
-void attachPickerButton(QWidget* field, QAbstractButton* button, PickerKeys keys = F4AltDown);
+// (Space too with SpaceOpens). The button either leaves the tab order
+// (ButtonTab::Skipped: Tab and Enter go from the field to the next field;
+// the mouse still reaches the button) or is the next stop of Tab after its
+// field (ButtonTab::AfterField; Enter still goes on to the next field). A
+// drop-down list that keeps F4 for its own list gets no such button: its
+// picker button stays in the tab order.
+enum class ButtonTab { Skipped, AfterField };
+void attachPickerButton(QWidget* field, QAbstractButton* button, PickerKeys keys = F4AltDown,
+                        ButtonTab tab = ButtonTab::Skipped);
 
 // The buttons of `bar` stay out of the tab order: a toolbar whose buttons
 // repeat menu commands (the main window's), which Alt and the menus reach.

@@ -1,6 +1,7 @@
 #include "zcgl_zczjgl_search.h"
 
 #include "basedata/choicezcfl.h"
+#include "core/keyboardentry.h"
 #include "movements/depreciation.h"
 #include "register/searchvalue.h"
 
@@ -125,6 +126,7 @@ Tfrmzcgl_zczjgl_search::Tfrmzcgl_zczjgl_search(QWidget* parent)
     choose->setObjectName(QStringLiteral("EdtzcflButton"));
     choose->setText(QStringLiteral("选择资产分类"));
     connect(choose, &QAction::triggered, this, &Tfrmzcgl_zczjgl_search::EdtzcflButtonClick);
+    KeyboardEntry::openPickerOnKey(category, [choose] { choose->trigger(); }, KeyboardEntry::SpaceOpens);
     category->installEventFilter(this);
 }
 
@@ -137,11 +139,7 @@ void Tfrmzcgl_zczjgl_search::EdtzcflButtonClick() {
 bool Tfrmzcgl_zczjgl_search::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
-        // Space or F4 opens the picker; Delete and Backspace empty the box.
-        if (key == Qt::Key_Space || key == Qt::Key_F4) {
-            EdtzcflButtonClick();
-            return true;
-        }
+        // Delete and Backspace empty the box (the picker's keys open it).
         if (key == Qt::Key_Delete || key == Qt::Key_Backspace) {
             static_cast<QLineEdit*>(watched)->clear();
             return true;

@@ -1,6 +1,7 @@
 #include "zcpd_search.h"
 
 #include "basedata/choicezcfl.h"
+#include "core/keyboardentry.h"
 #include "core/msg.h"
 #include "core/txn.h"
 #include "db/kvdata.h"
@@ -121,11 +122,10 @@ Tfrmzcpd_search::Tfrmzcpd_search(QWidget* parent)
     auto* choose = new QAction(style()->standardIcon(QStyle::SP_FileDialogContentsView),
                                QStringLiteral("选择资产分类"), category);
     choose->setObjectName(QStringLiteral("EdtzcflButton"));
-    choose->setShortcut(QKeySequence(Qt::Key_F4));
-    choose->setShortcutContext(Qt::WidgetShortcut);
     choose->setToolTip(QStringLiteral("选择资产分类（F4）"));
     category->addAction(choose, QLineEdit::TrailingPosition);
     connect(choose, &QAction::triggered, this, &Tfrmzcpd_search::EdtzcflButtonClick);
+    KeyboardEntry::openPickerOnKey(category, [choose] { choose->trigger(); }, KeyboardEntry::SpaceOpens);
 }
 
 void Tfrmzcpd_search::EdtzcflButtonClick() {

@@ -1,6 +1,7 @@
 #include "zcpd_select_indata.h"
 
 #include "basedata/excelimportdialog.h"
+#include "core/keyboardentry.h"
 #include "core/modal.h"
 #include "core/msg.h"
 #include "core/txn.h"
@@ -53,6 +54,8 @@ Tfrmzcpd_select_indata::Tfrmzcpd_select_indata(const AssetListQuery& assets, QWi
     QPushButton* choose = button(QStringLiteral("BitBtn1"), QStringLiteral("..."), this);
     choose->setToolTip(QStringLiteral("查找准备要导入数据的外部EXCEL文件"));
     choose->setAccessibleName(QStringLiteral("查找准备要导入数据的外部EXCEL文件"));
+    KeyboardEntry::attachPickerButton(m_path, choose, KeyboardEntry::SpaceOpens,
+                                      KeyboardEntry::ButtonTab::AfterField);
     m_excelHint =
         new QLabel(QStringLiteral("提示：数据文件须为Excel文件，数据须存放在Excel的工作表1(即Sheet1)"), this);
     m_excelHint->setObjectName(QStringLiteral("LblHint2"));

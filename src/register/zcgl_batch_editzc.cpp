@@ -8,6 +8,7 @@
 #include "core/checkright.h"
 #include "core/dialogbuttons.h"
 #include "core/focusexit.h"
+#include "core/keyboardentry.h"
 #include "core/modal.h"
 #include "core/msg.h"
 #include "db/kvdata.h"
@@ -78,6 +79,7 @@ Tfrmzcgl_batch_editzc::Tfrmzcgl_batch_editzc(const QStringList& codes, DataGrid*
     pick->setObjectName(QStringLiteral("EdtZcflValueButton"));
     pick->setText(QStringLiteral("选择资产分类"));
     connect(pick, &QAction::triggered, this, &Tfrmzcgl_batch_editzc::EdtZcflValueButtonClick);
+    KeyboardEntry::openPickerOnKey(m_category, [pick] { pick->trigger(); });
     m_date = new QLineEdit(box);
     m_date->setPlaceholderText(QStringLiteral("yyyy-MM-dd"));
     place(m_date, "DTRqValue");

@@ -24,6 +24,7 @@
 #include "widgets/datagrid.h"
 
 #include <QAbstractSpinBox>
+#include <QAction>
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QCheckBox>
@@ -32,6 +33,7 @@
 #include <QDialog>
 #include <QGroupBox>
 #include <QLayout>
+#include <QKeySequence>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -234,6 +236,49 @@ bool f4OpensAPicker(QWidget* field, const ModalRecorder& modals) {
     const bool ownList = popup && qobject_cast<QComboBox*>(popup->parentWidget());
     if (popup) popup->close();
     return modals.opened.size() > before || (popup && !ownList);
+}
+
+// A picker the mouse opens beside or inside a field: the icon in a line edit
+// (its action), or a "…" button laid out after a line edit (a drop-down
+// list keeps F4 for its own list, so its button is reached by Tab instead).
+struct MousePicker {
+    QWidget* field;
+    QString name;
+    std::function<void()> click;
+};
+QList<MousePicker> mousePickers(QWidget* w) {
+    QList<MousePicker> out;
+    for (QLineEdit* e : w->findChildren<QLineEdit*>()) {
+        QWidget* parent = e->parentWidget();
+        if (e->window() != w || !e->isVisible() || !e->isEnabled() || qobject_cast<QComboBox*>(parent) ||
+            qobject_cast<QAbstractSpinBox*>(parent))
+            continue;
+        for (QAction* a : e->actions())
+            if (a->isVisible() && a->isEnabled() && !a->objectName().startsWith(QLatin1String("_q_")))
+                out.append({e, nameOf(e) + QLatin1Char('/') + a->text(), [a] { a->trigger(); }});
+    }
+    for (QAbstractButton* b : pressableButtons(w)) {
+        if (b->text() != QStringLiteral("…") && b->text() != QStringLiteral("...")) continue;
+        if (auto* e = qobject_cast<QLineEdit*>(fieldOf(b)); e && e->isEnabled())
+            out.append({e, nameOf(b), [b] { QTest::mouseClick(b, Qt::LeftButton); }});
+    }
+    return out;
+}
+
+// What an action opened: the modal forms (by name), the messages shown and
+// the pop-up that stands open after it (closed again here).
+QString effectOf(const std::function<void()>& act, const ModalRecorder& modals, MessageRecorder& messages) {
+    const qsizetype forms = modals.opened.size();
+    const qsizetype said = messages.messages.size();
+    act();
+    QStringList seen = modals.opened.mid(forms);
+    for (qsizetype i = said; i < messages.messages.size(); ++i)
+        seen << messages.messages[i].text;
+    if (QWidget* popup = QApplication::activePopupWidget()) {
+        seen << QStringLiteral("pop-up ") + QString::fromLatin1(popup->metaObject()->className());
+        popup->close();
+    }
+    return seen.join(QStringLiteral(" | "));
 }
 
 // One line of the consumable item 0001 under the open note's number, as the
@@ -684,6 +729,106 @@ class TestKeyboard : public QObject {
                                 .arg(missed.join(QStringLiteral(", ")), names.join(QStringLiteral(" → ")))));
     }
 
+    // Every picker the mouse opens in a window as it opens (an icon in a
+    // field, a "…" button after a field) opens just the same from its field
+    // with F4 and with Alt+Down, keys sent where the keyboard sends them.
+    void everyPickerOpensFromItsField_data() {
+        QTest::addColumn<QString>("form");
+        for (const FormCase& form : allForms())
+            QTest::newRow(form.name) << QString::fromLatin1(form.name);
+    }
+    void everyPickerOpensFromItsField() {
+        QFETCH(QString, form);
+        FormEnvPtr env = makeFormEnv();
+        MessageRecorder& messages = formEnvDb(*env).messages();
+        ModalRecorder modals([](QDialog*) { return int(QDialog::Rejected); });
+        std::unique_ptr<QWidget> w(formNamed(form)->make(*env));
+        QVERIFY(showActive(w.get()));
+        QStringList failed;
+        for (const MousePicker& picker : mousePickers(w.get())) {
+            const QString byMouse = effectOf(picker.click, modals, messages);
+            if (byMouse.isEmpty()) continue; // fills its field at once (an automatic number): no picker
+            for (const auto& [key, modifiers] : {std::pair{Qt::Key_F4, Qt::NoModifier},
+                                                 std::pair{Qt::Key_Down, Qt::AltModifier}}) {
+                picker.field->setFocus(Qt::TabFocusReason);
+                if (!QTest::qWaitFor([&picker] { return focused() == picker.field; }, 60000)) {
+                    failed << picker.name + QStringLiteral(": no focus");
+                    continue;
+                }
+                const QString byKey = effectOf(
+                    [key, modifiers] { QTest::keyClick(QApplication::focusWidget(), key, modifiers); }, modals,
+                    messages);
+                if (byKey != byMouse)
+                    failed << QStringLiteral("%1 %2: \"%3\", the mouse: \"%4\"")
+                                  .arg(picker.name, QKeySequence(key | modifiers).toString(), byKey, byMouse);
+            }
+        }
+        QVERIFY2(failed.isEmpty(), qPrintable(failed.join(QStringLiteral("; "))));
+    }
+
+    // 批量修改资产: the value box of each field with a picker opens it with
+    // F4 and with Alt+Down. The category's picker starts on the box's
+    // category, or on the first one for a name the tree no longer has, and
+    // Enter takes it without a message; a drop-down list shows its list.
+    void batchEditValuePickersOpenByKey_data() {
+        QTest::addColumn<QString>("keys");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("chosen"); // empty: a drop-down list
+        for (const char* keys : {"F4", "Alt+Down"}) {
+            QTest::addRow("资产分类 %s", keys) << QString::fromLatin1(keys) << "资产分类"
+                                               << "办公家具乙"
+                                               << "办公家具乙";
+            QTest::addRow("资产分类 renamed %s", keys) << QString::fromLatin1(keys) << "资产分类"
+                                                       << "已改名的分类"
+                                                       << "电子设备甲";
+            for (const char* list : {"存放地点", "使用部门", "保管人员", "折旧方法"})
+                QTest::addRow("%s %s", list, keys)
+                    << QString::fromLatin1(keys) << QString::fromUtf8(list) << "" << "";
+        }
+    }
+    void batchEditValuePickersOpenByKey() {
+        QFETCH(QString, keys);
+        QFETCH(QString, field);
+        QFETCH(QString, value);
+        QFETCH(QString, chosen);
+        const QKeyCombination key = QKeySequence(keys)[0];
+        FormEnvPtr env = makeFormEnv();
+        Sql::exec(formEnvDb(*env).db(),
+                  QStringLiteral("INSERT INTO zcfl(id, lb_name, pyjm, pid) VALUES(901, '电子设备甲', 'DZSBJ', 0), "
+                                 "(902, '办公家具乙', 'BGJJY', 0)"));
+        Sql::exec(formEnvDb(*env).db(), QStringLiteral("INSERT INTO cfdd_set(cfdd) VALUES('机房')"));
+        Sql::exec(formEnvDb(*env).db(),
+                  QStringLiteral("INSERT INTO bmfl(id, bm_name, pyjm, pid) VALUES(901, '财务科', 'CWK', 0)"));
+        ModalRecorder modals([](QDialog* d) {
+            if (!showActive(d)) return int(QDialog::Rejected);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            return d->result();
+        });
+        std::unique_ptr<QWidget> w(formNamed(QStringLiteral("Tfrmzcgl_batch_editzc"))->make(*env));
+        QVERIFY(showActive(w.get()));
+        auto* fields = findWidget<QComboBox>(w.get(), QStringLiteral("Cmbfield"));
+        fields->setFocus(Qt::TabFocusReason);
+        QTRY_COMPARE_WITH_TIMEOUT(focused(), static_cast<QWidget*>(fields), 60000);
+        fields->setCurrentText(field);
+        // The value box is the next stop of Tab.
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QWidget* box = focused();
+        QCOMPARE(box->accessibleName(), QStringLiteral("批量修改的值"));
+        if (auto* edit = qobject_cast<QLineEdit*>(box)) edit->setText(value);
+        QTest::keyClick(QApplication::focusWidget(), key.key(), key.keyboardModifiers());
+        if (chosen.isEmpty()) {
+            QWidget* popup = QApplication::activePopupWidget();
+            QVERIFY2(popup && popup->parentWidget() == box, qPrintable(nameOf(box)));
+            popup->close();
+            QVERIFY(modals.opened.isEmpty());
+        } else {
+            QCOMPARE(modals.opened, QStringList{QStringLiteral("frmchoicezcfl")});
+            QCOMPARE(qobject_cast<QLineEdit*>(box)->text(), chosen);
+        }
+        QCOMPARE(formEnvDb(*env).messages().texts(), QStringList());
+    }
+
     // The item category, read-only, is set from the keyboard alone: F4,
     // Alt+Down or Space in it opens the category picker with the focus in
     // its tree; Down moves to a category and Enter sets the field.
@@ -782,6 +927,11 @@ class TestKeyboard : public QObject {
             {"card category, modify", "Tfrmzcgl_add modify", "Edtssfl", "通用设备-26", "通用设备-26"},
             {"card category, empty", "Tfrmzcgl_add add", "Edtssfl", "", "电子设备甲"},
             {"item category, modify", "Tfrmdzyhpgl_add modify", "Edtwpfl", "耗材", "耗材"},
+            // A name the tree no longer has (the category or department was
+            // renamed since) starts as an empty field does.
+            {"card category, renamed", "Tfrmzcgl_add modify", "Edtssfl", "已改名的分类", "电子设备甲"},
+            {"item category, renamed", "Tfrmdzyhpgl_add modify", "Edtwpfl", "已改名的分类", "文具"},
+            {"staff department, renamed", "Tfrmbmygzl_add modify", "Edtbmdw", "已撤销的部门", "财务科"},
             {"item category, the root", "Tfrmdzyhpgl_add add", "Edtwpfl", "所有分类", "文具"},
             {"new item category", "Tfrmdzyhp_rkdj_addwp", "Edtwpfl", "耗材", "耗材"},
             {"new item category, empty", "Tfrmdzyhp_rkdj_addwp", "Edtwpfl", "", "文具"},
@@ -845,41 +995,57 @@ class TestKeyboard : public QObject {
         QCOMPARE(text(), chosen);
     }
 
-    // On the card Tab goes from a drop-down list to the "…" picker button
-    // beside it, then on to the next field.
-    void cardPickerButtonFollowsItsList_data() {
+    // Tab goes from a field to the "…" button beside it, then on to the
+    // next field: the card's drop-down lists, the staff dialog's boxes.
+    void pickerButtonFollowsItsField_data() {
+        QTest::addColumn<QString>("form");
         QTest::addColumn<QString>("list");
         QTest::addColumn<QString>("button");
         QTest::addColumn<QString>("next");
-        QTest::newRow("资产名称") << "Cmbzcmc"
+        QTest::newRow("staff 工作部门") << "Tfrmbmygzl_add modify"
+                                        << "Edtbmdw"
+                                        << "EdtbmdwButton"
+                                        << "Edtlxdh";
+        QTest::newRow("staff 编号") << "Tfrmbmygzl_add add"
+                                    << "Edtygbh"
+                                    << "BitBtn1"
+                                    << "Edtygxm";
+        QTest::newRow("card 资产名称") << "Tfrmzcgl_add add"
+                                  << "Cmbzcmc"
                                   << "BtnSetZcmc"
                                   << "Edtggxh";
-        QTest::newRow("存放地点") << "Cmbcfdd"
+        QTest::newRow("card 存放地点") << "Tfrmzcgl_add add"
+                                  << "Cmbcfdd"
                                   << "BtnSetCfdd"
                                   << "Cmbsybm";
-        QTest::newRow("使用部门") << "Cmbsybm"
+        QTest::newRow("card 使用部门") << "Tfrmzcgl_add add"
+                                  << "Cmbsybm"
                                   << "BtnSetSybm"
                                   << "Cmbbgry";
-        QTest::newRow("保管人员") << "Cmbbgry"
+        QTest::newRow("card 保管人员") << "Tfrmzcgl_add add"
+                                  << "Cmbbgry"
                                   << "BtnSetBgry"
                                   << "Cmbsyqk";
-        QTest::newRow("使用情况") << "Cmbsyqk"
+        QTest::newRow("card 使用情况") << "Tfrmzcgl_add add"
+                                  << "Cmbsyqk"
                                   << "BtnSetSyqk"
                                   << "Edtsccj";
-        QTest::newRow("增加方式") << "Cmbzjfs"
+        QTest::newRow("card 增加方式") << "Tfrmzcgl_add add"
+                                  << "Cmbzjfs"
                                   << "BtnSetZjfs"
                                   << "DTgzrq";
     }
-    void cardPickerButtonFollowsItsList() {
+    void pickerButtonFollowsItsField() {
+        QFETCH(QString, form);
         QFETCH(QString, list);
         QFETCH(QString, button);
         QFETCH(QString, next);
         FormEnvPtr env = makeFormEnv();
-        std::unique_ptr<QWidget> w(formNamed(QStringLiteral("Tfrmzcgl_add add"))->make(*env));
+        std::unique_ptr<QWidget> w(formNamed(form)->make(*env));
         QVERIFY(showActive(w.get()));
-        auto* box = findWidget<QComboBox>(w.get(), list);
+        auto* box = findWidget<QWidget>(w.get(), list);
         box->setFocus(Qt::TabFocusReason);
-        QTRY_COMPARE_WITH_TIMEOUT(focused(), static_cast<QWidget*>(box), 60000);
+        QTRY_COMPARE_WITH_TIMEOUT(focused(), box, 60000);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QCOMPARE(nameOf(focused()), button);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
