@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QDateTimeEdit>
 #include <QKeyEvent>
 #include <QMenu>
@@ -85,6 +86,31 @@ void openCalendar(QDateTimeEdit* box) {
     QApplication::sendEvent(box, &release);
 }
 
+// Shift+F10, the keyboard's other key for a pop-up menu.
+bool isPopupKey(const QKeyEvent* key) {
+    return key->key() == Qt::Key_F10 && key->modifiers() == Qt::ShiftModifier;
+}
+
+// Opens the pop-up menu of the focused control `w` from the keyboard: a
+// list's at its current row or node (the part of it in view), asked of the
+// list's viewport as a right click there is, so the list and the controls
+// around it place the menu as they do for the mouse; any other control's at
+// its text cursor, as Qt does for the Menu key.
+void openPopupMenu(QWidget* w) {
+    QWidget* target = w;
+    QPoint pos;
+    if (auto* view = qobject_cast<QAbstractItemView*>(w)) {
+        target = view->viewport();
+        const QRect shown = view->visualRect(view->currentIndex()).intersected(target->rect());
+        pos = shown.isEmpty() ? QPoint(0, 0) : shown.center();
+    } else {
+        const QRect cursor = w->inputMethodQuery(Qt::ImCursorRectangle).toRect();
+        pos = cursor.isValid() ? cursor.center() : w->rect().center();
+    }
+    QContextMenuEvent menu(QContextMenuEvent::Keyboard, pos, target->mapToGlobal(pos), Qt::NoModifier);
+    QApplication::sendEvent(target, &menu);
+}
+
 // Enter on a focused button presses it: a push button, or a tool button (one
 // that only drops down a menu shows the menu).
 bool pressButton(QWidget* w) {
@@ -128,11 +154,29 @@ class ApplicationKeys : public QObject {
             if (auto* popup = qobject_cast<QWidget*>(watched); popup && popup->isWindow())
                 if (QDateTimeEdit* box = calendarOwner(popup)) chooseOnlyOnActivation(popup, box);
             break;
+        case QEvent::ContextMenu: {
+            // The Menu key: the window system asks the focused list for its
+            // menu at the row's place inside the list, not inside its
+            // viewport; asked again as Shift+F10 asks, the menu stands at
+            // the current row.
+            auto* menu = static_cast<QContextMenuEvent*>(event);
+            auto* view = qobject_cast<QAbstractItemView*>(watched);
+            if (!view || !event->spontaneous() || menu->reason() != QContextMenuEvent::Keyboard) break;
+            openPopupMenu(view);
+            return true;
+        }
         case QEvent::ShortcutOverride:
         case QEvent::KeyPress: {
             auto* key = static_cast<QKeyEvent*>(event);
             auto* w = qobject_cast<QWidget*>(watched);
             if (!w || w != QApplication::focusWidget()) break;
+            // Shift+F10 opens the control's pop-up menu as the Menu key
+            // does (a laptop has no Menu key); not inside a menu already.
+            if (isPopupKey(key) && w->window()->windowType() != Qt::Popup) {
+                event->accept();
+                if (event->type() == QEvent::KeyPress) openPopupMenu(w);
+                return true;
+            }
             // In an open calendar the keys that open it close it again,
             // and the box keeps the date it had.
             if (QWidget* calendar = isCloseKey(key) ? openCalendarOf(w) : nullptr) {

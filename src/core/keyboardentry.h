@@ -15,6 +15,8 @@
 //   previous control; the arrow keys move within it.
 // - Tab reaches a toolbar's buttons as it reaches every other button,
 //   unless the toolbar is left to the mouse (leaveToTheMouse).
+// - Shift+F10 opens the focused control's pop-up menu as the Menu key does;
+//   for a list (a table or tree) both open it at the current row or node.
 #include <functional>
 
 class QAbstractButton;

@@ -29,6 +29,7 @@
 #include <QCalendarWidget>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QDateEdit>
 #include <QDialog>
 #include <QGroupBox>
@@ -47,6 +48,7 @@
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <QtTest/qtestspontaneevent.h>
 
 #include <functional>
 #include <memory>
@@ -280,6 +282,39 @@ QString effectOf(const std::function<void()>& act, const ModalRecorder& modals, 
     }
     return seen.join(QStringLiteral(" | "));
 }
+
+// Every pop-up menu that opens while it lives, with where it stands; each is
+// closed again at once (a menu run with exec() too).
+class MenuWatcher : public QObject {
+  public:
+    MenuWatcher() { qApp->installEventFilter(this); }
+    ~MenuWatcher() override { qApp->removeEventFilter(this); }
+    QStringList shown;
+    // What `act` opened: the menus' names and places. The window is active
+    // again afterwards, as the window manager leaves it once a menu closes.
+    QString opened(QWidget* window, const std::function<void()>& act) {
+        const qsizetype before = shown.size();
+        act();
+        QTest::qWaitFor([] { return !QApplication::activePopupWidget(); }, 60000);
+        showActive(window);
+        return shown.mid(before).join(QStringLiteral(" | "));
+    }
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        auto* menu = qobject_cast<QMenu*>(watched);
+        if (event->type() != QEvent::Show || !menu || !menu->isWindow()) return false;
+        QStringList entries;
+        for (QAction* a : menu->actions())
+            entries << a->text();
+        shown << QStringLiteral("%1 [%2] at %3,%4")
+                     .arg(menu->objectName(), entries.join(QLatin1Char('/')))
+                     .arg(menu->pos().x())
+                     .arg(menu->pos().y());
+        QMetaObject::invokeMethod(menu, &QWidget::close, Qt::QueuedConnection);
+        return false;
+    }
+};
 
 // One line of the consumable item 0001 under the open note's number, as the
 // basket picker leaves it, shown in the note's list.
@@ -827,6 +862,64 @@ class TestKeyboard : public QObject {
             QCOMPARE(qobject_cast<QLineEdit*>(box)->text(), chosen);
         }
         QCOMPARE(formEnvDb(*env).messages().texts(), QStringList());
+    }
+
+    // Every list or tree whose pop-up menu the mouse opens (a right click on
+    // its current row) opens the same menu at the same place from the
+    // keyboard: Shift+F10 and the Menu key (which the window system hands
+    // the focused list as a keyboard request for its menu).
+    void popupKeysOpenEveryListsMenu_data() {
+        QTest::addColumn<QString>("form");
+        for (const FormCase& form : allForms())
+            QTest::newRow(form.name) << QString::fromLatin1(form.name);
+    }
+    void popupKeysOpenEveryListsMenu() {
+        QFETCH(QString, form);
+        FormEnvPtr env = makeFormEnv();
+        ModalRecorder modals([](QDialog*) { return int(QDialog::Rejected); });
+        std::unique_ptr<QWidget> w(formNamed(form)->make(*env));
+        QVERIFY(showActive(w.get()));
+        MenuWatcher menus;
+        QStringList failed;
+        int lists = 0;
+        for (QAbstractItemView* view : w->findChildren<QAbstractItemView*>()) {
+            if (view->window() != w.get() || !view->isVisible() || !view->isEnabled() || !view->model() ||
+                !(view->focusPolicy() & Qt::TabFocus))
+                continue;
+            if (!view->currentIndex().isValid() && view->model()->rowCount() > 0)
+                view->setCurrentIndex(view->model()->index(0, 0));
+            QWidget* viewport = view->viewport();
+            const QRect row = view->visualRect(view->currentIndex());
+            const QRect shown = row.intersected(viewport->rect());
+            const QPoint at = shown.isEmpty() ? QPoint(0, 0) : shown.center();
+            const QString byMouse = menus.opened(w.get(), [&] {
+                QContextMenuEvent click(QContextMenuEvent::Mouse, at, viewport->mapToGlobal(at));
+                QApplication::sendEvent(viewport, &click);
+            });
+            if (byMouse.isEmpty()) continue;
+            ++lists;
+            view->setFocus(Qt::TabFocusReason);
+            if (!QTest::qWaitFor([view] { return QApplication::focusWidget() == view; }, 60000)) {
+                failed << nameOf(view) + QStringLiteral(": no focus (%1 has it, %2 active)")
+                                             .arg(nameOf(QApplication::focusWidget()),
+                                                  nameOf(QApplication::activeWindow()));
+                continue;
+            }
+            const QString byShiftF10 = menus.opened(
+                w.get(), [] { QTest::keyClick(QApplication::focusWidget(), Qt::Key_F10, Qt::ShiftModifier); });
+            // The Menu key, as the window system delivers it: a keyboard
+            // request at the row's place, to the focused list itself.
+            const QString byMenuKey = menus.opened(w.get(), [view, row] {
+                QContextMenuEvent key(QContextMenuEvent::Keyboard, row.center(), view->mapToGlobal(row.center()));
+                QSpontaneKeyEvent::setSpontaneous(&key);
+                qApp->notify(QApplication::focusWidget(), &key);
+            });
+            if (byShiftF10 != byMouse || byMenuKey != byMouse)
+                failed << QStringLiteral("%1: Shift+F10 \"%2\", Menu key \"%3\", the mouse \"%4\"")
+                              .arg(nameOf(view), byShiftF10, byMenuKey, byMouse);
+        }
+        QVERIFY2(failed.isEmpty(), qPrintable(failed.join(QStringLiteral("; "))));
+        if (form == QLatin1String("TfrmMain")) QCOMPARE(lists, 3); // tree, asset list, attached equipment
     }
 
     // The item category, read-only, is set from the keyboard alone: F4,
