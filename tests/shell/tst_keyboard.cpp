@@ -33,14 +33,15 @@
 #include <QDateEdit>
 #include <QDialog>
 #include <QGroupBox>
-#include <QLayout>
 #include <QKeySequence>
+#include <QLayout>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTabBar>
+#include <QTabWidget>
 #include <QTableView>
 #include <QTextEdit>
 #include <QTimer>
@@ -779,23 +780,34 @@ class TestKeyboard : public QObject {
         ModalRecorder modals([](QDialog*) { return int(QDialog::Rejected); });
         std::unique_ptr<QWidget> w(formNamed(form)->make(*env));
         QVERIFY(showActive(w.get()));
-        QStringList failed;
-        for (const MousePicker& picker : mousePickers(w.get())) {
-            const QString byMouse = effectOf(picker.click, modals, messages);
-            if (byMouse.isEmpty()) continue; // fills its field at once (an automatic number): no picker
-            for (const auto& [key, modifiers] : {std::pair{Qt::Key_F4, Qt::NoModifier},
-                                                 std::pair{Qt::Key_Down, Qt::AltModifier}}) {
-                picker.field->setFocus(Qt::TabFocusReason);
-                if (!QTest::qWaitFor([&picker] { return focused() == picker.field; }, 60000)) {
-                    failed << picker.name + QStringLiteral(": no focus");
-                    continue;
+        // The pickers of every page of the window's tab controls.
+        QList<std::function<void()>> pages{[] {}};
+        for (QTabWidget* tabs : w->findChildren<QTabWidget*>())
+            for (int i = 0; i < tabs->count(); ++i)
+                pages << [tabs, i] { tabs->setCurrentIndex(i); };
+        QStringList failed, seen;
+        for (const std::function<void()>& showPage : pages) {
+            showPage();
+            for (const MousePicker& picker : mousePickers(w.get())) {
+                if (seen.contains(picker.name)) continue;
+                seen << picker.name;
+                const QString byMouse = effectOf(picker.click, modals, messages);
+                if (byMouse.isEmpty()) continue; // fills its field at once (an automatic number): no picker
+                for (const auto& [key, modifiers] :
+                     {std::pair{Qt::Key_F4, Qt::NoModifier}, std::pair{Qt::Key_Down, Qt::AltModifier}}) {
+                    picker.field->setFocus(Qt::TabFocusReason);
+                    if (!QTest::qWaitFor([&picker] { return focused() == picker.field; }, 60000)) {
+                        failed << picker.name + QStringLiteral(": no focus");
+                        continue;
+                    }
+                    const QString byKey = effectOf(
+                        [key, modifiers] { QTest::keyClick(QApplication::focusWidget(), key, modifiers); },
+                        modals, messages);
+                    if (byKey != byMouse)
+                        failed << QStringLiteral("%1 %2: \"%3\", the mouse: \"%4\"")
+                                      .arg(picker.name, QKeySequence(key | modifiers).toString(), byKey,
+                                           byMouse);
                 }
-                const QString byKey = effectOf(
-                    [key, modifiers] { QTest::keyClick(QApplication::focusWidget(), key, modifiers); }, modals,
-                    messages);
-                if (byKey != byMouse)
-                    failed << QStringLiteral("%1 %2: \"%3\", the mouse: \"%4\"")
-                                  .arg(picker.name, QKeySequence(key | modifiers).toString(), byKey, byMouse);
             }
         }
         QVERIFY2(failed.isEmpty(), qPrintable(failed.join(QStringLiteral("; "))));
@@ -819,7 +831,8 @@ class TestKeyboard : public QObject {
                                                        << "电子设备甲";
             for (const char* list : {"存放地点", "使用部门", "保管人员", "折旧方法"})
                 QTest::addRow("%s %s", list, keys)
-                    << QString::fromLatin1(keys) << QString::fromUtf8(list) << "" << "";
+                    << QString::fromLatin1(keys) << QString::fromUtf8(list) << ""
+                    << "";
         }
     }
     void batchEditValuePickersOpenByKey() {
@@ -829,9 +842,10 @@ class TestKeyboard : public QObject {
         QFETCH(QString, chosen);
         const QKeyCombination key = QKeySequence(keys)[0];
         FormEnvPtr env = makeFormEnv();
-        Sql::exec(formEnvDb(*env).db(),
-                  QStringLiteral("INSERT INTO zcfl(id, lb_name, pyjm, pid) VALUES(901, '电子设备甲', 'DZSBJ', 0), "
-                                 "(902, '办公家具乙', 'BGJJY', 0)"));
+        Sql::exec(
+            formEnvDb(*env).db(),
+            QStringLiteral("INSERT INTO zcfl(id, lb_name, pyjm, pid) VALUES(901, '电子设备甲', 'DZSBJ', 0), "
+                           "(902, '办公家具乙', 'BGJJY', 0)"));
         Sql::exec(formEnvDb(*env).db(), QStringLiteral("INSERT INTO cfdd_set(cfdd) VALUES('机房')"));
         Sql::exec(formEnvDb(*env).db(),
                   QStringLiteral("INSERT INTO bmfl(id, bm_name, pyjm, pid) VALUES(901, '财务科', 'CWK', 0)"));
@@ -905,12 +919,14 @@ class TestKeyboard : public QObject {
                                                   nameOf(QApplication::activeWindow()));
                 continue;
             }
-            const QString byShiftF10 = menus.opened(
-                w.get(), [] { QTest::keyClick(QApplication::focusWidget(), Qt::Key_F10, Qt::ShiftModifier); });
+            const QString byShiftF10 = menus.opened(w.get(), [] {
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_F10, Qt::ShiftModifier);
+            });
             // The Menu key, as the window system delivers it: a keyboard
             // request at the row's place, to the focused list itself.
             const QString byMenuKey = menus.opened(w.get(), [view, row] {
-                QContextMenuEvent key(QContextMenuEvent::Keyboard, row.center(), view->mapToGlobal(row.center()));
+                QContextMenuEvent key(QContextMenuEvent::Keyboard, row.center(),
+                                      view->mapToGlobal(row.center()));
                 QSpontaneKeyEvent::setSpontaneous(&key);
                 qApp->notify(QApplication::focusWidget(), &key);
             });
@@ -1104,29 +1120,29 @@ class TestKeyboard : public QObject {
                                     << "BitBtn1"
                                     << "Edtygxm";
         QTest::newRow("card 资产名称") << "Tfrmzcgl_add add"
-                                  << "Cmbzcmc"
-                                  << "BtnSetZcmc"
-                                  << "Edtggxh";
+                                       << "Cmbzcmc"
+                                       << "BtnSetZcmc"
+                                       << "Edtggxh";
         QTest::newRow("card 存放地点") << "Tfrmzcgl_add add"
-                                  << "Cmbcfdd"
-                                  << "BtnSetCfdd"
-                                  << "Cmbsybm";
+                                       << "Cmbcfdd"
+                                       << "BtnSetCfdd"
+                                       << "Cmbsybm";
         QTest::newRow("card 使用部门") << "Tfrmzcgl_add add"
-                                  << "Cmbsybm"
-                                  << "BtnSetSybm"
-                                  << "Cmbbgry";
+                                       << "Cmbsybm"
+                                       << "BtnSetSybm"
+                                       << "Cmbbgry";
         QTest::newRow("card 保管人员") << "Tfrmzcgl_add add"
-                                  << "Cmbbgry"
-                                  << "BtnSetBgry"
-                                  << "Cmbsyqk";
+                                       << "Cmbbgry"
+                                       << "BtnSetBgry"
+                                       << "Cmbsyqk";
         QTest::newRow("card 使用情况") << "Tfrmzcgl_add add"
-                                  << "Cmbsyqk"
-                                  << "BtnSetSyqk"
-                                  << "Edtsccj";
+                                       << "Cmbsyqk"
+                                       << "BtnSetSyqk"
+                                       << "Edtsccj";
         QTest::newRow("card 增加方式") << "Tfrmzcgl_add add"
-                                  << "Cmbzjfs"
-                                  << "BtnSetZjfs"
-                                  << "DTgzrq";
+                                       << "Cmbzjfs"
+                                       << "BtnSetZjfs"
+                                       << "DTgzrq";
     }
     void pickerButtonFollowsItsField() {
         QFETCH(QString, form);
