@@ -9,6 +9,7 @@
 #include "db/clock.h"
 #include "db/datafolder.h"
 #include "db/kvdata.h"
+#include "db/partialfile.h"
 #include "db/schema.h"
 #include "db/sql.h"
 #include "db/sqlext.h"
@@ -188,8 +189,7 @@ QString safetyCopyPath(const QString& chosen, const QDate& day) {
     for (int n = 0;; ++n) {
         const QString name =
             base + (n == 0 ? QStringLiteral("_bak.bak") : QStringLiteral("_bak_%1.bak").arg(n));
-        const QFileInfo there(name);
-        if (!there.exists() && !there.isSymLink() && !sameFile(chosen, name)) return name;
+        if (!nameTaken(name) && !sameFile(chosen, name)) return name;
     }
 }
 

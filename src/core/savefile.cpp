@@ -2,6 +2,7 @@
 
 #include "core/modal.h"
 #include "core/msg.h"
+#include "db/partialfile.h"
 
 #include <QDir>
 #include <QFileDialog>
@@ -21,17 +22,14 @@ QString askWithDialog(QWidget* owner, const Dialog& d, const QString& proposed) 
     if (Modal::exec(&dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
     return dialog.selectedFiles().constFirst();
 }
-} // namespace
 
+// `name` with "." + suffix when its file name has no dot, as the dialog
+// itself adds its default suffix.
 QString withSuffix(const QString& name, const QString& suffix) {
     if (name.isEmpty() || suffix.isEmpty() || QFileInfo(name).fileName().contains(QLatin1Char('.'))) return name;
     return name + QLatin1Char('.') + suffix;
 }
-
-bool occupied(const QString& path) {
-    const QFileInfo there(path);
-    return there.exists() || there.isSymLink();
-}
+} // namespace
 
 QString choose(QWidget* owner, const Dialog& dialog, const Asker& ask) {
     QString proposed;
@@ -39,7 +37,7 @@ QString choose(QWidget* owner, const Dialog& dialog, const Asker& ask) {
         const QString given = ask ? ask(owner, dialog, proposed) : askWithDialog(owner, dialog, proposed);
         if (given.isEmpty()) return {};
         const QString path = withSuffix(given, dialog.suffix);
-        if (!occupied(path) || QFileInfo(path).isDir()) return path;
+        if (!nameTaken(path) || QFileInfo(path).isDir()) return path;
         if (Msg::question(QStringLiteral("文件“%1”已经存在，要替换它吗？").arg(QDir::toNativeSeparators(path)),
                           dialog.title, MsgIcon::Warning, false))
             return path;

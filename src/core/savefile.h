@@ -31,11 +31,4 @@ using Asker = std::function<QString(QWidget* owner, const Dialog& dialog, const 
 // file dialog (a chooser of a test); without it a save dialog opens.
 QString choose(QWidget* owner, const Dialog& dialog, const Asker& ask = {});
 
-// `name` with "." + suffix when its file name has no dot (as the dialog
-// itself adds its default suffix).
-QString withSuffix(const QString& name, const QString& suffix);
-
-// Whether anything of that name is there: a file, a folder or a link.
-bool occupied(const QString& path);
-
 } // namespace SaveFile

@@ -89,6 +89,11 @@ void removePlainFile(const QString& path) {
     if (FileIdentity::of(path).isValid()) ::unlink(QFile::encodeName(path).constData());
 }
 
+bool nameTaken(const QString& path) {
+    const QFileInfo there(path);
+    return there.exists() || there.isSymLink();
+}
+
 bool renameWithoutReplacing(int fromDir, const char* from, int toDir, const char* to) {
     if (::renameat2(fromDir, from, toDir, to, RENAME_NOREPLACE) == 0) return true;
     if (errno != EINVAL || ::linkat(fromDir, from, toDir, to, 0) != 0) return false;
@@ -135,7 +140,7 @@ bool PartialFile::commit(Replace replace) {
     if (m_path.isEmpty()) return false;
     const QByteArray from = QFile::encodeName(m_path);
     const QByteArray to = QFile::encodeName(m_target);
-    errno = ESTALE;
+    errno = ESTALE; // the reason when the file is no longer the one made here
     bool ok = FileIdentity::of(m_path).sameFile(m_id) &&
               (replace == Replace::Allowed
                    ? std::rename(from.constData(), to.constData()) == 0

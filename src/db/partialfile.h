@@ -35,6 +35,9 @@ struct FileIdentity {
 bool removeIfSame(const QString& path, const FileIdentity& id);
 
 // File-system steps the program's own files share.
+// Whether anything stands under that name: a file, a folder or a link (one
+// pointing nowhere too).
+bool nameTaken(const QString& path);
 // A descriptor of the folder itself (never through a link), or -1.
 int openFolder(const QString& path);
 // Removes `path` when it is a plain file of this user's (never a link, a
