@@ -256,9 +256,16 @@ QList<MousePicker> mousePickers(QWidget* w) {
         if (e->window() != w || !e->isVisible() || !e->isEnabled() || qobject_cast<QComboBox*>(parent) ||
             qobject_cast<QAbstractSpinBox*>(parent))
             continue;
-        for (QAction* a : e->actions())
-            if (a->isVisible() && a->isEnabled() && !a->objectName().startsWith(QLatin1String("_q_")))
-                out.append({e, nameOf(e) + QLatin1Char('/') + a->text(), [a] { a->trigger(); }});
+        for (QAction* a : e->actions()) {
+            if (!a->isVisible() || !a->isEnabled() || a->objectName().startsWith(QLatin1String("_q_"))) continue;
+            // The icon the field shows for the action, clicked as the mouse does.
+            QToolButton* icon = nullptr;
+            for (QToolButton* b : e->findChildren<QToolButton*>(Qt::FindDirectChildrenOnly))
+                if (b->defaultAction() == a) icon = b;
+            if (icon) out.append({e, nameOf(e) + QLatin1Char('/') + a->text(), [icon] {
+                                      QTest::mouseClick(icon, Qt::LeftButton);
+                                  }});
+        }
     }
     for (QAbstractButton* b : pressableButtons(w)) {
         if (b->text() != QStringLiteral("…") && b->text() != QStringLiteral("...")) continue;
