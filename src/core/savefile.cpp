@@ -34,7 +34,7 @@ QString withSuffix(const QString& name, const QString& suffix) {
 QString choose(QWidget* owner, const Dialog& dialog, const Asker& ask) {
     QString proposed;
     for (;;) {
-        const QString given = ask ? ask(owner, dialog, proposed) : askWithDialog(owner, dialog, proposed);
+        const QString given = ask ? ask(owner) : askWithDialog(owner, dialog, proposed);
         if (given.isEmpty()) return {};
         const QString path = withSuffix(given, dialog.suffix);
         if (!nameTaken(path) || QFileInfo(path).isDir()) return path;

@@ -21,10 +21,9 @@ struct Dialog {
     QString suffix;     // without its dot: "pdf"
 };
 
-// The dialog step alone: the name as the user gave it, or empty when the
-// dialog was cancelled; `proposed` is the name to show first (empty, or
-// the one the user declined to replace).
-using Asker = std::function<QString(QWidget* owner, const Dialog& dialog, const QString& proposed)>;
+// Stands in for the dialog (a test's chooser): the name as if given in it,
+// or empty for a cancel.
+using Asker = std::function<QString(QWidget* owner)>;
 
 // The file to write, or empty when the user cancelled. A folder of the final
 // name comes back as it is, for the writer to refuse. `ask` replaces the

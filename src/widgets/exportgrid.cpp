@@ -135,7 +135,6 @@ void writeCell(lxw_worksheet* ws, lxw_row_t row, lxw_col_t col, GridFormat forma
     }
 }
 
-// Whether the file can be written, without changing it when it exists.
 // Whether the workbook can be written as `path`, asked of the system alone:
 // nothing is created, opened or removed there. The workbook is made beside
 // the target and renamed over it, so its folder must take new files; a file
@@ -187,10 +186,7 @@ HeaderLayout layoutHeader(const QStringList& captions) {
 }
 
 QString TDBGridToExcel::chooseFileName(QWidget* owner) {
-    SaveFile::Asker ask;
-    if (const FileChooser chooser = fileChooser())
-        ask = [chooser](QWidget* o, const SaveFile::Dialog&, const QString&) { return chooser(o); };
-    return SaveFile::choose(owner, excelDialog(), ask);
+    return SaveFile::choose(owner, excelDialog(), fileChooser());
 }
 
 void TDBGridToExcel::setFileChooser(FileChooser chooser) {
