@@ -4,5 +4,6 @@
 cd "$(dirname "$0")"
 source scripts/common.sh
 kv_install_packages
-kv_build
+# Only what it starts: the program, and the sample-data tool the README names.
+kv_build kvgdzc kvgdzc-gen
 exec ./build/src/kvgdzc "$@"

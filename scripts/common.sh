@@ -24,9 +24,13 @@ kv_install_packages() {
   fi
 }
 
+# kv_build [TARGET...]: configures and builds the given targets, or every
+# target (the tests and benchmarks too) when none is given.
 kv_build() {
   local root
   root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
   cmake -S "$root" -B "$root/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-  cmake --build "$root/build" -j "$(nproc)"
+  local targets=()
+  [ $# -gt 0 ] && targets=(--target "$@")
+  cmake --build "$root/build" -j "$(nproc)" "${targets[@]}"
 }

@@ -41,7 +41,7 @@ bool compactFile(const QString& path, QString* error) {
         db.setDatabaseName(path);
         db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
         try {
-            if (!db.open()) throw Sql::cannotOpen(db);
+            if (!SqlExt::openExisting(db)) throw Sql::cannotOpen(db);
             // The pinyin indexes are rebuilt and checked through their function.
             SqlExt::install(db);
             vacuumAndCheck(db, path);

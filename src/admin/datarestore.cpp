@@ -52,7 +52,7 @@ template <class F> void withConnection(const QString& file, bool readOnly, F bod
 }
 
 QString checkOpen(QSqlDatabase db) {
-    if (!db.open()) return Sql::cannotOpen(db).message();
+    if (!SqlExt::openExisting(db)) return Sql::cannotOpen(db).message();
     try {
         // The check reads the pinyin indexes through their function.
         SqlExt::install(db);
@@ -161,7 +161,7 @@ bool prepareCopy(const QString& chosen, QString* reason) {
     }
     // The copy then stands alone: its journal played into it and removed.
     withConnection(copy, false, [&](QSqlDatabase db) {
-        if (!db.open()) {
+        if (!SqlExt::openExisting(db)) {
             why = Sql::cannotOpen(db).message();
             return;
         }

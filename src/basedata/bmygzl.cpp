@@ -346,7 +346,12 @@ void Tfrmbmygzl::TBtnExcelClick() {
     if (listIsEmpty(QStringLiteral("表格内没有要导出的保管人员资料！"))) return;
     BusyCursor busy;
     TDBGridToExcel exporter(this);
-    exporter.ExportGrid(m_grid);
+    try {
+        exporter.ExportGrid(m_grid);
+    } catch (const DbError& e) {
+        RestoreCursor();
+        Msg::exception(e.reason());
+    }
 }
 
 void Tfrmbmygzl::TBtnInExcelClick() {

@@ -354,8 +354,8 @@ Connection::Connection(const QString& path, const QString& options) : m_name(new
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
     db.setDatabaseName(path);
     db.setConnectOptions(options);
-    if (!db.open()) {
-        const DbError error(db.lastError());
+    if (!SqlExt::openExisting(db)) {
+        const DbError error = Sql::cannotOpen(db);
         db = QSqlDatabase();
         QSqlDatabase::removeDatabase(m_name);
         throw error;

@@ -52,7 +52,7 @@ QString openDatabase(QSqlDatabase db, bool main) {
     // its place, gone with its folder) is named with that reason; SQLite
     // would only say it cannot open a file, or make an empty one.
     if (const QString why = Sql::unreadable(db.databaseName(), what); !why.isEmpty()) return why;
-    if (!db.open()) return Sql::cannotOpen(db, what).message();
+    if (!SqlExt::openExisting(db)) return Sql::cannotOpen(db, what).message();
     if (QString why = unwritable(db, what); !why.isEmpty()) return why;
     try {
         // A file that is not a database of ours fails here with the driver's message.

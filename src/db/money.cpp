@@ -1,5 +1,7 @@
 #include "money.h"
 
+#include <charconv>
+#include <cmath>
 #include <limits>
 
 namespace {
@@ -145,6 +147,29 @@ Money Money::fromDb(const QVariant& v) {
         return fromText(s);
     }
     return Money(v.toLongLong());
+}
+
+std::optional<Money> Money::fromComputed(double value) {
+    // Beyond 1e15 no double has cents; the range ends below that anyway.
+    if (!std::isfinite(value) || std::fabs(value) >= 1e15) return std::nullopt;
+    char text[64];
+    const auto [end, error] = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed);
+    if (error != std::errc()) return std::nullopt;
+    const char* p = text;
+    const bool negative = *p == '-';
+    if (negative) ++p;
+    __int128 cents = 0;
+    for (; p < end && *p != '.'; ++p)
+        cents = cents * 10 + (*p - '0');
+    if (p < end) ++p; // the decimal point
+    for (int i = 0; i < 2; ++i)
+        cents = cents * 10 + (p < end ? *p++ - '0' : 0);
+    // The rest is exact decimal digits: half a cent or more rounds up.
+    if (p < end && *p >= '5') ++cents;
+    const __int128 units = (negative ? -cents : cents) * (Scale / 100);
+    if (units > std::numeric_limits<qint64>::max() || units < std::numeric_limits<qint64>::min())
+        return std::nullopt;
+    return Money(static_cast<qint64>(units));
 }
 
 QString Money::formatUnits(__int128 units, int decimals) {

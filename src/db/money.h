@@ -33,6 +33,12 @@ class Money {
     static Money fromText(const QString& text, bool* ok = nullptr);
     // Reads a stored column value (integer ten-thousandths); NULL and empty are 0.
     static Money fromDb(const QVariant& v);
+    // A computed floating amount to the cent as a reader rounds it: the
+    // decimal the double prints as (its shortest form that reads back as the
+    // same double: 7700.165, not the binary 7700.16499...) rounded half away
+    // from zero to two decimals (7700.17). Nothing for a value outside the
+    // range, infinite or not a number.
+    static std::optional<Money> fromComputed(double value);
 
     constexpr qint64 units() const { return m_units; }
     QVariant toDb() const { return QVariant(m_units); }

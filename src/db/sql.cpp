@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSqlError>
 
 #include <sqlite3.h>
@@ -75,6 +76,13 @@ QString inSystemWords(int code, const QString& text) {
 
 DbError::DbError(int sqliteCode, const QString& text) : DbError(inSystemWords(sqliteCode, text)) {
     m_code = sqliteCode;
+    m_own = false;
+}
+
+QString DbError::reason() const {
+    if (m_own) return m_message;
+    const QString why = reasonOf(m_code);
+    return why.isEmpty() ? QStringLiteral("读取数据库时出错，操作未能完成。") : why;
 }
 
 DbError::DbError(const QSqlError& error, const QString& statement)
@@ -90,7 +98,7 @@ QVariant stored(const QVariant& value) {
 
 QSqlQuery exec(QSqlDatabase db, const QString& sql, const QVariantList& params) {
     if (!db.isOpen()) {
-        if (!db.open()) throw cannotOpen(db);
+        if (!SqlExt::openExisting(db)) throw cannotOpen(db);
         SqlExt::install(db);
     }
     QSqlQuery q(db);
@@ -147,6 +155,10 @@ QString unreadable(const QString& path, const QString& what) {
 
 DbError cannotOpen(const QSqlDatabase& db, const QString& what) {
     const QString path = db.databaseName();
+    // Gone from where it was opened before: the words a refused save gives.
+    if (!QFileInfo(path).exists() && !QFileInfo(path).isSymLink())
+        return DbError(
+            QStringLiteral("%1已被移动或删除（数据文件夹可能已被移走），操作未能完成。").arg(what));
     QString reason = unreadableReason(path);
     if (reason.isEmpty()) reason = sqliteText(db.lastError());
     return DbError(cannotOpenText(what, path, reason));

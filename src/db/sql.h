@@ -15,7 +15,7 @@ class DbError : public std::runtime_error {
   public:
     // A failure in the program's own words.
     explicit DbError(const QString& message)
-        : std::runtime_error(message.toStdString()), m_message(message) {}
+        : std::runtime_error(message.toStdString()), m_message(message), m_own(true) {}
     // A failure SQLite reported: its result code (extended or primary) and
     // its text. Where the code says why the file could not be written or
     // read (disk full, a file that can only be read, moved or removed, a disk
@@ -27,12 +27,18 @@ class DbError : public std::runtime_error {
     // say nothing more and are left out).
     explicit DbError(const QSqlError& error, const QString& statement = QString());
     QString message() const { return m_message; }
+    // The failure in the system's words alone, for the messages of work on
+    // a list (an export, a printout) that a reader acts on: the reason
+    // without SQLite's text and statement, the program's own message, or a
+    // general one where SQLite gave no reason the user can act on.
+    QString reason() const;
     // SQLite's result code, 0 for a failure in the program's own words.
     int code() const { return m_code; }
 
   private:
     QString m_message;
     int m_code = 0;
+    bool m_own = false;
 };
 
 namespace Sql {

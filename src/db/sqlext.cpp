@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <mutex>
 #include <sys/stat.h>
 
 namespace SqlExt {
@@ -88,6 +89,12 @@ Total loadTotal(const void* memory) {
     Total t;
     if (memory) std::memcpy(static_cast<void*>(&t), memory, sizeof t);
     return t;
+}
+
+void shareFunction(sqlite3_context* context, int, sqlite3_value** argv) {
+    const qint64 part = sqlite3_value_int64(argv[0]); // NULL reads as 0
+    const qint64 total = sqlite3_value_int64(argv[1]);
+    sqlite3_result_int64(context, share(part, total));
 }
 
 void sumStep(sqlite3_context* context, int, sqlite3_value** argv) {
@@ -231,7 +238,40 @@ int refuseMovedFile(void* p) {
     return inPlace(o->handle, o->name) ? 0 : 1;
 }
 
+// SQLite's default file system with one change: while the calling thread
+// opens a connection through openExisting(), a missing database file is not
+// created. The flag is per thread: connections open on several threads.
+thread_local bool t_openExisting = false;
+sqlite3_vfs* g_system = nullptr;
+sqlite3_vfs g_existingOnly;
+
+int openFile(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* file, int flags, int* outFlags) {
+    if (t_openExisting && (flags & SQLITE_OPEN_MAIN_DB)) flags &= ~SQLITE_OPEN_CREATE;
+    return g_system->xOpen(g_system, name, file, flags, outFlags);
+}
+
+void installFileSystem() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        g_system = sqlite3_vfs_find(nullptr);
+        g_existingOnly = *g_system;
+        g_existingOnly.zName = "kvgdzc-existing";
+        g_existingOnly.xOpen = openFile;
+        // The default for every connection: it changes nothing unless a
+        // thread asks for it.
+        sqlite3_vfs_register(&g_existingOnly, 1);
+    });
+}
+
 } // namespace
+
+bool openExisting(QSqlDatabase db) {
+    installFileSystem();
+    t_openExisting = true;
+    const bool opened = db.open();
+    t_openExisting = false;
+    return opened;
+}
 
 sqlite3* handleOf(const QSqlDatabase& db) {
     if (!db.isOpen()) return nullptr;
@@ -254,6 +294,10 @@ void install(QSqlDatabase db) {
           sqlite3_create_function_v2(h, Sum128, 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, nullptr,
                                      sumStep, sumFinal, nullptr),
           Sum128);
+    check(h,
+          sqlite3_create_function_v2(h, Share, 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, shareFunction,
+                                     nullptr, nullptr, nullptr),
+          Share);
     // The name is kept with the connection first (a context registered
     // before replaces and frees the one of an earlier install), then the
     // check before each commit reads it.
@@ -263,6 +307,21 @@ void install(QSqlDatabase db) {
                                      openedAsFunction, nullptr, nullptr, deleteOpenedAs),
           OpenedAsName);
     sqlite3_commit_hook(h, refuseMovedFile, opened);
+}
+
+qint64 share(qint64 part, qint64 total) {
+    if (total == 0) return 0;
+    // Hundredths of a percent first, rounded once; then ten-thousandths.
+    __int128 n = static_cast<__int128>(part) * 10000;
+    __int128 d = total;
+    if (d < 0) {
+        n = -n;
+        d = -d;
+    }
+    __int128 q = n / d;
+    const __int128 r = n % d;
+    if (2 * (r < 0 ? -r : r) >= d) q += n < 0 ? -1 : 1;
+    return static_cast<qint64>(q * 100);
 }
 
 bool fileInPlace(const QSqlDatabase& db) {

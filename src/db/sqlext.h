@@ -1,7 +1,7 @@
 #pragma once
 // What the program adds to SQLite on each of its connections: the pinyin
 // collation of Chinese text, its sort keys, a column total that cannot
-// overflow, and no commit into a file that is gone or is no longer the one
+// overflow, a share of a total in percent, and no commit into a file that is gone or is no longer the one
 // the connection's name leads to. Installed when a connection opens (TDM and
 // Sql::exec do it).
 #include <QByteArray>
@@ -31,12 +31,20 @@ inline constexpr const char* PinyinKey = "PINYIN_KEY";
 // sum. 0 over no rows; NULL values count as nothing.
 inline constexpr const char* Sum128 = "SUM128";
 
+// `KV_SHARE(part, total)`: part × 100 / total rounded half away from zero
+// to two decimals, in ten-thousandths of a percent (the money scale, so a
+// list shows it with its percent format); 0 when total is 0, NULL reads as
+// 0. Lists read on connections of their own (an export, a printout), so
+// every function a list's statement uses is installed on every connection.
+inline constexpr const char* Share = "KV_SHARE";
+qint64 share(qint64 part, qint64 total);
+
 // `OPENED_AS()`: the database file's name as the connection was given it
 // (an absolute path; a symbolic link on the way is not resolved), which the
 // check before each commit compares with the file open.
 inline constexpr const char* OpenedAsName = "OPENED_AS";
 
-// Registers the four on an open connection (again is harmless), and a check
+// Registers the five on an open connection (again is harmless), and a check
 // before each commit that refuses to write into a database file that is no
 // longer the file the connection's name leads to: moved or removed since it
 // was opened, or a symbolic link on the way re-pointed to another file (the
@@ -47,6 +55,12 @@ void install(QSqlDatabase db);
 // file open): true while the file open is the one the connection's name
 // leads to, and for a connection that is not open.
 bool fileInPlace(const QSqlDatabase& db);
+// Opens the connection's database file only where it exists: a file moved
+// or removed (its data folder moved away while the program runs) is never
+// made anew, empty, under its old name, as SQLite would by default. False
+// when the connection could not be opened (its lastError() says why).
+// Every connection to a database the program did not just create opens so.
+bool openExisting(QSqlDatabase db);
 // The connection's SQLite handle, or nullptr when it is not open.
 sqlite3* handleOf(const QSqlDatabase& db);
 

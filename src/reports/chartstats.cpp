@@ -1,53 +1,12 @@
 #include "reports/chartstats.h"
 
 #include "db/sql.h"
-
-#include <QSqlDriver>
+#include "db/sqlext.h"
 
 #include <algorithm>
 #include <numeric>
 
-#include <sqlite3.h>
-
-namespace {
-
-void shareFunction(sqlite3_context* ctx, int, sqlite3_value** argv) {
-    const qint64 part = sqlite3_value_int64(argv[0]); // NULL reads as 0
-    const qint64 total = sqlite3_value_int64(argv[1]);
-    sqlite3_result_int64(ctx, ChartStats::share(part, total));
-}
-
-sqlite3* handleOf(const QSqlDatabase& db) {
-    if (!db.isOpen()) return nullptr;
-    const QVariant v = db.driver()->handle();
-    if (!v.isValid() || qstrcmp(v.typeName(), "sqlite3*") != 0) return nullptr;
-    return *static_cast<sqlite3* const*>(v.constData());
-}
-
-} // namespace
-
 namespace ChartStats {
-
-qint64 share(qint64 part, qint64 total) {
-    if (total == 0) return 0;
-    // Hundredths of a percent first, rounded once; then ten-thousandths.
-    __int128 n = static_cast<__int128>(part) * 10000;
-    __int128 d = total;
-    if (d < 0) {
-        n = -n;
-        d = -d;
-    }
-    __int128 q = n / d;
-    const __int128 r = n % d;
-    if (2 * (r < 0 ? -r : r) >= d) q += n < 0 ? -1 : 1;
-    return static_cast<qint64>(q * 100);
-}
-
-void installShareFunction(QSqlDatabase db) {
-    if (sqlite3* h = handleOf(db))
-        sqlite3_create_function_v2(h, "kv_share", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
-                                   shareFunction, nullptr, nullptr, nullptr);
-}
 
 ChartTotals readTotals(QSqlDatabase db) {
     QSqlQuery q = Sql::exec(db, QStringLiteral("select sum(zcsl) as zczsl,sum(yz) as zczyz,sum(jz) as zczjz "
@@ -115,8 +74,8 @@ qint64 divisor(const ChartTotals& totals, ChartMeasure m) {
 QString statement(const QString& column, ChartMeasure m) {
     const ChartMeasureInfo& i = measure(m);
     const QString col = Sql::ident(column);
-    return QStringLiteral("select %1,sum(%2) as %3,kv_share(sum(%2),?) as %4 from zcinfo group by %1")
-        .arg(col, i.column, i.sumAlias, i.percentAlias);
+    return QStringLiteral("select %1,sum(%2) as %3,%5(sum(%2),?) as %4 from zcinfo group by %1")
+        .arg(col, i.column, i.sumAlias, i.percentAlias, QLatin1String(SqlExt::Share));
 }
 
 QVariantList params(const ChartTotals& totals, ChartMeasure m) {
@@ -124,7 +83,6 @@ QVariantList params(const ChartTotals& totals, ChartMeasure m) {
 }
 
 QList<ChartRow> fill(QSqlDatabase db, const QString& column, ChartMeasure m, const ChartTotals& totals) {
-    installShareFunction(db);
     QSqlQuery q = Sql::exec(db, statement(column, m), params(totals, m));
     QList<ChartRow> rows;
     while (q.next())

@@ -69,12 +69,6 @@ QList<ChartRow> fill(QSqlDatabase db, const QString& column, ChartMeasure m, con
 // "按" + caption + the measure's ending.
 QString title(const QString& caption, ChartMeasure m);
 
-// round(part × 100 / total) in ten-thousandths of a percent with two
-// decimals kept; 0 when total is 0.
-qint64 share(qint64 part, qint64 total);
-// Registers kv_share(part, total) on the connection (idempotent).
-void installShareFunction(QSqlDatabase db);
-
 // Places value labels so that none covers another: labels go by decreasing
 // weight (the earlier first among equals), each at the first of its
 // candidate rectangles (in order of preference) that lies inside `bounds`

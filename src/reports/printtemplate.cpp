@@ -159,7 +159,7 @@ bool PrintFromTemplate::execute() {
         });
     } catch (const DbError& e) {
         releaseCursor();
-        Msg::exception(e.message());
+        Msg::exception(e.reason());
         return false;
     }
     return true;

@@ -462,7 +462,7 @@ class Layout : public ExprContext {
         : m_t(t), m_s(s), m_out(out), m_progress(std::move(progress)) {
         for (auto it = sources.begin(); it != sources.end(); ++it) {
             m_srcIndex.insert(it.key(), int(m_srcs.size()));
-            m_srcs.push_back({it.value().get(), 0, {}});
+            m_srcs.push_back({it.value().get(), 0, {}, -1, {}});
         }
         for (const Section& sec : s.sections) {
             if (m_defaultSrc < 0) m_defaultSrc = sourceIndex(t.bands[sec.data].source);
@@ -760,7 +760,7 @@ class Layout : public ExprContext {
         const bool turned = o.rotation == 90 || o.rotation == 270;
         const double room = (turned ? box.height() : box.width()) - 2 * ReportRender::TextInset;
         Advances& a = m_advances[&o];
-        if (a.points != points) a = {points, ReportRender::latinAdvances(o.font, points)};
+        if (a.points != points) a = {points, ReportRender::latinAdvances(o.font, points), {}, 0, 0};
         // A Latin-1 text well inside its box by the sum of its characters'
         // advances fits: the rows of a long list are not shaped one by one.
         // A close call, a wider text or other characters are measured (the

@@ -148,7 +148,7 @@ bool ReportPreview::prepare(const Report& report, QWidget* owner, PreparedReport
                     },
                     &cancelled);
             } catch (const DbError& e) {
-                error = e.message();
+                error = e.reason();
             }
         },
         [&] {
@@ -206,7 +206,7 @@ void ReportPreview::applyPageSetup(const PageSetup& page) {
     try {
         if (!prepare(*m_report, this, &pages)) return; // cancelled: the pages shown stay
     } catch (const DbError& e) {
-        Msg::exception(e.message());
+        Msg::exception(e.reason());
         return;
     }
     m_prepared = std::move(pages);

@@ -522,7 +522,6 @@ void Tfrmzcsltjfx::refreshTable() {
     model->setFooter(m.sumAlias, {FooterKind::Sum, QString(), Qt::AlignCenter});
     if (m_statement.isEmpty()) return;
     BusyCursor busy;
-    ChartStats::installShareFunction(DM->ADOC1());
     m_grid->setQuery(DM->ADOC1(), m_statement, ChartStats::params(m_totals, m_measure));
 }
 

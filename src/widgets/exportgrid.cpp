@@ -21,6 +21,7 @@
 
 #include <atomic>
 #include <memory>
+#include <optional>
 #include <unistd.h>
 
 namespace {
@@ -126,9 +127,14 @@ void writeCell(lxw_worksheet* ws, lxw_row_t row, lxw_col_t col, GridFormat forma
     case GridFormat::Percent:
         worksheet_write_number(ws, row, col, double(Money::fromDb(v).units()) / Money::Scale, fmt.of(format));
         return;
-    case GridFormat::Real:
-        worksheet_write_number(ws, row, col, v.toDouble(), fmt.money);
+    case GridFormat::Real: {
+        // The cent the grid and its printout show, not the unrounded double
+        // (whose binary value may lie just below a half cent).
+        const double d = v.toDouble();
+        const std::optional<Money> cents = Money::fromComputed(d);
+        worksheet_write_number(ws, row, col, cents ? double(cents->units()) / Money::Scale : d, fmt.money);
         return;
+    }
     default:
         // Always a string, never a formula: a value starting with "=" stays text.
         worksheet_write_string(ws, row, col, v.toString().left(MaxCellText).toUtf8().constData(), fmt.text);
@@ -318,7 +324,8 @@ int TDBGridToExcel::write(const ExportSource& source, const QList<ExportField>& 
         progress->setValue(qMin(int(written), qMax(0, progress->maximum() - 1)));
         if (progress->wasCanceled()) cancel();
     };
-    QString error;
+    // A failure to read keeps SQLite's code, for the reason its message gives.
+    std::optional<DbError> failure;
     if (!Background::canReadBeside(source.db)) {
         // Rows only this connection sees (its temporary tables, a
         // transaction of its own): written here, the progress shown between.
@@ -330,15 +337,19 @@ int TDBGridToExcel::write(const ExportSource& source, const QList<ExportField>& 
                     QCoreApplication::processEvents();
                 });
         } catch (const DbError& e) {
-            error = e.message();
+            failure = e;
         }
     } else {
         QEventLoop loop;
         m_job = Background::Job::start(
             source.db,
             [&](QSqlDatabase db, Background::Job& job) {
-                writeRows(
-                    db, [&] { return job.cancelled() || m_cancelled; }, [](int) {});
+                try {
+                    writeRows(
+                        db, [&] { return job.cancelled() || m_cancelled; }, [](int) {});
+                } catch (const DbError& e) {
+                    failure = e;
+                }
             },
             this, [&loop](const QString&) { loop.quit(); });
         // A cancelled job delivers nothing: the loop also ends when it finished.
@@ -351,7 +362,8 @@ int TDBGridToExcel::write(const ExportSource& source, const QList<ExportField>& 
         tick.start(50);
         if (!m_job->finished()) loop.exec();
         tick.stop();
-        error = m_job->takeError();
+        // What went wrong before the work began (the connection's opening).
+        if (const QString error = m_job->takeError(); !error.isEmpty() && !failure) failure = DbError(error);
         m_job.reset();
     }
     if (progress) progress->reset();
@@ -360,10 +372,10 @@ int TDBGridToExcel::write(const ExportSource& source, const QList<ExportField>& 
         emit workEnd();
         return 0;
     }
-    if (!error.isEmpty()) {
+    if (failure) {
         partial.discard();
         emit workEnd();
-        throw DbError(error);
+        throw *failure;
     }
     if (!opened || !replaced) {
         partial.discard();

@@ -624,8 +624,11 @@ QString SqlGridModel::formatText(GridFormat format, const QVariant& value) {
     case GridFormat::Percent:
         return Money::fromDb(value).toText() + QLatin1Char('%');
     case GridFormat::Real: {
-        const QString text = QString::number(value.toDouble(), 'f', 2);
-        return text == QLatin1String("-0.00") ? QStringLiteral("0.00") : text;
+        // To the cent as the decimal value reads (7700.165 shows 7700.17),
+        // as the export writes it.
+        const double v = value.toDouble();
+        if (const std::optional<Money> cents = Money::fromComputed(v)) return cents->toText();
+        return QString::number(v, 'f', 2);
     }
     case GridFormat::Integer:
         return QString::number(value.toLongLong());

@@ -27,6 +27,16 @@ QFont songti(qreal pixels, bool bold = false) {
 qreal textHeight(const QFontMetricsF& fm, const QString& text, qreal width) {
     return fm.boundingRect(QRectF(0, 0, qMax<qreal>(width, 1), 1e9), Qt::TextWordWrap, text).height();
 }
+// The grid's footer row as shown, or nothing when no column has a footer.
+QStringList footerRow(const DataGrid* grid, const QList<GridColumn>& shown) {
+    QStringList texts;
+    bool any = false;
+    for (const GridColumn& c : shown) {
+        texts << grid->footerText(c.field);
+        any = any || grid->model()->footer(c.field).kind != FooterKind::None;
+    }
+    return any ? texts : QStringList();
+}
 } // namespace
 
 GridPrintJob GridPrintJob::fromGrid(const DataGrid* grid, const QString& title, bool pageFooter) {
@@ -47,6 +57,7 @@ GridPrintJob GridPrintJob::fromGrid(const DataGrid* grid, const QString& title, 
             row << m->data(m->index(r, c)).toString();
         job.rows << row;
     }
+    job.footer = footerRow(grid, shown);
     return job;
 }
 
@@ -63,6 +74,9 @@ GridPrintJob GridPrintJob::forPrinting(const DataGrid* grid, const QString& titl
         fields << Sql::ident(c.field);
     }
     if (fields.isEmpty()) return job;
+    // The counts and totals of the whole list, as its footer shows them.
+    grid->model()->waitForTotals();
+    job.footer = footerRow(grid, grid->visibleColumns());
     const QSqlDatabase db = m->database();
     job.source.path = db.databaseName();
     job.source.options = db.connectOptions();
@@ -187,17 +201,22 @@ bool readSource(QSqlDatabase db, const GridPrintSource& source,
 
 void paintRows(QPainter& painter, const GridPrintJob& job, const GridPrintLayout& l, int page,
                const QList<QStringList>& rows, int firstRow);
+
+// The rows a job holds with its footer row after them.
+QList<QStringList> rowsWithFooter(const GridPrintJob& job) {
+    return job.footer.isEmpty() ? job.rows : job.rows + QList<QStringList>{job.footer};
+}
 } // namespace
 
 GridPrintLayout layout(const GridPrintJob& job, QPaintDevice* device, const QRectF& page) {
     Layouter layouter(job, device, page);
-    for (const QStringList& row : job.rows)
+    for (const QStringList& row : rowsWithFooter(job))
         layouter.add(row);
     return layouter.finish();
 }
 
 void paintPage(QPainter& painter, const GridPrintJob& job, const GridPrintLayout& l, int page) {
-    paintRows(painter, job, l, page, job.rows, 0);
+    paintRows(painter, job, l, page, rowsWithFooter(job), 0);
 }
 
 namespace {
@@ -246,12 +265,13 @@ bool print(const GridPrintJob& job, QPagedPaintDevice* device, const Progress& p
     if (!job.source.isSet()) {
         if (stopped(0, 0)) return false;
         const GridPrintLayout l = layout(job, device, page);
+        const QList<QStringList> rows = rowsWithFooter(job);
         QPainter painter;
         if (!painter.begin(device)) return false;
         for (int p = 0; p < l.pages.size(); ++p) {
             if (stopped(p, int(l.pages.size()))) return false;
             if (p > 0) device->newPage();
-            paintRows(painter, job, l, p, job.rows, 0);
+            paintRows(painter, job, l, p, rows, 0);
         }
         return painter.end();
     }
@@ -271,6 +291,7 @@ bool print(const GridPrintJob& job, QPagedPaintDevice* device, const Progress& p
             return ++read % 1000 != 0 || !stopped(0, 0);
         }))
         return false;
+    if (!job.footer.isEmpty()) layouter.add(job.footer);
     const GridPrintLayout l = layouter.finish();
     const int pages = int(l.pages.size());
     if (stopped(0, pages)) return false;
@@ -286,10 +307,12 @@ bool print(const GridPrintJob& job, QPagedPaintDevice* device, const Progress& p
         ++p;
         return p >= pages || !stopped(p, pages);
     };
-    bool complete = readSource(db, job.source, [&](const QStringList& row) {
+    const auto take = [&](const QStringList& row) {
         rows << row;
         return p >= pages || rows.size() < l.pages[p].rowHeights.size() || paintCurrent();
-    });
+    };
+    bool complete = readSource(db, job.source, take);
+    if (complete && !job.footer.isEmpty()) complete = take(job.footer);
     // An empty list still prints its one page of title and captions.
     while (complete && p < pages)
         complete = paintCurrent();

@@ -1,6 +1,7 @@
 #pragma once
 // The printout of a list the way its grid shows it: the visible columns
-// fitted to the page width, rows stretched to their wrapped text, the list's
+// fitted to the page width, rows stretched to their wrapped text, the grid's
+// footer row (counts, totals) after the last row, the list's
 // title on every page above a line and, where the list wants it, the page
 // footer "第…页 共…页 打印日期: …". The job (what to print) and its layout
 // (where everything goes) are plain data, so a report engine can take them
@@ -48,6 +49,9 @@ struct GridPrintJob {
     QList<GridPrintColumn> columns;
     QList<QStringList> rows; // shown texts, one per column
     GridPrintSource source;  // when set, the rows are read from it instead
+    // The grid's footer row as shown (counts, totals), printed after the
+    // last row; empty when the grid has none.
+    QStringList footer;
     QDateTime printedAt;
 
     // The grid's visible columns in grid order and all its rows as shown.

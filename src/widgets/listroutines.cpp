@@ -201,7 +201,7 @@ int ExportToExcel(DataGrid* grid, const ListTexts& texts) {
         rows = exporter.ExportGrid(grid);
     } catch (const DbError& e) {
         RestoreCursor();
-        Msg::exception(e.message());
+        Msg::exception(e.reason());
         return 0;
     }
     if (rows > 0 && Msg::question(QStringLiteral("数据已经导出到文件：\n%1\n\n是否现在打开此文件？")

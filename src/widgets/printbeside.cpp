@@ -56,7 +56,7 @@ Result run(QPrinter* printer, QWidget* owner, const QString& title, const Paint&
                     return !stop.load();
                 });
             } catch (const DbError& e) {
-                why = e.message();
+                why = e.reason();
             }
             if (partial) {
                 // The text layer is repaired before the file takes its name.

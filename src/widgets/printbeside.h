@@ -25,7 +25,7 @@ using Paint = std::function<bool(QPrinter* printer, const Progress& progress)>;
 // titled `title`. A printer writing a PDF file writes it beside the target
 // (a `PartialFile`), which takes the target's place only when complete: a
 // cancel or failure leaves no file, and the file that was there as it was.
-// A cancel paints no further page. `error` gets a DbError's message.
+// A cancel paints no further page. `error` gets a DbError's reason.
 Result run(QPrinter* printer, QWidget* owner, const QString& title, const Paint& paint,
            QString* error = nullptr);
 

@@ -18,6 +18,7 @@
 #include "shell/main.h"
 #include "widgets/datagrid.h"
 #include "widgets/exportgrid.h"
+#include "widgets/gridprinter.h"
 #include "widgets/listroutines.h"
 
 #include <QAction>
@@ -30,15 +31,21 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPrinter>
+#include <QProcess>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QStandardPaths>
 #include <QTableView>
+#include <QThread>
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
+
+#include <memory>
 
 namespace {
 const QString SL = QStringLiteral("平均年限法");
@@ -101,6 +108,18 @@ int rowOf(DataGrid* g, const QString& code) {
 QString shown(DataGrid* g, const QString& code, const QString& field) {
     const int row = rowOf(g, code);
     return g->model()->data(g->model()->index(row, g->model()->columnOf(field))).toString();
+}
+
+// 导出 into `file` (nothing opened afterwards), read back.
+bool exportList(Tfrmzcgl_zczjgl& f, const QString& file, WorkbookTable* table) {
+    TDBGridToExcel::setFileChooser([&](QWidget*) { return file; });
+    ListRoutines::setFileOpener([](const QString&) {});
+    click(&f, "TBtnExport");
+    TDBGridToExcel::setFileChooser({});
+    ListRoutines::setFileOpener({});
+    QString error;
+    if (!Workbook::read(file, table, &error)) qWarning("%s", qPrintable(error));
+    return error.isEmpty();
 }
 
 QStringList codes(DataGrid* g) {
@@ -787,7 +806,7 @@ class TestZczjgl : public QObject {
     }
 
     // Export and the list printout take the list as shown; export writes the
-    // unrounded amounts.
+    // amounts to the cent the list shows.
     void exportAndListPrintout() {
         TestDb t;
         addExamples(t.db());
@@ -800,22 +819,79 @@ class TestZczjgl : public QObject {
                                                     QStringLiteral("表格内没有要打印的资产折旧数据！")}));
         setMonth(f, QStringLiteral("2010"), QStringLiteral("7"));
         click(&f, "TBtnJszj");
-        const QString file = QDir(t.dir()).filePath(QStringLiteral("zj.xlsx"));
-        TDBGridToExcel::setFileChooser([&](QWidget*) { return file; });
-        ListRoutines::setFileOpener([](const QString&) {});
-        click(&f, "TBtnExport");
-        TDBGridToExcel::setFileChooser({});
-        ListRoutines::setFileOpener({});
         WorkbookTable table;
-        QString error;
-        QVERIFY2(Workbook::read(file, &table, &error), qPrintable(error));
+        QVERIFY(exportList(f, QDir(t.dir()).filePath(QStringLiteral("zj.xlsx")), &table));
         const int byzj = table.column(QStringLiteral("本月折旧"));
         QCOMPARE(table.rows.size(), 4);
-        QCOMPARE(table.cell(table.rows[0], table.column(QStringLiteral("资产编号"))),
-                 QStringLiteral("E4"));
-        QVERIFY(table.cell(table.rows[0], byzj).startsWith(QLatin1String("323.33333333")));
+        QCOMPARE(table.cell(table.rows[0], table.column(QStringLiteral("资产编号"))), QStringLiteral("E4"));
+        QCOMPARE(table.cell(table.rows[0], byzj), QStringLiteral("323.33"));
         action(&f, "pop_print_pt1")->trigger();
         QCOMPARE(modal.opened, QStringList{QStringLiteral("GridPrintPreview")});
+    }
+
+    // A computed amount on a half cent whose double lies just below it
+    // (154003.30 × 5 % = 7700.165, stored as 7700.16499…) is rounded up as a
+    // reader rounds its decimal value, alike in the list, its printout and
+    // its workbook; so is one just above, and whole cents stay.
+    void halfCentsRoundUpEverywhere() {
+        TestDb t;
+        addAsset(t.db(), QStringLiteral("H1"), SL, "154003.30", "5", 5, QStringLiteral("2009-03-15"));
+        addAsset(t.db(), QStringLiteral("H2"), SL, "20.10", "5", 5, QStringLiteral("2009-03-15"));
+        addAsset(t.db(), QStringLiteral("H3"), SL, "1.30", "5", 5, QStringLiteral("2009-03-15"));
+        Tfrmzcgl_zczjgl f;
+        f.show();
+        setMonth(f, QStringLiteral("2010"), QStringLiteral("7"));
+        click(&f, "TBtnJszj");
+        const QStringList residuals{QStringLiteral("7700.17"), QStringLiteral("1.01"),
+                                    QStringLiteral("0.07")};
+        QStringList shownResiduals;
+        for (const char* code : {"H1", "H2", "H3"})
+            shownResiduals << shown(f.grid(), QLatin1String(code), QStringLiteral("cz"));
+        QCOMPARE(shownResiduals, residuals);
+
+        WorkbookTable table;
+        QVERIFY(exportList(f, QDir(t.dir()).filePath(QStringLiteral("half.xlsx")), &table));
+        const int code = table.column(QStringLiteral("资产编号"));
+        const int residual = table.column(QStringLiteral("残值"));
+        // Every amount of every row, as the list shows it.
+        QCOMPARE(table.rows.size(), f.grid()->rowCount());
+        for (const WorkbookRow& row : std::as_const(table.rows))
+            for (const GridColumn& c : f.grid()->visibleColumns()) {
+                if (f.grid()->model()->format(c.field) != GridFormat::Real) continue;
+                const QString inList = shown(f.grid(), table.cell(row, code), c.field);
+                const Money inBook = Money::fromText(table.cell(row, table.column(c.caption)));
+                QCOMPARE(inBook.toText(), inList);
+            }
+        QStringList booked;
+        for (const WorkbookRow& row : std::as_const(table.rows))
+            booked << table.cell(row, residual);
+        booked.sort();
+        QStringList expected = residuals;
+        expected.sort();
+        QCOMPARE(booked, expected);
+
+        // The printout, read on its own connection, prints the same cents.
+        const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
+        if (pdftotext.isEmpty()) QSKIP("pdftotext is not installed");
+        const GridPrintJob job = GridPrintJob::forPrinting(f.grid(), QStringLiteral("折旧"), false);
+        QVERIFY(job.source.isSet());
+        const QString pdf = QDir(t.dir()).filePath(QStringLiteral("half.pdf"));
+        bool printed = false;
+        std::unique_ptr<QThread> thread(QThread::create([&] {
+            QPrinter printer(QPrinter::HighResolution);
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(pdf);
+            printed = GridPrinter::print(job, &printer, [](int, int) { return true; });
+        }));
+        thread->start();
+        QVERIFY(thread->wait(60000) && printed);
+        QProcess p;
+        p.start(pdftotext, {pdf, QStringLiteral("-")});
+        QVERIFY(p.waitForFinished(60000));
+        const QString text = QString::fromUtf8(p.readAllStandardOutput());
+        for (const QString& r : residuals)
+            QVERIFY2(text.contains(r), qPrintable(r));
+        QVERIFY(!text.contains(QStringLiteral("7700.16")));
     }
 
     // The five templates ship with their reserve copies; each printout

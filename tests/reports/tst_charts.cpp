@@ -3,6 +3,7 @@
 // percentages the charts and the table show, titles that change only after a
 // successful fill, the table tab's footer, and the picture, print and export
 // commands.
+#include "db/sqlext.h"
 #include "reports/zcsltjfx.h"
 #include "reporttests.h"
 #include "widgets/datagrid.h"
@@ -125,7 +126,7 @@ class TestCharts : public QObject {
         QFETCH(qint64, part);
         QFETCH(qint64, total);
         QFETCH(qint64, share);
-        QCOMPARE(ChartStats::share(part, total), share);
+        QCOMPARE(SqlExt::share(part, total), share);
     }
 
     // Two of three assets of quantity 1 in category A: 66.67 % and 33.33 %,

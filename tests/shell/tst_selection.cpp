@@ -129,7 +129,8 @@ bool fitAllRows(QWidget* window, DataGrid* grid) {
     for (int i = 0; i < 20 && v->viewport()->height() < needed; ++i) {
         const int before = v->viewport()->height();
         window->resize(window->width(), window->height() + needed - before);
-        QTest::qWaitFor([&] { return v->viewport()->height() != before; }, 1000);
+        // The next round resizes again when the layout has not followed yet.
+        static_cast<void>(QTest::qWaitFor([&] { return v->viewport()->height() != before; }, 1000));
     }
     return v->viewport()->height() >= needed;
 }

@@ -605,10 +605,14 @@ class TestStartup : public QObject {
         const QString sales = temp + QStringLiteral("/kvgdzc-export/sales-2024.db");
         QVERIFY(QDir().mkpath(QFileInfo(sales).absolutePath()));
         {
-            Background::Connection c(sales, QString());
-            Sql::exec(c.db(), QStringLiteral("CREATE TABLE sales(month, amount)"));
-            Sql::exec(c.db(), QStringLiteral("INSERT INTO sales VALUES('2024-01', 100)"));
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("sales"));
+            db.setDatabaseName(sales);
+            QVERIFY(db.open());
+            Sql::exec(db, QStringLiteral("CREATE TABLE sales(month, amount)"));
+            Sql::exec(db, QStringLiteral("INSERT INTO sales VALUES('2024-01', 100)"));
+            db.close();
         }
+        QSqlDatabase::removeDatabase(QStringLiteral("sales"));
         const QByteArray salesBytes = readFile(sales);
         // Marks that never became whole: a folder holding only a mark's
         // temporary file, one holding an empty mark, and an empty folder.
@@ -715,7 +719,8 @@ class TestStartup : public QObject {
             p.start(QCoreApplication::applicationFilePath(), QStringList());
             QVERIFY(p.waitForStarted(60000));
             // Killed the moment a copy is being written.
-            QTest::qWaitFor([&] { return !partialCopies().isEmpty() || p.state() != QProcess::Running; }, 60000);
+            QVERIFY(
+                QTest::qWaitFor([&] { return !partialCopies().isEmpty() || p.state() != QProcess::Running; }, 60000));
             stopProgram(p);
             left = partialCopies();
         }

@@ -1,0 +1,268 @@
+// Every list of every window, exported and printed as the list commands do
+// and read back: the workbook holds the rows, order and cells the grid
+// shows, and the printout read again on its own connection prints what the
+// grid's rows print. A list whose database file was moved away while the
+// program runs refuses in the system's words and creates nothing.
+#include "admin/operators.h"
+#include "allforms.h"
+#include "basedata/workbook.h"
+#include "core/share.h"
+#include "db/generator.h"
+#include "db/kvdata.h"
+#include "db/money.h"
+#include "db/sql.h"
+#include "widgets/datagrid.h"
+#include "widgets/exportgrid.h"
+#include "widgets/gridmodel.h"
+#include "widgets/gridprinter.h"
+#include "widgets/listroutines.h"
+
+#include <QDir>
+#include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
+#include <QPrinter>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QScopeGuard>
+#include <QStandardPaths>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QToolButton>
+
+#include <memory>
+
+namespace {
+
+// The lists of a window that show rows, on every page of its tab controls
+// (a list may get its rows only when its page is shown).
+QList<DataGrid*> listsWithRows(QWidget* window) {
+    QList<DataGrid*> out;
+    const auto collect = [&] {
+        for (DataGrid* g : window->findChildren<DataGrid*>()) {
+            g->model()->waitForTotals();
+            if (!out.contains(g) && g->model()->hasQuery() && g->rowCount() > 0 &&
+                !g->visibleColumns().isEmpty())
+                out << g;
+        }
+    };
+    collect();
+    for (QTabWidget* tabs : window->findChildren<QTabWidget*>())
+        for (int i = 0; i < tabs->count(); ++i) {
+            tabs->setCurrentIndex(i);
+            collect();
+        }
+    return out;
+}
+
+// The window's command button whose caption starts with `caption`.
+QAbstractButton* commandButton(QWidget* window, const QString& caption) {
+    for (QAbstractButton* b : window->findChildren<QAbstractButton*>())
+        if (b->text().trimmed().startsWith(caption) && b->isVisible()) return b;
+    return nullptr;
+}
+
+// A data set in which most lists have rows: the windows' own examples
+// (consumable items and notes among them) and generated assets, staff,
+// transfers and disposals.
+FormEnvPtr richFormEnv() {
+    FormEnvPtr env = makeFormEnv();
+    Generator::Options o;
+    o.assets = 40;
+    o.departments = 4;
+    o.staff = 12;
+    o.categories = 6;
+    o.transfers = 10;
+    o.disposed = 4;
+    QString error;
+    if (!Generator::fill(DM->dataDir(), o, &error)) qWarning("sample data: %s", qPrintable(error));
+    return env;
+}
+
+// A cell as the grid shows it, and as a number where its column is one.
+QString shownText(DataGrid* g, int row, const GridColumn& c) {
+    SqlGridModel* m = g->model();
+    return m->data(m->index(row, m->columnOf(c.field))).toString();
+}
+
+bool numeric(GridFormat f) {
+    return f == GridFormat::Money || f == GridFormat::Yuan || f == GridFormat::Percent ||
+           f == GridFormat::Real || f == GridFormat::Integer;
+}
+
+// The amount a shown text or a workbook cell stands for, to the cent.
+Money amountOf(QString text) {
+    text.remove(QChar(0xFFE5)).remove(QLatin1Char('%'));
+    bool ok = false;
+    const Money m = Money::fromText(text, &ok);
+    if (!ok) qWarning("not an amount: %s", qPrintable(text));
+    return m.rounded(2);
+}
+
+QString pdfText(const QString& pdf) {
+    QProcess p;
+    p.start(QStandardPaths::findExecutable(QStringLiteral("pdftotext")),
+            {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    p.waitForFinished(60000);
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+// Prints a job to a PDF on a thread of its own, as the preview's painting
+// does; the job's own rows or its list read again through a connection of
+// that thread.
+bool printToPdf(const GridPrintJob& job, const QString& path) {
+    bool printed = false;
+    std::unique_ptr<QThread> thread(QThread::create([&] {
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(path);
+        try {
+            printed = GridPrinter::print(job, &printer, [](int, int) { return true; });
+        } catch (const DbError& e) {
+            qWarning("printout failed: %s", qPrintable(e.message()));
+        }
+    }));
+    thread->start();
+    return thread->wait(120000) && printed;
+}
+
+} // namespace
+
+class TestListExports : public QObject {
+    Q_OBJECT
+    // One data set for every window: they only read it.
+    FormEnvPtr m_env;
+
+  private slots:
+    void initTestCase() {
+        if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+            QSKIP("pdftotext is not installed");
+    }
+
+    void everyListReadsBackAsShown_data() {
+        QTest::addColumn<QString>("form");
+        for (const FormCase& c : allForms())
+            QTest::newRow(c.name) << QString::fromLatin1(c.name);
+    }
+
+    void everyListReadsBackAsShown() {
+        QFETCH(QString, form);
+        if (!m_env) m_env = richFormEnv();
+        ModalRecorder modal([](QDialog*) { return int(QDialog::Rejected); });
+        std::unique_ptr<QWidget> window(formNamed(form)->make(*m_env));
+        // The main window lists the register once an operator has logged in.
+        LoginLog::makeCurrent(LoginLog::append(Session().CurrentCzy));
+        Session().MainUnlocked = true;
+        window->show();
+        Session().MainUnlocked = false;
+        // The main window takes the data module's shared asset list over:
+        // the windows after it get a data set of their own.
+        const auto fresh = qScopeGuard([&] {
+            if (form == QLatin1String("TfrmMain")) m_env.reset();
+        });
+        const QList<DataGrid*> lists = listsWithRows(window.get());
+        if (lists.isEmpty()) QSKIP("no list with rows");
+        QTemporaryDir out;
+        for (int n = 0; n < lists.size(); ++n) {
+            DataGrid* g = lists[n];
+            const QList<GridColumn> columns = g->visibleColumns();
+
+            // The workbook: a header block, then the rows in the grid's order.
+            TDBGridToExcel exporter;
+            exporter.FileName = out.filePath(QStringLiteral("list%1.xlsx").arg(n));
+            QCOMPARE(exporter.ExportGrid(g), g->rowCount());
+            WorkbookTable table;
+            QString error;
+            QVERIFY2(Workbook::read(exporter.FileName, &table, &error), qPrintable(error));
+            QStringList captions;
+            for (const GridColumn& c : columns)
+                captions << c.caption;
+            const int headerRows = layoutHeader(captions).levels - 1; // below the title row
+            QCOMPARE(table.rows.size(), headerRows + g->rowCount());
+            for (int r = 0; r < g->rowCount(); ++r)
+                for (int c = 0; c < columns.size(); ++c) {
+                    const QString shown = shownText(g, r, columns[c]);
+                    const QString cell = table.cell(table.rows[headerRows + r], c);
+                    const QString where = QStringLiteral("%1 row %2 %3: shown \"%4\", workbook \"%5\"")
+                                              .arg(g->objectName())
+                                              .arg(r)
+                                              .arg(columns[c].caption, shown, cell);
+                    if (numeric(g->model()->format(columns[c].field)) && !shown.isEmpty())
+                        QVERIFY2(amountOf(shown) == amountOf(cell), qPrintable(where));
+                    else
+                        QVERIFY2(shown.trimmed() == cell.trimmed(), qPrintable(where));
+                }
+
+            // The printout: the list read again on the printing thread's
+            // own connection prints what the grid's own rows print.
+            GridPrintJob beside = GridPrintJob::forPrinting(g, QStringLiteral("列表"), true);
+            GridPrintJob here = GridPrintJob::fromGrid(g, QStringLiteral("列表"), true);
+            beside.printedAt = here.printedAt = QDateTime(QDate(2026, 3, 5), QTime(9, 7, 3));
+            const QString a = out.filePath(QStringLiteral("here%1.pdf").arg(n));
+            const QString b = out.filePath(QStringLiteral("beside%1.pdf").arg(n));
+            QVERIFY(printToPdf(here, a));
+            QVERIFY2(printToPdf(beside, b), qPrintable(g->objectName()));
+            QCOMPARE(pdfText(b), pdfText(a));
+        }
+    }
+
+    // The data folder moved away while the program runs: the list still
+    // shows, but its export and printout, reading on connections of their
+    // own, say so in the system's words and make no new database there.
+    void movedDatabaseRefusesAndCreatesNothing_data() {
+        QTest::addColumn<QString>("form");
+        QTest::addColumn<bool>("wholeFolder"); // else the database file alone
+        for (const char* form : {"Tfrmbmygzl", "Tfrmdzyhpgl", "Tfrmzcgl_zcdb_info"}) {
+            QTest::addRow("%s, database file", form) << QString::fromLatin1(form) << false;
+            QTest::addRow("%s, data folder", form) << QString::fromLatin1(form) << true;
+        }
+    }
+
+    void movedDatabaseRefusesAndCreatesNothing() {
+        QFETCH(QString, form);
+        QFETCH(bool, wholeFolder);
+        m_env.reset(); // a data set of its own, moved away
+        FormEnvPtr env = makeFormEnv();
+        TestDb& t = formEnvDb(*env);
+        QTemporaryDir elsewhere;
+        const QString target = elsewhere.filePath(QStringLiteral("list.xlsx"));
+        TDBGridToExcel::setFileChooser([&](QWidget*) { return target; });
+        ListRoutines::setFileOpener([](const QString&) {});
+        ModalRecorder modal([](QDialog* d) {
+            // The preview paints its pages as it opens.
+            if (auto* preview = d->findChild<QPrintPreviewWidget*>()) preview->updatePreview();
+            return int(QDialog::Rejected);
+        });
+        std::unique_ptr<QWidget> window(formNamed(form)->make(*env));
+        window->show();
+        const QList<DataGrid*> lists = listsWithRows(window.get());
+        QVERIFY(!lists.isEmpty());
+
+        const QString data = wholeFolder ? DM->dataDir() : DM->mainPath();
+        const QString moved =
+            wholeFolder ? data + QStringLiteral("-moved") : elsewhere.filePath(QStringLiteral("kvgdzc.db"));
+        QVERIFY(QDir().rename(data, moved));
+        t.messages().clear();
+        // The window's own 导出, and the list printout its 打印 menu offers.
+        QAbstractButton* exportButton = commandButton(window.get(), QStringLiteral("导出"));
+        QVERIFY(exportButton);
+        exportButton->click();
+        PrintGridList(lists.first(), listTexts(form + QStringLiteral(".DBGridEh1")));
+        TDBGridToExcel::setFileChooser({});
+        ListRoutines::setFileOpener({});
+
+        const bool created = QFileInfo::exists(data);
+        QVERIFY(QDir().rename(moved, data)); // the data goes back, for the fixture's clean-up
+        QVERIFY2(!created, "a new database was made where the old one was");
+        QVERIFY(!QFileInfo::exists(target));
+        QVERIFY(!t.messages().messages.isEmpty());
+        static const QRegularExpression latin(QStringLiteral("[A-Za-z]"));
+        for (const QString& text : t.messages().texts()) {
+            QVERIFY2(text.startsWith(QStringLiteral("数据库文件已被移动或删除")), qPrintable(text));
+            QVERIFY2(!text.contains(latin), qPrintable(text));
+        }
+    }
+};
+
+QTEST_MAIN(TestListExports)
+#include "tst_listexports.moc"
