@@ -1,6 +1,8 @@
 #include "criteriasearch.h"
 
+#include "basedata/choicezcfl.h"
 #include "basedata/picklist.h"
+#include "core/keyboardentry.h"
 #include "core/msg.h"
 #include "core/txn.h"
 #include "db/clock.h"
@@ -10,17 +12,20 @@
 #include "db/sql.h"
 #include "db/text.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHash>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QStyle>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -87,7 +92,55 @@ QDateEdit* dateEdit(const QString& name, const QDate& date, QWidget* parent) {
     d->setCalendarPopup(true);
     return d;
 }
+
+// Delete and BackSpace empty a box that is only picked, so its criterion can
+// be dropped again (typing cannot, the box being read-only).
+class EmptiedByDeleteKeys : public QObject {
+  public:
+    using QObject::QObject;
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::KeyPress) return false;
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key != Qt::Key_Delete && key != Qt::Key_Backspace) return false;
+        static_cast<QLineEdit*>(watched)->clear();
+        return true;
+    }
+};
+
+// The box of a criterion filled only by its picker.
+QLineEdit* pickedBox(const SearchCriterion& c, QWidget* form) {
+    auto* box = new QLineEdit(form);
+    box->setObjectName(c.name);
+    box->setReadOnly(true);
+    box->setToolTip(QStringLiteral("点击按钮或按F4、空格键%1，按Delete键清空").arg(c.pickerText));
+    QAction* choose = box->addAction(form->style()->standardIcon(QStyle::SP_FileDialogContentsView),
+                                     QLineEdit::TrailingPosition);
+    choose->setObjectName(c.name + QStringLiteral("Button"));
+    choose->setText(c.pickerText);
+    QObject::connect(choose, &QAction::triggered, box, [box, form, pick = c.picker] {
+        const QString chosen = pick(form, box->text());
+        if (!chosen.isEmpty()) box->setText(chosen);
+    });
+    KeyboardEntry::openPickerOnKey(
+        box, [choose] { choose->trigger(); }, KeyboardEntry::SpaceOpens);
+    box->installEventFilter(new EmptiedByDeleteKeys(box));
+    return box;
+}
 } // namespace
+
+SearchCriterion categoryCriterion(const QString& name, const QString& label, const QString& column) {
+    SearchCriterion c;
+    c.name = name;
+    c.label = label;
+    c.column = column;
+    c.pickerText = QStringLiteral("选择资产分类");
+    c.picker = [](QWidget* parent, const QString& current) {
+        return TTreePicker::choose<Tfrmchoicezcfl>(parent, current);
+    };
+    return c;
+}
 
 QString namedRefusal(const QString& caption, const QString& refusal) {
     static const QRegularExpression padding(QStringLiteral("[\\s%：:]"));
@@ -241,6 +294,7 @@ QWidget* TCriteriaSearchForm::addInput(const SearchCriterion& c) {
         box->setCurrentIndex(-1);
         return box;
     }
+    if (c.picker) return pickedBox(c, this);
     if (c.pickTable.isEmpty()) {
         auto* edit = new QLineEdit(this);
         edit->setObjectName(c.name);

@@ -56,7 +56,17 @@ struct SearchCriterion {
     std::function<QString(const QString& text)> valueRefusal;
     QString labelName; // objectName of the caption label, when it is renamed later
     QString page;      // the page the input is on, when the form has pages
+    // Text: the box is filled only by this picker (parent, the box's value;
+    // returns the choice, empty for none): read-only, the picker's icon in it
+    // (an action named `name` + "Button" with the text `pickerText`), which
+    // F4, Alt+Down and Space open too; Delete and BackSpace empty the box.
+    std::function<QString(QWidget* parent, const QString& current)> picker;
+    QString pickerText;
 };
+
+// A text criterion on the asset category, filled only by the category
+// picker (选择资产分类).
+SearchCriterion categoryCriterion(const QString& name, const QString& label, const QString& column);
 
 struct CriteriaSearchConfig {
     QString objectName;

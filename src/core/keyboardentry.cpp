@@ -9,6 +9,7 @@
 #include <QDateTimeEdit>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QMenuBar>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
@@ -91,6 +92,14 @@ bool isPopupKey(const QKeyEvent* key) {
     return key->key() == Qt::Key_F10 && key->modifiers() == Qt::ShiftModifier;
 }
 
+// A menu stands open, or the menu bar is active (Alt pressed alone, or a
+// menu of it just closed): the keys for a pop-up menu belong to the menus
+// then, and open no other menu over them.
+bool menuActive() {
+    return qobject_cast<QMenu*>(QApplication::activePopupWidget()) ||
+           qobject_cast<QMenuBar*>(QApplication::focusWidget());
+}
+
 // Opens the pop-up menu of the focused control `w` from the keyboard: a
 // list's at its current row or node (the part of it in view), asked of the
 // list's viewport as a right click there is, so the list and the controls
@@ -155,23 +164,31 @@ class ApplicationKeys : public QObject {
                 if (QDateTimeEdit* box = calendarOwner(popup)) chooseOnlyOnActivation(popup, box);
             break;
         case QEvent::ContextMenu: {
-            // The Menu key: the window system asks the focused list for its
-            // menu at the row's place inside the list, not inside its
-            // viewport; asked again as Shift+F10 asks, the menu stands at
-            // the current row.
             auto* menu = static_cast<QContextMenuEvent*>(event);
+            if (!event->spontaneous() || menu->reason() != QContextMenuEvent::Keyboard) break;
+            // The Menu key while a menu or the menu bar is active opens nothing.
+            if (menuActive()) return true;
+            // The window system asks the focused list for its menu at the
+            // row's place inside the list, not inside its viewport; asked
+            // again as Shift+F10 asks, the menu stands at the current row.
             auto* view = qobject_cast<QAbstractItemView*>(watched);
-            if (!view || !event->spontaneous() || menu->reason() != QContextMenuEvent::Keyboard) break;
+            if (!view) break;
             openPopupMenu(view);
             return true;
         }
         case QEvent::ShortcutOverride:
         case QEvent::KeyPress: {
             auto* key = static_cast<QKeyEvent*>(event);
+            // Shift+F10 while a menu or the menu bar is active opens nothing,
+            // wherever the menus pass the key on.
+            if (isPopupKey(key) && menuActive()) {
+                event->accept();
+                return true;
+            }
             auto* w = qobject_cast<QWidget*>(watched);
             if (!w || w != QApplication::focusWidget()) break;
             // Shift+F10 opens the control's pop-up menu as the Menu key
-            // does (a laptop has no Menu key); not inside a menu already.
+            // does (a laptop has no Menu key); not inside a pop-up already.
             if (isPopupKey(key) && w->window()->windowType() != Qt::Popup) {
                 event->accept();
                 if (event->type() == QEvent::KeyPress) openPopupMenu(w);

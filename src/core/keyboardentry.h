@@ -17,6 +17,7 @@
 //   unless the toolbar is left to the mouse (leaveToTheMouse).
 // - Shift+F10 opens the focused control's pop-up menu as the Menu key does;
 //   for a list (a table or tree) both open it at the current row or node.
+//   While a menu stands open or the menu bar is active, neither opens any.
 #include <functional>
 
 class QAbstractButton;

@@ -1,14 +1,9 @@
 #include "zcgl_zczjgl_search.h"
 
-#include "basedata/choicezcfl.h"
-#include "core/keyboardentry.h"
 #include "movements/depreciation.h"
 #include "register/searchvalue.h"
 
-#include <QAction>
-#include <QKeyEvent>
 #include <QLineEdit>
-#include <QStyle>
 
 namespace {
 using K = SearchCriterion::Kind;
@@ -68,7 +63,8 @@ CriteriaSearchConfig depreciationSearch() {
       << pick("Cmbzjfs", "增加方式", "zcinfo.zjfs", "zjfs_set", "zjfs")
       << pick("Cmbsyqk", "使用情况", "zcinfo.syqk", "syqk_set", "syqk") << department
       << pick("Cmbcfdd", "存放地点", "zcinfo.cfdd", "cfdd_set", "cfdd")
-      << text("Edtzcfl", "资产分类", "zcinfo.zcfl");
+      << categoryCriterion(QStringLiteral("Edtzcfl"), QStringLiteral("资产分类"),
+                           QStringLiteral("zcinfo.zcfl"));
     for (const NumberField& f : numberFields()) {
         SearchCriterion n = text("", f.label, f.column);
         n.kind = K::Number;
@@ -117,33 +113,4 @@ Tfrmzcgl_zczjgl_search::Tfrmzcgl_zczjgl_search(QWidget* parent)
         // The whole date and the drop-down button.
         date->setMinimumWidth(date->fontMetrics().horizontalAdvance(QStringLiteral("0000-00-00")) + 36);
     }
-    // A button edit: the category comes from the picker only.
-    auto* category = findChild<QLineEdit*>(QStringLiteral("Edtzcfl"));
-    category->setReadOnly(true);
-    category->setToolTip(QStringLiteral("点击按钮或按空格键选择资产分类"));
-    QAction* choose = category->addAction(style()->standardIcon(QStyle::SP_FileDialogContentsView),
-                                          QLineEdit::TrailingPosition);
-    choose->setObjectName(QStringLiteral("EdtzcflButton"));
-    choose->setText(QStringLiteral("选择资产分类"));
-    connect(choose, &QAction::triggered, this, &Tfrmzcgl_zczjgl_search::EdtzcflButtonClick);
-    KeyboardEntry::openPickerOnKey(category, [choose] { choose->trigger(); }, KeyboardEntry::SpaceOpens);
-    category->installEventFilter(this);
-}
-
-void Tfrmzcgl_zczjgl_search::EdtzcflButtonClick() {
-    auto* field = findChild<QLineEdit*>(QStringLiteral("Edtzcfl"));
-    const QString chosen = TTreePicker::choose<Tfrmchoicezcfl>(this, field->text());
-    if (!chosen.isEmpty()) field->setText(chosen);
-}
-
-bool Tfrmzcgl_zczjgl_search::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent*>(event)->key();
-        // Delete and Backspace empty the box (the picker's keys open it).
-        if (key == Qt::Key_Delete || key == Qt::Key_Backspace) {
-            static_cast<QLineEdit*>(watched)->clear();
-            return true;
-        }
-    }
-    return TCriteriaSearchForm::eventFilter(watched, event);
 }

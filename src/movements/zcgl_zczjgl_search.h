@@ -8,11 +8,4 @@ class Tfrmzcgl_zczjgl_search : public TCriteriaSearchForm {
     Q_OBJECT
   public:
     explicit Tfrmzcgl_zczjgl_search(QWidget* parent = nullptr);
-
-  public slots:
-    // The category picker: its choice goes into Edtzcfl, which cannot be typed in.
-    void EdtzcflButtonClick();
-
-  protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
 };

@@ -1,7 +1,5 @@
 #include "zcpd_search.h"
 
-#include "basedata/choicezcfl.h"
-#include "core/keyboardentry.h"
 #include "core/msg.h"
 #include "core/txn.h"
 #include "db/kvdata.h"
@@ -11,10 +9,8 @@
 #include "register/fieldchecks.h"
 #include "register/searchvalue.h"
 
-#include <QAction>
 #include <QComboBox>
 #include <QLineEdit>
-#include <QStyle>
 
 namespace {
 using K = SearchCriterion::Kind;
@@ -75,7 +71,8 @@ CriteriaSearchConfig stocktakingSearch() {
     SearchCriterion method = text("Cmbzjff", "折旧方法", "zjff");
     method.items = AssetFilter::depreciationMethods();
     c << text("Edtzcbh", "资产编号", "zcbh") << pick("Cmbzcmc", "资产名称", "zcmc", "zcmc_set", "zcmc")
-      << text("Edtggxh", "规格型号", "ggxh") << text("Edtzcfl", "资产分类", "zcfl")
+      << text("Edtggxh", "规格型号", "ggxh")
+      << categoryCriterion(QStringLiteral("Edtzcfl"), QStringLiteral("资产分类"), QStringLiteral("zcfl"))
       << pick("Cmbzjfs", "增加方式", "zjfs", "zjfs_set", "zjfs")
       << pick("Cmbsyqk", "使用情况", "syqk", "syqk_set", "syqk") << department << custodian
       << pick("Cmbcfdd", "存放地点", "cfdd", "cfdd_set", "cfdd") << method
@@ -117,21 +114,6 @@ Tfrmzcpd_search::Tfrmzcpd_search(QWidget* parent)
         else
             FieldCheck::attachIntCheck(value, FieldCheck::IntDefault::Zero);
     }
-    auto* category = findChild<QLineEdit*>(QStringLiteral("Edtzcfl"));
-    category->setReadOnly(true);
-    auto* choose = new QAction(style()->standardIcon(QStyle::SP_FileDialogContentsView),
-                               QStringLiteral("选择资产分类"), category);
-    choose->setObjectName(QStringLiteral("EdtzcflButton"));
-    choose->setToolTip(QStringLiteral("选择资产分类（F4）"));
-    category->addAction(choose, QLineEdit::TrailingPosition);
-    connect(choose, &QAction::triggered, this, &Tfrmzcpd_search::EdtzcflButtonClick);
-    KeyboardEntry::openPickerOnKey(category, [choose] { choose->trigger(); }, KeyboardEntry::SpaceOpens);
-}
-
-void Tfrmzcpd_search::EdtzcflButtonClick() {
-    auto* field = findChild<QLineEdit*>(QStringLiteral("Edtzcfl"));
-    const QString chosen = TTreePicker::choose<Tfrmchoicezcfl>(this, field->text());
-    if (!chosen.isEmpty()) field->setText(chosen);
 }
 
 void Tfrmzcpd_search::BtnSearchClick() {

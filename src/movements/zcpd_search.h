@@ -18,8 +18,6 @@ class Tfrmzcpd_search : public TCriteriaSearchForm {
     // A chosen operator needs its value, one the value's field takes; then
     // the statement is tried, and a failure keeps the window open.
     void BtnSearchClick() override;
-    // 资产分类 is only picked: the category picker writes its choice.
-    void EdtzcflButtonClick();
 
   private:
     QString m_statement;

@@ -210,12 +210,13 @@ void Tfrmzcgl_batch_editzc::BtnSaveClick() {
         Msg::exception(e.message());
         return;
     }
+    m_saved = true;
     Msg::info(QStringLiteral("资产批量修改成功！"));
     m_assets->refresh();
 }
 
 void Tfrmzcgl_batch_editzc::done(int result) {
-    AssetList::ClearZcSelection(m_assets);
+    if (m_saved) AssetList::ClearZcSelection(m_assets);
     QDialog::done(result);
 }
 

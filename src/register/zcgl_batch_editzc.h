@@ -19,7 +19,8 @@ class Tfrmzcgl_batch_editzc : public QDialog {
     // The assets the form changes.
     const QStringList& codes() const { return m_codes; }
 
-    // Closing clears the list's selection.
+    // Closing after a save clears the list's selection (the rows changed
+    // are done with); closing without one leaves it as the user made it.
     void done(int result) override;
 
   public slots:
@@ -38,6 +39,7 @@ class Tfrmzcgl_batch_editzc : public QDialog {
 
     QStringList m_codes;
     DataGrid* m_assets;
+    bool m_saved = false;
     QComboBox* m_field;
     QLabel* m_hint;
     QLineEdit* m_newValue;

@@ -127,6 +127,10 @@ TfrmMain::~TfrmMain() {
     if (frmMain == this) frmMain = nullptr;
 }
 
+QMenu* TfrmMain::createPopupMenu() {
+    return nullptr;
+}
+
 // ---------------------------------------------------------------------------
 // Commands and the dispatch routine
 

@@ -62,6 +62,9 @@ class TfrmMain : public QMainWindow, public CommandHost {
     void bringToFront();
 
   protected:
+    // None: Qt's menu of the toolbar and the menu bar would hide the
+    // toolbar, which no command of the program does.
+    QMenu* createPopupMenu() override;
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 

@@ -1,5 +1,6 @@
 // The batch edit form: the opening checks, the value controls, a save on the
-// assets selected at opening, refusals and the selection cleared on close.
+// assets selected at opening, refusals and the selection cleared on closing
+// after a save.
 #include "core/share.h"
 #include "db/money.h"
 #include "db/sql.h"
@@ -256,16 +257,31 @@ class TestBatchEditForm : public QObject {
         QCOMPARE(edit->text(), kept);
     }
 
-    void closingClearsTheSelection() {
+    // Closing after a save clears the selection; closing without one
+    // leaves it as it was.
+    void closingClearsTheSelectionAfterASave_data() {
+        QTest::addColumn<bool>("save");
+        QTest::newRow("without a save") << false;
+        QTest::newRow("after a save") << true;
+    }
+    void closingClearsTheSelectionAfterASave() {
+        QFETCH(bool, save);
         TestDb t;
         assets(t.db());
         DataGrid grid;
         openList(grid, {0, 1});
         Tfrmzcgl_batch_editzc form(AssetList::GetSelectedZc(&grid), &grid);
         QCOMPARE(grid.selectedRows().size(), 2);
+        if (save) {
+            chooseField(&form, QStringLiteral("资产单价"));
+            findWidget<QLineEdit>(&form, "EdtNewValue")->setText(QStringLiteral("12"));
+            findWidget<QPushButton>(&form, "BtnSave")->click();
+            QCOMPARE(t.messages().lastText(), QStringLiteral("资产批量修改成功！"));
+        }
         findWidget<QPushButton>(&form, "BtnExit")->click();
-        // The current row stays, shown selected alone.
-        QCOMPARE(grid.selectedRows(), QList<int>{grid.currentRow()});
+        // After a save the current row stays, shown selected alone.
+        const QList<int> kept = save ? QList<int>{grid.currentRow()} : QList<int>{0, 1};
+        QCOMPARE(grid.selectedRows(), kept);
     }
 };
 

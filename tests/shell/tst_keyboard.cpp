@@ -4,10 +4,12 @@
 // them and reaches its save button; the pickers open from the keyboard; a
 // date box takes one Tab and opens its calendar with F4 and Alt+Down; Tab
 // leaves a list; keys typed in an editable drop-down list reach its handler;
-// the main window starts in its asset list and Tab goes round its asset
-// browser.
+// Shift+F10 and the Menu key open no menu over the menus; a search form's
+// picked-only box empties on Delete and BackSpace; the main window starts in
+// its asset list and Tab goes round its asset browser.
 #include "admin/rzinfo.h"
 #include "allforms.h"
+#include "basedata/criteriasearch.h"
 #include "basedata/zclb.h"
 #include "consumables/dzyhp_rkdj.h"
 #include "consumables/noteform.h"
@@ -37,6 +39,7 @@
 #include <QLayout>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -257,14 +260,15 @@ QList<MousePicker> mousePickers(QWidget* w) {
             qobject_cast<QAbstractSpinBox*>(parent))
             continue;
         for (QAction* a : e->actions()) {
-            if (!a->isVisible() || !a->isEnabled() || a->objectName().startsWith(QLatin1String("_q_"))) continue;
+            if (!a->isVisible() || !a->isEnabled() || a->objectName().startsWith(QLatin1String("_q_")))
+                continue;
             // The icon the field shows for the action, clicked as the mouse does.
             QToolButton* icon = nullptr;
             for (QToolButton* b : e->findChildren<QToolButton*>(Qt::FindDirectChildrenOnly))
                 if (b->defaultAction() == a) icon = b;
-            if (icon) out.append({e, nameOf(e) + QLatin1Char('/') + a->text(), [icon] {
-                                      QTest::mouseClick(icon, Qt::LeftButton);
-                                  }});
+            if (icon)
+                out.append({e, nameOf(e) + QLatin1Char('/') + a->text(),
+                            [icon] { QTest::mouseClick(icon, Qt::LeftButton); }});
         }
     }
     for (QAbstractButton* b : pressableButtons(w)) {
@@ -303,7 +307,8 @@ class MenuWatcher : public QObject {
     QString opened(QWidget* window, const std::function<void()>& act) {
         const qsizetype before = shown.size();
         act();
-        QTest::qWaitFor([] { return !QApplication::activePopupWidget(); }, 60000);
+        if (!QTest::qWaitFor([] { return !QApplication::activePopupWidget(); }, 60000))
+            qWarning("a menu stayed open");
         showActive(window);
         return shown.mid(before).join(QStringLiteral(" | "));
     }
@@ -323,6 +328,32 @@ class MenuWatcher : public QObject {
         return false;
     }
 };
+
+// The boxes of a search form that only its pickers fill (read-only, a
+// picker's icon in them).
+QList<QWidget*> pickedSearchBoxes(QWidget* w) {
+    QList<QWidget*> out;
+    if (!qobject_cast<TCriteriaSearchForm*>(w)) return out;
+    for (QLineEdit* e : w->findChildren<QLineEdit*>())
+        if (e->isReadOnly() && !e->actions().isEmpty()) out << e;
+    return out;
+}
+
+// The Menu key as the window system hands it on: a keyboard request for a
+// menu to the window, which Qt passes to the open pop-up, else to the
+// focused control.
+void pressMenuKey(QWidget* window) {
+    QContextMenuEvent request(QContextMenuEvent::Keyboard, QPoint(), QPoint());
+    QSpontaneKeyEvent::setSpontaneous(&request);
+    qApp->notify(window->windowHandle(), &request);
+}
+
+// A key typed where the keyboard sends it: to the open pop-up, which holds
+// the keyboard, else to the focused control.
+void typeKey(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    QWidget* popup = QApplication::activePopupWidget();
+    QTest::keyClick(popup ? popup : QApplication::focusWidget(), key, modifiers);
+}
 
 // One line of the consumable item 0001 under the open note's number, as the
 // basket picker leaves it, shown in the note's list.
@@ -943,6 +974,123 @@ class TestKeyboard : public QObject {
         }
         QVERIFY2(failed.isEmpty(), qPrintable(failed.join(QStringLiteral("; "))));
         if (form == QLatin1String("TfrmMain")) QCOMPARE(lists, 3); // tree, asset list, attached equipment
+    }
+
+    // The keys for a pop-up menu open the asset list's menu; while a menu of
+    // the menu bar stands open (Alt+S) or the menu bar is active (Alt
+    // pressed alone) they open none: the menus stay as they were and the
+    // toolbar stays shown.
+    void popupKeysOpenNothingOverTheMenus_data() {
+        QTest::addColumn<QString>("state");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("opened");
+        for (const char* key : {"Shift+F10", "Menu"}) {
+            QTest::addRow("asset list, %s", key) << "list" << key << "PopupMenu1";
+            QTest::addRow("Alt+S drop-down, %s", key) << "Alt+S" << key << "";
+            QTest::addRow("Alt alone, %s", key) << "Alt" << key << "";
+        }
+    }
+    void popupKeysOpenNothingOverTheMenus() {
+        QFETCH(QString, state);
+        QFETCH(QString, key);
+        QFETCH(QString, opened);
+        FormEnvPtr env = makeFormEnv();
+        ModalRecorder modals([](QDialog*) { return int(QDialog::Rejected); });
+        std::unique_ptr<QWidget> made(formNamed(QStringLiteral("TfrmMain"))->make(*env));
+        auto* w = static_cast<TfrmMain*>(made.get());
+        QVERIFY(showActive(w));
+        QTableView* list = w->assetGrid()->view();
+        list->setFocus(Qt::MouseFocusReason);
+        QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), static_cast<QWidget*>(list), 60000);
+        QMenuBar* bar = w->menuBar();
+        QMenu* dropDown = nullptr;
+        if (state == QLatin1String("Alt+S")) {
+            typeKey(Qt::Key_S, Qt::AltModifier);
+            QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<QMenu*>(QApplication::activePopupWidget()), 60000);
+            dropDown = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            QCOMPARE(dropDown->objectName(), QStringLiteral("Menu_system"));
+        } else if (state == QLatin1String("Alt")) {
+            QTest::keyPress(QApplication::focusWidget(), Qt::Key_Alt, Qt::AltModifier);
+            QTest::keyRelease(QApplication::focusWidget(), Qt::Key_Alt);
+            QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), static_cast<QWidget*>(bar), 60000);
+        }
+        MenuWatcher menus;
+        if (key == QLatin1String("Menu"))
+            pressMenuKey(w);
+        else
+            typeKey(Qt::Key_F10, Qt::ShiftModifier);
+        QStringList shown; // the menus' names (Qt's menu of the toolbar has none)
+        for (const QString& menu : menus.shown)
+            shown << menu.section(QLatin1Char(' '), 0, 0);
+        QCOMPARE(shown, opened.isEmpty() ? QStringList() : QStringList{opened});
+        if (dropDown) {
+            QCOMPARE(QApplication::activePopupWidget(), static_cast<QWidget*>(dropDown));
+            typeKey(Qt::Key_Escape);
+        } else if (state == QLatin1String("Alt")) {
+            QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(bar));
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(!QApplication::activePopupWidget(), 60000);
+        QVERIFY(w->findChild<QToolBar*>(QStringLiteral("ToolBar1"))->isVisible());
+    }
+
+    // A right click on the main window's toolbar or menu bar opens no menu
+    // (Qt's own would offer to hide the toolbar).
+    void mainWindowOffersNoToolBarMenu_data() {
+        QTest::addColumn<QString>("where");
+        QTest::newRow("toolbar") << "ToolBar1";
+        QTest::newRow("menu bar") << "menu bar";
+    }
+    void mainWindowOffersNoToolBarMenu() {
+        QFETCH(QString, where);
+        FormEnvPtr env = makeFormEnv();
+        ModalRecorder modals([](QDialog*) { return int(QDialog::Rejected); });
+        std::unique_ptr<QWidget> made(formNamed(QStringLiteral("TfrmMain"))->make(*env));
+        auto* w = static_cast<TfrmMain*>(made.get());
+        QVERIFY(showActive(w));
+        QWidget* target = where == QLatin1String("menu bar")
+                              ? static_cast<QWidget*>(w->menuBar())
+                              : w->findChild<QToolBar*>(where, Qt::FindDirectChildrenOnly);
+        QVERIFY(target && target->isVisible());
+        MenuWatcher menus;
+        // The request of a right click near the right end: past the menu
+        // bar's titles, on the toolbar's last button.
+        const QPoint at(target->width() - 8, target->height() / 2);
+        QContextMenuEvent request(QContextMenuEvent::Mouse, at, target->mapToGlobal(at));
+        QCOMPARE(menus.opened(w, [&] { QApplication::sendEvent(target, &request); }), QString());
+        QVERIFY(w->findChild<QToolBar*>(QStringLiteral("ToolBar1"))->isVisible());
+    }
+
+    // A search form's box filled only by its picker (the asset category)
+    // is emptied by Delete and by BackSpace, each after a pick from the
+    // keyboard (F4, Enter in the picker).
+    void pickedSearchBoxEmptiesOnDeleteKeys_data() { addRowPerControl(pickedSearchBoxes); }
+    void pickedSearchBoxEmptiesOnDeleteKeys() {
+        QFETCH(QString, form);
+        QFETCH(int, control);
+        FormEnvPtr env = makeFormEnv();
+        Sql::exec(
+            formEnvDb(*env).db(),
+            QStringLiteral("INSERT INTO zcfl(id, lb_name, pyjm, pid) VALUES(901, '电子设备甲', 'DZSBJ', 0)"));
+        ModalRecorder modals([](QDialog* d) {
+            if (showActive(d)) QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            return d->result();
+        });
+        std::unique_ptr<QWidget> w(formNamed(form)->make(*env));
+        QVERIFY(showActive(w.get()));
+        const QList<QWidget*> boxes = pickedSearchBoxes(w.get());
+        QVERIFY(control < boxes.size());
+        auto* field = static_cast<QLineEdit*>(boxes[control]);
+        field->setFocus(Qt::TabFocusReason);
+        QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), static_cast<QWidget*>(field), 60000);
+        for (const Qt::Key key : {Qt::Key_Delete, Qt::Key_Backspace}) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_F4);
+            QVERIFY(showActive(w.get()));
+            QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(field));
+            QVERIFY2(!field->text().isEmpty(), qPrintable(modals.opened.join(QLatin1Char(','))));
+            QTest::keyClick(QApplication::focusWidget(), key);
+            QCOMPARE(field->text(), QString());
+        }
+        QCOMPARE(formEnvDb(*env).messages().texts(), QStringList());
     }
 
     // The item category, read-only, is set from the keyboard alone: F4,

@@ -18,6 +18,7 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPushButton>
 #include <QRandomGenerator>
 #include <QScrollBar>
 #include <QTableView>
@@ -224,6 +225,12 @@ class TestSelection : public QObject {
         }
     }
 
+    // The main window shown, its list showing the forty cards.
+    static bool showFortyCards(TfrmMain& w) {
+        fortyCards();
+        return showUnlocked(w) && AssetList::showAll(w.assetGrid());
+    }
+
   private slots:
     // The main list: after every action the current row is shown selected,
     // and 删除资产 (its question), 修改资产, 资产维修, 资产借出, 资产清理 (its
@@ -421,11 +428,9 @@ class TestSelection : public QObject {
     // then stands selected in its place.
     void deleteAfterCtrlClickingARowAwayTakesTheOther() {
         TestDb t;
-        fortyCards();
         TfrmMain w;
-        QVERIFY(showUnlocked(w));
+        QVERIFY(showFortyCards(w));
         DataGrid* grid = w.assetGrid();
-        QVERIFY(AssetList::showAll(grid));
         QTableView* view = grid->view();
         const auto ctrlClick = [&](int i) {
             const QRect cell = view->visualRect(grid->model()->index(i - 1, 1));
@@ -447,6 +452,59 @@ class TestSelection : public QObject {
         QCOMPARE(columnValues(t.db(), QStringLiteral("SELECT zcbh FROM zcinfo ORDER BY zcbh")), left);
         QCOMPARE(grid->selectedRows(), QList<int>{5});
         QCOMPARE(grid->currentValue(QStringLiteral("zcbh")).toString(), code(7));
+    }
+
+    // 批量修改资产 on rows clicked and Ctrl+clicked, chosen with the mouse in
+    // the list's pop-up menu (Shift+F10) and closed without a save (取消,
+    // Escape, the window's close): the list shows the same rows selected,
+    // the same current row.
+    void batchEditClosedUnsavedKeepsTheSelection_data() {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("取消") << "BtnExit";
+        QTest::newRow("Esc") << "Esc";
+        QTest::newRow("close") << "close";
+    }
+    void batchEditClosedUnsavedKeepsTheSelection() {
+        QFETCH(QString, how);
+        TestDb t;
+        TfrmMain w;
+        QVERIFY(showFortyCards(w));
+        DataGrid* grid = w.assetGrid();
+        QTableView* view = grid->view();
+        const auto cell = [&](int row) { return view->visualRect(grid->model()->index(row, 1)).center(); };
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, cell(2));
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::ControlModifier, cell(5));
+        const QList<int> rows{2, 5};
+        QCOMPARE(grid->selectedRows(), rows);
+        QCOMPARE(grid->currentRow(), 5);
+
+        bool closed = false;
+        ModalRecorder modal([&](QDialog* d) {
+            d->show();
+            QApplication::setActiveWindow(d);
+            if (!QTest::qWaitForWindowActive(d)) return int(QDialog::Rejected);
+            if (how == QLatin1String("Esc"))
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+            else if (how == QLatin1String("close"))
+                d->close();
+            else
+                QTest::mouseClick(findWidget<QPushButton>(d, how), Qt::LeftButton);
+            closed = !d->isVisible();
+            return d->result();
+        });
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(view));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F10, Qt::ShiftModifier);
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        QVERIFY(menu);
+        QAction* batchEdit = w.entry(QStringLiteral("pop_BatchEditZc"));
+        QVERIFY(menu->actions().contains(batchEdit));
+        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(batchEdit).center());
+        QCOMPARE(modal.opened, QStringList{QStringLiteral("Tfrmzcgl_batch_editzc")});
+        QVERIFY(closed);
+        QCOMPARE(t.messages().texts(),
+                 QStringList{QStringLiteral("确实要批量修改表格中选中的这些资产吗？  (共计：2条)")});
+        QCOMPARE(grid->selectedRows(), rows);
+        QCOMPARE(grid->currentRow(), 5);
     }
 
     // A record list and a note list (single selection): after every action
