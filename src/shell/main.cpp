@@ -352,7 +352,7 @@ void TfrmMain::buildMenus() {
 }
 
 void TfrmMain::buildToolBar() {
-    QToolBar* bar = addToolBar(QStringLiteral("ToolBar1"));
+    QToolBar* bar = addToolBar(QStringLiteral("工具栏"));
     bar->setObjectName(QStringLiteral("ToolBar1"));
     bar->setMovable(false);
     bar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
