@@ -3,10 +3,8 @@
 // shows, and the printout read again on its own connection prints what the
 // grid's rows print. A list whose database file was moved away while the
 // program runs refuses in the system's words and creates nothing.
-#include "admin/operators.h"
 #include "allforms.h"
 #include "basedata/workbook.h"
-#include "core/share.h"
 #include "db/generator.h"
 #include "db/kvdata.h"
 #include "db/money.h"
@@ -148,18 +146,14 @@ class TestListExports : public QObject {
     void everyListReadsBackAsShown() {
         QFETCH(QString, form);
         if (!m_env) m_env = richFormEnv();
-        ModalRecorder modal([](QDialog*) { return int(QDialog::Rejected); });
-        std::unique_ptr<QWidget> window(formNamed(form)->make(*m_env));
-        // The main window lists the register once an operator has logged in.
-        LoginLog::makeCurrent(LoginLog::append(Session().CurrentCzy));
-        Session().MainUnlocked = true;
-        window->show();
-        Session().MainUnlocked = false;
-        // The main window takes the data module's shared asset list over:
-        // the windows after it get a data set of their own.
+        // The main window takes the data module's shared asset list over
+        // (the window goes first): the windows after it get a data set of their own.
         const auto fresh = qScopeGuard([&] {
             if (form == QLatin1String("TfrmMain")) m_env.reset();
         });
+        ModalRecorder modal([](QDialog*) { return int(QDialog::Rejected); });
+        std::unique_ptr<QWidget> window(formNamed(form)->make(*m_env));
+        window->show();
         const QList<DataGrid*> lists = listsWithRows(window.get());
         if (lists.isEmpty()) QSKIP("no list with rows");
         QTemporaryDir out;
