@@ -4,6 +4,7 @@
 // the list printout, the five template printouts and the list's layout.
 #include "basedata/treepicker.h"
 #include "basedata/workbook.h"
+#include "core/openfile.h"
 #include "core/share.h"
 #include "db/background.h"
 #include "db/clock.h"
@@ -802,10 +803,10 @@ class TestZczjgl : public QObject {
         click(&f, "TBtnJszj");
         const QString file = QDir(t.dir()).filePath(QStringLiteral("zj.xlsx"));
         TDBGridToExcel::setFileChooser([&](QWidget*) { return file; });
-        ListRoutines::setFileOpener([](const QString&) {});
+        OpenFile::setOpener([](const QString&) { return true; });
         click(&f, "TBtnExport");
         TDBGridToExcel::setFileChooser({});
-        ListRoutines::setFileOpener({});
+        OpenFile::setOpener({});
         WorkbookTable table;
         QString error;
         QVERIFY2(Workbook::read(file, &table, &error), qPrintable(error));
