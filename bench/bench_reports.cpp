@@ -47,9 +47,9 @@ double peakMiB() {
 }
 
 void toPdf(const PreparedReport& p) {
-    QString error;
-    if (!ReportRender::exportPdf(p, g_dir->scratchPath() + QStringLiteral("/out.pdf"), &error))
-        qFatal("%s", qPrintable(error));
+    if (ReportRender::exportPdf(p, g_dir->scratchPath() + QStringLiteral("/out.pdf")) !=
+        PrintBeside::Result::Printed)
+        qFatal("the PDF file could not be written");
 }
 
 const QString labelQuery = QStringLiteral("select zcbh, zcmc, sybm from zcinfo order by zcbh limit 10000");

@@ -88,8 +88,9 @@ void BM_GroupedReportByDepartment(benchmark::State& state, bool pdf) {
             GroupedReport::rows(g, g.allItem, true, r.fieldsRead(QStringLiteral("RMDBDataSet1"))));
         const PreparedReport p = r.prepare();
         pages = p.pageCount();
-        if (pdf && !ReportRender::exportPdf(p, dir.filePath(QStringLiteral("grouped.pdf")), &error))
-            qFatal("%s", qPrintable(error));
+        if (pdf && ReportRender::exportPdf(p, dir.filePath(QStringLiteral("grouped.pdf"))) !=
+                       PrintBeside::Result::Printed)
+            qFatal("the PDF file could not be written");
     }
     state.SetItemsProcessed(state.iterations() * 100000);
     state.counters["pages"] = pages;

@@ -12,7 +12,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QScopeGuard>
 
 #include <cerrno>
 #include <sys/stat.h>
@@ -95,25 +94,19 @@ bool copyDatabaseTo(const QString& path, QString* error, Existing existing) {
     };
     if (const QString why = dataFolderProblem(); !why.isEmpty()) return fail(why);
     if (const QString why = folderProblem(folder); !why.isEmpty()) return fail(why);
-    // The copy is written under a new name of its own beside the target,
-    // recorded in the data folder before its first byte, so that a copy cut
-    // short is removed later and no file of the user's is touched.
-    const QString dataDir = DM->dataDir();
-    const QString unrecorded = QStringLiteral("备份失败：无法在数据文件夹“%1”中写入。").arg(QDir::toNativeSeparators(dataDir));
-    const QString partial = PartialFile::newPath(target.absoluteFilePath());
-    if (!DataFolder::recordPartialCopy(dataDir, partial, {})) return fail(unrecorded);
-    PartialFile copy(target.absoluteFilePath(), partial, 0600);
-    // Off the record whatever follows: the copy placed, or removed first.
-    const auto offRecord = qScopeGuard([&] {
-        copy.discard();
-        DataFolder::forgetPartialCopy(dataDir, partial);
-    });
+    // The copy is written under a new name of its own beside the target, on
+    // the data folder's record before its first byte (PartialFile), so that
+    // a copy cut short is removed later and no file of the user's is touched.
+    // A copy that cannot be put on record goes before a byte is written.
+    PartialFile copy(target.absoluteFilePath(), 0600);
     if (!copy.isValid())
         return fail(QStringLiteral("备份失败：无法在文件夹“%1”中创建文件：%2。")
                         .arg(QDir::toNativeSeparators(folder), DataFolder::systemReason(copy.error())));
-    if (!DataFolder::recordPartialCopy(dataDir, partial, copy.identity())) return fail(unrecorded);
+    if (!copy.recorded())
+        return fail(QStringLiteral("备份失败：无法在数据文件夹“%1”中写入。")
+                        .arg(QDir::toNativeSeparators(DM->dataDir())));
     try {
-        vacuumInto(DM->ADOC1(), partial);
+        vacuumInto(DM->ADOC1(), copy.path());
     } catch (const DbError& e) {
         return fail(QStringLiteral("备份失败：%1").arg(e.message()));
     }

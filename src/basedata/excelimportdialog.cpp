@@ -2,11 +2,11 @@
 
 #include "core/keyboardentry.h"
 #include "core/modal.h"
+#include "core/openfile.h"
 #include "core/txn.h"
 #include "db/kvdata.h"
 #include "db/text.h"
 
-#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -18,7 +18,6 @@
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QScopedValueRollback>
-#include <QUrl>
 #include <QVBoxLayout>
 
 namespace {
@@ -136,12 +135,12 @@ void ExcelImportDialog::BtnOpenClick() {
     BusyCursor busy;
     QString error;
     const QString path = templatePath(&error);
-    if (path.isEmpty() || !QDesktopServices::openUrl(QUrl::fromLocalFile(path))) {
+    if (path.isEmpty()) {
         busy.release();
-        Msg::exception(path.isEmpty()
-                           ? error
-                           : QStringLiteral("无法打开模板文件“%1”。").arg(QDir::toNativeSeparators(path)));
+        Msg::exception(error);
+        return;
     }
+    OpenFile::withDesktop(path, QStringLiteral("模板文件"));
 }
 
 void ExcelImportDialog::showProgress(ImportPhase phase, qint64 done, qint64 total) {

@@ -359,6 +359,17 @@ class PdfFile {
 
 } // namespace
 
+bool isWhole(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return false;
+    const qint64 size = file.size();
+    uchar* data = size > 0 ? file.map(0, size) : nullptr;
+    if (!data) return false;
+    const bool whole = PdfFile(data, size).readXref();
+    file.unmap(data);
+    return whole;
+}
+
 bool repairTextLayer(const QString& path, QString* error) {
     const auto fail = [&] {
         if (error) *error = QStringLiteral("无法写入文件“%1”").arg(path);

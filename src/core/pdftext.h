@@ -18,6 +18,11 @@ char32_t unifiedIdeograph(char32_t code);
 // ideograph; `cmap` itself when there is none (then *changed is false).
 QByteArray remapCMap(const QByteArray& cmap, bool* changed = nullptr);
 
+// Whether the PDF file at `path` is whole: the cross-reference table its end
+// names is where it says. A file cut short (a full disk) or with bytes lost
+// on the way is not.
+bool isWhole(const QString& path);
+
 // Rewrites the ToUnicode maps of the fonts of the PDF file at `path` through
 // remapCMap, appended as an incremental update (the pages stay untouched).
 // False with *error set when the file cannot be read or written; a file

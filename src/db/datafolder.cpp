@@ -10,6 +10,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QMutex>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QSaveFile>
@@ -289,9 +290,16 @@ bool writeRecord(const QString& dir, const QList<QPair<QString, FileIdentity>>& 
         out.write(id.toText().toLatin1() + '\t' + QFile::encodeName(path).toPercentEncoding("/") + '\n');
     return out.commit() && syncFolder(dir);
 }
+
+// Writers on other threads (an export, a printout) change the record too.
+QMutex& recordLock() {
+    static QMutex lock;
+    return lock;
+}
 } // namespace
 
 bool recordPartialCopy(const QString& dir, const QString& path, const FileIdentity& id) {
+    const QMutexLocker locked(&recordLock());
     auto copies = readRecord(dir);
     copies.removeIf([&](const auto& copy) { return copy.first == path; });
     copies.append({path, id});
@@ -299,12 +307,14 @@ bool recordPartialCopy(const QString& dir, const QString& path, const FileIdenti
 }
 
 void forgetPartialCopy(const QString& dir, const QString& path) {
+    const QMutexLocker locked(&recordLock());
     auto copies = readRecord(dir);
     copies.removeIf([&](const auto& copy) { return copy.first == path; });
     writeRecord(dir, copies);
 }
 
 void removeRecordedPartialCopies(const QString& dir) {
+    const QMutexLocker locked(&recordLock());
     const auto copies = readRecord(dir);
     if (copies.isEmpty()) return;
     QList<QPair<QString, FileIdentity>> kept;

@@ -21,14 +21,15 @@ QString lockPath(const QString& dir);
 
 // The checked copy a restore puts in place of the main database, beside it.
 inline constexpr const char* RestoreCopy = ".kvgdzc.db.restore";
-// A copy of the database (a backup, the safety copy before a restore) is
-// written under a name of its own beside its target (PartialFile). Its path
-// goes into the record of partial copies in the data folder before the file
-// is made (with an invalid identity), its identity once it is made and
-// before a byte is written; once it took its target's name, or was removed,
-// it leaves the record. A copy cut short by a kill is so known for the program's
-// own wherever it was written, in the data folder's backup/ or in a folder
-// the operator chose, and removed later only while it is still that file.
+// A file written under a name of its own beside its target (PartialFile: a
+// backup's copy, the safety copy before a restore, an export, a PDF, a
+// picture) goes on the record of partial copies in the data folder: its
+// path before the file is made (with an invalid identity), its identity once
+// it is made and before a byte is written; once it took its target's name,
+// or was removed, it leaves the record. A file cut short by a kill is so
+// known for the program's own wherever it was written, in the data folder's
+// backup/ or in a folder the user chose, and removed later only while it is
+// still that file. The record is safe to change from any thread.
 inline constexpr const char* PartialCopies = ".kvgdzc.partial";
 bool recordPartialCopy(const QString& dir, const QString& path, const FileIdentity& id);
 void forgetPartialCopy(const QString& dir, const QString& path);

@@ -1,5 +1,8 @@
 #include "partialfile.h"
 
+#include "datafolder.h"
+#include "kvdata.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -13,9 +16,8 @@
 #include <unistd.h>
 
 namespace {
-FileIdentity fromStatx(const struct statx& st) {
+FileIdentity anyFromStatx(const struct statx& st) {
     FileIdentity id;
-    if (!S_ISREG(st.stx_mode) || st.stx_uid != ::geteuid()) return id;
     id.device = (quint64(st.stx_dev_major) << 32) | st.stx_dev_minor;
     id.inode = st.stx_ino;
     if (st.stx_mask & STATX_BTIME) {
@@ -26,6 +28,11 @@ FileIdentity fromStatx(const struct statx& st) {
     return id;
 }
 
+FileIdentity fromStatx(const struct statx& st) {
+    if (!S_ISREG(st.stx_mode) || st.stx_uid != ::geteuid()) return {};
+    return anyFromStatx(st);
+}
+
 constexpr unsigned StatxMask = STATX_TYPE | STATX_UID | STATX_INO | STATX_BTIME;
 } // namespace
 
@@ -34,6 +41,13 @@ FileIdentity FileIdentity::of(const QString& path) {
     if (::statx(AT_FDCWD, QFile::encodeName(path).constData(), AT_SYMLINK_NOFOLLOW, StatxMask, &st) != 0)
         return {};
     return fromStatx(st);
+}
+
+FileIdentity FileIdentity::ofName(const QString& path) {
+    struct statx st {};
+    if (::statx(AT_FDCWD, QFile::encodeName(path).constData(), AT_SYMLINK_NOFOLLOW, StatxMask, &st) != 0)
+        return {};
+    return anyFromStatx(st);
 }
 
 FileIdentity FileIdentity::ofDescriptor(int fd) {
@@ -101,35 +115,82 @@ bool renameWithoutReplacing(int fromDir, const char* from, int toDir, const char
     return true;
 }
 
-QString PartialFile::newPath(const QString& target) {
-    const QFileInfo fi(QFileInfo(target).absoluteFilePath());
+namespace {
+// A new name beside `target` for a partial file, not yet made.
+QString newPath(const QString& target) {
+    const QFileInfo fi(target);
     const QString tail = QString::number(QRandomGenerator::system()->generate64(), 36);
     return QDir(fi.absolutePath()).filePath(QStringLiteral(".%1.%2.part").arg(fi.fileName(), tail));
 }
 
-PartialFile::PartialFile(const QString& target, mode_t mode) : m_target(QFileInfo(target).absoluteFilePath()) {
-    m_error = EEXIST;
-    for (int attempt = 0; attempt < 20 && m_error == EEXIST; ++attempt)
-        create(newPath(m_target), mode);
-}
-
-PartialFile::PartialFile(const QString& target, const QString& path, mode_t mode)
-    : m_target(QFileInfo(target).absoluteFilePath()) {
-    create(path, mode);
-}
-
-bool PartialFile::create(const QString& path, mode_t mode) {
-    const int fd =
-        ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
-    if (fd < 0) {
-        m_error = errno;
+// Renames `from` over `to` only while `to` holds the entry `standing` names
+// (the one the user agreed to replace). The two are swapped in one step and
+// the entry swapped out is looked at: the one agreed to goes, anything else
+// is swapped back (EEXIST). A file system without the swap gets the check
+// just before a plain rename.
+bool replaceStanding(const QByteArray& from, const QByteArray& to, const FileIdentity& standing) {
+    const auto taken = [] {
+        errno = EEXIST;
         return false;
+    };
+    if (!FileIdentity::ofName(QFile::decodeName(to)).sameFile(standing)) return taken();
+    if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_EXCHANGE) != 0)
+        return errno == EINVAL && std::rename(from.constData(), to.constData()) == 0;
+    if (FileIdentity::ofName(QFile::decodeName(from)).sameFile(standing)) {
+        ::unlink(from.constData());
+        return true;
     }
-    m_id = FileIdentity::ofDescriptor(fd);
-    ::close(fd);
-    m_path = path;
-    m_error = 0;
-    return true;
+    ::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_EXCHANGE);
+    return taken();
+}
+
+// Copies the bytes of one file into another, already open for writing.
+bool copyInto(const QString& from, const QString& to) {
+    QFile in(from);
+    QFile out(to);
+    if (!in.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly | QIODevice::ExistingOnly))
+        return false;
+    QByteArray chunk(1 << 20, Qt::Uninitialized);
+    for (;;) {
+        const qint64 n = in.read(chunk.data(), chunk.size());
+        if (n < 0) return false;
+        if (n == 0) break;
+        if (out.write(chunk.constData(), n) != n) return false;
+    }
+    return out.flush() && out.error() == QFileDevice::NoError;
+}
+} // namespace
+
+PartialFile::PartialFile(const QString& target, mode_t mode)
+    : m_target(QFileInfo(target).absoluteFilePath()), m_mode(mode) {
+    create(m_target, mode);
+}
+
+bool PartialFile::create(const QString& target, mode_t mode) {
+    const QString dataDir = DM ? DM->dataDir() : QString();
+    m_error = EEXIST;
+    for (int attempt = 0; attempt < 20 && m_error == EEXIST; ++attempt) {
+        const QString path = newPath(target);
+        const QByteArray name = QFile::encodeName(path);
+        // On record before it exists: a kill right after its creation leaves
+        // an empty file at a recorded path.
+        const bool onRecord = !dataDir.isEmpty() && DataFolder::recordPartialCopy(dataDir, path, {});
+        const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+        if (fd < 0) {
+            m_error = errno;
+            if (onRecord) DataFolder::forgetPartialCopy(dataDir, path);
+            continue;
+        }
+        m_id = FileIdentity::ofDescriptor(fd);
+        ::close(fd);
+        m_path = path;
+        m_error = 0;
+        if (onRecord && DataFolder::recordPartialCopy(dataDir, path, m_id))
+            m_recordDir = dataDir;
+        else if (onRecord)
+            DataFolder::forgetPartialCopy(dataDir, path);
+    }
+    return m_error == 0;
 }
 
 PartialFile::~PartialFile() {
@@ -137,22 +198,66 @@ PartialFile::~PartialFile() {
 }
 
 bool PartialFile::commit(Replace replace) {
+    return place(nullptr, replace);
+}
+
+bool PartialFile::commitOver(const FileIdentity& standing) {
+    return place(&standing, Replace::Never);
+}
+
+bool PartialFile::place(const FileIdentity* standing, Replace replace) {
     if (m_path.isEmpty()) return false;
     const QByteArray from = QFile::encodeName(m_path);
     const QByteArray to = QFile::encodeName(m_target);
     errno = ESTALE; // the reason when the file is no longer the one made here
-    bool ok = FileIdentity::of(m_path).sameFile(m_id) &&
-              (replace == Replace::Allowed
-                   ? std::rename(from.constData(), to.constData()) == 0
-                   : renameWithoutReplacing(AT_FDCWD, from.constData(), AT_FDCWD, to.constData()));
-    if (!ok) m_error = errno;
-    if (!ok) discard();
-    m_path.clear();
-    return ok;
+    // On disk before it takes the name, so that a crash never leaves the
+    // name to a file whose data was not written yet.
+    bool ok = FileIdentity::of(m_path).sameFile(m_id) && DataFolder::syncFile(m_path);
+    if (ok) {
+        if (standing && standing->isValid())
+            ok = replaceStanding(from, to, *standing);
+        else if (!standing && replace == Replace::Allowed)
+            ok = std::rename(from.constData(), to.constData()) == 0;
+        else
+            ok = renameWithoutReplacing(AT_FDCWD, from.constData(), AT_FDCWD, to.constData());
+    }
+    if (ok) {
+        forget();
+        m_path.clear();
+        return true;
+    }
+    m_error = errno;
+    if (!standing || m_error != EEXIST) discard();
+    return false;
+}
+
+bool PartialFile::moveTo(const QString& target) {
+    if (m_path.isEmpty()) return false;
+    const QString absolute = QFileInfo(target).absoluteFilePath();
+    if (QFileInfo(absolute).absolutePath() != QFileInfo(m_target).absolutePath()) {
+        // Another folder: the data goes into a partial file made there.
+        PartialFile next(absolute, m_mode);
+        if (!next.isValid() || !copyInto(m_path, next.m_path)) {
+            m_error = next.isValid() ? EIO : next.error();
+            return false;
+        }
+        // This object takes the new file; `next` removes the old one.
+        std::swap(m_path, next.m_path);
+        std::swap(m_id, next.m_id);
+        std::swap(m_recordDir, next.m_recordDir);
+    }
+    m_target = absolute;
+    return true;
 }
 
 void PartialFile::discard() {
     if (m_path.isEmpty()) return;
     removeIfSame(m_path, m_id);
+    forget();
     m_path.clear();
+}
+
+void PartialFile::forget() {
+    if (!m_recordDir.isEmpty()) DataFolder::forgetPartialCopy(m_recordDir, m_path);
+    m_recordDir.clear();
 }

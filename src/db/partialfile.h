@@ -4,6 +4,10 @@
 // here (".<target name>.<random>.part", created exclusively), so no file of
 // the user's beside the target is ever opened, replaced or removed: what
 // goes is only the file this object made, known by its identity on disk.
+// While the data module has a data folder (DM), every such file is on its
+// record of partial copies (DataFolder::recordPartialCopy) from before it is
+// made until it took its name or was removed, so that what a killed program
+// left is removed at the next start.
 #include <QString>
 
 #include <sys/types.h>
@@ -21,6 +25,9 @@ struct FileIdentity {
     // The plain file of this user's at `path` (never through a link), or an
     // invalid identity.
     static FileIdentity of(const QString& path);
+    // Whatever stands under the name: a file of anyone's, a folder, or a
+    // link itself (not what it points to); invalid when nothing does.
+    static FileIdentity ofName(const QString& path);
     // The same of an open descriptor.
     static FileIdentity ofDescriptor(int fd);
     bool sameFile(const FileIdentity& other) const;
@@ -54,35 +61,48 @@ class PartialFile {
     // Makes the file beside `target`: `mode` before the umask (0666 gives an
     // export the permissions of any new file; 0600 keeps a copy private).
     explicit PartialFile(const QString& target, mode_t mode = 0666);
-    // The same at `path`, a name newPath() gave beforehand (so that it can
-    // be put on record before the file exists); invalid when a file is there.
-    PartialFile(const QString& target, const QString& path, mode_t mode);
-    // A new name beside `target` for a partial file, not yet made.
-    static QString newPath(const QString& target);
     ~PartialFile();
     PartialFile(const PartialFile&) = delete;
     PartialFile& operator=(const PartialFile&) = delete;
 
     bool isValid() const { return !m_path.isEmpty(); }
-    // The errno of a failed creation.
+    // The errno of a failed creation or placing.
     int error() const { return m_error; }
     QString path() const { return m_path; }
     QString target() const { return m_target; }
     FileIdentity identity() const { return m_id; }
+    // Whether the file is on the data folder's record (false where no data
+    // folder is known, or the record could not be written).
+    bool recorded() const { return !m_recordDir.isEmpty(); }
     // Puts the file in the target's place: replacing what was there in one
     // step (Replace::Allowed), or only where nothing of that name is
     // (Replace::Never; error() is then EEXIST). False when it is no longer
     // the file made here or the rename failed; the file is then removed.
     enum class Replace { Allowed, Never };
     bool commit(Replace replace = Replace::Allowed);
+    // Puts the file in the target's place only over what stood there when
+    // the user agreed to write it: nothing (`standing` invalid) or that very
+    // entry (FileIdentity::ofName then). When anything else stands there it
+    // is not replaced: false with error() EEXIST, and this file stays, to be
+    // placed under another name (moveTo). Any other failure removes it.
+    bool commitOver(const FileIdentity& standing);
+    // Takes `target` as the target from now on. In another folder the data
+    // goes into a file made beside it (on record in the same way) and this
+    // one goes. False with error() set when it cannot; the file stays where
+    // it was.
+    bool moveTo(const QString& target);
     // Removes the file (if still the one made here). The destructor does it
     // for a file not committed.
     void discard();
 
   private:
-    bool create(const QString& path, mode_t mode);
+    bool create(const QString& target, mode_t mode);
+    bool place(const FileIdentity* standing, Replace replace);
+    void forget();
     QString m_target;
     QString m_path;
+    QString m_recordDir; // the data folder whose record holds m_path
     FileIdentity m_id;
+    mode_t m_mode;
     int m_error = 0;
 };

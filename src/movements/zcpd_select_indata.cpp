@@ -4,10 +4,10 @@
 #include "core/keyboardentry.h"
 #include "core/modal.h"
 #include "core/msg.h"
+#include "core/openfile.h"
 #include "core/txn.h"
 #include "db/text.h"
 
-#include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
 #include <QGridLayout>
@@ -19,7 +19,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScopedValueRollback>
-#include <QUrl>
 #include <QVBoxLayout>
 
 using StocktakingImport::Source;
@@ -157,12 +156,12 @@ void Tfrmzcpd_select_indata::BtnOpenClick() {
     BusyCursor busy;
     QString error;
     const QString path = StocktakingImport::templatePath(source(), &error);
-    if (path.isEmpty() || !QDesktopServices::openUrl(QUrl::fromLocalFile(path))) {
+    if (path.isEmpty()) {
         busy.release();
-        Msg::exception(path.isEmpty()
-                           ? error
-                           : QStringLiteral("无法打开模板文件“%1”。").arg(QDir::toNativeSeparators(path)));
+        Msg::exception(error);
+        return;
     }
+    OpenFile::withDesktop(path, QStringLiteral("模板文件"));
 }
 
 void Tfrmzcpd_select_indata::showProgress(StocktakingImport::Phase, qint64 done, qint64 total) {

@@ -11,6 +11,7 @@
 #include "widgets/printbeside.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -242,40 +243,15 @@ bool ReportPreview::print(QPrinter* printer, int fromPage, int toPage) {
     return done == PrintBeside::Result::Printed;
 }
 
-// The pages are written on a thread of its own while a progress window with 取消 shows and the windows keep
-// painting; a cancel leaves no file.
-bool ReportPreview::savePdf(const QString& path) {
-    QString why;
-    bool saved = false;
-    {
-        QProgressDialog progress(QStringLiteral("正在保存PDF文件，请稍候……"), QStringLiteral("取消"), 0,
-                                 qMax(1, m_prepared.pageCount()), this);
-        progress.setObjectName(QStringLiteral("PdfProgress"));
-        progress.setWindowTitle(QStringLiteral("保存为PDF"));
-        progress.setWindowModality(Qt::WindowModal);
-        progress.setMinimumDuration(500);
-        std::atomic<int> done{0};
-        std::atomic<bool> stop{false};
-        Background::runBeside(
-            [&] {
-                saved = ReportRender::exportPdf(m_prepared, path, &why, 600, [&](int page, int) {
-                    done = page;
-                    return !stop.load();
-                });
-            },
-            [&] {
-                progress.setValue(done);
-                if (progress.wasCanceled()) stop = true;
-            });
-        if (stop && !saved) return false; // cancelled: nothing written, nothing to say
-    }
-    if (saved) return true;
-    Msg::warning(why);
-    return false;
+bool ReportPreview::savePdf(const QString& path, const std::optional<FileIdentity>& standing) {
+    QString written = path;
+    const PrintBeside::Result done = ReportRender::exportPdf(m_prepared, path, this, standing, &written);
+    if (done == PrintBeside::Result::Failed)
+        Msg::warning(QStringLiteral("无法写入文件“%1”").arg(QDir::toNativeSeparators(written)));
+    return done == PrintBeside::Result::Printed;
 }
 
 void ReportPreview::BtnSavePdfClick() {
-    const QString path = SaveFile::choose(this, {QStringLiteral("SavePdfDialog"), QStringLiteral("保存为PDF"),
-                                                 QStringLiteral("PDF 文件 (*.pdf)"), QStringLiteral("pdf")});
-    if (!path.isEmpty()) savePdf(path);
+    const SaveFile::Choice choice = SaveFile::choose(this, SaveFile::pdfDialog());
+    if (!choice.isEmpty()) savePdf(choice.path, choice.standing);
 }

@@ -3,6 +3,7 @@
 // set-up (lays the report out again), print through QPrintDialog, save as
 // PDF, Esc closes. Opened through Modal::exec.
 #include "reports/report.h"
+#include "widgets/printbeside.h"
 
 #include <QDialog>
 
@@ -40,7 +41,11 @@ class ReportPreview : public QDialog {
     bool findText(const QString& text);
     // Lays the report out again on a new page set-up.
     void applyPageSetup(const PageSetup& page);
-    bool savePdf(const QString& path);
+    // Writes every page to a PDF file (ReportRender::exportPdf) with the
+    // progress over the preview, replacing only `standing` (what stood there
+    // when the user agreed; when not given, what stands there now). Says why
+    // it failed; false when cancelled, refused or failed.
+    bool savePdf(const QString& path, const std::optional<FileIdentity>& standing = std::nullopt);
     // Prints the pages (1-based range; 0 = all) on a set-up printer, painted
     // on a thread of its own with the progress; a cancel prints no further
     // page and leaves no file of a PDF printer. False when cancelled or failed.

@@ -1,15 +1,12 @@
 #include "reports/reportrender.h"
 
 #include "core/fonts.h"
-#include "core/pdftext.h"
-#include "db/partialfile.h"
+#include "core/savefile.h"
 
-#include <QFile>
 #include <QFontMetricsF>
 #include <QHash>
 #include <QPageLayout>
 #include <QPainter>
-#include <QPdfWriter>
 #include <QPrinter>
 
 #include <malloc.h>
@@ -223,45 +220,26 @@ QImage pageImage(const PreparedReport& report, int page, double dpi) {
     return img;
 }
 
-bool exportPdf(const PreparedReport& report, const QString& path, QString* error, int dpi,
-               const std::function<bool(int done, int total)>& progress) {
-    keepLargeBlocksInHeap();
-    // Written under a new name of its own beside the target, which it
-    // replaces in one step once complete; nothing else there is touched.
-    PartialFile partial(path);
-    const auto cannotWrite = [&] {
-        partial.discard();
-        if (error) *error = QStringLiteral("无法写入文件“%1”").arg(path);
-        return false;
-    };
-    if (!partial.isValid()) return cannotWrite();
-    bool cancelled = false;
-    {
-        QPdfWriter writer(partial.path());
-        writer.setResolution(dpi);
-        writer.setCreator(QStringLiteral("kvgdzc"));
-        writer.setPageLayout(pageLayout(report.pageSetup));
-        QPainter p;
-        if (!p.begin(&writer)) return cannotWrite();
-        for (int i = 0; i < report.pageCount() && !cancelled; ++i) {
-            if (progress && !progress(i, report.pageCount())) {
-                cancelled = true;
-                break;
-            }
-            if (i > 0) writer.newPage();
-            paintPage(p, report, i);
-        }
-        if (!p.end() && !cancelled) return cannotWrite();
-    }
-    if (cancelled) {
-        partial.discard();
-        if (error) error->clear();
-        return false;
-    }
-    if (!PdfText::repairTextLayer(partial.path())) return cannotWrite();
-    // One rename replaces the target (the old file stays until then).
-    if (!partial.commit()) return cannotWrite();
-    return true;
+PrintBeside::Result exportPdf(const PreparedReport& report, const QString& path, QWidget* owner,
+                              const std::optional<FileIdentity>& standing, QString* written, int dpi,
+                              const std::function<bool(int done, int total)>& progress) {
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(path);
+    printer.setResolution(dpi);
+    printer.setCreator(QStringLiteral("kvgdzc"));
+    bool cancelled = false; // by `progress`, as by the progress window
+    const PrintBeside::Result done = PrintBeside::run(
+        &printer, owner, SaveFile::pdfDialog().title,
+        [&](QPrinter* device, const PrintBeside::Progress& shown) {
+            return print(report, device, 0, 0, [&](int page, int pages) {
+                cancelled = progress && !progress(page, pages);
+                return !cancelled && shown(page, pages);
+            });
+        },
+        nullptr, standing);
+    if (written) *written = printer.outputFileName();
+    return cancelled ? PrintBeside::Result::Cancelled : done;
 }
 
 bool print(const PreparedReport& report, QPrinter* printer, int fromPage, int toPage,

@@ -4,6 +4,7 @@
 // are in points, text metrics unhinted so line breaks do not depend on the
 // device.
 #include "reports/report.h"
+#include "widgets/printbeside.h"
 
 #include <QFont>
 #include <QImage>
@@ -13,6 +14,7 @@
 
 class QPainter;
 class QPrinter;
+class QWidget;
 
 namespace ReportRender {
 // Horizontal padding inside a memo's box, mm.
@@ -38,16 +40,19 @@ double fittingSize(const ReportFont& f, double points, double widthMm, const QSt
 void paintPage(QPainter& p, const PreparedReport& report, int page);
 // A page as an image at a resolution (preview).
 QImage pageImage(const PreparedReport& report, int page, double dpi);
-// Writes every page to a PDF file; false with the reason. The file is
-// written beside the target and takes its place only when complete.
-// `progress` (pages done, pages in all) is called before each page and may
-// run on any thread: returning false cancels, leaving no file (and the one
-// that was there as it was), false with no reason. Safe on a thread of its
-// own (Qt 6 renders fonts on any thread).
-bool exportPdf(const PreparedReport& report, const QString& path, QString* error, int dpi = 600,
-               const std::function<bool(int done, int total)>& progress = {});
+// Writes every page to a PDF file at `dpi` as every printout to a file is
+// written (PrintBeside: beside the target, placed when whole, replacing only
+// `standing`; the progress window over `owner` when given). `progress` as
+// for print; `written` gets the name the file took (another one when the
+// user chose one after the name was taken meanwhile). Safe on a thread of
+// its own without an owner (Qt 6 renders fonts on any thread).
+PrintBeside::Result exportPdf(const PreparedReport& report, const QString& path, QWidget* owner = nullptr,
+                              const std::optional<FileIdentity>& standing = std::nullopt,
+                              QString* written = nullptr, int dpi = 600,
+                              const std::function<bool(int done, int total)>& progress = {});
 // Prints the pages (1-based range; 0 = all) on a set-up printer. `progress`
-// as for exportPdf: false cancels, no further page is painted (false then).
+// (pages done, pages in all) is called before each page and may run on any
+// thread: returning false cancels, no further page is painted (false then).
 // Safe on a thread of its own.
 bool print(const PreparedReport& report, QPrinter* printer, int fromPage = 0, int toPage = 0,
            const std::function<bool(int done, int total)>& progress = {});

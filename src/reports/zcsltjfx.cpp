@@ -3,7 +3,6 @@
 #include "core/fonts.h"
 #include "core/modal.h"
 #include "core/msg.h"
-#include "core/pdftext.h"
 #include "core/savefile.h"
 #include "core/screenfit.h"
 #include "core/txn.h"
@@ -12,21 +11,25 @@
 #include "db/sql.h"
 #include "widgets/datagrid.h"
 #include "widgets/listroutines.h"
+#include "widgets/printbeside.h"
 
 #include <QBarCategoryAxis>
 #include <QBarSeries>
 #include <QBarSet>
+#include <QBuffer>
 #include <QButtonGroup>
 #include <QCategoryAxis>
 #include <QChart>
 #include <QChartView>
 #include <QDir>
+#include <QFile>
 #include <QGraphicsSimpleTextItem>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLinearGradient>
 #include <QListWidget>
 #include <QPainter>
+#include <QPicture>
 #include <QPieSeries>
 #include <QPieSlice>
 #include <QPixmap>
@@ -529,15 +532,39 @@ QChartView* Tfrmzcsltjfx::currentChartView() const {
     return m_pages->currentIndex() == 0 ? m_pieView : m_barView;
 }
 
-bool Tfrmzcsltjfx::CmdExportClick() {
-    if (m_pages->currentIndex() == 2) return false;
-    const QString path = SaveFile::choose(this, {QStringLiteral("SavePictureDialog1"), QStringLiteral("保存图片"),
-                                                 QStringLiteral("Bitmaps (*.bmp)"), QStringLiteral("bmp")});
-    if (path.isEmpty()) return false;
-    QChartView* view = currentChartView();
+namespace {
+const SaveFile::Dialog& pictureDialog() {
+    static const SaveFile::Dialog dialog{QStringLiteral("SavePictureDialog1"), QStringLiteral("保存图片"),
+                                         QStringLiteral("Bitmaps (*.bmp)"), QStringLiteral("bmp")};
+    return dialog;
+}
+
+// Writes every byte into the file at `path` (made beforehand): false when
+// the system takes any of them back (a full disk).
+bool writeWhole(const QString& path, const QByteArray& bytes) {
+    QFile out(path);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::ExistingOnly)) return false;
+    const bool written = out.write(bytes) == bytes.size() && out.flush();
+    out.close();
+    return written && out.error() == QFileDevice::NoError;
+}
+
+// The chart view at the size it is shown (640 × 480 while hidden or too
+// small), laid out for that size.
+QSize chartSize(QChartView* view) {
     QSize size = view->size();
     if (!view->isVisible() || size.width() < 100 || size.height() < 100) size = QSize(640, 480);
     view->resize(size);
+    return size;
+}
+} // namespace
+
+bool Tfrmzcsltjfx::CmdExportClick() {
+    if (m_pages->currentIndex() == 2) return false;
+    SaveFile::Choice choice = SaveFile::choose(this, pictureDialog());
+    if (choice.isEmpty() || !SaveFile::mayWrite(choice.path)) return false;
+    QChartView* view = currentChartView();
+    const QSize size = chartSize(view);
     QImage image(size, QImage::Format_RGB32);
     image.fill(Qt::white);
     {
@@ -545,14 +572,22 @@ bool Tfrmzcsltjfx::CmdExportClick() {
         p.setRenderHint(QPainter::Antialiasing);
         view->render(&p);
     }
-    // Written beside the target and renamed over it once whole: a failed
-    // save leaves the file that was there as it was.
-    PartialFile partial(path);
-    if (!partial.isValid() || !image.save(partial.path(), "BMP") || !partial.commit()) {
-        Msg::warning(QStringLiteral("图片无法保存到“%1”。").arg(QDir::toNativeSeparators(path)));
-        return false;
+    QByteArray bytes;
+    {
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "BMP");
     }
-    return true;
+    // Written beside the target and renamed over what stood there when the
+    // user agreed, once whole: a failed save leaves the file that was there
+    // as it was.
+    PartialFile partial(choice.path);
+    const SaveFile::Placed placed = partial.isValid() && !bytes.isEmpty() && writeWhole(partial.path(), bytes)
+                                        ? SaveFile::place(this, pictureDialog(), partial, choice)
+                                        : SaveFile::Placed::Failed;
+    if (placed == SaveFile::Placed::Failed)
+        Msg::warning(QStringLiteral("图片无法保存到“%1”。").arg(QDir::toNativeSeparators(choice.path)));
+    return placed == SaveFile::Placed::Yes;
 }
 
 void Tfrmzcsltjfx::BtnPrintClick() {
@@ -565,23 +600,31 @@ void Tfrmzcsltjfx::BtnPrintClick() {
     QPrintDialog dialog(&printer, this);
     dialog.setObjectName(QStringLiteral("PrintDialog"));
     if (Modal::exec(&dialog) != QDialog::Accepted) return;
+    // A chart view paints on the window's thread only: it is recorded here,
+    // and the printout (PrintBeside, as every printout) plays the recording.
     QChartView* view = currentChartView();
-    QPainter p;
-    if (!p.begin(&printer)) {
-        Msg::warning(QStringLiteral("打印失败，请检查打印机设置。"));
-        return;
+    const QSize size = chartSize(view);
+    QPicture chart;
+    {
+        QPainter p(&chart);
+        view->render(&p, QRectF(QPointF(0, 0), size), view->rect());
     }
-    // The chart fills the page's width, keeping its proportions.
-    const QRectF page = printer.pageLayout().paintRectPixels(printer.resolution());
-    QSize size = view->size();
-    if (!view->isVisible() || size.width() < 100) size = QSize(640, 480);
-    view->resize(size);
-    const double scale = page.width() / size.width();
-    view->render(&p, QRectF(0, 0, page.width(), size.height() * scale), view->rect());
-    const bool ended = p.end();
-    if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty() &&
-        (!ended || !PdfText::repairTextLayer(printer.outputFileName())))
-        Msg::warning(QStringLiteral("打印失败，请检查打印机设置。"));
+    const PrintBeside::Result done = PrintBeside::run(
+        &printer, this, QStringLiteral("打印"), [&](QPrinter* device, const PrintBeside::Progress& progress) {
+            QPainter p;
+            if (!progress(0, 1) || !p.begin(device)) return false;
+            // The chart fills the page's width, keeping its proportions (its
+            // height where it is taller than the page). A picture plays at
+            // its own size on the page (scaled by the resolutions of the
+            // two): that is taken out.
+            const QRectF page = device->pageLayout().paintRectPixels(device->resolution());
+            const double scale = qMin(page.width() / size.width(), page.height() / size.height());
+            p.scale(scale * chart.logicalDpiX() / device->logicalDpiX(),
+                    scale * chart.logicalDpiY() / device->logicalDpiY());
+            p.drawPicture(0, 0, chart);
+            return p.end();
+        });
+    if (done == PrintBeside::Result::Failed) Msg::warning(QStringLiteral("打印失败，请检查打印机设置。"));
 }
 
 void Tfrmzcsltjfx::ExcelBtnClick() {

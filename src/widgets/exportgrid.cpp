@@ -1,7 +1,6 @@
 #include "exportgrid.h"
 
 #include "core/msg.h"
-#include "core/savefile.h"
 #include "db/background.h"
 #include "db/money.h"
 #include "db/partialfile.h"
@@ -11,7 +10,6 @@
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QFile>
-#include <QFileInfo>
 #include <QProgressDialog>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -22,11 +20,9 @@
 #include <atomic>
 #include <memory>
 #include <optional>
-#include <unistd.h>
 
 namespace {
 
-const QString CannotWrite = QStringLiteral("路径不存在或者文件不可写(其它程序已经打开了此文件！)");
 constexpr int MaxCellText = 32767; // the longest text a worksheet cell holds
 
 const SaveFile::Dialog& excelDialog() {
@@ -141,17 +137,6 @@ void writeCell(lxw_worksheet* ws, lxw_row_t row, lxw_col_t col, GridFormat forma
     }
 }
 
-// Whether the workbook can be written as `path`, asked of the system alone:
-// nothing is created, opened or removed there. The workbook is made beside
-// the target and renamed over it, so its folder must take new files; a file
-// already there must also be writable (a link is replaced, not followed).
-bool canWrite(const QString& path) {
-    const QFileInfo target(path);
-    if (target.isDir() || !QFileInfo(target.absolutePath()).isDir()) return false;
-    if (::access(QFile::encodeName(target.absolutePath()).constData(), W_OK | X_OK) != 0) return false;
-    return !target.exists() || target.isSymLink() || ::access(QFile::encodeName(path).constData(), W_OK) == 0;
-}
-
 } // namespace
 
 HeaderLayout layoutHeader(const QStringList& captions) {
@@ -191,8 +176,10 @@ HeaderLayout layoutHeader(const QStringList& captions) {
     return h;
 }
 
-QString TDBGridToExcel::chooseFileName(QWidget* owner) {
-    return SaveFile::choose(owner, excelDialog(), fileChooser());
+bool TDBGridToExcel::chooseFile() {
+    m_choice = SaveFile::choose(m_owner, excelDialog(), fileChooser());
+    FileName = m_choice.path;
+    return !FileName.isEmpty();
 }
 
 void TDBGridToExcel::setFileChooser(FileChooser chooser) {
@@ -231,18 +218,18 @@ void TDBGridToExcel::cancel() {
 // its own connection, while this thread shows the progress (with 取消) and
 // keeps the windows painting. The workbook is written beside the target and
 // replaces it only when complete, so a failed or cancelled export leaves no
-// partial file and never costs the file that was there.
+// partial file and never costs the file that was there; and only over what
+// stood there when the user agreed (SaveFile::place).
 int TDBGridToExcel::write(const ExportSource& source, const QList<ExportField>& fields, int total) {
     if (fields.size() > MaxFields) {
         Msg::error(QStringLiteral("字段太多或者字段开始行太大"));
         return 0;
     }
-    if (FileName.isEmpty()) FileName = chooseFileName(m_owner);
-    if (FileName.isEmpty()) return 0;
-    if (!canWrite(FileName)) {
-        Msg::error(CannotWrite);
-        return 0;
-    }
+    if (FileName.isEmpty() && !chooseFile()) return 0;
+    // The agreement covers this export alone.
+    SaveFile::Choice target = m_choice.path == FileName ? m_choice : SaveFile::given(FileName);
+    m_choice = {};
+    if (!SaveFile::mayWrite(FileName)) return 0;
 
     QStringList captions;
     for (const ExportField& f : fields)
@@ -267,7 +254,7 @@ int TDBGridToExcel::write(const ExportSource& source, const QList<ExportField>& 
     // replaces in one step once complete; nothing else there is touched.
     PartialFile partial(FileName);
     if (!partial.isValid()) {
-        Msg::error(CannotWrite);
+        Msg::error(SaveFile::cannotWrite(FileName));
         emit workEnd();
         return 0;
     }
@@ -315,8 +302,9 @@ int TDBGridToExcel::write(const ExportSource& source, const QList<ExportField>& 
         if (stopped()) return;
         if (q.lastError().isValid()) throw DbError(q.lastError());
         // Replacing a large workbook frees its blocks, which takes a while:
-        // done here too rather than on the window's thread.
-        replaced = closed && partial.commit();
+        // done here too rather than on the window's thread. A name taken
+        // meanwhile is left to the window's thread (below).
+        replaced = closed && partial.commitOver(target.standing);
     };
     const auto showProgress = [&] {
         if (!progress) return;
@@ -377,9 +365,21 @@ int TDBGridToExcel::write(const ExportSource& source, const QList<ExportField>& 
         emit workEnd();
         throw *failure;
     }
+    if (opened && closed && !replaced && partial.isValid()) {
+        // Another file took the name while the export ran: the user names
+        // another one for the workbook.
+        const SaveFile::Placed placed =
+            SaveFile::place(m_owner, excelDialog(), partial, target, fileChooser());
+        replaced = placed == SaveFile::Placed::Yes;
+        if (replaced) FileName = target.path;
+        if (placed == SaveFile::Placed::Cancelled) {
+            emit workEnd();
+            return 0;
+        }
+    }
     if (!opened || !replaced) {
         partial.discard();
-        Msg::error(CannotWrite);
+        Msg::error(SaveFile::cannotWrite(target.path));
         emit workEnd();
         return 0;
     }

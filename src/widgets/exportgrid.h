@@ -3,6 +3,7 @@
 // the grid's visible columns that have a field, in grid order, one header
 // block from the captions ("|" separates header levels) and the rows of the
 // grid's query in its order, 65536 rows per sheet with the header repeated.
+#include "core/savefile.h"
 #include "widgets/gridmodel.h"
 
 #include <QList>
@@ -67,7 +68,9 @@ class TDBGridToExcel : public QObject {
     // The owner shows the progress while an export runs (none when null).
     explicit TDBGridToExcel(QWidget* owner = nullptr);
 
-    // The workbook to write; ExportGrid asks for one when it is empty.
+    // The workbook to write; ExportGrid asks for one when it is empty. A name
+    // set here rather than chosen (chooseFile) replaces what stands there
+    // when the export starts.
     QString FileName;
 
     // Exports the grid's visible columns with a field. Returns the data rows
@@ -82,10 +85,11 @@ class TDBGridToExcel : public QObject {
     // connected directly to work().
     void cancel();
 
-    // The target the user chooses (".xlsx" added when it has no suffix,
-    // the question about replacing asked of that final name: SaveFile);
-    // empty when cancelled.
-    static QString chooseFileName(QWidget* owner);
+    // Asks for the target (".xlsx" added when it has no suffix, the question
+    // about replacing asked of that final name: SaveFile) and keeps it in
+    // FileName; the export then replaces only what stood there when the
+    // user agreed. False when cancelled.
+    bool chooseFile();
     // Replaces the save dialog (tests): returns the name as if typed in it.
     // An empty chooser brings the dialog back.
     using FileChooser = std::function<QString(QWidget* owner)>;
@@ -102,6 +106,7 @@ class TDBGridToExcel : public QObject {
   private:
     int write(const ExportSource& source, const QList<ExportField>& fields, int total);
     QWidget* m_owner;
+    SaveFile::Choice m_choice; // the last choice, until an export used it
     std::atomic<bool> m_cancelled{false};
     std::shared_ptr<Background::Job> m_job;
 };

@@ -3,6 +3,7 @@
 #include "core/checkright.h"
 #include "core/modal.h"
 #include "core/msg.h"
+#include "core/openfile.h"
 #include "core/txn.h"
 #include "db/clock.h"
 #include "db/sql.h"
@@ -16,7 +17,6 @@
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QComboBox>
-#include <QDesktopServices>
 #include <QDir>
 #include <QGroupBox>
 #include <QKeyEvent>
@@ -26,16 +26,8 @@
 #include <QPushButton>
 #include <QTextEdit>
 #include <QToolButton>
-#include <QUrl>
 
 namespace {
-
-std::function<void(const QString&)>& fileOpener() {
-    static std::function<void(const QString&)> opener = [](const QString& path) {
-        QDesktopServices::openUrl(QUrl::fromLocalFile(path));
-    };
-    return opener;
-}
 
 struct ExportRow {
     const char* list;
@@ -184,17 +176,11 @@ ListTexts listTexts(const QString& list) {
     return t;
 }
 
-void ListRoutines::setFileOpener(std::function<void(const QString&)> opener) {
-    static const std::function<void(const QString&)> desktop = fileOpener();
-    fileOpener() = opener ? std::move(opener) : desktop;
-}
-
 int ExportToExcel(DataGrid* grid, const ListTexts& texts) {
     if (!mayRun(grid, texts.exportEmpty, texts.exportRight)) return 0;
     if (!texts.exportAsk.isEmpty() && !Msg::question(texts.exportAsk)) return 0;
     TDBGridToExcel exporter(grid->window());
-    exporter.FileName = TDBGridToExcel::chooseFileName(grid->window());
-    if (exporter.FileName.isEmpty()) return 0;
+    if (!exporter.chooseFile()) return 0;
     int rows = 0;
     try {
         BusyCursor busy;
@@ -206,7 +192,7 @@ int ExportToExcel(DataGrid* grid, const ListTexts& texts) {
     }
     if (rows > 0 && Msg::question(QStringLiteral("数据已经导出到文件：\n%1\n\n是否现在打开此文件？")
                                       .arg(QDir::toNativeSeparators(exporter.FileName))))
-        fileOpener()(exporter.FileName);
+        OpenFile::withDesktop(exporter.FileName);
     return rows;
 }
 

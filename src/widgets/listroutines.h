@@ -7,8 +7,6 @@
 #include <QObject>
 #include <QString>
 
-#include <functional>
-
 class DataGrid;
 class QPushButton;
 class QWidget;
@@ -29,18 +27,14 @@ struct ListTexts {
 ListTexts listTexts(const QString& list);
 const QList<ListTexts>& allListTexts();
 
-// Exports the grid to a workbook the user chooses, then offers to open it.
-// Refuses an empty list with its message. Returns the rows written.
+// Exports the grid to a workbook the user chooses, then offers to open it
+// (OpenFile: a file nothing opens is named in a message). Refuses an empty
+// list with its message. Returns the rows written.
 int ExportToExcel(DataGrid* grid, const ListTexts& texts);
 // Shows the print preview of the grid (print and save as PDF from there).
 // A non-empty title replaces the list's one (lists whose title names a row).
 // Returns false when refused (empty list, no right).
 bool PrintGridList(DataGrid* grid, const ListTexts& texts, const QString& title = {});
-
-namespace ListRoutines {
-// Opens an exported file with the desktop; tests replace it.
-void setFileOpener(std::function<void(const QString&)> opener);
-} // namespace ListRoutines
 
 // Enter in a form's field moves the focus on to the next field in tab order,
 // so that Enter alone walks the form from its first field to its save button

@@ -1,6 +1,7 @@
 #include "widgets/printbeside.h"
 
 #include "core/pdftext.h"
+#include "core/savefile.h"
 
 #include "db/background.h"
 #include "db/partialfile.h"
@@ -11,17 +12,22 @@
 #include <QProgressDialog>
 
 #include <atomic>
+#include <cerrno>
 #include <memory>
 
 namespace PrintBeside {
 
-Result run(QPrinter* printer, QWidget* owner, const QString& title, const Paint& paint, QString* error) {
+Result run(QPrinter* printer, QWidget* owner, const QString& title, const Paint& paint, QString* error,
+           const std::optional<FileIdentity>& standing) {
     // A file target is written under another name first. The print preview
     // paints its pages in memory and writes nothing, whatever file is set.
     const QString target =
         printer->outputFormat() == QPrinter::PdfFormat ? printer->outputFileName() : QString();
+    SaveFile::Choice choice;
     std::unique_ptr<PartialFile> partial;
     if (!target.isEmpty()) {
+        choice = standing ? SaveFile::Choice{target, *standing} : SaveFile::given(target);
+        if (!SaveFile::mayWrite(target)) return Result::Refused;
         partial = std::make_unique<PartialFile>(target);
         if (!partial->isValid()) return Result::Failed;
         printer->setOutputFileName(partial->path());
@@ -29,8 +35,10 @@ Result run(QPrinter* printer, QWidget* owner, const QString& title, const Paint&
 
     std::unique_ptr<QProgressDialog> progress;
     if (owner) {
-        progress = std::make_unique<QProgressDialog>(QStringLiteral("正在打印，请稍候……"),
-                                                     QStringLiteral("取消"), 0, 0, owner);
+        progress =
+            std::make_unique<QProgressDialog>(target.isEmpty() ? QStringLiteral("正在打印，请稍候……")
+                                                               : QStringLiteral("正在保存PDF文件，请稍候……"),
+                                              QStringLiteral("取消"), 0, 0, owner);
         progress->setObjectName(QStringLiteral("PrintProgress"));
         progress->setWindowTitle(title);
         progress->setWindowModality(Qt::WindowModal);
@@ -59,10 +67,12 @@ Result run(QPrinter* printer, QWidget* owner, const QString& title, const Paint&
                 why = e.reason();
             }
             if (partial) {
-                // The text layer is repaired before the file takes its name.
-                placed = painted && PdfText::repairTextLayer(partial->path()) && partial->commit();
-                // A file not placed (cancelled, failed) goes.
-                partial->discard();
+                // Whole, its text layer repaired, before the file takes its
+                // name. A name taken meanwhile is left to the window's thread.
+                placed = painted && PdfText::isWhole(partial->path()) &&
+                         PdfText::repairTextLayer(partial->path()) && partial->commitOver(choice.standing);
+                // A file not placed otherwise (cancelled, failed) goes.
+                if (!placed && partial->error() != EEXIST) partial->discard();
             }
         },
         [&] {
@@ -76,7 +86,14 @@ Result run(QPrinter* printer, QWidget* owner, const QString& title, const Paint&
         });
     if (progress) progress->reset();
 
-    if (partial) printer->setOutputFileName(target);
+    if (partial && !placed && partial->isValid()) {
+        // Another file took the name while the pages were painted.
+        const SaveFile::Placed where = SaveFile::place(owner, SaveFile::pdfDialog(), *partial, choice);
+        if (where == SaveFile::Placed::Cancelled) stop = true;
+        placed = where == SaveFile::Placed::Yes;
+        painted = placed || where == SaveFile::Placed::Failed;
+    }
+    if (partial) printer->setOutputFileName(placed ? choice.path : target);
     const Result result = painted ? (placed ? Result::Printed : Result::Failed)
                           : stop  ? Result::Cancelled
                                   : Result::Failed;

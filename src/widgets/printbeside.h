@@ -4,16 +4,20 @@
 // keeps every window painting. QPainter may paint on a QPrinter (and the
 // print preview's pages) from any thread; the work opens its own database
 // connection when it reads.
+#include "db/partialfile.h"
+
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 class QPrinter;
 class QWidget;
 
 namespace PrintBeside {
 
-enum class Result { Printed, Cancelled, Failed };
+// Refused: a file that may not be written, said already (SaveFile::mayWrite).
+enum class Result { Printed, Cancelled, Failed, Refused };
 
 // Called by the painting with the pages painted and the pages in all (0
 // while that is not known yet); returns false once the user cancelled.
@@ -23,10 +27,16 @@ using Paint = std::function<bool(QPrinter* printer, const Progress& progress)>;
 
 // Runs `paint` on its own thread with a window-modal progress over `owner`
 // titled `title`. A printer writing a PDF file writes it beside the target
-// (a `PartialFile`), which takes the target's place only when complete: a
-// cancel or failure leaves no file, and the file that was there as it was.
-// A cancel paints no further page. `error` gets a DbError's reason.
+// (a `PartialFile`, on the data folder's record), which takes the target's
+// place only when complete (a file cut short, by a full disk say, does
+// not): a cancel or failure leaves no file, and the file that was there as
+// it was. It replaces only what stood at the name when the user agreed:
+// `standing` (SaveFile::Choice), or, when not given, what stands there now
+// (a print dialog asked). When another file took the name meanwhile, the
+// user chooses another name (SaveFile::place); the printer's file name is
+// then the one written. A cancel paints no further page. `error` gets a
+// DbError's reason.
 Result run(QPrinter* printer, QWidget* owner, const QString& title, const Paint& paint,
-           QString* error = nullptr);
+           QString* error = nullptr, const std::optional<FileIdentity>& standing = std::nullopt);
 
 } // namespace PrintBeside

@@ -1,13 +1,14 @@
 // The log-in log: date ranges, the viewer, pruning and the size alert.
-#include "widgets/exportgrid.h"
-#include "widgets/listroutines.h"
 #include "admin/rzinfo.h"
+#include "core/openfile.h"
 #include "core/share.h"
 #include "db/clock.h"
 #include "db/kvdata.h"
 #include "db/sql.h"
 #include "fixture.h"
 #include "widgets/datagrid.h"
+#include "widgets/exportgrid.h"
+#include "widgets/listroutines.h"
 
 #include <QAbstractItemModel>
 #include <QAction>
@@ -211,10 +212,10 @@ class TestRzInfo : public QObject {
         f.show();
         const QString file = t.dir() + QStringLiteral("/log.xlsx");
         TDBGridToExcel::setFileChooser([&](QWidget*) { return file; });
-        ListRoutines::setFileOpener([](const QString&) {});
+        OpenFile::setOpener([](const QString&) { return true; });
         f.TBtnExportClick();
         TDBGridToExcel::setFileChooser({});
-        ListRoutines::setFileOpener({});
+        OpenFile::setOpener({});
         QCOMPARE(t.messages().messages.first().text, QStringLiteral("确实导出日志数据到EXCEL文件吗？"));
         QVERIFY(QFile::exists(file));
     }

@@ -76,11 +76,6 @@ bool writeSheetPackage(const QString& path, const QByteArray& sheetXml) {
                            {QStringLiteral("xl/worksheets/sheet1.xml"), sheetXml}});
 }
 
-QByteArray fileBytes(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 // A package whose sheet has the titles a, b in row 1 and, in row 3, the
 // number 1 and the shared string given.
 bool writeSharedStringsPackage(const QString& path, const QByteArray& text) {

@@ -114,6 +114,16 @@ ModalRecorder::~ModalRecorder() {
     Modal::setInterceptor({});
 }
 
+QByteArray fileBytes(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+bool putFile(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
+}
+
 QStringList columnValues(QSqlDatabase db, const QString& sql, const QVariantList& params) {
     QStringList values;
     QSqlQuery q = Sql::exec(db, sql, params);

@@ -96,6 +96,11 @@ class ModalRecorder {
     std::function<int(QDialog*)> m_handler;
 };
 
+// The bytes of a file (none when it cannot be read), and a file written
+// with `bytes` (false when it could not be).
+QByteArray fileBytes(const QString& path);
+bool putFile(const QString& path, const QByteArray& bytes);
+
 // The first column of every row of a query, as text.
 QStringList columnValues(QSqlDatabase db, const QString& sql, const QVariantList& params = {});
 

@@ -3,14 +3,21 @@
 #include "db/datafolder.h"
 #include "db/generator.h"
 #include "db/kvdata.h"
+#include "db/partialfile.h"
 #include "db/sql.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <csignal>
+#include <cstdio>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 void writeFile(const QString& path, const QByteArray& bytes) {
@@ -47,6 +54,35 @@ QStringList siblings(const QString& dir) {
         QDir(QFileInfo(dir).absolutePath()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
     names.removeAll(QFileInfo(dir).fileName());
     return names;
+}
+
+// A writer that made its file beside `target` and wrote into it when it was
+// killed: the file's path.
+QString killedWhileWriting(const QString& target) {
+    int channel[2];
+    if (::pipe(channel) != 0) return {};
+    const pid_t child = ::fork();
+    if (child == 0) {
+        PartialFile file(target);
+        QFile out(file.path());
+        if (file.isValid() && out.open(QIODevice::WriteOnly | QIODevice::ExistingOnly)) {
+            out.write("half a workbook");
+            out.flush();
+            const QByteArray path = QFile::encodeName(file.path());
+            if (::write(channel[1], path.constData(), size_t(path.size())) != path.size()) ::_exit(1);
+        }
+        ::kill(::getpid(), SIGKILL);
+    }
+    ::close(channel[1]);
+    QByteArray path;
+    char chunk[256];
+    for (ssize_t n; (n = ::read(channel[0], chunk, sizeof chunk)) > 0;)
+        path.append(chunk, n);
+    ::close(channel[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    if (!WIFSIGNALED(status) || WTERMSIG(status) != SIGKILL) return {};
+    return QFile::decodeName(path);
 }
 } // namespace
 
@@ -271,6 +307,54 @@ class TestDataFolder : public QObject {
         QCOMPARE(QFileInfo(tmp.filePath(QStringLiteral("report/bgry.rmf"))).permissions() &
                      (QFile::ReadGroup | QFile::ReadOther),
                  QFile::Permissions());
+    }
+
+    // A file an export, a printout or a picture writes beside its target
+    // is on the data folder's record while it is being written: the start
+    // after the writer was killed removes it. A file of the user's named
+    // like one, one put in its place since, or one written where no data
+    // folder was known stays as it is.
+    void leftoverPartialFiles_data() {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<bool>("removed");
+        QTest::newRow("left by a killed writer") << "killed" << true;
+        QTest::newRow("named like one, never on record") << "look-alike" << false;
+        QTest::newRow("on record, another file in its place since") << "replaced" << false;
+        QTest::newRow("written where no data folder was known") << "unrecorded" << false;
+    }
+    void leftoverPartialFiles() {
+        QFETCH(QString, how);
+        QFETCH(bool, removed);
+        QTemporaryDir tmp;
+        const QString dir = tmp.filePath(QStringLiteral("data"));
+        QString error;
+        QVERIFY2(TDM::createDataFolder(dir, &error), qPrintable(error));
+        TDM dm(dir);
+        QVERIFY2(dm.DataModuleCreate(&error), qPrintable(error));
+        DM = how == QLatin1String("unrecorded") ? nullptr : &dm;
+        const auto noDataModule = qScopeGuard([] { DM = nullptr; });
+        const QString chosen = tmp.filePath(QStringLiteral("chosen"));
+        QVERIFY(QDir().mkpath(chosen));
+        const QString target = chosen + QStringLiteral("/report.xlsx");
+        QString left = chosen + QStringLiteral("/.report.xlsx.k3y9a.part");
+        if (how == QLatin1String("look-alike"))
+            writeFile(left, "the user's");
+        else
+            left = killedWhileWriting(target);
+        QVERIFY(QFileInfo(left).isFile());
+        if (how == QLatin1String("replaced")) {
+            const QString users = chosen + QStringLiteral("/users.xlsx");
+            writeFile(users, "the user's");
+            QVERIFY(std::rename(QFile::encodeName(users).constData(), QFile::encodeName(left).constData()) ==
+                    0);
+        }
+        const QByteArray before = readFile(left);
+        DataFolder::removeLeftovers(dir);
+        QCOMPARE(QFileInfo::exists(left), !removed);
+        if (!removed) QCOMPARE(readFile(left), before);
+        QCOMPARE(QDir(chosen).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).size(),
+                 removed ? 0 : 1);
+        QVERIFY(!QFileInfo::exists(dir + QLatin1Char('/') + QLatin1String(DataFolder::PartialCopies)));
     }
 
     void generatorMakesItsFolderLikeTheProgram_data() {

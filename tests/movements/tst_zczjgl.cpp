@@ -4,6 +4,7 @@
 // the list printout, the five template printouts and the list's layout.
 #include "basedata/treepicker.h"
 #include "basedata/workbook.h"
+#include "core/openfile.h"
 #include "core/share.h"
 #include "db/background.h"
 #include "db/clock.h"
@@ -113,10 +114,10 @@ QString shown(DataGrid* g, const QString& code, const QString& field) {
 // 导出 into `file` (nothing opened afterwards), read back.
 bool exportList(Tfrmzcgl_zczjgl& f, const QString& file, WorkbookTable* table) {
     TDBGridToExcel::setFileChooser([&](QWidget*) { return file; });
-    ListRoutines::setFileOpener([](const QString&) {});
+    OpenFile::setOpener([](const QString&) { return true; });
     click(&f, "TBtnExport");
     TDBGridToExcel::setFileChooser({});
-    ListRoutines::setFileOpener({});
+    OpenFile::setOpener({});
     QString error;
     if (!Workbook::read(file, table, &error)) qWarning("%s", qPrintable(error));
     return error.isEmpty();

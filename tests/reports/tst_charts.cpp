@@ -16,6 +16,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGraphicsSimpleTextItem>
 #include <QListWidget>
 #include <QPieSeries>
@@ -29,6 +30,9 @@
 #include <QStandardPaths>
 #include <QTabWidget>
 #include <QTemporaryDir>
+
+#include <csignal>
+#include <sys/resource.h>
 
 namespace {
 
@@ -288,6 +292,84 @@ class TestCharts : public QObject {
         findWidget<QPushButton>(&f, QStringLiteral("BtnPrint"))->click();
         QCOMPARE(modal.opened, (QStringList{"PrintDialog", "GridPrintPreview"}));
         QVERIFY(t.messages().texts().isEmpty());
+    }
+
+    // 打印 of a chart to a file is written as every printout to a file is:
+    // beside the target, taking its name only when whole. A write cut short
+    // (the file size limit reached, as on a full disk) leaves the user's
+    // file as it was and nothing beside it; a link of the user's as the name
+    // is replaced, never written through; a finished printout reads back.
+    void printChartToFile_data() {
+        QTest::addColumn<QString>("there"); // "", "file" or "link"
+        QTest::addColumn<bool>("cutShort");
+        QTest::newRow("new file") << "" << false;
+        QTest::newRow("the user's file") << "file" << false;
+        QTest::newRow("the user's file, write cut short") << "file" << true;
+        QTest::newRow("the user's link") << "link" << false;
+        QTest::newRow("the user's link, write cut short") << "link" << true;
+    }
+    void printChartToFile() {
+        QFETCH(QString, there);
+        QFETCH(bool, cutShort);
+        const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
+        if (pdftotext.isEmpty()) QSKIP("pdftotext is not installed");
+        TestDb t;
+        addAsset({QStringLiteral("ZC1"), QStringLiteral("甲"), QStringLiteral("在用")});
+        addAsset({QStringLiteral("ZC2"), QStringLiteral("甲"), QStringLiteral("闲置")});
+        Tfrmzcsltjfx f;
+        f.resize(900, 600);
+        f.show();
+        showTab(f, 1);
+        QTemporaryDir dir;
+        const QString target = dir.filePath(QStringLiteral("chart.pdf"));
+        const QString pointedAt = dir.filePath(QStringLiteral("elsewhere.pdf"));
+        const QByteArray users = "%PDF-1.4 the user's document";
+        const QString usersFile = there == QLatin1String("link") ? pointedAt : target;
+        if (!there.isEmpty()) {
+            QFile file(usersFile);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(users);
+        }
+        if (there == QLatin1String("link")) QVERIFY(QFile::link(pointedAt, target));
+        ModalRecorder modal([&](QDialog* d) {
+            auto* pd = qobject_cast<QPrintDialog*>(d);
+            if (!pd) return int(QDialog::Rejected);
+            pd->printer()->setOutputFormat(QPrinter::PdfFormat);
+            pd->printer()->setOutputFileName(target);
+            return int(QDialog::Accepted);
+        });
+        {
+            // No file of this process may grow past 4 KiB meanwhile: the
+            // PDF's writes fail from there on.
+            rlimit saved{};
+            QVERIFY(getrlimit(RLIMIT_FSIZE, &saved) == 0);
+            const auto oldSignal = std::signal(SIGXFSZ, SIG_IGN);
+            rlimit limit = saved;
+            limit.rlim_cur = 4096;
+            if (cutShort) QVERIFY(setrlimit(RLIMIT_FSIZE, &limit) == 0);
+            findWidget<QPushButton>(&f, QStringLiteral("BtnPrint"))->click();
+            setrlimit(RLIMIT_FSIZE, &saved);
+            std::signal(SIGXFSZ, oldSignal);
+        }
+        QCOMPARE(t.messages().texts(),
+                 cutShort ? QStringList{QStringLiteral("打印失败，请检查打印机设置。")} : QStringList());
+        QStringList files{QStringLiteral("chart.pdf")};
+        if (there == QLatin1String("link")) files.append(QStringLiteral("elsewhere.pdf"));
+        QCOMPARE(
+            QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+            files);
+        if (!there.isEmpty()) {
+            QFile file(usersFile);
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            QCOMPARE(file.readAll() == users, cutShort || there == QLatin1String("link"));
+        }
+        QCOMPARE(QFileInfo(target).isSymLink(), cutShort && there == QLatin1String("link"));
+        if (cutShort) return;
+        QProcess p;
+        p.start(pdftotext, {target, QStringLiteral("-")});
+        QVERIFY(p.waitForFinished(60000));
+        const QString text = QString::fromUtf8(p.readAllStandardOutput());
+        QVERIFY2(text.contains(f.barChart()->title()), qPrintable(text));
     }
 
     // Larger values are placed first, each at its first free candidate

@@ -493,29 +493,29 @@ class TestEngine : public QObject {
             f.write("a download");
         }
         const auto files = [&] { return QDir(dir.path()).entryList(QDir::Files | QDir::Hidden); };
-        QString error = QStringLiteral("x");
-        bool written = true;
+        PrintBeside::Result written = PrintBeside::Result::Printed;
         int asked = 0;
         QScopedPointer<QThread> thread(QThread::create([&] {
-            written = ReportRender::exportPdf(p, pdf, &error, 300, [&](int done, int) {
-                asked = done;
-                return done < 2;
-            });
+            written =
+                ReportRender::exportPdf(p, pdf, nullptr, std::nullopt, nullptr, 300, [&](int done, int) {
+                    asked = done;
+                    return done < 2;
+                });
         }));
         thread->start();
         QVERIFY(thread->wait(60000));
-        QVERIFY(!written);
+        QCOMPARE(written, PrintBeside::Result::Cancelled);
         QCOMPARE(asked, 2);
-        QVERIFY(error.isEmpty());
-        QCOMPARE(files(), (fileWasThere ? QStringList{QStringLiteral("labels.pdf"), QStringLiteral("labels.pdf.part")}
-                                        : QStringList{QStringLiteral("labels.pdf.part")}));
+        QCOMPARE(files(),
+                 (fileWasThere ? QStringList{QStringLiteral("labels.pdf"), QStringLiteral("labels.pdf.part")}
+                               : QStringList{QStringLiteral("labels.pdf.part")}));
         if (fileWasThere) {
             QFile f(pdf);
             QVERIFY(f.open(QIODevice::ReadOnly));
             QCOMPARE(f.readAll(), QByteArray("before"));
         }
         // Not cancelled, the file takes the old one's place.
-        QVERIFY2(ReportRender::exportPdf(p, pdf, &error), qPrintable(error));
+        QCOMPARE(ReportRender::exportPdf(p, pdf), PrintBeside::Result::Printed);
         QCOMPARE(files(), (QStringList{QStringLiteral("labels.pdf"), QStringLiteral("labels.pdf.part")}));
         QFile f(pdf);
         QVERIFY(f.open(QIODevice::ReadOnly));
@@ -542,8 +542,7 @@ class TestEngine : public QObject {
         QCOMPARE(p.pageCount(), 2); // 8 rows of 3 on the first page
         QTemporaryDir dir;
         const QString pdf = dir.filePath(QStringLiteral("labels.pdf"));
-        QString error;
-        QVERIFY2(ReportRender::exportPdf(p, pdf, &error), qPrintable(error));
+        QCOMPARE(ReportRender::exportPdf(p, pdf), PrintBeside::Result::Printed);
         QCOMPARE(
             QProcess::execute(pdftoppm, {QStringLiteral("-r"), QStringLiteral("203"), QStringLiteral("-gray"),
                                          QStringLiteral("-png"), pdf, dir.filePath(QStringLiteral("page"))}),

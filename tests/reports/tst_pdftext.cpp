@@ -240,9 +240,8 @@ class TestPdfText : public QObject {
         QTemporaryDir dir;
         const QString base = dir.filePath(QStringLiteral("基础信息.pdf"));
         const QString due = dir.filePath(QStringLiteral("due.pdf"));
-        QString error;
-        QVERIFY2(ReportRender::exportPdf(s.previews[0], base, &error), qPrintable(error));
-        QVERIFY2(ReportRender::exportPdf(s.previews[1], due, &error), qPrintable(error));
+        QCOMPARE(ReportRender::exportPdf(s.previews[0], base), PrintBeside::Result::Printed);
+        QCOMPARE(ReportRender::exportPdf(s.previews[1], due), PrintBeside::Result::Printed);
         expectWords(pdfText(base), {QStringLiteral("ZC00051"), QStringLiteral("FS-0001"),
                                     QStringLiteral("\u4F7F\u7528\u90E8\u95E8"), QStringLiteral("打印日期"),
                                     QStringLiteral("34524078.34")});

@@ -5,6 +5,7 @@
 // program runs refuses in the system's words and creates nothing.
 #include "allforms.h"
 #include "basedata/workbook.h"
+#include "core/openfile.h"
 #include "db/generator.h"
 #include "db/kvdata.h"
 #include "db/money.h"
@@ -221,7 +222,7 @@ class TestListExports : public QObject {
         QTemporaryDir elsewhere;
         const QString target = elsewhere.filePath(QStringLiteral("list.xlsx"));
         TDBGridToExcel::setFileChooser([&](QWidget*) { return target; });
-        ListRoutines::setFileOpener([](const QString&) {});
+        OpenFile::setOpener([](const QString&) { return true; });
         ModalRecorder modal([](QDialog* d) {
             // The preview paints its pages as it opens.
             if (auto* preview = d->findChild<QPrintPreviewWidget*>()) preview->updatePreview();
@@ -243,7 +244,7 @@ class TestListExports : public QObject {
         exportButton->click();
         PrintGridList(lists.first(), listTexts(form + QStringLiteral(".DBGridEh1")));
         TDBGridToExcel::setFileChooser({});
-        ListRoutines::setFileOpener({});
+        OpenFile::setOpener({});
 
         const bool created = QFileInfo::exists(data);
         QVERIFY(QDir().rename(moved, data)); // the data goes back, for the fixture's clean-up

@@ -14,6 +14,8 @@
 #include "fixture.h"
 #include "shell/main.h"
 #include "shell/startup.h"
+#include "widgets/exportgrid.h"
+#include "widgets/printbeside.h"
 
 #include <QAction>
 #include <QApplication>
@@ -23,6 +25,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocalSocket>
+#include <QPainter>
+#include <QPrinter>
 #include <QProcess>
 #include <QScopeGuard>
 #include <QSignalSpy>
@@ -138,11 +142,13 @@ class TestStartup : public QObject {
     // during 计提折旧: it says where, then waits until its input ends (and
     // removes it) or it is killed (and leaves it).
     //
-    // Started with KV_TEST_BACKUP_LOOP set to a folder and KV_TEST_DATA_DIR
-    // to a data folder, it copies that folder's database into the folder
-    // over and over, as a backup does, until it is killed.
+    // Started with KV_TEST_WRITE_LOOP set to "backup", "export" or "pdf",
+    // KV_TEST_WRITE_TO to a folder and KV_TEST_DATA_DIR to a data folder, it
+    // writes into that folder over and over, until it is killed: a backup of
+    // the folder's database, an export of its assets, or a printout to a PDF
+    // file.
     static void initMain() {
-        if (qEnvironmentVariableIsSet("KV_TEST_BACKUP_LOOP")) backUpUntilKilled();
+        if (qEnvironmentVariableIsSet("KV_TEST_WRITE_LOOP")) writeUntilKilled();
         if (!qEnvironmentVariableIsSet("KV_TEST_OWN_FOLDER")) return;
         {
             Background::OwnFolder folder;
@@ -157,18 +163,46 @@ class TestStartup : public QObject {
         std::exit(0);
     }
 
-    [[noreturn]] static void backUpUntilKilled() {
+    [[noreturn]] static void writeUntilKilled() {
         static int argc = 1;
         static char name[] = "tst_startup";
         static char* argv[] = {name, nullptr};
-        QCoreApplication app(argc, argv);
+        QApplication app(argc, argv);
         TDM dm(qEnvironmentVariable("KV_TEST_DATA_DIR"));
         QString error;
         if (!dm.DataModuleCreate(&error)) std::exit(1);
         DM = &dm;
-        const QString target = qEnvironmentVariable("KV_TEST_BACKUP_LOOP") + QStringLiteral("/kvgdzc20261213.bak");
-        for (;;)
-            if (!BackupDb::copyDatabaseTo(target, &error)) std::exit(2);
+        const QString kind = qEnvironmentVariable("KV_TEST_WRITE_LOOP");
+        const QString folder = qEnvironmentVariable("KV_TEST_WRITE_TO");
+        const auto pages = [](QPrinter* printer, const PrintBeside::Progress& progress) {
+            QPainter p;
+            if (!p.begin(printer)) return false;
+            for (int page = 0; page < 100; ++page) {
+                if (!progress(page, 100) || (page > 0 && !printer->newPage())) return false;
+                for (int line = 0; line < 60; ++line)
+                    p.drawText(200, 200 + line * 150, QStringLiteral("第%1页，第%2行").arg(page).arg(line));
+            }
+            return p.end();
+        };
+        for (;;) {
+            if (kind == QLatin1String("backup")) {
+                if (!BackupDb::copyDatabaseTo(folder + QStringLiteral("/kvgdzc20261213.bak"), &error))
+                    std::exit(2);
+            } else if (kind == QLatin1String("export")) {
+                TDBGridToExcel exporter;
+                exporter.FileName = folder + QStringLiteral("/list.xlsx");
+                if (exporter.ExportDataSet({DM->ADOC1(), QStringLiteral("SELECT zcbh, zcmc FROM zcinfo"), {}},
+                                           {{QStringLiteral("zcbh"), QStringLiteral("资产编号")},
+                                            {QStringLiteral("zcmc"), QStringLiteral("资产名称")}}) == 0)
+                    std::exit(2);
+            } else {
+                QPrinter printer(QPrinter::HighResolution);
+                printer.setOutputFormat(QPrinter::PdfFormat);
+                printer.setOutputFileName(folder + QStringLiteral("/list.pdf"));
+                if (PrintBeside::run(&printer, nullptr, {}, pages) != PrintBeside::Result::Printed)
+                    std::exit(2);
+            }
+        }
     }
 
   private slots:
@@ -688,48 +722,65 @@ class TestStartup : public QObject {
             QVERIFY2(!QFileInfo::exists(temp.filePath(folder + QStringLiteral("/.kvgdzc-own"))), qPrintable(folder));
     }
 
-    // A backup killed while it writes into a folder the user chose leaves its
-    // partial copy there: the next start removes that copy and its journal,
-    // and nothing else: a file the user put there under the name such copies
-    // had, the finished backups and the user's other files stay as they were.
-    void backupCutShortIsRemovedAtTheNextStart() {
+    // A backup, an export or a printout to a PDF file killed while it
+    // writes into a folder the user chose leaves its partial file there: the
+    // next start removes that file (and a copy's journal), and nothing else:
+    // files the user put there under names such files have, the finished
+    // files and the user's other files stay as they were.
+    void writeCutShortIsRemovedAtTheNextStart_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("a backup") << "backup"
+                                  << "kvgdzc20261213.bak";
+        QTest::newRow("an export") << "export"
+                                   << "list.xlsx";
+        QTest::newRow("a PDF") << "pdf"
+                               << "list.pdf";
+    }
+    void writeCutShortIsRemovedAtTheNextStart() {
+        QFETCH(QString, kind);
+        QFETCH(QString, name);
         QTemporaryDir tmp, runtime;
         const QString dir = tmp.filePath(QStringLiteral("data"));
         QString error;
         QVERIFY2(generate(dir, 4000, &error), qPrintable(error));
         const QString chosen = tmp.filePath(QStringLiteral("chosen"));
-        const QStringList usersFiles{chosen + QStringLiteral("/.kvgdzc20261213.bak.part"),
+        const QStringList usersFiles{chosen + QStringLiteral("/.%1.part").arg(name),
+                                     chosen + QStringLiteral("/.%1.k3y9a.part").arg(name),
                                      chosen + QStringLiteral("/notes.txt"),
                                      chosen + QStringLiteral("/kvgdzc20261201.bak")};
         for (const QString& file : usersFiles)
             QVERIFY(writeFile(file, "the user's"));
-        const auto partialCopies = [&] {
-            QStringList copies = QDir(chosen).entryList({QStringLiteral(".kvgdzc20261213.bak.*.part")},
-                                                        QDir::Files | QDir::Hidden);
-            return copies;
+        const auto partialFiles = [&] {
+            QStringList files =
+                QDir(chosen).entryList({QStringLiteral(".%1.*.part").arg(name)}, QDir::Files | QDir::Hidden);
+            for (const QString& file : usersFiles)
+                files.removeAll(QFileInfo(file).fileName());
+            return files;
         };
         QStringList left;
         for (int attempt = 0; attempt < 20 && left.isEmpty(); ++attempt) {
             QProcess p;
             QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-            env.insert(QStringLiteral("KV_TEST_BACKUP_LOOP"), chosen);
+            env.insert(QStringLiteral("KV_TEST_WRITE_LOOP"), kind);
+            env.insert(QStringLiteral("KV_TEST_WRITE_TO"), chosen);
             env.insert(QStringLiteral("KV_TEST_DATA_DIR"), dir);
             env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
             p.setProcessEnvironment(env);
             p.start(QCoreApplication::applicationFilePath(), QStringList());
             QVERIFY(p.waitForStarted(60000));
-            // Killed the moment a copy is being written.
-            QVERIFY(
-                QTest::qWaitFor([&] { return !partialCopies().isEmpty() || p.state() != QProcess::Running; }, 60000));
+            // Killed the moment a file is being written.
+            const bool writing = QTest::qWaitFor(
+                [&] { return !partialFiles().isEmpty() || p.state() != QProcess::Running; }, 60000);
             stopProgram(p);
-            left = partialCopies();
+            if (writing) left = partialFiles();
         }
-        QVERIFY2(!left.isEmpty(), "no backup was cut short");
+        QVERIFY2(!left.isEmpty(), "no writing was cut short");
         QVERIFY(QFileInfo::exists(dir + QLatin1Char('/') + QLatin1String(DataFolder::PartialCopies)));
         QStringList before = QDir(chosen).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
-        for (const QString& copy : left) {
-            before.removeAll(copy);
-            before.removeAll(copy + QStringLiteral("-journal"));
+        for (const QString& file : left) {
+            before.removeAll(file);
+            before.removeAll(file + QStringLiteral("-journal"));
         }
         startUntilPastCleanUp(dir, runtime.path());
         QCOMPARE(QDir(chosen).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), before);

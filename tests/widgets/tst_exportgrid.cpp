@@ -245,7 +245,8 @@ class TestExportGrid : public QObject {
         QTest::newRow("255 fields") << 255 << true << QString();
         QTest::newRow("256 fields") << 256 << true << QStringLiteral("字段太多或者字段开始行太大");
         QTest::newRow("unwritable") << 2 << false
-                                    << QStringLiteral("路径不存在或者文件不可写(其它程序已经打开了此文件！)");
+                                    << QStringLiteral("路径不存在或者文件不可写(其它程序已经打开了此文件！)\n"
+                                                      "“/no/such/dir/x.xlsx”");
     }
     void refusals() {
         QFETCH(int, fields);

@@ -1,6 +1,7 @@
 // The shared list commands: export and print with each list's messages,
 // confirmation and right; the paginated layout of the grid printout; Enter
 // moving to the next field.
+#include "core/openfile.h"
 #include "core/share.h"
 #include "db/clock.h"
 #include "db/sql.h"
@@ -14,8 +15,8 @@
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
-#include <QFileInfo>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPdfWriter>
 #include <QPrintPreviewDialog>
@@ -126,14 +127,17 @@ class TestListRoutines : public QObject {
         QTest::addColumn<bool>("right");
         QTest::addColumn<bool>("yes");
         QTest::addColumn<int>("rows");
-        QTest::newRow("yes") << true << true << 3;
-        QTest::newRow("no starts nothing") << true << false << 0;
-        QTest::newRow("without the right") << false << true << 0;
+        QTest::addColumn<bool>("opens"); // a program of the desktop opens the workbook
+        QTest::newRow("yes") << true << true << 3 << true;
+        QTest::newRow("yes, nothing opens it") << true << true << 3 << false;
+        QTest::newRow("no starts nothing") << true << false << 0 << true;
+        QTest::newRow("without the right") << false << true << 0 << true;
     }
     void exportAsksChecksRightAndOffersToOpen() {
         QFETCH(bool, right);
         QFETCH(bool, yes);
         QFETCH(int, rows);
+        QFETCH(bool, opens);
         TestDb t;
         DataGrid g;
         assetGrid(g, t.db(), 3);
@@ -150,7 +154,10 @@ class TestListRoutines : public QObject {
         }
         TDBGridToExcel::setFileChooser([&](QWidget*) { return file; });
         QString opened;
-        ListRoutines::setFileOpener([&](const QString& f) { opened = f; });
+        OpenFile::setOpener([&](const QString& f) {
+            opened = f;
+            return opens;
+        });
         t.messages().answer(yes ? QMessageBox::Yes : QMessageBox::No);
         QCOMPARE(ExportToExcel(&g, listTexts(QStringLiteral("TfrmMain.DBGridEh1"))), rows);
         if (!right) {
@@ -160,13 +167,18 @@ class TestListRoutines : public QObject {
                      QStringLiteral("确实要将表格内的资产数据导出到EXCEL文件吗？"));
             QCOMPARE(QFile::exists(file), yes);
             QCOMPARE(opened, yes ? file : QString()); // the recorder answers Yes to the offer
+            // Where nothing opens it, the user learns where the workbook is.
+            if (yes)
+                QCOMPARE(t.messages().lastText(),
+                         opens ? QStringLiteral("数据已经导出到文件：\n%1\n\n是否现在打开此文件？").arg(file)
+                               : QStringLiteral("无法打开文件“%1”。").arg(file));
         }
         QFile others(othersPart);
         QVERIFY(others.open(QIODevice::ReadOnly));
         QCOMPARE(others.readAll(), QByteArray("a download"));
         QCOMPARE(QDir(t.dir()).entryList({QStringLiteral(".list.xlsx*")}, QDir::Files | QDir::Hidden), QStringList());
         TDBGridToExcel::setFileChooser({});
-        ListRoutines::setFileOpener({});
+        OpenFile::setOpener({});
     }
 
     // The name typed in the export's file dialog, with or without its
@@ -209,7 +221,7 @@ class TestListRoutines : public QObject {
         } else if (there == QLatin1String("link")) {
             QVERIFY(QFile::link(pointedAt, target));
         }
-        ListRoutines::setFileOpener([](const QString&) {});
+        OpenFile::setOpener([](const QString&) { return true; });
         // The file dialog as a user meets it: the name typed where the focus
         // is, Enter; the second time round (after 否) it is cancelled.
         int shown = 0;
@@ -229,7 +241,7 @@ class TestListRoutines : public QObject {
         t.messages().answerYes(); // 确实要将表格内的资产数据导出到EXCEL文件吗？
         if (!there.isEmpty()) t.messages().answer(replace ? QMessageBox::Yes : QMessageBox::No);
         const int rows = ExportToExcel(&g, listTexts(QStringLiteral("TfrmMain.DBGridEh1")));
-        ListRoutines::setFileOpener({});
+        OpenFile::setOpener({});
         QCOMPARE(modal.opened.first(), QStringLiteral("SaveExcelDialog"));
         const QString asked = QStringLiteral("文件“%1”已经存在，要替换它吗？").arg(target);
         QCOMPARE(t.messages().texts().contains(asked), !there.isEmpty());

@@ -1,0 +1,205 @@
+// Files written where the user chose them: a list's workbook, a PDF file and
+// a chart's picture follow one rule. A file that may not be written is
+// refused with one message naming it and left as it was; a file that
+// appears under the chosen name while the file is being written is never
+// replaced unasked: the user chooses another name for the finished file.
+#include "core/savefile.h"
+#include "db/datafolder.h"
+#include "reports/zcsltjfx.h"
+#include "reporttests.h"
+#include "widgets/datagrid.h"
+#include "widgets/exportgrid.h"
+#include "widgets/listroutines.h"
+#include "widgets/printbeside.h"
+
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QPainter>
+#include <QPrinter>
+#include <QTabWidget>
+#include <QTemporaryDir>
+
+#include <atomic>
+
+namespace {
+// Every entry of a folder, hidden ones too.
+QStringList entries(const QString& dir) {
+    return QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+}
+
+// A grid of `rows` assets.
+void assetList(DataGrid& g, int rows) {
+    Sql::exec(DM->ADOC1(),
+              QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<?) "
+                             "INSERT INTO zcinfo (zcbh, zcmc) SELECT printf('A%05d', i), '电脑' FROM n"),
+              {rows});
+    g.model()->setSchemaTable(QStringLiteral("zcinfo"));
+    g.setColumns({{QStringLiteral("zcbh"), QStringLiteral("资产编号"), 100, true},
+                  {QStringLiteral("zcmc"), QStringLiteral("资产名称"), 100, true}});
+    QVERIFY(g.setQuery(DM->ADOC1(), QStringLiteral("SELECT * FROM zcinfo")));
+}
+
+// A PDF printer writing to `path`.
+void pdfPrinter(QPrinter& printer, const QString& path) {
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(path);
+}
+
+// Two pages; `between` runs after the first.
+bool twoPages(QPrinter* printer, const std::function<void()>& between) {
+    QPainter p;
+    if (!p.begin(printer)) return false;
+    p.drawText(200, 200, QStringLiteral("第一页"));
+    printer->newPage();
+    between();
+    p.drawText(200, 200, QStringLiteral("第二页"));
+    return p.end();
+}
+} // namespace
+
+class TestWrittenFiles : public QObject {
+    Q_OBJECT
+  private slots:
+    // A read-only file chosen as the name, after 是: refused with the
+    // message naming it, its bytes and permissions as they were, nothing
+    // left beside it.
+    void readOnlyFileIsRefused_data() {
+        QTest::addColumn<QString>("suffix");
+        QTest::newRow("workbook") << "xlsx";
+        QTest::newRow("PDF file") << "pdf";
+        QTest::newRow("picture") << "bmp";
+    }
+    void readOnlyFileIsRefused() {
+        QFETCH(QString, suffix);
+        TestDb t;
+        QTemporaryDir dir;
+        const QString target = dir.filePath(QStringLiteral("report.") + suffix);
+        QVERIFY(putFile(target, "the user's"));
+        const QFile::Permissions readOnly = QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther;
+        QVERIFY(QFile::setPermissions(target, readOnly));
+        ModalRecorder modal([&](QDialog* d) {
+            auto* fd = qobject_cast<QFileDialog*>(d);
+            if (!fd) return int(QDialog::Rejected);
+            fd->selectFile(target);
+            return int(QDialog::Accepted);
+        });
+        if (suffix == QLatin1String("xlsx")) {
+            DataGrid g;
+            assetList(g, 3);
+            QCOMPARE(ExportToExcel(&g, listTexts(QStringLiteral("Tfrmdzyhpgl.DBGridEh1"))), 0);
+        } else if (suffix == QLatin1String("pdf")) {
+            QPrinter printer(QPrinter::HighResolution);
+            pdfPrinter(printer, target);
+            QCOMPARE(PrintBeside::run(&printer, nullptr, QStringLiteral("打印"),
+                                      [](QPrinter* device, const PrintBeside::Progress&) {
+                                          return twoPages(device, [] {});
+                                      }),
+                     PrintBeside::Result::Refused);
+        } else {
+            addAsset({QStringLiteral("ZC1"), QStringLiteral("甲")});
+            Tfrmzcsltjfx f;
+            findWidget<QTabWidget>(&f, QStringLiteral("PageControl1"))->setCurrentIndex(1);
+            QVERIFY(!f.CmdExportClick());
+        }
+        QCOMPARE(t.messages().lastText(),
+                 QStringLiteral("路径不存在或者文件不可写(其它程序已经打开了此文件！)\n“%1”").arg(target));
+        QCOMPARE(t.messages().last().icon, MsgIcon::Error);
+        QCOMPARE(t.messages().messages.size(), suffix == QLatin1String("pdf") ? 1 : 2); // after the question
+        QCOMPARE(fileBytes(target), QByteArray("the user's"));
+        QCOMPARE(QFileInfo(target).permissions() & ~(QFile::ReadUser | QFile::WriteUser | QFile::ExeUser),
+                 readOnly);
+        QCOMPARE(entries(dir.path()), QStringList{QFileInfo(target).fileName()});
+    }
+
+    // Another program saves a file under the chosen name while the workbook
+    // or the PDF file is written. That file stays; the user is told and
+    // picks another name (a free one proposed beside it): the finished file
+    // takes it, in that folder or another. Picking the same name again asks
+    // about the file now there, and 是 replaces it; a cancel writes nothing.
+    void fileAppearingMeanwhileIsNotReplaced_data() {
+        QTest::addColumn<QString>("suffix");
+        QTest::addColumn<QString>("answer"); // "other", "elsewhere/other", "same" or "" (cancel)
+        for (const char* suffix : {"xlsx", "pdf"}) {
+            QTest::addRow("%s, another name", suffix) << suffix << "other";
+            QTest::addRow("%s, another name in another folder", suffix) << suffix << "elsewhere/other";
+            QTest::addRow("%s, the same name, 是", suffix) << suffix << "same";
+            QTest::addRow("%s, cancelled", suffix) << suffix << "";
+        }
+    }
+    void fileAppearingMeanwhileIsNotReplaced() {
+        QFETCH(QString, suffix);
+        QFETCH(QString, answer);
+        TestDb t;
+        QTemporaryDir dir;
+        const QString target = dir.filePath(QStringLiteral("report.") + suffix);
+        QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("elsewhere")));
+        const QString other = dir.filePath(answer + QLatin1Char('.') + suffix);
+        const bool renamed = answer.endsWith(QLatin1String("other"));
+        const QByteArray others = "another program's file";
+        std::atomic<bool> appeared{false};
+        const auto appear = [&] { appeared = putFile(target, others); }; // on the writing thread
+        const bool workbook = suffix == QLatin1String("xlsx");
+        QStringList proposed; // the name each file dialog opened with
+        ModalRecorder modal([&](QDialog* d) {
+            auto* fd = qobject_cast<QFileDialog*>(d);
+            if (!fd) return int(QDialog::Rejected);
+            proposed << fd->selectedFiles().value(0);
+            const bool first = workbook && proposed.size() == 1;
+            if (!first && answer.isEmpty()) return int(QDialog::Rejected);
+            fd->selectFile(first || answer == QLatin1String("same") ? target : other);
+            return int(QDialog::Accepted);
+        });
+        QString written;
+        bool done = false;
+        if (workbook) {
+            DataGrid g;
+            assetList(g, 2500);
+            TDBGridToExcel x;
+            connect(
+                &x, &TDBGridToExcel::work, &x,
+                [&](int rows) {
+                    if (rows == TDBGridToExcel::ProgressStep) appear();
+                },
+                Qt::DirectConnection);
+            QVERIFY(x.chooseFile());
+            done = x.ExportGrid(&g) == 2500;
+            written = x.FileName;
+        } else {
+            QPrinter printer(QPrinter::HighResolution);
+            pdfPrinter(printer, target);
+            const PrintBeside::Result result = PrintBeside::run(
+                &printer, nullptr, QStringLiteral("打印"),
+                [&](QPrinter* device, const PrintBeside::Progress&) { return twoPages(device, appear); });
+            QCOMPARE(result,
+                     answer.isEmpty() ? PrintBeside::Result::Cancelled : PrintBeside::Result::Printed);
+            done = result == PrintBeside::Result::Printed;
+            written = printer.outputFileName();
+        }
+        QVERIFY(appeared);
+        QCOMPARE(done, !answer.isEmpty());
+        QCOMPARE(proposed.value(proposed.size() - 1), dir.filePath(QStringLiteral("report(2).") + suffix));
+        QStringList said{QStringLiteral("保存期间，文件“%1”已被其它程序建立或更换，没有替换它。\n"
+                                        "请另选一个文件名保存；取消则不保存。")
+                             .arg(target)};
+        if (answer == QLatin1String("same"))
+            said << QStringLiteral("文件“%1”已经存在，要替换它吗？").arg(target);
+        QCOMPARE(t.messages().texts(), said);
+        const QString finished = renamed ? other : target;
+        QStringList files{QStringLiteral("elsewhere"), QFileInfo(target).fileName()};
+        if (answer == QLatin1String("other")) files.insert(1, QFileInfo(other).fileName());
+        QCOMPARE(entries(dir.path()), files);
+        QCOMPARE(entries(dir.filePath(QStringLiteral("elsewhere"))),
+                 answer == QLatin1String("elsewhere/other") ? QStringList{QFileInfo(other).fileName()}
+                                                            : QStringList());
+        QCOMPARE(fileBytes(target) == others, answer != QLatin1String("same"));
+        if (done) {
+            QCOMPARE(written, finished);
+            QVERIFY(fileBytes(finished).startsWith(workbook ? "PK" : "%PDF-"));
+        }
+        QVERIFY(!QFileInfo::exists(t.dir() + QLatin1Char('/') + QLatin1String(DataFolder::PartialCopies)));
+    }
+};
+
+QTEST_MAIN(TestWrittenFiles)
+#include "tst_writtenfiles.moc"
