@@ -10,6 +10,8 @@
 #include "db/kvdata.h"
 #include "db/sql.h"
 #include "register/gridlayout.h"
+#include "reports/report.h"
+#include "reports/reportrender.h"
 #include "widgets/datagrid.h"
 #include "widgets/exportgrid.h"
 #include "widgets/gridprinter.h"
@@ -17,6 +19,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QHeaderView>
 #include <QPrinter>
 #include <QSqlQuery>
@@ -280,6 +283,33 @@ void BM_PrintGrid(benchmark::State& state) {
     recordPeak(state);
 }
 
+// The yardstick of the list printout: the same assets as the report
+// engine's grouped list (code, name, department and 原值, subtotals per
+// department), laid out and written to PDF in the same run. The list
+// printout of every column is held to within three times its time.
+void BM_GroupedReportToPdf(benchmark::State& state) {
+    QFile f(QStringLiteral(":/examples/example_group.rmf"));
+    if (!f.open(QIODevice::ReadOnly)) qFatal("example template missing");
+    const QByteArray xml = f.readAll();
+    int pages = 0;
+    for (auto _ : state) {
+        Report r;
+        QString error;
+        if (!r.loadData(xml, &error)) qFatal("%s", qPrintable(error));
+        r.setText(QStringLiteral("Meo_Name"), QStringLiteral("编制单位：测试单位"));
+        r.setDataSource(QStringLiteral("RMDBDataSet1"),
+                        std::make_shared<QueryDataSource>(
+                            DM->ADOC1(), QStringLiteral("select zcbh, zcmc, sybm, yz from zcinfo order by sybm, zcbh"),
+                            QVariantList{}, QStringList{"zcinfo"}));
+        const PreparedReport p = r.prepare();
+        pages = p.pageCount();
+        if (ReportRender::exportPdf(p, outFile("bench_grid_grouped.pdf")) != PrintBeside::Result::Printed)
+            qFatal("the PDF file could not be written");
+    }
+    state.counters["pages"] = pages;
+    recordPeak(state);
+}
+
 // The limit: the same cells, already in memory, written by libxlsxwriter in
 // constant-memory mode with the same formats per kind, no grid and no model.
 void BM_RawLibxlsxwriter(benchmark::State& state) {
@@ -351,6 +381,7 @@ BENCHMARK(BM_ModifySaved)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_KeysByNameCollation)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_KeysByNameSortKeys)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ExportGrid)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_GroupedReportToPdf)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_PrintGrid)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_RawLibxlsxwriter)->Unit(benchmark::kMillisecond)->Iterations(3);
 
@@ -359,6 +390,7 @@ BENCHMARK(BM_RawLibxlsxwriter)->Unit(benchmark::kMillisecond)->Iterations(3);
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    Q_INIT_RESOURCE(reports);
     const QString dir = qEnvironmentVariable("KV_BENCH_DATA");
     if (dir.isEmpty()) qFatal("set KV_BENCH_DATA to a data folder made by kvgdzc-gen");
     TDM dm(dir);

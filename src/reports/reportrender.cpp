@@ -1,6 +1,7 @@
 #include "reports/reportrender.h"
 
 #include "core/fonts.h"
+#include "core/largeblocks.h"
 #include "core/savefile.h"
 
 #include <QFontMetricsF>
@@ -9,7 +10,6 @@
 #include <QPainter>
 #include <QPrinter>
 
-#include <malloc.h>
 
 namespace ReportRender {
 
@@ -95,20 +95,6 @@ double fittingSize(const ReportFont& f, double points, double widthMm, const QSt
 }
 
 namespace {
-
-// Qt's PDF and print engines grow each page's content stream step by step;
-// glibc serves the large steps with fresh mappings and gives memory back
-// after every page, which more than halves the speed of long reports. Large
-// blocks are kept in the heap instead (process-wide, set once; it only
-// changes when freed memory goes back to the system).
-void keepLargeBlocksInHeap() {
-    static const bool done = [] {
-        mallopt(M_MMAP_THRESHOLD, 256 * 1024 * 1024);
-        mallopt(M_TRIM_THRESHOLD, 256 * 1024 * 1024);
-        return true;
-    }();
-    Q_UNUSED(done);
-}
 
 QPageLayout pageLayout(const PageSetup& page) {
     const QSizeF portrait(qMin(page.width, page.height), qMax(page.width, page.height));

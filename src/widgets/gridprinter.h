@@ -1,11 +1,21 @@
 #pragma once
 // The printout of a list the way its grid shows it: the visible columns
-// fitted to the page width, rows stretched to their wrapped text, the grid's
-// footer row (counts, totals) after the last row, the list's
-// title on every page above a line and, where the list wants it, the page
-// footer "第…页 共…页 打印日期: …". The job (what to print) and its layout
-// (where everything goes) are plain data, so a report engine can take them
-// over and tests can check the pages without looking at pixels.
+// fitted to the page width, every cell's text whole, rows as tall as their
+// wrapped text, the grid's footer row (counts, totals) after the last row,
+// the list's title on every page above a line and, where the list wants it,
+// the page footer "第…页 共…页 打印日期: …". The job (what to print) and its
+// layout (where everything goes) are plain data, so tests can check the
+// pages without looking at pixels.
+//
+// Fitting: every column is at least as wide as the widest piece of its texts
+// that may not be broken (a code, an amount, a date, a word) plus the cell's
+// padding; the rest of the width is shared in the grid's proportions, no
+// column getting more than its widest text needs on one line while another
+// still has to wrap. When
+// even those widths do not fit at the body font, the whole table (fonts,
+// padding, row heights) is scaled down until they do, as a fit-to-page-width
+// printout is. Texts wrap only where a reader breaks a line: between Chinese
+// characters and at spaces.
 #include "widgets/gridmodel.h"
 
 #include <QDateTime>
@@ -32,8 +42,8 @@ struct GridPrintColumn {
 // Where the rows of a long list come from when the job does not hold them:
 // the grid's statement in the grid's order, read where the pages are painted
 // through a connection of that thread to the same file, each value shown in
-// its column's format. It is read twice (layout, then painting) inside one
-// read transaction, so both passes see the same rows.
+// its column's format. It is read inside one read transaction for each pass
+// (measure, layout, painting), the last two sharing it.
 struct GridPrintSource {
     QString path;
     QString options;
@@ -53,6 +63,17 @@ struct GridPrintJob {
     // last row; empty when the grid has none.
     QStringList footer;
     QDateTime printedAt;
+    // Per column, the width in ems of the body font of the widest piece of
+    // its texts (caption, rows, footer) that may not be broken. Filled by
+    // GridPrinter::measure; a job printed without it is measured first.
+    QList<qreal> unbrokenEm;
+    // Per column, the width in ems of its widest text on one line: more
+    // than that a column never needs.
+    QList<qreal> wholeEm;
+
+    bool isMeasured() const {
+        return !columns.isEmpty() && unbrokenEm.size() == columns.size() && wholeEm.size() == columns.size();
+    }
 
     // The grid's visible columns in grid order and all its rows as shown.
     static GridPrintJob fromGrid(const DataGrid* grid, const QString& title, bool pageFooter);
@@ -75,24 +96,50 @@ struct GridPrintLayout {
     QList<qreal> columnW;   // width of each column: the widths fill the page width
     QRectF footerRect;      // the page footer, the line under it at its bottom
     QList<GridPrintPage> pages;
+    // The table's scale: 1 prints the body font at its size, less when the
+    // columns' unbroken texts needed more than the page's width.
+    qreal scale = 1;
+    qreal em = 0;         // device units of one em of the table's text
+    qreal pad = 0;        // device units between a text and its cell's rules
+    qreal lineHeight = 0; // device units of one line of text
+    qreal ascent = 0;     // device units from a line's top to its baseline
 };
 
 namespace GridPrinter {
-// Fonts: "宋体" throughout; title bold at 19 pixels, footer at 13 pixels.
+// Fonts: "宋体" throughout; title bold at 19 pixels, footer at 13 pixels,
+// the table's body at 12 pixels (9 points) before any scaling.
 QFont titleFont();
 QFont footerFont();
 QFont bodyFont();
 // "　　　　第1页      共3页     打印日期: 2026年12月12日    9:05:00"
 QString pageFooterText(int page, int pages, const QDateTime& at);
-// Lays the job's rows out on pages of the device's printable area.
+
+// The lines `text` is printed in within `widthEm` ems of the body font:
+// broken between Chinese characters and at spaces (the spaces at a break
+// dropped) and at line feeds; a piece wider than the width on its own is
+// broken between characters only then.
+QStringList wrap(const QString& text, qreal widthEm);
+// The width in ems of the body font of one line of text.
+qreal widthEm(const QString& line);
+// The widest piece of `text` that may not be broken, in ems.
+qreal unbrokenEm(const QString& text);
+
+// Called with the pages painted and the pages in all (0 while the rows are
+// still being measured or laid out); returning false cancels.
+using Progress = std::function<bool(int done, int total)>;
+// Measures the job's texts (reading its source, on the calling thread, which
+// may be any thread) and keeps the result in the job. False when cancelled;
+// throws DbError when the source fails.
+bool measure(GridPrintJob& job, const Progress& progress = {});
+
+// Lays the job's rows out on pages of the device's printable area (its
+// source read on the calling thread; throws DbError when that fails).
 GridPrintLayout layout(const GridPrintJob& job, QPaintDevice* device, const QRectF& page);
 void paintPage(QPainter& painter, const GridPrintJob& job, const GridPrintLayout& layout, int page);
-// Called with the pages painted and the pages in all (0 while the rows are
-// still being laid out); returning false cancels.
-using Progress = std::function<bool(int done, int total)>;
 // Lays out and paints every page on a printer or PDF writer (the rows read
 // from the job's source when it has one: on the calling thread, which may
-// be any thread). False when cancelled (no page painted after that) or the
-// device could not be painted on; throws DbError when the source fails.
+// be any thread; measured first when the job is not). False when cancelled
+// (no page painted after that) or the device could not be painted on;
+// throws DbError when the source fails.
 bool print(const GridPrintJob& job, QPagedPaintDevice* device, const Progress& progress = {});
 } // namespace GridPrinter

@@ -207,6 +207,18 @@ bool PrintGridList(DataGrid* grid, const ListTexts& texts, const QString& title)
         job = GridPrintJob::forPrinting(grid, title.isEmpty() ? texts.printTitle : title, texts.printFooter);
         job.printedAt = Clock::now();
     }
+    // The texts are measured before the preview opens, once for every page
+    // set-up: a list that cannot be read (its data folder moved away) is
+    // said once, and no empty preview shows.
+    QString error;
+    if (!PrintBeside::prepare(grid->window(), job.title,
+                              [&job](const PrintBeside::Progress& progress) {
+                                  return GridPrinter::measure(job, progress);
+                              },
+                              &error)) {
+        if (!error.isEmpty()) Msg::exception(error);
+        return false;
+    }
     QPrinter printer(QPrinter::HighResolution);
     printer.setDocName(job.title);
     QPrintPreviewDialog preview(&printer, grid->window());
@@ -215,7 +227,6 @@ bool PrintGridList(DataGrid* grid, const ListTexts& texts, const QString& title)
     QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, [&](QPrinter* p) {
         if (painting) return; // the preview asked again while it paints: the running pass serves it
         painting = true;
-        QString error;
         const PrintBeside::Result done = PrintBeside::run(
             p, &preview, job.title,
             [&job](QPrinter* device, const PrintBeside::Progress& progress) {

@@ -33,7 +33,8 @@ const QList<ListTexts>& allListTexts();
 int ExportToExcel(DataGrid* grid, const ListTexts& texts);
 // Shows the print preview of the grid (print and save as PDF from there).
 // A non-empty title replaces the list's one (lists whose title names a row).
-// Returns false when refused (empty list, no right).
+// Returns false when refused (empty list, no right), when the list could
+// not be read (said in a message) or its measuring was cancelled.
 bool PrintGridList(DataGrid* grid, const ListTexts& texts, const QString& title = {});
 
 // Enter in a form's field moves the focus on to the next field in tab order,

@@ -17,6 +17,42 @@
 
 namespace PrintBeside {
 
+namespace {
+// The window-modal progress with 取消 over `owner` (none without one).
+std::unique_ptr<QProgressDialog> progressOver(QWidget* owner, const QString& title, const QString& text) {
+    if (!owner) return nullptr;
+    auto progress = std::make_unique<QProgressDialog>(text, QStringLiteral("取消"), 0, 0, owner);
+    progress->setObjectName(QStringLiteral("PrintProgress"));
+    progress->setWindowTitle(title);
+    progress->setWindowModality(Qt::WindowModal);
+    progress->setMinimumDuration(500);
+    progress->setAutoReset(false); // a busy range (0 to 0) would reset it, forgetting a cancel
+    progress->setAutoClose(false);
+    return progress;
+}
+} // namespace
+
+bool prepare(QWidget* owner, const QString& title, const Prepare& work, QString* error) {
+    std::unique_ptr<QProgressDialog> progress = progressOver(owner, title, QStringLiteral("正在准备打印，请稍候……"));
+    std::atomic<bool> stop{false};
+    bool done = false;
+    QString why;
+    Background::runBeside(
+        [&] {
+            try {
+                done = work([&](int, int) { return !stop.load(); });
+            } catch (const DbError& e) {
+                why = e.reason();
+            }
+        },
+        [&] {
+            if (progress && progress->wasCanceled()) stop = true;
+        });
+    if (progress) progress->reset();
+    if (error) *error = why;
+    return done;
+}
+
 Result run(QPrinter* printer, QWidget* owner, const QString& title, const Paint& paint, QString* error,
            const std::optional<FileIdentity>& standing) {
     // A file target is written under another name first. The print preview
@@ -33,19 +69,10 @@ Result run(QPrinter* printer, QWidget* owner, const QString& title, const Paint&
         printer->setOutputFileName(partial->path());
     }
 
-    std::unique_ptr<QProgressDialog> progress;
-    if (owner) {
-        progress =
-            std::make_unique<QProgressDialog>(target.isEmpty() ? QStringLiteral("正在打印，请稍候……")
-                                                               : QStringLiteral("正在保存PDF文件，请稍候……"),
-                                              QStringLiteral("取消"), 0, 0, owner);
-        progress->setObjectName(QStringLiteral("PrintProgress"));
-        progress->setWindowTitle(title);
-        progress->setWindowModality(Qt::WindowModal);
-        progress->setMinimumDuration(500);
-        progress->setAutoReset(false); // a busy range (0 to 0) would reset it, forgetting a cancel
-        progress->setAutoClose(false);
-    }
+    std::unique_ptr<QProgressDialog> progress =
+        progressOver(owner, title,
+                     target.isEmpty() ? QStringLiteral("正在打印，请稍候……")
+                                      : QStringLiteral("正在保存PDF文件，请稍候……"));
     std::atomic<int> done{0};
     std::atomic<int> total{0};
     std::atomic<bool> stop{false};

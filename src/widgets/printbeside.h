@@ -25,6 +25,14 @@ using Progress = std::function<bool(int done, int total)>;
 // Paints on the printer and returns true when every page was painted.
 using Paint = std::function<bool(QPrinter* printer, const Progress& progress)>;
 
+// What is read and worked out before a printout's pages are painted, run
+// with the same progress; returns false when cancelled.
+using Prepare = std::function<bool(const Progress& progress)>;
+// Runs `work` on its own thread under a window-modal progress with 取消
+// over `owner`. False when cancelled or failed; `error` gets a DbError's
+// reason (empty after a cancel).
+bool prepare(QWidget* owner, const QString& title, const Prepare& work, QString* error);
+
 // Runs `paint` on its own thread with a window-modal progress over `owner`
 // titled `title`. A printer writing a PDF file writes it beside the target
 // (a `PartialFile`, on the data folder's record), which takes the target's

@@ -1,10 +1,12 @@
 // Every list of every window, exported and printed as the list commands do
 // and read back: the workbook holds the rows, order and cells the grid
-// shows, and the printout read again on its own connection prints what the
-// grid's rows print. A list whose database file was moved away while the
+// shows, the printout read again on its own connection prints what the
+// grid's rows print, and its pages, rendered, show every cell whole inside
+// its rules in portrait and landscape. A list whose database file was moved away while the
 // program runs refuses in the system's words and creates nothing.
 #include "allforms.h"
 #include "basedata/workbook.h"
+#include "printedtable.h"
 #include "core/openfile.h"
 #include "db/generator.h"
 #include "db/kvdata.h"
@@ -15,10 +17,12 @@
 #include "widgets/gridmodel.h"
 #include "widgets/gridprinter.h"
 #include "widgets/listroutines.h"
+#include "widgets/printbeside.h"
 
 #include <QDir>
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
+#include <QPageLayout>
 #include <QPrinter>
 #include <QProcess>
 #include <QRegularExpression>
@@ -75,7 +79,68 @@ FormEnvPtr richFormEnv() {
     o.disposed = 4;
     QString error;
     if (!Generator::fill(DM->dataDir(), o, &error)) qWarning("sample data: %s", qPrintable(error));
+    // Wide values a printout must keep whole: amounts of fifteen digits
+    // (the most a workbook's numbers hold to the cent), long models without
+    // a space, barcodes, telephone and account numbers.
+    const QSqlDatabase db = DM->ADOC1();
+    Sql::exec(db,
+              QStringLiteral("UPDATE zcinfo SET yz=?, jz=?, ggxh=? WHERE id IN "
+                             "(SELECT id FROM zcinfo ORDER BY id LIMIT 2)"),
+              {Money::fromText(QStringLiteral("987654321098.76")).toDb(),
+               Money::fromText(QStringLiteral("876543210987.65")).toDb(),
+               QStringLiteral("ThinkPad-X1-Carbon-Gen11-21HMCTO1WW")});
+    Sql::exec(db, QStringLiteral("UPDATE dzyhp SET txm=?, ggxh=?"),
+              {QStringLiteral("69012345678920123456"), QStringLiteral("A4/80g-500张/包")});
+    for (int i = 1; i <= 2; ++i)
+        Sql::exec(db,
+                  QStringLiteral("INSERT INTO gyszl(bh,mc,pyjm,lxr,lxdh,sj,lxdz,yhzh,bz) VALUES(?,?,?,?,?,?,?,?,?)"),
+                  {QStringLiteral("GYS%1").arg(i, 4, 10, QLatin1Char('0')), QStringLiteral("深圳市华强电子有限公司%1").arg(i),
+                   QStringLiteral("SZHQDZYXGS"), QStringLiteral("王经理"), QStringLiteral("0755-86013388-8001"),
+                   QStringLiteral("13912345678"), QStringLiteral("深圳市福田区华强北路1002号赛格广场45楼"),
+                   QStringLiteral("6222021001122334455667"), QString()});
+    // An inbound note on credit with its line and three payments.
+    Sql::exec(db,
+              QStringLiteral("INSERT INTO rkd(rkdh,rkrq,gysbh,gysmc,fkfs,rklx,yfje,yf,wfje,jsr,czy,bz) "
+                             "VALUES(?,?,?,?,?,?,?,?,?,?,?,?)"),
+              {QStringLiteral("RK202501010001"), QStringLiteral("2025-01-01"), QStringLiteral("GYS0001"),
+               QStringLiteral("深圳市华强电子有限公司1"), QStringLiteral("挂帐"), QStringLiteral("采购入库"),
+               Money::fromText(QStringLiteral("9876543210.98")).toDb(),
+               Money::fromText(QStringLiteral("3703703670.36")).toDb(),
+               Money::fromText(QStringLiteral("6172839540.62")).toDb(), QStringLiteral("王经理"),
+               QStringLiteral("系统管理员"), QString()});
+    Sql::exec(db,
+              QStringLiteral("INSERT INTO rkinfo(rkdh,wpbh,wpmc,ggxh,dw,dj,sl,zje,rkid_bak) VALUES(?,?,?,?,?,?,?,?,?)"),
+              {QStringLiteral("RK202501010001"), QStringLiteral("WP000001"), QStringLiteral("复印纸"),
+               QStringLiteral("A4/80g-500张/包"), QStringLiteral("包"), Money::fromText(QStringLiteral("98765.43")).toDb(),
+               100000, Money::fromText(QStringLiteral("9876543210.98")).toDb(), QString()});
+    const QStringList notes{QStringLiteral("RK202501010001")};
+    for (int i = 1; i <= 3 && !notes.isEmpty(); ++i)
+        Sql::exec(db,
+                  QStringLiteral("INSERT INTO gysyfkinfo(fkdh,fkrq,rklx,gysbh,gysmc,fkje,jsr,czy,bz,rkdh) "
+                                 "VALUES(?,?,?,?,?,?,?,?,?,?)"),
+                  {QStringLiteral("FK20250101%1").arg(i, 4, 10, QLatin1Char('0')), QStringLiteral("2025-01-0%1").arg(i),
+                   QStringLiteral("采购入库"), QStringLiteral("GYS0001"), QStringLiteral("深圳市华强电子有限公司1"),
+                   Money::fromText(QStringLiteral("1234567890.12")).toDb(), QStringLiteral("王经理"),
+                   QStringLiteral("系统管理员"), QString(), notes.first()});
     return env;
+}
+
+// Prints a job to a PDF file as the preview's 保存为PDF does (on a thread of
+// its own, the text layer repaired), on A4 in the orientation given.
+bool printThroughBeside(const GridPrintJob& job, const QString& path, QPageLayout::Orientation orientation) {
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(path);
+    printer.setPageOrientation(orientation);
+    QString error;
+    const PrintBeside::Result done = PrintBeside::run(
+        &printer, nullptr, job.title,
+        [&](QPrinter* device, const PrintBeside::Progress& progress) {
+            return GridPrinter::print(job, device, progress);
+        },
+        &error);
+    if (!error.isEmpty()) qWarning("printout failed: %s", qPrintable(error));
+    return done == PrintBeside::Result::Printed;
 }
 
 // A cell as the grid shows it, and as a number where its column is one.
@@ -127,6 +192,30 @@ bool printToPdf(const GridPrintJob& job, const QString& path) {
 
 } // namespace
 
+// A window over the shared data set, shown with its lists filled (the
+// depreciation list computed, the stocktaking list started). The main
+// window takes the data module's shared asset list over (the window goes
+// first): the windows after it get a data set of their own.
+struct SharedWindow {
+    SharedWindow(FormEnvPtr& env, const QString& form)
+        : m_env(env), m_main(form == QLatin1String("TfrmMain")),
+          modal([](QDialog*) { return int(QDialog::Rejected); }) {
+        if (!env) env = richFormEnv();
+        window.reset(formNamed(form)->make(*env));
+        window->show();
+        for (const char* fill : {"TBtnJszj", "TBtnCsh"})
+            if (auto* b = window->findChild<QAbstractButton*>(QLatin1String(fill))) b->click();
+    }
+    ~SharedWindow() {
+        window.reset();
+        if (m_main) m_env.reset();
+    }
+    FormEnvPtr& m_env;
+    const bool m_main;
+    ModalRecorder modal;
+    std::unique_ptr<QWidget> window;
+};
+
 class TestListExports : public QObject {
     Q_OBJECT
     // One data set for every window: they only read it.
@@ -146,16 +235,8 @@ class TestListExports : public QObject {
 
     void everyListReadsBackAsShown() {
         QFETCH(QString, form);
-        if (!m_env) m_env = richFormEnv();
-        // The main window takes the data module's shared asset list over
-        // (the window goes first): the windows after it get a data set of their own.
-        const auto fresh = qScopeGuard([&] {
-            if (form == QLatin1String("TfrmMain")) m_env.reset();
-        });
-        ModalRecorder modal([](QDialog*) { return int(QDialog::Rejected); });
-        std::unique_ptr<QWidget> window(formNamed(form)->make(*m_env));
-        window->show();
-        const QList<DataGrid*> lists = listsWithRows(window.get());
+        const SharedWindow shown(m_env, form);
+        const QList<DataGrid*> lists = listsWithRows(shown.window.get());
         if (lists.isEmpty()) QSKIP("no list with rows");
         QTemporaryDir out;
         for (int n = 0; n < lists.size(); ++n) {
@@ -201,6 +282,70 @@ class TestListExports : public QObject {
         }
     }
 
+    // Every list printout as a reader sees it, in portrait and landscape:
+    // each page rendered, every cell's text whole inside its rules, and the
+    // cells reading as the grid shows them, row for row (captions on every
+    // page, the footer row after the last row).
+    void everyPrintoutShowsEachCellWhole_data() {
+        QTest::addColumn<QString>("form");
+        QTest::addColumn<bool>("landscape");
+        for (const FormCase& c : allForms()) {
+            QTest::addRow("%s, portrait", c.name) << QString::fromLatin1(c.name) << false;
+            QTest::addRow("%s, landscape", c.name) << QString::fromLatin1(c.name) << true;
+        }
+    }
+
+    void everyPrintoutShowsEachCellWhole() {
+        QFETCH(QString, form);
+        QFETCH(bool, landscape);
+        const SharedWindow shown(m_env, form);
+        const QList<DataGrid*> lists = listsWithRows(shown.window.get());
+        if (lists.isEmpty()) QSKIP("no list with rows");
+        QTemporaryDir out;
+        for (int n = 0; n < lists.size(); ++n) {
+            DataGrid* g = lists[n];
+            GridPrintJob job = GridPrintJob::forPrinting(g, QStringLiteral("列表"), true);
+            job.printedAt = QDateTime(QDate(2026, 3, 5), QTime(9, 7, 3));
+            const QString pdf = out.filePath(QStringLiteral("list%1.pdf").arg(n));
+            QVERIFY(printThroughBeside(job, pdf, landscape ? QPageLayout::Landscape : QPageLayout::Portrait));
+            const PrintedTable printed = readPrintedTable(pdf);
+            QVERIFY2(printed.read, qPrintable(pdf));
+            QVERIFY2(printed.faults.isEmpty(), qPrintable(g->objectName() + QLatin1Char('\n') +
+                                                           printed.faults.mid(0, 10).join(QLatin1Char('\n'))));
+
+            const QList<GridColumn> columns = g->visibleColumns();
+            QStringList captions;
+            for (const GridColumn& c : columns)
+                captions << printedForm(c.caption);
+            for (const PrintedPage& page : printed.pages) {
+                QCOMPARE(page.columns, int(columns.size()));
+                for (int c = 0; c < columns.size(); ++c) {
+                    QCOMPARE(printedForm(page.rows[0][c]), captions[c]);
+                    QVERIFY(breaksWhereAReaderBreaks(columns[c].caption, page.rows[0][c]));
+                }
+            }
+            QList<QStringList> shown;
+            for (int r = 0; r < g->rowCount(); ++r) {
+                QStringList row;
+                for (const GridColumn& c : columns)
+                    row << shownText(g, r, c);
+                shown << row;
+            }
+            if (!job.footer.isEmpty()) shown << job.footer;
+            const QList<QStringList> body = printed.bodyRows();
+            QCOMPARE(body.size(), shown.size());
+            for (int r = 0; r < body.size(); ++r)
+                for (int c = 0; c < columns.size(); ++c) {
+                    const QString where = QStringLiteral("%1 row %2 %3: printed \"%4\", shown \"%5\"")
+                                              .arg(g->objectName())
+                                              .arg(r)
+                                              .arg(columns[c].caption, body[r][c], shown[r][c]);
+                    QVERIFY2(printedForm(body[r][c]) == printedForm(shown[r][c]), qPrintable(where));
+                    QVERIFY2(breaksWhereAReaderBreaks(shown[r][c], body[r][c]), qPrintable(where));
+                }
+        }
+    }
+
     // The data folder moved away while the program runs: the list still
     // shows, but its export and printout, reading on connections of their
     // own, say so in the system's words and make no new database there.
@@ -242,7 +387,11 @@ class TestListExports : public QObject {
         QAbstractButton* exportButton = commandButton(window.get(), QStringLiteral("导出"));
         QVERIFY(exportButton);
         exportButton->click();
-        PrintGridList(lists.first(), listTexts(form + QStringLiteral(".DBGridEh1")));
+        // The printout says it once and opens no empty preview.
+        const qsizetype said = t.messages().messages.size();
+        QVERIFY(!PrintGridList(lists.first(), listTexts(form + QStringLiteral(".DBGridEh1"))));
+        QCOMPARE(t.messages().messages.size(), said + 1);
+        QVERIFY(!modal.opened.contains(QStringLiteral("GridPrintPreview")));
         TDBGridToExcel::setFileChooser({});
         OpenFile::setOpener({});
 

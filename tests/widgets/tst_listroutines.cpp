@@ -20,6 +20,7 @@
 #include <QLineEdit>
 #include <QPdfWriter>
 #include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QProcess>
 #include <QProgressDialog>
@@ -283,6 +284,36 @@ class TestListRoutines : public QObject {
         QCOMPARE(title, QStringLiteral("资产“电脑”的借出记录"));
     }
 
+    // The preview's portrait and landscape lay the table out again for the
+    // page chosen: its pages are those of the layout for that page.
+    void previewLaysOutAgainForItsPage() {
+        TestDb t;
+        DataGrid g;
+        assetGrid(g, t.db(), 150);
+        GridPrintJob job = GridPrintJob::forPrinting(&g, QStringLiteral("标题"), true);
+        QVERIFY(GridPrinter::measure(job));
+        const auto pagesFor = [&](QPageLayout::Orientation o) {
+            QPrinter printer(QPrinter::HighResolution);
+            printer.setPageOrientation(o);
+            return int(GridPrinter::layout(job, &printer, QRectF(0, 0, printer.width(), printer.height())).pages.size());
+        };
+        int portrait = 0, landscape = 0;
+        ModalRecorder modal([&](QDialog* d) {
+            auto* preview = d->findChild<QPrintPreviewWidget*>();
+            preview->setPortraitOrientation();
+            preview->updatePreview();
+            portrait = preview->pageCount();
+            preview->setLandscapeOrientation();
+            preview->updatePreview();
+            landscape = preview->pageCount();
+            return int(QDialog::Rejected);
+        });
+        QVERIFY(PrintGridList(&g, listTexts(QStringLiteral("Tfrmzcgl_zcjc_hirehistory.DBGridEh1"))));
+        QCOMPARE(portrait, pagesFor(QPageLayout::Portrait));
+        QCOMPARE(landscape, pagesFor(QPageLayout::Landscape));
+        QVERIFY(landscape > portrait);
+    }
+
     void printJobFollowsGrid() {
         TestDb t;
         DataGrid g;
@@ -429,7 +460,10 @@ class TestListRoutines : public QObject {
         const GridPrintLayout l = GridPrinter::layout(j, &pdf, page);
         QCOMPARE(l.columnW.size(), 3);
         QVERIFY(qAbs(l.columnW[0] + l.columnW[1] + l.columnW[2] - page.width()) < 0.5);
-        QVERIFY(qAbs(l.columnW[1] - 2 * l.columnW[0]) < 0.5);
+        // Every column holds its texts on one line (the two-character
+        // captions are the widest); the rest of the width goes 1 : 2 : 1.
+        const qreal need = GridPrinter::widthEm(QStringLiteral("编号")) * l.em + 2 * l.pad;
+        QVERIFY(qAbs((l.columnW[1] - need) - 2 * (l.columnW[0] - need)) < 0.5);
         QVERIFY(l.pages.size() > 1);
         int next = 0;
         for (int p = 0; p < l.pages.size(); ++p) {
@@ -458,6 +492,113 @@ class TestListRoutines : public QObject {
         const GridPrintLayout l = GridPrinter::layout(j, &pdf, QRectF(0, 0, pdf.width(), pdf.height()));
         QVERIFY(l.pages[0].rowHeights[1] > 2 * l.pages[0].rowHeights[0]);
         GridPrinter::print(j, &pdf); // paints without a printer
+    }
+
+    // Lines break only where a reader breaks them: between Chinese
+    // characters and at spaces, never inside a code, an amount, a
+    // percentage or a date; a piece wider than the line on its own is
+    // broken between characters only then.
+    void wrapBreaksWhereAReaderBreaks_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<qreal>("widthEm");
+        QTest::addColumn<QStringList>("lines");
+        const auto L = [](std::initializer_list<const char*> l) {
+            QStringList out;
+            for (const char* s : l)
+                out << QString::fromUtf8(s);
+            return out;
+        };
+        QTest::newRow("percentage kept whole") << QStringLiteral("0.00%") << 1.0 << L({"0.00%"});
+        QTest::newRow("date kept whole") << QStringLiteral("2015-01-01") << 2.0 << L({"2015-01-01"});
+        QTest::newRow("amount kept whole") << QStringLiteral("9240198.00") << 1.0 << L({"9240198.00"});
+        QTest::newRow("total with its words") << QStringLiteral("共4551条记录") << 1.0 << L({"共", "4551", "条记", "录"});
+        QTest::newRow("fits on one line") << QStringLiteral("ZC00051") << 20.0 << L({"ZC00051"});
+        QTest::newRow("between Chinese characters") << QStringLiteral("年数总和法") << 2.0 << L({"年数", "总和", "法"});
+        QTest::newRow("at a space, the space dropped")
+            << QStringLiteral("2015-01-01 12:30:00") << 6.0 << L({"2015-01-01", "12:30:00"});
+        QTest::newRow("code after Chinese") << QStringLiteral("爱普生-452") << 2.5 << L({"爱普", "生", "-452"});
+        QTest::newRow("no line starts with a closing sign")
+            << QStringLiteral("北京，上海。") << 3.0 << L({"北京，", "上海。"});
+        QTest::newRow("no line ends with an opening sign")
+            << QStringLiteral("资产（新）") << 3.0 << L({"资产", "（新）"});
+        QTest::newRow("line feeds kept") << QStringLiteral("第一行\n第二行") << 20.0 << L({"第一行", "第二行"});
+        QTest::newRow("empty") << QString() << 5.0 << L({""});
+        QTest::newRow("too wide on its own: broken only then")
+            << QStringLiteral("ABCDEFGHIJ") << 3.0 << QStringList();
+    }
+    void wrapBreaksWhereAReaderBreaks() {
+        QFETCH(QString, text);
+        QFETCH(qreal, widthEm);
+        QFETCH(QStringList, lines);
+        if (lines.isEmpty()) {
+            const QStringList got = GridPrinter::wrap(text, widthEm);
+            // Every line within the width, the characters all there in order.
+            QVERIFY(got.size() > 1);
+            for (const QString& l : got)
+                QVERIFY2(GridPrinter::widthEm(l) <= widthEm + 1e-9, qPrintable(l));
+            QCOMPARE(got.join(QString()), text);
+            return;
+        }
+        // A column is never narrower than its widest unbroken text.
+        const qreal width = qMax(widthEm, GridPrinter::unbrokenEm(text));
+        const QStringList got = GridPrinter::wrap(text, width);
+        QCOMPARE(got, lines);
+        for (const QString& l : got)
+            QVERIFY2(GridPrinter::widthEm(l) <= width + 1e-9, qPrintable(l));
+    }
+
+    // Each column is at least as wide as its widest unbroken text with the
+    // padding; the rest of the page goes by the grid's proportions, no
+    // column beyond what its texts need while another still wraps. Too many
+    // columns for the page at the body font scale the whole table down, and
+    // landscape then prints larger than portrait.
+    void layoutFitsColumnsToTheirTexts() {
+        QPdfWriter pdf(QDir::temp().filePath(QStringLiteral("kv_fit.pdf")));
+        pdf.setResolution(1200);
+        const QRectF page(0, 0, pdf.width(), pdf.height());
+        const qreal pt = 1200 / 72.0;
+        GridPrintJob j = job(3, true);
+        j.columns = {{QStringLiteral("编号"), 10}, {QStringLiteral("名称"), 10}, {QStringLiteral("备注"), 300}};
+        j.rows = {{QStringLiteral("ZC000000051"), QStringLiteral("笔记本电脑"),
+                   QStringLiteral("存放于三楼东侧库房，钥匙由行政部保管，借用须登记").repeated(6)}};
+        GridPrintLayout l = GridPrinter::layout(j, &pdf, page);
+        QCOMPARE(l.scale, 1.0);
+        // The code keeps its whole width though its grid column is narrow.
+        QVERIFY(l.columnW[0] >= GridPrinter::widthEm(QStringLiteral("ZC000000051")) * l.em + 2 * l.pad - 0.01);
+        QVERIFY(qAbs(l.pad - 2 * pt) < 0.01);
+        // No column gets more than its texts need on one line while the
+        // remark still wraps.
+        QVERIFY(l.columnW[1] <= GridPrinter::widthEm(QStringLiteral("笔记本电脑")) * l.em + 2 * l.pad + 0.01);
+        qreal sum = 0;
+        for (qreal w : l.columnW)
+            sum += w;
+        QVERIFY(qAbs(sum - page.width()) < 0.5);
+        // The row is as tall as its most wrapped text, no taller.
+        int lines = 0;
+        for (int c = 0; c < 3; ++c)
+            lines = qMax(lines, int(GridPrinter::wrap(j.rows[0][c], (l.columnW[c] - 2 * l.pad) / l.em).size()));
+        QVERIFY(lines > 1);
+        QVERIFY(qAbs(l.pages[0].rowHeights[0] - (lines * l.lineHeight + 2 * l.pad)) < 0.01);
+
+        // Thirty columns of long codes do not fit at the body font.
+        GridPrintJob wide = job(0, true);
+        wide.columns.clear();
+        QStringList row;
+        for (int c = 0; c < 30; ++c) {
+            wide.columns.append({QStringLiteral("编号%1").arg(c), 80});
+            row << QStringLiteral("ZC2026121400%1").arg(c, 2, 10, QLatin1Char('0'));
+        }
+        wide.rows = {row};
+        l = GridPrinter::layout(wide, &pdf, page);
+        QVERIFY(l.scale < 1);
+        QVERIFY(qAbs(l.pad - 2 * pt * l.scale) < 0.01);
+        for (int c = 0; c < 30; ++c)
+            QVERIFY(l.columnW[c] >= GridPrinter::widthEm(row[c]) * l.em + 2 * l.pad - 0.01);
+        QCOMPARE(l.pages[0].rowHeights[0], l.lineHeight + 2 * l.pad);
+        pdf.setPageOrientation(QPageLayout::Landscape);
+        const GridPrintLayout landscape =
+            GridPrinter::layout(wide, &pdf, QRectF(0, 0, pdf.width(), pdf.height()));
+        QVERIFY(landscape.scale > l.scale);
     }
 
     void enterMovesFocusAndNeverPressesDefault() {

@@ -1,0 +1,238 @@
+#include "printedtable.h"
+
+#include <QDir>
+#include <QImage>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <algorithm>
+
+namespace {
+
+struct Word {
+    qreal x0, y0, x1, y1; // pixels of the rendered page
+    QString text;
+};
+
+// A rule found on the page: the pixels it covers across, and its centre.
+struct Rule {
+    int from, to; // first and last pixel
+    qreal centre() const { return (from + to + 1) / 2.0; }
+};
+
+bool dark(const uchar* line, int x) {
+    return line[x] < 200; // a thin rule may be drawn grey
+}
+
+// Consecutive marked positions as one rule each.
+QList<Rule> bands(const QList<int>& marked) {
+    QList<Rule> out;
+    for (int p : marked) {
+        if (!out.isEmpty() && out.last().to + 1 >= p)
+            out.last().to = p;
+        else
+            out << Rule{p, p};
+    }
+    return out;
+}
+
+QString unescape(QString s) {
+    s.replace(QStringLiteral("&lt;"), QStringLiteral("<"));
+    s.replace(QStringLiteral("&gt;"), QStringLiteral(">"));
+    s.replace(QStringLiteral("&quot;"), QStringLiteral("\""));
+    s.replace(QStringLiteral("&#39;"), QStringLiteral("'"));
+    s.replace(QStringLiteral("&amp;"), QStringLiteral("&"));
+    return s;
+}
+
+// The words of every page, in pixels at `dpi`.
+QList<QList<Word>> wordsOf(const QString& pdf, int dpi, bool* ok) {
+    QProcess p;
+    p.start(QStandardPaths::findExecutable(QStringLiteral("pdftotext")),
+            {QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
+    *ok = p.waitForFinished(300000) && p.exitCode() == 0;
+    const QString html = QString::fromUtf8(p.readAllStandardOutput());
+    static const QRegularExpression page(QStringLiteral("<page "));
+    static const QRegularExpression word(QStringLiteral(
+        "<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"([0-9.]+)\" yMax=\"([0-9.]+)\">(.*?)</word>"));
+    const qreal k = dpi / 72.0;
+    QList<QList<Word>> pages;
+    const QStringList parts = html.split(page);
+    for (int i = 1; i < parts.size(); ++i) {
+        QList<Word> words;
+        auto it = word.globalMatch(parts[i]);
+        while (it.hasNext()) {
+            const auto m = it.next();
+            words << Word{m.captured(1).toDouble() * k, m.captured(2).toDouble() * k, m.captured(3).toDouble() * k,
+                          m.captured(4).toDouble() * k, unescape(m.captured(5))};
+        }
+        pages << words;
+    }
+    return pages;
+}
+
+// Reads one rendered page: its table's rules, then its words into cells.
+PrintedPage readPage(const QImage& image, const QList<Word>& words, int number, QStringList* faults) {
+    PrintedPage page;
+    const int w = image.width(), h = image.height();
+    const auto fault = [&](const QString& what) { *faults << QStringLiteral("page %1: %2").arg(number).arg(what); };
+
+    // The table's vertical rules: the longest vertical strokes on the page,
+    // all as long as the table is high (a character's strokes are shorter
+    // than a row).
+    QList<int> runTop(w, 0), runLength(w, 0);
+    for (int x = 0; x < w; ++x) {
+        int best = 0, bestTop = 0, length = 0;
+        for (int y = 0; y < h; ++y) {
+            if (dark(image.constScanLine(y), x)) {
+                if (++length > best) {
+                    best = length;
+                    bestTop = y - length + 1;
+                }
+            } else {
+                length = 0;
+            }
+        }
+        runTop[x] = bestTop;
+        runLength[x] = best;
+    }
+    const int longest = *std::max_element(runLength.cbegin(), runLength.cend());
+    int top = -1;
+    for (int x = 0; x < w && top < 0; ++x)
+        if (runLength[x] == longest) top = runTop[x];
+    QList<int> verticalAt;
+    for (int x = 0; x < w; ++x)
+        if (runLength[x] >= longest - 2 && qAbs(runTop[x] - top) <= 2) verticalAt << x;
+    const QList<Rule> columns = bands(verticalAt);
+    if (columns.size() < 2 || longest < 8) {
+        fault(QStringLiteral("no table rules found"));
+        return page;
+    }
+    const int bottom = top + longest - 1;
+    const int left = columns.first().from, right = columns.last().to;
+
+    // The horizontal rules: rows dark across the whole table.
+    QList<int> horizontalAt;
+    for (int y = qMax(0, top - 2); y <= qMin(h - 1, bottom + 2); ++y) {
+        const uchar* line = image.constScanLine(y);
+        int darkCount = 0;
+        for (int x = left; x <= right; ++x)
+            darkCount += dark(line, x) ? 1 : 0;
+        if (darkCount >= (right - left + 1) * 95 / 100) horizontalAt << y;
+    }
+    const QList<Rule> rows = bands(horizontalAt);
+    if (rows.size() < 2) {
+        fault(QStringLiteral("no row rules found"));
+        return page;
+    }
+    page.columns = int(columns.size()) - 1;
+    page.rows = QList<QStringList>(rows.size() - 1, QStringList(page.columns));
+
+    // Each word inside one cell, clear of its rules (a quarter pixel for
+    // the rendering's rounding), in the cell's reading order.
+    QList<QList<QList<Word>>> cells(rows.size() - 1, QList<QList<Word>>(page.columns));
+    const qreal tableTop = rows.first().centre(), tableBottom = rows.last().centre();
+    for (const Word& word : words) {
+        if (word.y1 <= tableTop || word.y0 >= tableBottom) continue; // the title, the page footer
+        const qreal cx = (word.x0 + word.x1) / 2, cy = (word.y0 + word.y1) / 2;
+        int c = -1, r = -1;
+        for (int i = 0; i + 1 < columns.size(); ++i)
+            if (cx > columns[i].centre() && cx < columns[i + 1].centre()) c = i;
+        for (int i = 0; i + 1 < rows.size(); ++i)
+            if (cy > rows[i].centre() && cy < rows[i + 1].centre()) r = i;
+        const QString where = QStringLiteral("\"%1\" at %2,%3-%4,%5")
+                                  .arg(word.text)
+                                  .arg(word.x0, 0, 'f', 1)
+                                  .arg(word.y0, 0, 'f', 1)
+                                  .arg(word.x1, 0, 'f', 1)
+                                  .arg(word.y1, 0, 'f', 1);
+        if (c < 0 || r < 0) {
+            fault(where + QStringLiteral(" lies outside the table's cells"));
+            continue;
+        }
+        const qreal slack = 0.25;
+        if (word.x0 < columns[c].to + 1 - slack || word.x1 > columns[c + 1].from + slack ||
+            word.y0 < rows[r].to + 1 - slack || word.y1 > rows[r + 1].from + slack)
+            fault(where + QStringLiteral(" runs over its cell's rules (%1-%2, %3-%4)")
+                              .arg(columns[c].to + 1)
+                              .arg(columns[c + 1].from)
+                              .arg(rows[r].to + 1)
+                              .arg(rows[r + 1].from));
+        cells[r][c] << word;
+    }
+    for (int r = 0; r < cells.size(); ++r)
+        for (int c = 0; c < page.columns; ++c) {
+            QList<Word>& in = cells[r][c];
+            std::sort(in.begin(), in.end(), [](const Word& a, const Word& b) {
+                if (qAbs(a.y0 - b.y0) > 0.5) return a.y0 < b.y0;
+                return a.x0 < b.x0;
+            });
+            QString text;
+            for (int i = 0; i < in.size(); ++i) {
+                if (i > 0 && qAbs(in[i].y0 - in[i - 1].y0) > 0.5) text += QLatin1Char('\n');
+                text += in[i].text;
+            }
+            page.rows[r][c] = text;
+        }
+    return page;
+}
+
+} // namespace
+
+QList<QStringList> PrintedTable::bodyRows() const {
+    QList<QStringList> out;
+    for (const PrintedPage& p : pages)
+        out += p.rows.mid(1);
+    return out;
+}
+
+QString printedForm(QString text) {
+    static const QRegularExpression space(QStringLiteral("\\s+"));
+    return text.remove(space);
+}
+
+bool breaksWhereAReaderBreaks(const QString& text, const QString& printed) {
+    const auto latin = [](QChar c) { return c.unicode() > 0x20 && c.unicode() < 0x7F; };
+    int j = 0;
+    QChar before;
+    for (const QChar p : printed) {
+        if (p == QLatin1Char('\n')) {
+            bool spaced = false;
+            while (j < text.size() && text[j].isSpace()) {
+                spaced = true;
+                ++j;
+            }
+            if (!spaced && j < text.size() && latin(before) && latin(text[j])) return false;
+            continue;
+        }
+        while (j < text.size() && text[j].isSpace())
+            ++j;
+        if (j >= text.size() || text[j] != p) return false; // not the text at all
+        before = text[j++];
+    }
+    return true;
+}
+
+PrintedTable readPrintedTable(const QString& pdf, int dpi) {
+    PrintedTable table;
+    QTemporaryDir dir;
+    QProcess render;
+    render.start(QStandardPaths::findExecutable(QStringLiteral("pdftoppm")),
+                 {QStringLiteral("-r"), QString::number(dpi), QStringLiteral("-gray"), pdf,
+                  dir.filePath(QStringLiteral("page"))});
+    if (!render.waitForFinished(600000) || render.exitCode() != 0) return table;
+    bool ok = false;
+    const QList<QList<Word>> words = wordsOf(pdf, dpi, &ok);
+    if (!ok) return table;
+    QStringList images = QDir(dir.path()).entryList({QStringLiteral("page-*.pgm")}, QDir::Files, QDir::Name);
+    if (images.size() != words.size()) return table;
+    for (int i = 0; i < images.size(); ++i) {
+        QImage image(dir.filePath(images[i]));
+        image = image.convertToFormat(QImage::Format_Grayscale8);
+        table.pages << readPage(image, words[i], i + 1, &table.faults);
+    }
+    table.read = true;
+    return table;
+}

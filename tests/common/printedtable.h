@@ -1,0 +1,38 @@
+#pragma once
+// A list printout read as a reader sees it: each page of the PDF rendered
+// (pdftoppm), the table's rules found on the rendered page, and the words of
+// its text layer (pdftotext -bbox) put in the cells those rules enclose. A
+// word that is not inside one cell, clear of its rules, is a fault: it was
+// cut, hidden or runs over a rule. The cells' texts are what a reader reads:
+// their words in reading order, joined without spaces, a line feed between
+// the cell's lines.
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+struct PrintedPage {
+    // Row bands between the table's horizontal rules, top to bottom (the
+    // caption row first), each a cell's text per column band.
+    QList<QStringList> rows;
+    int columns = 0; // the bands between the table's vertical rules
+};
+
+struct PrintedTable {
+    QList<PrintedPage> pages;
+    // Words of the table's text not inside one cell with room to its rules,
+    // and pages whose rules could not be found, said with their page.
+    QStringList faults;
+    bool read = false; // false when the PDF could not be rendered or read
+    // The body rows of every page after its caption row, in order.
+    QList<QStringList> bodyRows() const;
+};
+
+// Reads the printout `pdf`, rendered at `dpi`.
+PrintedTable readPrintedTable(const QString& pdf, int dpi = 200);
+// `text` as the printed cell reads it: without spaces and line breaks.
+QString printedForm(QString text);
+// Whether the lines of `printed` (a cell as read) break `text` only where a
+// reader breaks a line: at a space or beside a Chinese character, never
+// inside a run of letters, digits and signs such as a code, an amount, a
+// percentage or a date.
+bool breaksWhereAReaderBreaks(const QString& text, const QString& printed);
