@@ -21,6 +21,8 @@
 #include <QDir>
 #include <QFile>
 #include <QHeaderView>
+#include <QPageLayout>
+#include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QSqlQuery>
 #include <QTableView>
@@ -248,10 +250,10 @@ void BM_ExportGrid(benchmark::State& state) {
     recordPeak(state);
 }
 
-// The printout of every row to a PDF printer, read, laid out and painted on
-// the other thread; the timer on the window's thread measures its longest
-// pause as for the export.
-void BM_PrintGrid(benchmark::State& state) {
+// The printout of every row to a PDF printer, measured, read, laid out and
+// painted on the other thread; the timer on the window's thread measures its
+// longest pause as for the export.
+void printGrid(benchmark::State& state, QPageLayout::Orientation orientation) {
     DataGrid g;
     setUpAssetGrid(g);
     g.setQuery(DM->ADOC1(), AssetQuery);
@@ -266,6 +268,7 @@ void BM_PrintGrid(benchmark::State& state) {
         QPrinter printer(QPrinter::HighResolution);
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(outFile("bench_grid_print.pdf"));
+        printer.setPageOrientation(orientation);
         since.start();
         tick.start(10);
         PrintBeside::run(&printer, &g, QStringLiteral("打印"),
@@ -280,6 +283,35 @@ void BM_PrintGrid(benchmark::State& state) {
     }
     state.counters["pages"] = pages;
     state.counters["longest_pause_ms"] = double(longest);
+    recordPeak(state);
+}
+void BM_PrintGrid(benchmark::State& state) {
+    printGrid(state, QPageLayout::Portrait);
+}
+void BM_PrintGridLandscape(benchmark::State& state) {
+    printGrid(state, QPageLayout::Landscape);
+}
+
+// The print preview of every row: the texts measured, then every page
+// painted into the preview's pictures (on this thread here; the command
+// paints them on a thread of its own).
+void BM_PrintGridPreview(benchmark::State& state) {
+    DataGrid g;
+    setUpAssetGrid(g);
+    g.setQuery(DM->ADOC1(), AssetQuery);
+    settle(g);
+    int pages = 0;
+    for (auto _ : state) {
+        GridPrintJob job = GridPrintJob::forPrinting(&g, QStringLiteral("资产列表"), true);
+        GridPrinter::measure(job);
+        QPrinter printer(QPrinter::HighResolution);
+        QPrintPreviewWidget preview(&printer);
+        QObject::connect(&preview, &QPrintPreviewWidget::paintRequested,
+                         [&](QPrinter* p) { GridPrinter::print(job, p); });
+        preview.updatePreview();
+        pages = preview.pageCount();
+    }
+    state.counters["pages"] = pages;
     recordPeak(state);
 }
 
@@ -383,6 +415,8 @@ BENCHMARK(BM_KeysByNameSortKeys)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ExportGrid)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_GroupedReportToPdf)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_PrintGrid)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_PrintGridLandscape)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_PrintGridPreview)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_RawLibxlsxwriter)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace

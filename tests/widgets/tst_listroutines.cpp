@@ -2,10 +2,12 @@
 // confirmation and right; the paginated layout of the grid printout; Enter
 // moving to the next field.
 #include "core/openfile.h"
+#include "core/pdftext.h"
 #include "core/share.h"
 #include "db/clock.h"
 #include "db/sql.h"
 #include "fixture.h"
+#include "printedtable.h"
 #include "widgets/datagrid.h"
 #include "widgets/exportgrid.h"
 #include "widgets/gridprinter.h"
@@ -599,6 +601,34 @@ class TestListRoutines : public QObject {
         const GridPrintLayout landscape =
             GridPrinter::layout(wide, &pdf, QRectF(0, 0, pdf.width(), pdf.height()));
         QVERIFY(landscape.scale > l.scale);
+    }
+
+    // Texts the body font has no glyph for (an emoji, a rare character) are
+    // drawn by the text engine from another font and measured the same way;
+    // tabs, carriage returns and line feeds print as a reader expects. The
+    // rendered page shows every cell whole inside its rules.
+    void unusualTextsPrintWhole() {
+        if (QStandardPaths::findExecutable(QStringLiteral("pdftoppm")).isEmpty())
+            QSKIP("pdftoppm is not installed");
+        GridPrintJob j = job(0, true);
+        j.rows = {{QStringLiteral("ZC0001"), QStringLiteral("笑脸😀贴纸"), QStringLiteral("12.00")},
+                  {QStringLiteral("ZC0002"), QStringLiteral("第一行\r\n第二行\t末尾"), QStringLiteral("3.50")},
+                  {QStringLiteral("ZC0003"), QStringLiteral("☃雪人"), QString()}};
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath(QStringLiteral("unusual.pdf"));
+        QVERIFY(printToPdf(j, pdf) > 0);
+        QVERIFY(PdfText::repairTextLayer(pdf)); // as every PDF the program writes
+        const PrintedTable printed = readPrintedTable(pdf);
+        QVERIFY(printed.read);
+        QVERIFY2(printed.faults.isEmpty(), qPrintable(printed.faults.join(QLatin1Char('\n'))));
+        const QList<QStringList> body = printed.bodyRows();
+        QCOMPARE(body.size(), 3);
+        QCOMPARE(body[1][1], QStringLiteral("第一行\n第二行末尾"));
+        // The emoji's glyph comes from a font whose text layer pdftotext
+        // does not read back; the characters around it are whole.
+        QVERIFY2(body[0][1].startsWith(QStringLiteral("笑脸")) && body[0][1].endsWith(QStringLiteral("贴纸")),
+                 qPrintable(body[0][1]));
+        QCOMPARE(body[2][1], QStringLiteral("☃雪人"));
     }
 
     void enterMovesFocusAndNeverPressesDefault() {
