@@ -6,7 +6,6 @@
 #include "db/partialfile.h"
 #include "db/schema.h"
 #include "db/sql.h"
-#include "db/sqlext.h"
 
 #include <QDate>
 #include <QDir>
@@ -79,7 +78,7 @@ QString folderProblem(const QString& folder) {
 // away (or of a link re-pointed to another folder) is refused before
 // anything is written.
 QString dataFolderProblem() {
-    if (QFileInfo(DM->mainPath()).isFile() && SqlExt::fileInPlace(DM->ADOC1())) return {};
+    if (DM->mainInPlace()) return {};
     return QStringLiteral("数据库文件“%1”已被移动或删除（数据文件夹可能已被移走），无法备份。")
         .arg(QDir::toNativeSeparators(DM->mainPath()));
 }

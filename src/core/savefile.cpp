@@ -126,6 +126,17 @@ QString cannotWrite(const QString& path) {
     return QStringLiteral("路径不存在或者文件不可写(其它程序已经打开了此文件！)\n“%1”").arg(native(path));
 }
 
+QString writeFailed(const QString& words, int error) {
+    switch (error) {
+    case ENOSPC:
+        return QStringLiteral("磁盘空间不足，文件未能保存。\n") + words;
+    case EDQUOT:
+        return QStringLiteral("磁盘空间不足（已用完磁盘配额），文件未能保存。\n") + words;
+    default:
+        return words;
+    }
+}
+
 bool mayWrite(const QString& path) {
     const QFileInfo target(path);
     const QByteArray folder = QFile::encodeName(target.absolutePath());

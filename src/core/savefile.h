@@ -59,6 +59,12 @@ Choice given(const QString& path);
 
 // The refusal of a name that may not be written, naming it.
 QString cannotWrite(const QString& path);
+// The message of a file that could not be written: `words`, the writer's
+// own naming the file, led by the cause when `error` (an errno, as
+// PartialFile::whyNotWritten gives it) says that the disk, or the user's
+// share of it, is full: "磁盘空间不足，文件未能保存。" (as the database's
+// writes say "磁盘空间不足，数据未能保存。"). Other causes keep the words alone.
+QString writeFailed(const QString& words, int error);
 // Whether the file can be written at `path`, asked of the system alone
 // (nothing is created, opened or removed there): its folder takes new files
 // (the file is made beside it) and a file already there is writable (a link

@@ -109,6 +109,10 @@ QString TDM::backupDir() const {
     return QDir(m_dataDir).filePath(QStringLiteral("backup"));
 }
 
+bool TDM::mainInPlace() const {
+    return QFileInfo(mainPath()).isFile() && SqlExt::fileInPlace(ADOC1());
+}
+
 QSqlDatabase TDM::ADOC1() const {
     return QSqlDatabase::database(m_mainName, false);
 }

@@ -45,6 +45,11 @@ class TDM : public QObject {
     QString reportDir() const;     // report/
     QString backReportDir() const; // report/BackReport/
     QString backupDir() const;     // backup/
+    // Whether the main database file is still the file the connection
+    // opened, at its name in the data folder: false once the file or the
+    // whole folder was moved or removed while the program runs (or a link
+    // on the way re-pointed), when what the folder held is no longer there.
+    bool mainInPlace() const;
 
     // The transaction pattern of every multi-row writer on ADOC1: a transaction
     // left open is rolled back first; then begin, run the body, commit. Any

@@ -238,7 +238,8 @@ bool PartialFile::moveTo(const QString& target) {
         // Another folder: the data goes into a partial file made there.
         PartialFile next(absolute, m_mode);
         if (!next.isValid() || !copyInto(m_path, next.m_path)) {
-            m_error = next.isValid() ? EIO : next.error();
+            const int why = next.whyNotWritten();
+            m_error = why != 0 ? why : EIO;
             return false;
         }
         // This object takes the new file; `next` removes the old one.
@@ -248,6 +249,31 @@ bool PartialFile::moveTo(const QString& target) {
     }
     m_target = absolute;
     return true;
+}
+
+int PartialFile::whyNotWritten() const {
+    if (m_path.isEmpty() || (m_error != 0 && m_error != EEXIST)) return m_error;
+    const int fd =
+        ::open(QFile::encodeName(m_path).constData(), O_WRONLY | O_APPEND | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return errno;
+    int why = 0;
+    if (!FileIdentity::ofDescriptor(fd).sameFile(m_id)) {
+        why = ESTALE;
+    } else {
+        // As large as the writers' own writes, so that what refused them
+        // refuses this too.
+        static const char block[1 << 16] = {};
+        for (size_t done = 0; done < sizeof block && why == 0;) {
+            const ssize_t n = ::write(fd, block + done, sizeof block - done);
+            if (n > 0)
+                done += size_t(n);
+            else if (n == 0 || errno != EINTR)
+                why = n == 0 ? EIO : errno;
+        }
+        if (why == 0 && ::fsync(fd) != 0) why = errno;
+    }
+    ::close(fd);
+    return why;
 }
 
 void PartialFile::discard() {

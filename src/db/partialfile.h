@@ -94,6 +94,15 @@ class PartialFile {
     // Removes the file (if still the one made here). The destructor does it
     // for a file not committed.
     void discard();
+    // Why the file could not be written, for a writer that found it cut
+    // short or failed to finish it: the errno of its making, placing or
+    // moving when one of those failed; else, while the file is still here,
+    // that of one more block written at its end and synced now (ENOSPC or
+    // EDQUOT when the disk or the user's share of it is full, EFBIG past the
+    // largest file the system allows), 0 when the file takes it. Qt's PDF
+    // engine and the workbook writer do not say why their writes failed;
+    // asked before the file is discarded, whose space would free the disk.
+    int whyNotWritten() const;
 
   private:
     bool create(const QString& target, mode_t mode);

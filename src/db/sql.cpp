@@ -153,12 +153,14 @@ QString unreadable(const QString& path, const QString& what) {
     return reason.isEmpty() ? QString() : cannotOpenText(what, path, reason);
 }
 
+QString moved(const QString& what) {
+    return QStringLiteral("%1已被移动或删除（数据文件夹可能已被移走），操作未能完成。").arg(what);
+}
+
 DbError cannotOpen(const QSqlDatabase& db, const QString& what) {
     const QString path = db.databaseName();
     // Gone from where it was opened before: the words a refused save gives.
-    if (!QFileInfo(path).exists() && !QFileInfo(path).isSymLink())
-        return DbError(
-            QStringLiteral("%1已被移动或删除（数据文件夹可能已被移走），操作未能完成。").arg(what));
+    if (!QFileInfo(path).exists() && !QFileInfo(path).isSymLink()) return DbError(moved(what));
     QString reason = unreadableReason(path);
     if (reason.isEmpty()) reason = sqliteText(db.lastError());
     return DbError(cannotOpenText(what, path, reason));

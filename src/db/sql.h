@@ -68,8 +68,12 @@ QString unreadableReason(const QString& path);
 // The same as a message naming the file: "无法打开" + what + "“path”：" +
 // the reason + "。"; empty when it can be read.
 QString unreadable(const QString& path, const QString& what = QStringLiteral("数据库文件"));
+// The words of a file of the data folder that is no longer where the
+// program opened it (moved or removed with its folder while the program
+// runs): what + "已被移动或删除（数据文件夹可能已被移走），操作未能完成。".
+QString moved(const QString& what = QStringLiteral("数据库文件"));
 // A connection that could not be opened: names its file ("无法打开" + what +
 // "“path”：" + the reason) with the system's reason where there is one,
-// else SQLite's.
+// else SQLite's; a file gone from where it was opened, in moved()'s words.
 DbError cannotOpen(const QSqlDatabase& db, const QString& what = QStringLiteral("数据库文件"));
 } // namespace Sql

@@ -82,10 +82,22 @@ QString PrintFromTemplate::templatePath(const QString& templateName) {
 }
 
 bool PrintFromTemplate::templateExists(const QString& templateName) {
-    if (QFileInfo(templatePath(templateName)).isFile()) return true;
-    Msg::warning(QStringLiteral("找不到报表文件“%1.rmf”，重新安装软件可能会解决问题。").arg(templateName),
-                 QStringLiteral("报表文件丢失"));
+    return reportFileFound(templatePath(templateName));
+}
+
+bool PrintFromTemplate::reportFileFound(const QString& path) {
+    const QFileInfo file(path);
+    if (file.isFile()) return true;
+    if (!reportFolderGone())
+        Msg::warning(QStringLiteral("找不到报表文件“%1”，重新安装软件可能会解决问题。").arg(file.fileName()),
+                     QStringLiteral("报表文件丢失"));
     return false;
+}
+
+bool PrintFromTemplate::reportFolderGone() {
+    if (DM->mainInPlace()) return false;
+    Msg::exception(Sql::moved());
+    return true;
 }
 
 bool PrintFromTemplate::loadTemplate(Report* report, const QString& templateName, BusyCursor* cursor) {

@@ -65,8 +65,18 @@ class PrintFromTemplate {
 
     // report/<name>.rmf in the data folder.
     static QString templatePath(const QString& templateName);
-    // The file test with its message ("报表文件丢失").
+    // The file test with its message: "报表文件丢失", or, when the data
+    // folder is gone (reportFolderGone), the words every command then gives.
     static bool templateExists(const QString& templateName);
+    // Whether the report file at `path` (report/<name>.rmf or its reserve
+    // copy) is there; when not, says why as templateExists does.
+    static bool reportFileFound(const QString& path);
+    // A report file or folder found missing: when the data folder itself is
+    // no longer where the program opened it (moved or removed, or its
+    // database file gone, while the program runs), says so in the words
+    // every other command then gives (the templates went with it) and
+    // returns true; false for the caller to name what is missing.
+    static bool reportFolderGone();
     // Loads a template; a file that does not parse gives a message naming it
     // (after the busy cursor, if any, is released).
     static bool loadTemplate(Report* report, const QString& templateName, BusyCursor* cursor = nullptr);

@@ -11,7 +11,6 @@
 #include "widgets/printbeside.h"
 
 #include <QComboBox>
-#include <QDir>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -235,19 +234,21 @@ void ReportPreview::BtnPrintClick() {
 }
 
 bool ReportPreview::print(QPrinter* printer, int fromPage, int toPage) {
+    QString error;
     const PrintBeside::Result done = PrintBeside::run(
-        printer, this, QStringLiteral("打印"), [&](QPrinter* device, const PrintBeside::Progress& progress) {
+        printer, this, QStringLiteral("打印"),
+        [&](QPrinter* device, const PrintBeside::Progress& progress) {
             return ReportRender::print(m_prepared, device, fromPage, toPage, progress);
-        });
-    if (done == PrintBeside::Result::Failed) Msg::warning(QStringLiteral("打印失败，请检查打印机设置。"));
+        },
+        &error);
+    if (done == PrintBeside::Result::Failed) PrintBeside::showFailure(error);
     return done == PrintBeside::Result::Printed;
 }
 
 bool ReportPreview::savePdf(const QString& path, const std::optional<FileIdentity>& standing) {
-    QString written = path;
-    const PrintBeside::Result done = ReportRender::exportPdf(m_prepared, path, this, standing, &written);
-    if (done == PrintBeside::Result::Failed)
-        Msg::warning(QStringLiteral("无法写入文件“%1”").arg(QDir::toNativeSeparators(written)));
+    QString error;
+    const PrintBeside::Result done = ReportRender::exportPdf(m_prepared, path, this, standing, &error);
+    if (done == PrintBeside::Result::Failed) Msg::warning(error);
     return done == PrintBeside::Result::Printed;
 }
 

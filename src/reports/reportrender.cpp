@@ -207,7 +207,7 @@ QImage pageImage(const PreparedReport& report, int page, double dpi) {
 }
 
 PrintBeside::Result exportPdf(const PreparedReport& report, const QString& path, QWidget* owner,
-                              const std::optional<FileIdentity>& standing, QString* written, int dpi,
+                              const std::optional<FileIdentity>& standing, QString* error, int dpi,
                               const std::function<bool(int done, int total)>& progress) {
     QPrinter printer(QPrinter::HighResolution);
     printer.setOutputFormat(QPrinter::PdfFormat);
@@ -223,8 +223,7 @@ PrintBeside::Result exportPdf(const PreparedReport& report, const QString& path,
                 return !cancelled && shown(page, pages);
             });
         },
-        nullptr, standing);
-    if (written) *written = printer.outputFileName();
+        error, standing);
     return cancelled ? PrintBeside::Result::Cancelled : done;
 }
 

@@ -43,12 +43,12 @@ QImage pageImage(const PreparedReport& report, int page, double dpi);
 // Writes every page to a PDF file at `dpi` as every printout to a file is
 // written (PrintBeside: beside the target, placed when whole, replacing only
 // `standing`; the progress window over `owner` when given). `progress` as
-// for print; `written` gets the name the file took (another one when the
-// user chose one after the name was taken meanwhile). Safe on a thread of
-// its own without an owner (Qt 6 renders fonts on any thread).
+// for print; `error` gets the message of a file that could not be written
+// (PrintBeside::run). Safe on a thread of its own without an owner (Qt 6
+// renders fonts on any thread).
 PrintBeside::Result exportPdf(const PreparedReport& report, const QString& path, QWidget* owner = nullptr,
                               const std::optional<FileIdentity>& standing = std::nullopt,
-                              QString* written = nullptr, int dpi = 600,
+                              QString* error = nullptr, int dpi = 600,
                               const std::function<bool(int done, int total)>& progress = {});
 // Prints the pages (1-based range; 0 = all) on a set-up printer. `progress`
 // (pages done, pages in all) is called before each page and may run on any

@@ -3,6 +3,7 @@
 #include "core/fonts.h"
 #include "core/msg.h"
 #include "db/kvdata.h"
+#include "reports/printtemplate.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -162,20 +163,20 @@ bool Tfrmreportrestore::BtnRetoreClick() {
     }
     const QString failed = QStringLiteral("恢复失败");
     if (!QFileInfo(DM->reportDir()).isDir()) {
-        Msg::warning(QStringLiteral("找不到“report”这个报表文件目录！"), failed);
+        if (!PrintFromTemplate::reportFolderGone())
+            Msg::warning(QStringLiteral("找不到“report”这个报表文件目录！"), failed);
         return false;
     }
     if (!QFileInfo(DM->backReportDir()).isDir()) {
-        Msg::warning(QStringLiteral("找不到“BackReport”这个备份报表文件目录！"), failed);
+        if (!PrintFromTemplate::reportFolderGone())
+            Msg::warning(QStringLiteral("找不到“BackReport”这个备份报表文件目录！"), failed);
         return false;
     }
     if (!Msg::question(QString::fromUtf8(tabTexts(tab).question))) return false;
     for (const QString& name : ticked) {
-        if (!QFileInfo(QDir(DM->backReportDir()).filePath(name + QStringLiteral(".rmf"))).isFile()) {
-            Msg::warning(QStringLiteral("找不到报表文件“%1.rmf”，重新安装软件可能会解决问题。").arg(name),
-                         QStringLiteral("报表文件丢失"));
+        if (!PrintFromTemplate::reportFileFound(
+                QDir(DM->backReportDir()).filePath(name + QStringLiteral(".rmf"))))
             return false;
-        }
         QString why;
         if (!ReportRestore::restoreOne(name, &why)) {
             Msg::warning(QStringLiteral("报表文件“%1.rmf”恢复失败：%2").arg(name, why), failed);

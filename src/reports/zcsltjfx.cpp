@@ -586,7 +586,9 @@ bool Tfrmzcsltjfx::CmdExportClick() {
                                         ? SaveFile::place(this, pictureDialog(), partial, choice)
                                         : SaveFile::Placed::Failed;
     if (placed == SaveFile::Placed::Failed)
-        Msg::warning(QStringLiteral("图片无法保存到“%1”。").arg(QDir::toNativeSeparators(choice.path)));
+        Msg::warning(SaveFile::writeFailed(
+            QStringLiteral("图片无法保存到“%1”。").arg(QDir::toNativeSeparators(choice.path)),
+            partial.whyNotWritten()));
     return placed == SaveFile::Placed::Yes;
 }
 
@@ -609,8 +611,10 @@ void Tfrmzcsltjfx::BtnPrintClick() {
         QPainter p(&chart);
         view->render(&p, QRectF(QPointF(0, 0), size), view->rect());
     }
+    QString error;
     const PrintBeside::Result done = PrintBeside::run(
-        &printer, this, QStringLiteral("打印"), [&](QPrinter* device, const PrintBeside::Progress& progress) {
+        &printer, this, QStringLiteral("打印"),
+        [&](QPrinter* device, const PrintBeside::Progress& progress) {
             QPainter p;
             if (!progress(0, 1) || !p.begin(device)) return false;
             // The chart fills the page's width, keeping its proportions (its
@@ -623,8 +627,9 @@ void Tfrmzcsltjfx::BtnPrintClick() {
                     scale * chart.logicalDpiY() / device->logicalDpiY());
             p.drawPicture(0, 0, chart);
             return p.end();
-        });
-    if (done == PrintBeside::Result::Failed) Msg::warning(QStringLiteral("打印失败，请检查打印机设置。"));
+        },
+        &error);
+    if (done == PrintBeside::Result::Failed) PrintBeside::showFailure(error);
 }
 
 void Tfrmzcsltjfx::ExcelBtnClick() {

@@ -254,7 +254,7 @@ int TDBGridToExcel::write(const ExportSource& source, const QList<ExportField>& 
     // replaces in one step once complete; nothing else there is touched.
     PartialFile partial(FileName);
     if (!partial.isValid()) {
-        Msg::error(SaveFile::cannotWrite(FileName));
+        Msg::error(SaveFile::writeFailed(SaveFile::cannotWrite(FileName), partial.error()));
         emit workEnd();
         return 0;
     }
@@ -378,8 +378,10 @@ int TDBGridToExcel::write(const ExportSource& source, const QList<ExportField>& 
         }
     }
     if (!opened || !replaced) {
+        // Why, asked while the workbook still holds the space it took.
+        const int why = partial.whyNotWritten();
         partial.discard();
-        Msg::error(SaveFile::cannotWrite(target.path));
+        Msg::error(SaveFile::writeFailed(SaveFile::cannotWrite(target.path), why));
         emit workEnd();
         return 0;
     }

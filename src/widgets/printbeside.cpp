@@ -1,5 +1,6 @@
 #include "widgets/printbeside.h"
 
+#include "core/msg.h"
 #include "core/pdftext.h"
 #include "core/savefile.h"
 
@@ -7,6 +8,7 @@
 #include "db/partialfile.h"
 #include "db/sql.h"
 
+#include <QDir>
 #include <QFile>
 #include <QPrinter>
 #include <QProgressDialog>
@@ -29,6 +31,12 @@ std::unique_ptr<QProgressDialog> progressOver(QWidget* owner, const QString& tit
     progress->setAutoReset(false); // a busy range (0 to 0) would reset it, forgetting a cancel
     progress->setAutoClose(false);
     return progress;
+}
+// A printout's file that could not be written, named (the printer's
+// message would blame the printer).
+QString notWritten(const QString& path, int error) {
+    return SaveFile::writeFailed(QStringLiteral("无法写入文件“%1”").arg(QDir::toNativeSeparators(path)),
+                                 error);
 }
 } // namespace
 
@@ -65,7 +73,10 @@ Result run(QPrinter* printer, QWidget* owner, const QString& title, const Paint&
         choice = standing ? SaveFile::Choice{target, *standing} : SaveFile::given(target);
         if (!SaveFile::mayWrite(target)) return Result::Refused;
         partial = std::make_unique<PartialFile>(target);
-        if (!partial->isValid()) return Result::Failed;
+        if (!partial->isValid()) {
+            if (error) *error = notWritten(target, partial->error());
+            return Result::Failed;
+        }
         printer->setOutputFileName(partial->path());
     }
 
@@ -79,6 +90,7 @@ Result run(QPrinter* printer, QWidget* owner, const QString& title, const Paint&
     bool painted = false;
     bool placed = true;
     QString why;
+    int fileError = 0; // why the file was not written
     Background::runBeside(
         [&] {
             // The file work is done here as well: removing or replacing a
@@ -98,8 +110,13 @@ Result run(QPrinter* printer, QWidget* owner, const QString& title, const Paint&
                 // name. A name taken meanwhile is left to the window's thread.
                 placed = painted && PdfText::isWhole(partial->path()) &&
                          PdfText::repairTextLayer(partial->path()) && partial->commitOver(choice.standing);
-                // A file not placed otherwise (cancelled, failed) goes.
-                if (!placed && partial->error() != EEXIST) partial->discard();
+                // A file not placed otherwise (cancelled, failed) goes; why
+                // its writing failed is asked first, while it still holds
+                // the space it took.
+                if (!placed && partial->error() != EEXIST) {
+                    if (!stop && why.isEmpty()) fileError = partial->whyNotWritten();
+                    partial->discard();
+                }
             }
         },
         [&] {
@@ -119,13 +136,23 @@ Result run(QPrinter* printer, QWidget* owner, const QString& title, const Paint&
         if (where == SaveFile::Placed::Cancelled) stop = true;
         placed = where == SaveFile::Placed::Yes;
         painted = placed || where == SaveFile::Placed::Failed;
+        if (where == SaveFile::Placed::Failed) fileError = partial->whyNotWritten();
     }
     if (partial) printer->setOutputFileName(placed ? choice.path : target);
     const Result result = painted ? (placed ? Result::Printed : Result::Failed)
                           : stop  ? Result::Cancelled
                                   : Result::Failed;
-    if (error) *error = why;
+    if (error)
+        *error =
+            partial && result == Result::Failed && why.isEmpty() ? notWritten(choice.path, fileError) : why;
     return result;
+}
+
+void showFailure(const QString& error) {
+    if (!error.isEmpty())
+        Msg::exception(error);
+    else
+        Msg::warning(QStringLiteral("打印失败，请检查打印机设置。"));
 }
 
 } // namespace PrintBeside

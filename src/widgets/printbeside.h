@@ -43,8 +43,16 @@ bool prepare(QWidget* owner, const QString& title, const Prepare& work, QString*
 // (a print dialog asked). When another file took the name meanwhile, the
 // user chooses another name (SaveFile::place); the printer's file name is
 // then the one written. A cancel paints no further page. `error` gets a
-// DbError's reason.
+// DbError's reason, and for a file that could not be written (Failed) the
+// message naming it: "无法写入文件“…”", led by the disk-full words when
+// that is the cause (SaveFile::writeFailed). Only a printer's own failure
+// leaves it empty.
 Result run(QPrinter* printer, QWidget* owner, const QString& title, const Paint& paint,
            QString* error = nullptr, const std::optional<FileIdentity>& standing = std::nullopt);
+
+// Says why a printout failed (Result::Failed): `error` from run() when
+// there is one (a file not written, a list not read), else that the printer
+// failed: "打印失败，请检查打印机设置。".
+void showFailure(const QString& error);
 
 } // namespace PrintBeside

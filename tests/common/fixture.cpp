@@ -15,6 +15,9 @@
 
 #include <xlsxwriter.h>
 
+#include <csignal>
+#include <sys/resource.h>
+
 namespace {
 // Blank databases are made once per test program and copied for each test:
 // creating them hashes the administrator's password, which is slow on purpose.
@@ -138,6 +141,22 @@ ExitRecorder::ExitRecorder() {
 
 ExitRecorder::~ExitRecorder() {
     AppExit::setHandler({});
+}
+
+FileSizeCut::FileSizeCut(qint64 bytes) {
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_FSIZE, &limit) != 0) qFatal("cannot read the file size limit");
+    m_saved = qint64(limit.rlim_cur);
+    m_savedMax = qint64(limit.rlim_max);
+    m_signal = std::signal(SIGXFSZ, SIG_IGN);
+    limit.rlim_cur = rlim_t(bytes);
+    if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) qFatal("cannot set the file size limit");
+}
+
+FileSizeCut::~FileSizeCut() {
+    const rlimit limit{rlim_t(m_saved), rlim_t(m_savedMax)};
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    std::signal(SIGXFSZ, m_signal);
 }
 
 void closeDialogBy(QDialog* dialog, const QString& how) {

@@ -113,6 +113,22 @@ class ExitRecorder {
     int count = 0;
 };
 
+// While alive, no file of this process may grow past `bytes`: writes beyond
+// fail (EFBIG, the signal it raises ignored), cutting a file short as a
+// full disk does. Set only for the step under test.
+class FileSizeCut {
+  public:
+    explicit FileSizeCut(qint64 bytes = 4096);
+    ~FileSizeCut();
+    FileSizeCut(const FileSizeCut&) = delete;
+    FileSizeCut& operator=(const FileSizeCut&) = delete;
+
+  private:
+    qint64 m_saved = -1;
+    qint64 m_savedMax = -1;
+    void (*m_signal)(int) = nullptr;
+};
+
 // Closes a shown dialog the way a user would: "Esc", "close" (the window
 // manager's close) or the objectName of a button to click.
 void closeDialogBy(QDialog* dialog, const QString& how);

@@ -31,8 +31,7 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 
-#include <csignal>
-#include <sys/resource.h>
+#include <optional>
 
 namespace {
 
@@ -297,8 +296,9 @@ class TestCharts : public QObject {
     // 打印 of a chart to a file is written as every printout to a file is:
     // beside the target, taking its name only when whole. A write cut short
     // (the file size limit reached, as on a full disk) leaves the user's
-    // file as it was and nothing beside it; a link of the user's as the name
-    // is replaced, never written through; a finished printout reads back.
+    // file as it was and nothing beside it, and names the file, never
+    // blaming the printer; a link of the user's as the name is replaced,
+    // never written through; a finished printout reads back.
     void printChartToFile_data() {
         QTest::addColumn<QString>("there"); // "", "file" or "link"
         QTest::addColumn<bool>("cutShort");
@@ -341,18 +341,14 @@ class TestCharts : public QObject {
         {
             // No file of this process may grow past 4 KiB meanwhile: the
             // PDF's writes fail from there on.
-            rlimit saved{};
-            QVERIFY(getrlimit(RLIMIT_FSIZE, &saved) == 0);
-            const auto oldSignal = std::signal(SIGXFSZ, SIG_IGN);
-            rlimit limit = saved;
-            limit.rlim_cur = 4096;
-            if (cutShort) QVERIFY(setrlimit(RLIMIT_FSIZE, &limit) == 0);
+            std::optional<FileSizeCut> cut;
+            if (cutShort) cut.emplace();
             findWidget<QPushButton>(&f, QStringLiteral("BtnPrint"))->click();
-            setrlimit(RLIMIT_FSIZE, &saved);
-            std::signal(SIGXFSZ, oldSignal);
         }
         QCOMPARE(t.messages().texts(),
-                 cutShort ? QStringList{QStringLiteral("打印失败，请检查打印机设置。")} : QStringList());
+                 cutShort
+                     ? QStringList{QStringLiteral("无法写入文件“%1”").arg(QDir::toNativeSeparators(target))}
+                     : QStringList());
         QStringList files{QStringLiteral("chart.pdf")};
         if (there == QLatin1String("link")) files.append(QStringLiteral("elsewhere.pdf"));
         QCOMPARE(

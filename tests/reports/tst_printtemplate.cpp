@@ -1,12 +1,18 @@
 // The print convention (checks in the command's order, template file,
 // memos filled from baseset and zdsz, data binding, preview) and the preview
 // dialog driven through Modal::exec. The design command is in tst_designer.
+// Print commands of a data folder moved away while the program runs say so.
+#include "consumables/dzyhp_rkinfo.h"
 #include "core/share.h"
 #include "db/kvdata.h"
 #include "db/sql.h"
 #include "fixture.h"
+#include "register/assetlist.h"
+#include "reports/assetprints.h"
 #include "reports/printtemplate.h"
 #include "reports/reportpreview.h"
+#include "reports/templateregistry.h"
+#include "widgets/datagrid.h"
 
 #include <QApplication>
 #include <QDir>
@@ -293,6 +299,72 @@ class TestPrintTemplate : public QObject {
             QVERIFY(f.read(5).startsWith("%PDF"));
         }
         QVERIFY(t.messages().texts().isEmpty());
+    }
+
+    // The data folder moved away while the program runs (its database file
+    // renamed, or the whole folder): a print command, or a template's
+    // designer, that finds its template gone says that the folder was moved,
+    // in the words every other command then gives, and opens nothing. A
+    // template missing from a folder still in place is named as lost.
+    void movedDataFolderIsNamed_data() {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("moved");     // "file", "folder" or "" (in place)
+        QTest::addColumn<bool>("templateLeft"); // else removed before the move
+        QTest::addColumn<bool>("lost");         // the template named as lost
+        for (const char* command : {"入库单查询 打印单个", "档案卡①", "设计档案卡①"}) {
+            const QString c = QString::fromUtf8(command);
+            // The template still there: the print reads the moved database.
+            if (!c.startsWith(QStringLiteral("设计")))
+                QTest::addRow("%s, database file moved", command) << c << "file" << true << false;
+            QTest::addRow("%s, database file moved, template removed", command)
+                << c << "file" << false << false;
+            QTest::addRow("%s, data folder moved", command) << c << "folder" << true << false;
+            QTest::addRow("%s, template removed", command) << c << "" << false << true;
+        }
+    }
+    void movedDataFolderIsNamed() {
+        QFETCH(QString, command);
+        QFETCH(QString, moved);
+        QFETCH(bool, templateLeft);
+        QFETCH(bool, lost);
+        TestDb t;
+        QVERIFY(TemplateRegistry::layDown(DM->dataDir()));
+        Sql::exec(t.db(), QStringLiteral("insert into zcinfo (zcbh, zcmc) values ('ZC1', '电脑')"));
+        Sql::exec(t.db(), QStringLiteral("insert into rkd (rkdh, rkrq, gysbh, gysmc, fkfs, rklx, yfje, yf, "
+                                         "wfje, jsr, czy, bz) values ('RK1', '2024-05-01', '', '', '挂帐', "
+                                         "'购置', 10000, 0, 10000, '张三', '王五', '')"));
+        Sql::exec(t.db(),
+                  QStringLiteral("insert into rkinfo (rkdh, wpbh, wpmc, ggxh, dw, dj, sl, zje, "
+                                 "rkid_bak) values ('RK1', 'A', '纸', '', '个', 10000, 1, 10000, '')"));
+        const bool inbound = command.startsWith(QStringLiteral("入库单"));
+        const QString name = inbound ? QStringLiteral("rkd") : QStringLiteral("zcdak1");
+        DataGrid assets;
+        AssetList::setup(&assets);
+        QVERIFY(AssetList::showAll(&assets));
+        Tfrmdzyhp_rkinfo notes;
+        if (!templateLeft) QVERIFY(QFile::remove(PrintFromTemplate::templatePath(name)));
+        QTemporaryDir elsewhere;
+        const bool folder = moved == QLatin1String("folder");
+        const QString data = folder ? DM->dataDir() : DM->mainPath();
+        const QString away =
+            folder ? data + QStringLiteral("-moved") : elsewhere.filePath(QStringLiteral("kvgdzc.db"));
+        if (!moved.isEmpty()) QVERIFY(QDir().rename(data, away));
+        ModalRecorder modal([](QDialog*) { return int(QDialog::Rejected); });
+        if (inbound)
+            notes.pop_printsingleClick();
+        else if (command == QStringLiteral("档案卡①"))
+            AssetPrints::run(QStringLiteral("Menu_tjbb_dak_one"), std::make_shared<AssetReportData>(&assets));
+        else
+            DesignTemplate(name, QStringLiteral("tjbb_dak_one"));
+        if (!moved.isEmpty()) QVERIFY(QDir().rename(away, data)); // back, for the clean-up
+        QCOMPARE(modal.opened, QStringList());
+        QCOMPARE(
+            t.messages().texts(),
+            QStringList{
+                lost ? QStringLiteral("找不到报表文件“%1.rmf”，重新安装软件可能会解决问题。").arg(name)
+                     : QStringLiteral("数据库文件已被移动或删除（数据文件夹可能已被移走），操作未能完成。")});
+        QCOMPARE(t.messages().last().icon, lost ? MsgIcon::Warning : MsgIcon::Error);
+        QVERIFY(!QApplication::overrideCursor());
     }
 };
 

@@ -2,6 +2,7 @@
 // select all and clear on the active tab only, and the restore with its
 // checks, question and messages in order, copies in table order, stopping
 // at the first missing reserve copy or failed copy.
+#include "core/appinfo.h"
 #include "db/kvdata.h"
 #include "fixture.h"
 #include "reports/reportrestore.h"
@@ -117,7 +118,7 @@ class TestReportRestore : public QObject {
         QTest::addColumn<int>("page");
         QTest::addColumn<QStringList>("ticked");
         QTest::addColumn<QString>(
-            "obstacle"); // "", "no report", "no back", "missing:x", "readonly:x", "absent:x"
+            "obstacle"); // "", "no report", "no back", "missing:x", "readonly:x", "absent:x", "moved"
         QTest::addColumn<bool>("answerYes");
         QTest::addColumn<QStringList>("messages");
         QTest::addColumn<QString>("lastCaption");
@@ -135,6 +136,12 @@ class TestReportRestore : public QObject {
         QTest::newRow("no report folder")
             << 0 << assets << "no report" << true << QStringList{"找不到“report”这个报表文件目录！"}
             << "恢复失败" << MsgIcon::Warning << QStringList();
+        // The data folder moved away while the program runs: its templates
+        // went with it, as every command then says.
+        QTest::newRow("data folder moved")
+            << 0 << assets << "moved" << true
+            << QStringList{"数据库文件已被移动或删除（数据文件夹可能已被移走），操作未能完成。"}
+            << AppInfo::title() << MsgIcon::Error << QStringList();
         QTest::newRow("no reserve folder")
             << 0 << assets << "no back" << true << QStringList{"找不到“BackReport”这个备份报表文件目录！"}
             << "恢复失败" << MsgIcon::Warning << QStringList();
@@ -188,7 +195,10 @@ class TestReportRestore : public QObject {
         f.pages()->setCurrentIndex(page);
         for (const QString& box : ticked)
             f.box(box)->setChecked(true);
+        const QString data = DM->dataDir();
+        if (what == QLatin1String("moved")) QVERIFY(QDir().rename(data, data + QStringLiteral("-moved")));
         findWidget<QPushButton>(&f, QStringLiteral("BtnRetore"))->click();
+        if (what == QLatin1String("moved")) QVERIFY(QDir().rename(data + QStringLiteral("-moved"), data));
 
         QCOMPARE(t.messages().texts(), messages);
         QCOMPARE(t.messages().last().caption, lastCaption);

@@ -2,7 +2,9 @@
 // a chart's picture follow one rule. A file that may not be written is
 // refused with one message naming it and left as it was; a file that
 // appears under the chosen name while the file is being written is never
-// replaced unasked: the user chooses another name for the finished file.
+// replaced unasked: the user chooses another name for the finished file. A
+// file whose writing fails is named in its writer's words, with the cause
+// when the disk is full, never as a printer's failure.
 #include "core/savefile.h"
 #include "db/datafolder.h"
 #include "reports/zcsltjfx.h"
@@ -21,6 +23,7 @@
 #include <QTemporaryDir>
 
 #include <atomic>
+#include <cerrno>
 
 namespace {
 // Every entry of a folder, hidden ones too.
@@ -39,6 +42,12 @@ void assetList(DataGrid& g, int rows) {
                   {QStringLiteral("zcmc"), QStringLiteral("资产名称"), 100, true}});
     QVERIFY(g.setQuery(DM->ADOC1(), QStringLiteral("SELECT * FROM zcinfo")));
 }
+
+const char* const CardTemplate = R"(<report><page paper="A4"/>
+  <band type="data" source="RMDBDataSet1" height="6">
+    <memo name="Meo_Row" x="0" y="0" w="100" h="6">[zcbh] [zcmc]</memo>
+  </band>
+</report>)";
 
 // A PDF printer writing to `path`.
 void pdfPrinter(QPrinter& printer, const QString& path) {
@@ -110,6 +119,144 @@ class TestWrittenFiles : public QObject {
         QCOMPARE(QFileInfo(target).permissions() & ~(QFile::ReadUser | QFile::WriteUser | QFile::ExeUser),
                  readOnly);
         QCOMPARE(entries(dir.path()), QStringList{QFileInfo(target).fileName()});
+    }
+
+    // The words of a file not written: the writer's own, led by the cause
+    // when the system said the disk (or the user's share of it) is full;
+    // any other cause keeps the words alone.
+    void fileNotWrittenWords_data() {
+        QTest::addColumn<int>("error");
+        QTest::addColumn<QString>("cause");
+        QTest::newRow("disk full") << ENOSPC << "磁盘空间不足，文件未能保存。\n";
+        QTest::newRow("quota used up") << EDQUOT << "磁盘空间不足（已用完磁盘配额），文件未能保存。\n";
+        QTest::newRow("file too large") << EFBIG << "";
+        QTest::newRow("disk error") << EIO << "";
+        QTest::newRow("no permission") << EACCES << "";
+        QTest::newRow("no cause known") << 0 << "";
+    }
+    void fileNotWrittenWords() {
+        QFETCH(int, error);
+        QFETCH(QString, cause);
+        for (const QString& words : {SaveFile::cannotWrite(QStringLiteral("/home/甲/清单.xlsx")),
+                                     QStringLiteral("无法写入文件“/home/甲/报表.pdf”"),
+                                     QStringLiteral("图片无法保存到“/home/甲/图.bmp”。")})
+            QCOMPARE(SaveFile::writeFailed(words, error), cause + words);
+    }
+
+    // Why a file could not be written comes from the system: the error of
+    // its making, or that of a block written at its end while it is there
+    // (past the size allowed: EFBIG, as a full disk gives ENOSPC); nothing
+    // while it takes more.
+    void causeOfAFileNotWritten() {
+        TestDb t;
+        QTemporaryDir dir;
+        PartialFile missingFolder(dir.filePath(QStringLiteral("nowhere/report.pdf")));
+        QVERIFY(!missingFolder.isValid());
+        QCOMPARE(missingFolder.whyNotWritten(), ENOENT);
+        PartialFile file(dir.filePath(QStringLiteral("report.pdf")));
+        QVERIFY(file.isValid());
+        QCOMPARE(file.whyNotWritten(), 0);
+        {
+            const FileSizeCut cut;
+            QCOMPARE(file.whyNotWritten(), EFBIG);
+        }
+        file.discard();
+        QCOMPARE(entries(dir.path()), QStringList());
+    }
+
+    // A write cut short (no file may grow past 4 KiB, as when the disk
+    // fills): one message names the file in its writer's words (a printout
+    // to a file too, never blaming the printer); the user's file there stays
+    // as it was and nothing is left beside it.
+    void writeCutShortNamesTheFile_data() {
+        QTest::addColumn<QString>("writer");
+        QTest::newRow("workbook") << "xlsx";
+        QTest::newRow("PDF file of a preview") << "pdf";
+        QTest::newRow("chart's picture") << "bmp";
+        QTest::newRow("preview printed to a file") << "print";
+        QTest::newRow("any printout to a file") << "beside";
+    }
+    void writeCutShortNamesTheFile() {
+        QFETCH(QString, writer);
+        TestDb t;
+        QTemporaryDir dir;
+        const QString suffix = writer == QLatin1String("xlsx") || writer == QLatin1String("bmp")
+                                   ? writer
+                                   : QStringLiteral("pdf");
+        const QString target = dir.filePath(QStringLiteral("report.") + suffix);
+        QVERIFY(putFile(target, "the user's"));
+        std::function<void(ReportPreview*)> inPreview;
+        ModalRecorder modal([&](QDialog* d) {
+            if (auto* p = qobject_cast<ReportPreview*>(d); p && inPreview) inPreview(p);
+            auto* fd = qobject_cast<QFileDialog*>(d);
+            if (!fd) return int(QDialog::Rejected);
+            fd->selectFile(target);
+            return int(QDialog::Accepted);
+        });
+        QString expected = QStringLiteral("无法写入文件“%1”").arg(target);
+        MsgIcon icon = MsgIcon::Error;
+        if (writer == QLatin1String("xlsx")) {
+            DataGrid g;
+            assetList(g, 3);
+            const FileSizeCut cut;
+            QCOMPARE(ExportToExcel(&g, listTexts(QStringLiteral("Tfrmdzyhpgl.DBGridEh1"))), 0);
+            expected = SaveFile::cannotWrite(target);
+        } else if (writer == QLatin1String("bmp")) {
+            addAsset({QStringLiteral("ZC1"), QStringLiteral("甲")});
+            Tfrmzcsltjfx f;
+            findWidget<QTabWidget>(&f, QStringLiteral("PageControl1"))->setCurrentIndex(1);
+            const FileSizeCut cut;
+            QVERIFY(!f.CmdExportClick());
+            expected = QStringLiteral("图片无法保存到“%1”。").arg(target);
+            icon = MsgIcon::Warning;
+        } else if (writer == QLatin1String("beside")) {
+            QPrinter printer(QPrinter::HighResolution);
+            pdfPrinter(printer, target);
+            QString error;
+            const FileSizeCut cut;
+            QCOMPARE(
+                PrintBeside::run(
+                    &printer, nullptr, QStringLiteral("打印"),
+                    [](QPrinter* device, const PrintBeside::Progress&) { return twoPages(device, [] {}); },
+                    &error),
+                PrintBeside::Result::Failed);
+            QCOMPARE(error, expected); // what the list printout shows
+        } else {
+            addAsset({QStringLiteral("ZC1"), QStringLiteral("甲")});
+            QDir().mkpath(DM->reportDir());
+            QVERIFY(putFile(PrintFromTemplate::templatePath(QStringLiteral("zcdak1")), CardTemplate));
+            bool done = true;
+            inPreview = [&](ReportPreview* p) {
+                const FileSizeCut cut;
+                if (writer == QLatin1String("pdf")) {
+                    done = p->savePdf(target);
+                } else {
+                    QPrinter printer(QPrinter::HighResolution);
+                    pdfPrinter(printer, target);
+                    done = p->print(&printer);
+                }
+            };
+            QVERIFY(PrintFromTemplate(QStringLiteral("zcdak1"))
+                        .source(QStringLiteral("RMDBDataSet1"),
+                                [] {
+                                    return std::make_shared<QueryDataSource>(
+                                        DM->ADOC1(), QStringLiteral("select zcbh, zcmc from zcinfo"));
+                                })
+                        .run());
+            QVERIFY(!done);
+            if (writer == QLatin1String("pdf")) icon = MsgIcon::Warning;
+        }
+        if (writer != QLatin1String("beside")) {
+            // After the question whether to replace the user's file, where one was asked.
+            QCOMPARE(t.messages().texts().size(), suffix == QLatin1String("pdf") ? 1 : 2);
+            QCOMPARE(t.messages().lastText(), expected);
+            QCOMPARE(t.messages().last().icon, icon);
+        }
+        for (const QString& text : t.messages().texts())
+            QVERIFY2(!text.contains(QStringLiteral("打印失败")), qPrintable(text));
+        QCOMPARE(fileBytes(target), QByteArray("the user's"));
+        QCOMPARE(entries(dir.path()), QStringList{QFileInfo(target).fileName()});
+        QVERIFY(!QFileInfo::exists(t.dir() + QLatin1Char('/') + QLatin1String(DataFolder::PartialCopies)));
     }
 
     // Another program saves a file under the chosen name while the workbook
