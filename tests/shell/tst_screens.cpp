@@ -1,8 +1,8 @@
 // Every window of the program on the most common office laptop screen
 // (1366×768): it shows whole, its toolbars show every button at the
 // window's smallest size, no two of its controls share a mnemonic, every
-// toolbar button has its action's icon, every input has an accessible
-// name, and every list reaches screen readers as it is shown.
+// toolbar button has its action's icon, every input and toolbar has an
+// accessible name, and every list reaches screen readers as it is shown.
 #include "accessibletable.h"
 #include "admin/databackup.h"
 #include "admin/dataclearall.h"
@@ -419,6 +419,35 @@ class TestScreens : public QObject {
         }
         const QString clash = shared(byName);
         QVERIFY2(clash.isEmpty(), qPrintable(clash));
+    }
+
+    // Every toolbar of a window has a name of its own for screen readers
+    // (as a window's title names the window).
+    void toolbarsNamed_data() { addFormRows(); }
+    void toolbarsNamed() {
+        QFETCH(int, index);
+        FormEnvPtr env = makeFormEnv();
+        std::unique_ptr<QWidget> w(allForms()[index].make(*env));
+        w->show();
+        QMap<QString, QStringList> byName;
+        for (QToolBar* bar : w->findChildren<QToolBar*>())
+            if (bar->window() == w.get()) byName[accessibleName(bar)] << bar->objectName();
+        const QStringList unnamed = byName.value(QString());
+        QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join(QStringLiteral(", "))));
+        const QString clash = shared(byName);
+        QVERIFY2(clash.isEmpty(), qPrintable(clash));
+    }
+
+    // The main window's toolbars: the commands' and the attached
+    // equipment's.
+    void mainToolbarsNamed() {
+        FormEnvPtr env = makeFormEnv();
+        std::unique_ptr<QWidget> w(formNamed("TfrmMain").make(*env));
+        showAsOpened(w.get());
+        QCOMPARE(accessibleName(findWidget<QToolBar>(w.get(), QStringLiteral("ToolBar1"))),
+                 QStringLiteral("工具栏"));
+        QCOMPARE(accessibleName(findWidget<QToolBar>(w.get(), QStringLiteral("ToolBar3"))),
+                 QStringLiteral("附属设备工具栏"));
     }
 
     // A screen reader is given each list of a window as the window shows
