@@ -162,7 +162,7 @@ Tfrmrzinfo::Tfrmrzinfo(QWidget* parent) : QDialog(parent) {
     setWindowTitle(QStringLiteral("系统日志"));
     resize(640, 480);
 
-    auto* bar = new QToolBar(this);
+    auto* bar = new QToolBar(QStringLiteral("工具栏"), this);
     auto* deleteAll = toolButton(bar, QStringLiteral("TBtnDeleteAll"), QStringLiteral("清空全部(&C)"),
                                  QStringLiteral("删除所有的日志信息"), QStringLiteral("clear-all"));
     auto* delete100 = toolButton(bar, QStringLiteral("TBtnDelete100"), QStringLiteral("条件清除(&T)"),

@@ -172,7 +172,7 @@ void Tfrmbmygzl::buildGrid() {
 }
 
 QWidget* Tfrmbmygzl::buildToolBar() {
-    auto* bar = new QToolBar(this);
+    auto* bar = new QToolBar(QStringLiteral("工具栏"), this);
     bar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     const auto add = [&](const char* name, const QString& text, void (Tfrmbmygzl::*handler)(),
                          const char* icon) {

@@ -21,7 +21,9 @@ DictListPanel::DictListPanel(DictKind kind, bool asPicker, QWidget* parent)
     : QWidget(parent), m_kind(kind), m_asPicker(asPicker && dictConfig(kind).picker) {
     const DictConfig& c = dictConfig(kind);
     const bool custom = !c.nameSuffix.isEmpty();
-    auto* bar = new QToolBar(this);
+    // The custom lists' panels share a window, one to a tab.
+    auto* bar =
+        new QToolBar(custom ? c.listCaption + QStringLiteral("工具栏") : QStringLiteral("工具栏"), this);
     bar->setObjectName(QStringLiteral("ToolBar%1").arg(c.gridNumber));
     bar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     auto caption = [custom](const char* plain, const char* dict) {

@@ -20,7 +20,7 @@ Tfrmzdsz::Tfrmzdsz(QWidget* parent) : QDialog(parent) {
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowSystemMenuHint |
                    Qt::WindowCloseButtonHint);
 
-    auto* bar = new QToolBar(this);
+    auto* bar = new QToolBar(QStringLiteral("工具栏"), this);
     bar->setObjectName(QStringLiteral("ToolBar1"));
     connect(
         addListButton(bar, QStringLiteral("ModifyBtn"), QStringLiteral("修改(&E)"), QStringLiteral("modify")),

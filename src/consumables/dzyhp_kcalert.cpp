@@ -66,7 +66,7 @@ Tfrmdzyhp_kcalert::Tfrmdzyhp_kcalert(QWidget* parent) : QDialog(parent) {
     setWindowTitle(QStringLiteral("库存警戒物品"));
     resize(1000, 600);
 
-    auto* bar = new QToolBar(this);
+    auto* bar = new QToolBar(QStringLiteral("工具栏"), this);
     bar->setObjectName(QStringLiteral("ToolBar1"));
     bar->setIconSize(QSize(20, 20));
     const std::tuple<const char*, QString, void (Tfrmdzyhp_kcalert::*)(), const char*> actions[] = {

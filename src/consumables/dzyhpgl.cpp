@@ -106,7 +106,7 @@ void Tfrmdzyhpgl::buildGrid() {
 }
 
 QWidget* Tfrmdzyhpgl::buildToolBar() {
-    auto* bar = new QToolBar(this);
+    auto* bar = new QToolBar(QStringLiteral("工具栏"), this);
     bar->setObjectName(QStringLiteral("ToolBar1"));
     bar->setIconSize(QSize(20, 20));
     const auto add = [&](const char* name, const QString& text, void (Tfrmdzyhpgl::*handler)(),

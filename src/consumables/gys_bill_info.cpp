@@ -33,7 +33,7 @@ Tfrmgys_bill_info::Tfrmgys_bill_info(const QString& supplierName, QWidget* paren
     setWindowTitle(QStringLiteral("供应商账务情况查询"));
     resize(900, 520);
 
-    auto* bar = new QToolBar(this);
+    auto* bar = new QToolBar(QStringLiteral("工具栏"), this);
     bar->setObjectName(QStringLiteral("ToolBar1"));
     const auto add = [&](const char* name, const QString& text, const char* icon,
                          void (Tfrmgys_bill_info::*handler)()) {

@@ -36,7 +36,7 @@ Tfrmgyszl::Tfrmgyszl(bool picker, QWidget* parent) : QDialog(parent), m_picker(p
                           : QStringLiteral("供应商资料管理"));
     resize(1100, 560);
 
-    auto* bar = new QToolBar(this);
+    auto* bar = new QToolBar(QStringLiteral("工具栏"), this);
     bar->setObjectName(QStringLiteral("ToolBar1"));
     const auto add = [&](const char* name, const QString& text, const char* icon,
                          void (Tfrmgyszl::*handler)()) {

@@ -64,8 +64,8 @@ QString NoteSumInCapitals(const QString& sql, const QString& number) {
 }
 
 TNoteList::TNoteList(NoteListConfig config, QWidget* parent)
-    : QDialog(parent), m_config(std::move(config)), m_bar(new QToolBar(this)), m_master(new DataGrid(this)),
-      m_detail(new DataGrid(this)) {
+    : QDialog(parent), m_config(std::move(config)), m_bar(new QToolBar(QStringLiteral("工具栏"), this)),
+      m_master(new DataGrid(this)), m_detail(new DataGrid(this)) {
     setObjectName(m_config.objectName);
     setWindowTitle(m_config.caption);
     setWindowFlags(windowFlags() | Qt::WindowMaximizeButtonHint | Qt::WindowMinimizeButtonHint);

@@ -21,7 +21,7 @@ THistoryList::THistoryList(HistoryListConfig config, QWidget* parent)
     setWindowFlags(windowFlags() | Qt::WindowMaximizeButtonHint);
     resize(900, 480);
 
-    auto* bar = new QToolBar(this);
+    auto* bar = new QToolBar(QStringLiteral("工具栏"), this);
     bar->setObjectName(QStringLiteral("ToolBar1"));
     bar->setIconSize(QSize(20, 20));
     connect(addListButton(bar, QStringLiteral("TBtnExport"), QStringLiteral("导出Excel(&E)"),

@@ -27,7 +27,7 @@ TRecordQueryForm::TRecordQueryForm(const RecordQueryConfig& config, QWidget* par
     setWindowFlags(windowFlags() | Qt::WindowMaximizeButtonHint | Qt::WindowMinimizeButtonHint);
     resize(1000, 600);
 
-    auto* bar = new QToolBar(this);
+    auto* bar = new QToolBar(QStringLiteral("工具栏"), this);
     bar->setObjectName(QStringLiteral("ToolBar1"));
     bar->setIconSize(QSize(20, 20));
     m_search = addListButton(bar, QStringLiteral("TBtnSearch"), QStringLiteral("查找(&S)"),

@@ -39,7 +39,7 @@ Tfrmzcgl_zcql_info_history::Tfrmzcgl_zcql_info_history(const QString& zcbh, QWid
     setWindowFlags(windowFlags() | Qt::WindowMaximizeButtonHint | Qt::WindowMinimizeButtonHint);
     resize(1000, 600);
 
-    auto* bar = new QToolBar(this);
+    auto* bar = new QToolBar(QStringLiteral("工具栏"), this);
     bar->setObjectName(QStringLiteral("ToolBar1"));
     bar->setIconSize(QSize(20, 20));
     connect(addListButton(bar, QStringLiteral("TBtnSearch"), QStringLiteral("查找(&S)"),

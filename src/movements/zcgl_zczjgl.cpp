@@ -131,7 +131,7 @@ Tfrmzcgl_zczjgl::Tfrmzcgl_zczjgl(std::function<void()> refreshAssets, QWidget* p
     setWindowFlags(windowFlags() | Qt::WindowMaximizeButtonHint);
     resize(1000, 600);
 
-    auto* bar = new QToolBar(this);
+    auto* bar = new QToolBar(QStringLiteral("工具栏"), this);
     bar->setObjectName(QStringLiteral("ToolBar1"));
     bar->setIconSize(QSize(20, 20));
     auto* compute = toolButton(bar, "TBtnJszj", QStringLiteral("计提折旧(&Z)"), "depreciation");

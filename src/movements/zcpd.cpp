@@ -124,7 +124,7 @@ Tfrmzcpd::Tfrmzcpd(QWidget* parent) : QDialog(parent) {
     setWindowTitle(QStringLiteral("资产盘点"));
     resize(1280, 660); // every column of the design in view on a 1366 × 768 screen
 
-    auto* bar = new QToolBar(this);
+    auto* bar = new QToolBar(QStringLiteral("工具栏"), this);
     bar->setObjectName(QStringLiteral("ToolBar1"));
     bar->setIconSize(QSize(20, 20));
     auto* init = toolButton(bar, QStringLiteral("TBtnCsh"), QStringLiteral("初始化(&C)"),

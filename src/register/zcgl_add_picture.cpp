@@ -32,7 +32,7 @@ Tfrmzcgl_add_picture::Tfrmzcgl_add_picture(const QString& code, bool viewOnly, Q
     setObjectName(QStringLiteral("Tfrmzcgl_add_picture"));
     setWindowTitle(QStringLiteral("资产编号为“%1”的图片信息").arg(code));
 
-    auto* bar = new QToolBar(this);
+    auto* bar = new QToolBar(QStringLiteral("工具栏"), this);
     bar->setObjectName(QStringLiteral("ToolBar1"));
     bar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     const auto button = [&](const char* name, const QString& caption, const char* icon,

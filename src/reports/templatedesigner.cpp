@@ -393,7 +393,7 @@ void TemplateDesigner::refreshTitle() {
 }
 
 QWidget* TemplateDesigner::buildToolBar() {
-    auto* bar = new QToolBar(this);
+    auto* bar = new QToolBar(QStringLiteral("工具栏"), this);
     bar->setObjectName(QStringLiteral("ToolBar1"));
     bar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     bar->setIconSize(QSize(16, 16));

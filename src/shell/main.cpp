@@ -530,7 +530,7 @@ void TfrmMain::buildFrames() {
     page->setObjectName(QStringLiteral("TabSheet1"));
     auto* pageLayout = new QVBoxLayout(page);
     pageLayout->setContentsMargins(0, 0, 0, 0);
-    auto* ToolBar3 = new QToolBar(page);
+    auto* ToolBar3 = new QToolBar(QStringLiteral("附属设备工具栏"), page);
     ToolBar3->setObjectName(QStringLiteral("ToolBar3"));
     ToolBar3->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     ToolBar3->setIconSize(QSize(16, 16));

@@ -1,4 +1,5 @@
 #include "datagrid.h"
+#include "gridaccessible.h"
 
 #include "core/msg.h"
 #include "core/txn.h"
@@ -45,9 +46,13 @@
 // Ctrl+Space starts a selection of its own instead of adding to it. Enter
 // on a row does what a double-click does where the list has a double-click
 // action.
+namespace {
+void installAccessibility();
+} // namespace
+
 class GridView : public QTableView {
   public:
-    using QTableView::QTableView;
+    explicit GridView(QWidget* parent) : QTableView(parent) { installAccessibility(); }
 
     // Makes the row of `index` current and the only row selected, as code
     // sets it; Shift then ranges from it.
@@ -123,7 +128,17 @@ class GridView : public QTableView {
     // makes the selection the user's.
     void selectionChanged(const QItemSelection& selected, const QItemSelection& deselected) override {
         if (!m_codeSelects) m_byCode = false;
-        QTableView::selectionChanged(selected, deselected);
+        // Screen readers hear of the cells as the grid's table numbers them
+        // (GridAccessible), not as QTableView would, counting hidden columns.
+        const QModelIndex added = selected.indexes().value(0);
+        if (added.isValid()) GridAccessible::cellSelected(this, added, true);
+        const QModelIndex dropped = deselected.indexes().value(0);
+        if (dropped.isValid()) GridAccessible::cellSelected(this, dropped, false);
+        QAbstractItemView::selectionChanged(selected, deselected);
+    }
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override {
+        if (current.isValid()) GridAccessible::cellFocused(this, current);
+        QAbstractItemView::currentChanged(current, previous);
     }
     void keyPressEvent(QKeyEvent* event) override {
         const bool enter = (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
@@ -203,7 +218,6 @@ class GridFooterBar : public QWidget {
   public:
     GridFooterBar(QTableView* view, SqlGridModel* model, QWidget* parent)
         : QWidget(parent), m_view(view), m_model(model) {
-        installFooterAccessibility();
         setObjectName(QStringLiteral("GridFooter"));
         setAccessibleName(QStringLiteral("合计行"));
         setFixedHeight(view->verticalHeader()->defaultSectionSize() + 4);
@@ -224,15 +238,7 @@ class GridFooterBar : public QWidget {
 
     SqlGridModel* model() const { return m_model; }
     // The shown columns in grid order (logical indexes).
-    QList<int> shownColumns() const {
-        QList<int> out;
-        const QHeaderView* h = m_view->horizontalHeader();
-        for (int v = 0; v < h->count(); ++v) {
-            const int c = h->logicalIndex(v);
-            if (c >= 0 && c < m_model->columnCount() && !h->isSectionHidden(c)) out << c;
-        }
-        return out;
-    }
+    QList<int> shownColumns() const { return GridAccessible::shownColumns(m_view); }
     // The cell under a column, in the bar's coordinates.
     QRect cellRect(int column) const {
         QHeaderView* h = m_view->horizontalHeader();
@@ -257,7 +263,6 @@ class GridFooterBar : public QWidget {
     }
 
   private:
-    static void installFooterAccessibility();
     QTableView* m_view;
     SqlGridModel* m_model;
 };
@@ -265,22 +270,10 @@ class GridFooterBar : public QWidget {
 namespace {
 // One footer cell for screen readers: its figure as the name, the column's
 // title as the description.
-class FooterCellAccessible : public QAccessibleInterface {
+class FooterCellAccessible : public GridAccessible::Leaf {
   public:
-    FooterCellAccessible(GridFooterBar* bar, int column) : m_bar(bar), m_column(column) {}
+    FooterCellAccessible(GridFooterBar* bar, int column) : Leaf(bar), m_bar(bar), m_column(column) {}
     bool isValid() const override { return m_bar && m_column < m_bar->model()->columnCount(); }
-    QObject* object() const override { return nullptr; }
-    QWindow* window() const override { return m_bar ? m_bar->window()->windowHandle() : nullptr; }
-    QList<QPair<QAccessibleInterface*, QAccessible::Relation>>
-    relations(QAccessible::Relation) const override {
-        return {};
-    }
-    QAccessibleInterface* focusChild() const override { return nullptr; }
-    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
-    QAccessibleInterface* parent() const override { return QAccessible::queryAccessibleInterface(m_bar); }
-    QAccessibleInterface* child(int) const override { return nullptr; }
-    int childCount() const override { return 0; }
-    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
     QString text(QAccessible::Text t) const override {
         if (!isValid()) return {};
         const GridColumn& column = m_bar->model()->columns()[m_column];
@@ -294,7 +287,6 @@ class FooterCellAccessible : public QAccessibleInterface {
             return {};
         }
     }
-    void setText(QAccessible::Text, const QString&) override {}
     QRect rect() const override {
         if (!isValid()) return {};
         const QRect cell = m_bar->cellRect(m_column);
@@ -349,19 +341,24 @@ class FooterAccessible : public QAccessibleWidget {
     mutable QHash<int, QAccessible::Id> m_cells; // logical column -> cell
 };
 
-QAccessibleInterface* footerAccessibleFactory(const QString&, QObject* object) {
+// The grid's own interfaces for screen readers: its table (the shown
+// columns only) and its footer row.
+QAccessibleInterface* gridAccessibleFactory(const QString&, QObject* object) {
+    if (auto* view = dynamic_cast<GridView*>(object)) return GridAccessible::forTable(view);
     if (auto* bar = dynamic_cast<GridFooterBar*>(object)) return new FooterAccessible(bar);
     return nullptr;
 }
-} // namespace
 
-void GridFooterBar::installFooterAccessibility() {
+// Before the first grid's view is made, so that no interface of Qt's own
+// is made for it first.
+void installAccessibility() {
     static const bool installed = [] {
-        QAccessible::installFactory(footerAccessibleFactory);
+        QAccessible::installFactory(gridAccessibleFactory);
         return true;
     }();
     Q_UNUSED(installed);
 }
+} // namespace
 
 DataGrid::DataGrid(QWidget* parent)
     : QWidget(parent), m_view(new GridView(this)), m_model(new SqlGridModel(this)) {
@@ -384,6 +381,11 @@ DataGrid::DataGrid(QWidget* parent)
     h->setSectionsClickable(true);
     h->setSortIndicatorShown(false);
     connect(h, &QHeaderView::sectionClicked, this, &DataGrid::sortByTitle);
+    // Screen readers' columns follow the shown ones: moved, hidden, shown.
+    connect(h, &QHeaderView::sectionMoved, this, [this] { GridAccessible::columnsChanged(m_view); });
+    connect(h, &QHeaderView::sectionResized, this, [this](int, int oldSize, int newSize) {
+        if ((oldSize == 0) != (newSize == 0)) GridAccessible::columnsChanged(m_view);
+    });
     // A width the user drags is his: it is kept and stored as it is. Hiding
     // and showing a column are not resizes.
     connect(h, &QHeaderView::sectionResized, this, [this](int column, int oldSize, int newSize) {

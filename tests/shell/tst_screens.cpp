@@ -1,8 +1,9 @@
 // Every window of the program on the most common office laptop screen
 // (1366×768): it shows whole, its toolbars show every button at the
 // window's smallest size, no two of its controls share a mnemonic, every
-// toolbar button has its action's icon and every input has an accessible
-// name.
+// toolbar button has its action's icon, every input and toolbar has an
+// accessible name, and every list reaches screen readers as it is shown.
+#include "accessibletable.h"
 #include "admin/databackup.h"
 #include "admin/dataclearall.h"
 #include "admin/datarestore.h"
@@ -418,6 +419,112 @@ class TestScreens : public QObject {
         }
         const QString clash = shared(byName);
         QVERIFY2(clash.isEmpty(), qPrintable(clash));
+    }
+
+    // Every toolbar of a window has a name of its own for screen readers
+    // (as a window's title names the window).
+    void toolbarsNamed_data() { addFormRows(); }
+    void toolbarsNamed() {
+        QFETCH(int, index);
+        FormEnvPtr env = makeFormEnv();
+        std::unique_ptr<QWidget> w(allForms()[index].make(*env));
+        w->show();
+        QMap<QString, QStringList> byName;
+        for (QToolBar* bar : w->findChildren<QToolBar*>())
+            if (bar->window() == w.get()) byName[accessibleName(bar)] << bar->objectName();
+        const QStringList unnamed = byName.value(QString());
+        QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join(QStringLiteral(", "))));
+        const QString clash = shared(byName);
+        QVERIFY2(clash.isEmpty(), qPrintable(clash));
+    }
+
+    // The main window's toolbars: the commands' and the attached
+    // equipment's.
+    void mainToolbarsNamed() {
+        FormEnvPtr env = makeFormEnv();
+        std::unique_ptr<QWidget> w(formNamed("TfrmMain").make(*env));
+        showAsOpened(w.get());
+        QCOMPARE(accessibleName(findWidget<QToolBar>(w.get(), QStringLiteral("ToolBar1"))),
+                 QStringLiteral("工具栏"));
+        QCOMPARE(accessibleName(findWidget<QToolBar>(w.get(), QStringLiteral("ToolBar3"))),
+                 QStringLiteral("附属设备工具栏"));
+    }
+
+    // A screen reader is given each list of a window as the window shows
+    // it: the shown columns alone, in grid order, titles and a row's cells.
+    void listsReadAsShown_data() { addFormRows(); }
+    void listsReadAsShown() {
+        QFETCH(int, index);
+        FormEnvPtr env = makeFormEnv();
+        std::unique_ptr<QWidget> w(allForms()[index].make(*env));
+        showAsOpened(w.get());
+        QStringList differing;
+        for (DataGrid* g : w->findChildren<DataGrid*>()) {
+            g->model()->waitForTotals();
+            const ListAsRead read = readByScreenReader(g, 2);
+            const ListAsRead shown = shownByGrid(g, 2);
+            if (!read.inconsistent.isEmpty() || read.titles != shown.titles || read.rows != shown.rows)
+                differing << g->objectName() + QLatin1Char(' ') + read.titles.join(QLatin1Char('|')) +
+                                 read.inconsistent.join(QLatin1Char(';'));
+        }
+        QVERIFY2(differing.isEmpty(), qPrintable(differing.join(QStringLiteral(", "))));
+    }
+
+    // What a list hides is hidden from screen readers too: the
+    // depreciation list's helper columns, the receiving department and
+    // person of a return note's lines.
+    void hiddenColumnsHiddenFromScreenReaders_data() {
+        QTest::addColumn<QString>("list");
+        QTest::addColumn<QStringList>("hidden"); // titles that must not be read
+        QTest::newRow("depreciation list") << "depreciation" << QStringList();
+        QTest::newRow("return note's lines") << "return" << QStringList{"领用部门", "领用人"};
+    }
+    void hiddenColumnsHiddenFromScreenReaders() {
+        QFETCH(QString, list);
+        QFETCH(QStringList, hidden);
+        FormEnvPtr env = makeFormEnv();
+        TestDb& t = formEnvDb(*env);
+        std::unique_ptr<QWidget> w;
+        DataGrid* grid = nullptr;
+        if (list == QLatin1String("depreciation")) {
+            Sql::exec(t.db(), QStringLiteral("UPDATE zcinfo SET zjff='平均年限法', jczl=?, yjsynx=5"),
+                      {Money::fromInt(5).toDb()});
+            auto* f = new Tfrmzcgl_zczjgl;
+            w.reset(f);
+            w->show();
+            findWidget<QToolButton>(f, QStringLiteral("TBtnJszj"))->click();
+            grid = f->grid();
+        } else {
+            Sql::exec(
+                t.db(),
+                QStringLiteral("INSERT INTO ckd (ckdh, ckrq, gysbh, gysmc, tkfs, cklx, lyr, lybm, ytje, yt, "
+                               "wtje, jsr, czy, bz) VALUES ('CK9', '2024-05-01', 'G1', '乙', '现金', "
+                               "'退货', '张三', '财务部', 10000, 0, 10000, '李四', '王五', '')"));
+            Sql::exec(t.db(),
+                      QStringLiteral("INSERT INTO ckinfo (ckdh, wpbh, wpmc, ggxh, dw, dj, sl, zje, ckid_bak) "
+                                     "VALUES ('CK9', '0002', '纸', '', '包', 10000, 1, 10000, '')"));
+            auto* f = new Tfrmgystk_tkinfo(QStringLiteral("CK9"), QStringLiteral("现金"));
+            w.reset(f);
+            w->show();
+            grid = f->grid();
+        }
+        QVERIFY(grid->rowCount() > 0);
+        QVERIFY(grid->visibleColumns().size() < grid->model()->columnCount());
+        const ListAsRead read = readByScreenReader(grid, 1);
+        QVERIFY2(read.inconsistent.isEmpty(), qPrintable(read.inconsistent.join(QStringLiteral("; "))));
+        const ListAsRead shown = shownByGrid(grid, 1);
+        QCOMPARE(read.titles, shown.titles);
+        QCOMPARE(read.titles.size(), grid->visibleColumns().size());
+        QCOMPARE(read.rows, shown.rows);
+        QCOMPARE(read.rows.size(), 1);
+        QVERIFY(!read.titles.contains(QString())); // the unnamed helper columns
+        for (const QString& title : hidden) {
+            QVERIFY(!read.titles.contains(title));
+            bool inModel = false;
+            for (const GridColumn& c : grid->columns())
+                inModel = inModel || c.caption == title;
+            QVERIFY2(inModel, qPrintable(title));
+        }
     }
 
     // Date pickers are as wide as a date, whatever row of a form they stand

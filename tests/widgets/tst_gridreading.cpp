@@ -1,12 +1,14 @@
 // What a list grid shows can be read: dates and amounts are never cut off
 // in the program's font although the stored column widths were measured for
 // a smaller one (and those widths are kept for the layout), and the footer's
-// figures reach screen readers.
+// figures reach screen readers, as does the table: its shown columns only.
+#include "accessibletable.h"
 #include "core/fonts.h"
 #include "db/money.h"
 #include "db/sql.h"
 #include "fixture.h"
 #include "widgets/datagrid.h"
+#include "widgets/gridaccessible.h"
 
 #include <QAccessible>
 #include <QHeaderView>
@@ -141,6 +143,60 @@ class TestGridReading : public QObject {
         QVERIFY(grid.setQuery(t.db(), QStringLiteral("SELECT * FROM zcinfo WHERE zcbh=?"),
                               {QStringLiteral("A2")}));
         QCOMPARE(row->child(0)->text(QAccessible::Name), QStringLiteral("7.00"));
+    }
+
+    // A screen reader is given the table as the grid shows it: the shown
+    // columns alone, in grid order (titles, count, each row's cells), the
+    // hidden ones absent, after columns are moved, hidden or shown again.
+    void tableReadByScreenReaders() {
+        TestDb t;
+        fill(t.db());
+        DataGrid grid;
+        open(grid, t.db());
+        QHeaderView* h = grid.view()->horizontalHeader();
+        h->moveSection(columnOf(QStringLiteral("yz")), 0);
+        grid.resize(900, 300);
+        grid.show();
+        const auto readAsShown = [&](const QStringList& titles) {
+            const ListAsRead read = readByScreenReader(&grid, 3);
+            QVERIFY2(read.inconsistent.isEmpty(), qPrintable(read.inconsistent.join(QStringLiteral("; "))));
+            QCOMPARE(read.titles, titles);
+            const ListAsRead shown = shownByGrid(&grid, 3);
+            QCOMPARE(read.titles, shown.titles);
+            QCOMPARE(read.rows.size(), 3);
+            QCOMPARE(read.rows, shown.rows);
+        };
+        // 规格型号 is hidden by the layout.
+        readAsShown({"原值", "资产编号", "购置日期", "资产数量", "备注"});
+        QCOMPARE(readByScreenReader(&grid, 1).rows.first().first(), QStringLiteral("99999998.00"));
+        grid.view()->setColumnHidden(columnOf(QStringLiteral("zcbh")), true);
+        readAsShown({"原值", "购置日期", "资产数量", "备注"});
+        grid.view()->setColumnHidden(columnOf(QStringLiteral("ggxh")), false);
+        h->moveSection(h->visualIndex(columnOf(QStringLiteral("bz"))), 1);
+        readAsShown({"原值", "备注", "购置日期", "规格型号", "资产数量"});
+    }
+
+    // The cell made current or selected is announced by its place among
+    // the table's children the screen reader was given (Qt's own numbering
+    // counts hidden columns); a hidden column's cell stands for its row's
+    // first shown cell.
+    void cellsAnnouncedAsRead() {
+        TestDb t;
+        fill(t.db());
+        DataGrid grid;
+        open(grid, t.db());
+        grid.view()->horizontalHeader()->moveSection(columnOf(QStringLiteral("yz")), 0);
+        grid.show();
+        QAccessibleInterface* table = QAccessible::queryAccessibleInterface(grid.view());
+        const auto announced = [&](int row, const char* field) {
+            const int child = GridAccessible::childIndex(
+                grid.view(), grid.model()->index(row, columnOf(QLatin1String(field))));
+            QAccessibleInterface* cell = table->child(child);
+            return cell ? cell->text(QAccessible::Name) : QStringLiteral("<none>");
+        };
+        QCOMPARE(announced(2, "zcsl"), QStringLiteral("1200002"));
+        QCOMPARE(announced(1, "bz"), QStringLiteral("一段很长的备注文字"));
+        QCOMPARE(announced(0, "ggxh"), QStringLiteral("99999998.00")); // hidden: the row's first shown cell
     }
 };
 
