@@ -234,11 +234,7 @@ bool PrintGridList(DataGrid* grid, const ListTexts& texts, const QString& title)
             },
             &error);
         painting = false;
-        if (done != PrintBeside::Result::Failed) return;
-        if (!error.isEmpty())
-            Msg::exception(error);
-        else
-            Msg::warning(QStringLiteral("打印失败，请检查打印机设置。"));
+        if (done == PrintBeside::Result::Failed) PrintBeside::showFailure(error);
     });
     Modal::exec(&preview);
     return true;
