@@ -130,10 +130,10 @@ class GridView : public QTableView {
         if (!m_codeSelects) m_byCode = false;
         // Screen readers hear of the cells as the grid's table numbers them
         // (GridAccessible), not as QTableView would, counting hidden columns.
-        const QModelIndex added = selected.indexes().value(0);
-        if (added.isValid()) GridAccessible::cellSelected(this, added, true);
-        const QModelIndex dropped = deselected.indexes().value(0);
-        if (dropped.isValid()) GridAccessible::cellSelected(this, dropped, false);
+        // The first cell of each change (its range's top left), without
+        // listing every cell: Ctrl+A over a long list selects millions.
+        if (!selected.isEmpty()) GridAccessible::cellSelected(this, selected.first().topLeft(), true);
+        if (!deselected.isEmpty()) GridAccessible::cellSelected(this, deselected.first().topLeft(), false);
         QAbstractItemView::selectionChanged(selected, deselected);
     }
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override {
