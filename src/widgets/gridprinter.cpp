@@ -539,20 +539,38 @@ class Layouter {
     }
 
     void add(const QStringList& texts) {
-        const qreal h = rowHeight(texts);
-        // A new page when the row does not fit; a page never stays empty.
-        if (m_y + h > m_bottom && !m_current.rowHeights.isEmpty()) {
-            m_l.pages << m_current;
-            m_current = GridPrintPage{m_row, {}, {}};
-            m_y = m_top;
+        const int lines = rowLines(texts);
+        const qreal h = heightOf(lines);
+        // A row that does not fit starts a new page when a page can hold it
+        // whole; a row taller than a page fills the room left and goes on
+        // over the next pages, each part below the captions. A page never
+        // stays empty.
+        if (m_y + h > m_bottom && !m_current.rowHeights.isEmpty() && h <= m_bottom - m_top) newPage(m_row, 0);
+        if (m_y + h <= m_bottom || (m_current.rowHeights.isEmpty() && h <= m_bottom - m_top)) {
+            place(h);
+        } else {
+            int from = 0;
+            while (from < lines) {
+                int fit = int((m_bottom - m_y - 2 * m_l.pad) / m_l.lineHeight + 1e-9);
+                if (fit < 1 && !m_current.rowHeights.isEmpty()) {
+                    newPage(m_row, from);
+                    continue;
+                }
+                fit = qBound(1, fit, lines - from); // at least a line a page, however small the page
+                place(heightOf(fit));
+                from += fit;
+                if (from < lines) {
+                    m_current.endLine = from;
+                    newPage(m_row, from);
+                }
+            }
         }
-        m_current.rowHeights << h;
-        m_y += h;
         ++m_row;
     }
 
     GridPrintLayout finish() {
         m_l.pages << m_current;
+        m_l.rows = m_row;
         if (m_job.pageFooter)
             for (int p = 0; p < m_l.pages.size(); ++p)
                 m_l.pages[p].footer = pageFooterText(p + 1, int(m_l.pages.size()), m_job.printedAt);
@@ -626,14 +644,26 @@ class Layouter {
         }
     }
 
-    qreal rowHeight(const QStringList& texts) {
+    void place(qreal h) {
+        m_current.rowHeights << h;
+        m_y += h;
+    }
+    void newPage(int row, int line) {
+        m_l.pages << m_current;
+        m_current = GridPrintPage{row, {}, line, -1, {}};
+        m_y = m_top;
+    }
+    qreal heightOf(int lines) const { return lines * m_l.lineHeight + 2 * m_l.pad; }
+    // The lines of the row's most wrapped text.
+    int rowLines(const QStringList& texts) {
         int lines = 1;
         for (int c = 0; c < m_room.size() && c < texts.size(); ++c) {
             linesOf(m_m, texts[c], m_room[c], m_lines);
             lines = qMax(lines, int(m_lines.size()));
         }
-        return lines * m_l.lineHeight + 2 * m_l.pad;
+        return lines;
     }
+    qreal rowHeight(const QStringList& texts) { return heightOf(rowLines(texts)); }
 
     BodyMetrics& m_m;
     const GridPrintJob& m_job;
@@ -685,7 +715,9 @@ class PagePainter {
         y += m_l.headerHeight;
         rules << QLineF(left, y, right, y);
         for (int i = 0; i < pg.rowHeights.size(); ++i) {
-            paintRow(y, pg.rowHeights[i], rows.value(pg.firstRow - firstRow + i), false);
+            const int from = i == 0 ? pg.firstLine : 0;
+            const int to = i == pg.rowHeights.size() - 1 ? pg.endLine : -1;
+            paintRow(y, pg.rowHeights[i], rows.value(pg.firstRow - firstRow + i), false, from, to);
             y += pg.rowHeights[i];
             rules << QLineF(left, y, right, y);
         }
@@ -711,16 +743,25 @@ class PagePainter {
     }
 
   private:
-    void paintRow(qreal y, qreal h, const QStringList& texts, bool header) {
+    // Paints a row's lines [from, to) (to -1: to its end). A whole row's
+    // texts stand in the middle of its height; the parts of a row split over
+    // pages stand at their tops, so that each part goes on where the last
+    // one stopped.
+    void paintRow(qreal y, qreal h, const QStringList& texts, bool header, int from = 0, int to = -1) {
+        const bool part = from > 0 || to >= 0;
         for (int c = 0; c < m_l.columnX.size(); ++c) {
             const QString text = texts.value(c);
             if (text.isEmpty()) continue;
             linesOf(m_m, text, m_room[c], m_lines);
+            const int first = qMin(from, int(m_lines.size()));
+            const int end = to < 0 ? int(m_lines.size()) : qMin(to, int(m_lines.size()));
             const Qt::Alignment a = header ? Qt::AlignHCenter : m_job.columns[c].alignment;
             const qreal x0 = m_l.columnX[c] + m_l.pad;
             const qreal room = m_l.columnW[c] - 2 * m_l.pad;
-            qreal base = y + (h - m_lines.size() * m_l.lineHeight) / 2 + m_l.ascent;
-            for (const Line& line : m_lines) {
+            qreal base = part ? y + m_l.pad + m_l.ascent
+                              : y + (h - m_lines.size() * m_l.lineHeight) / 2 + m_l.ascent;
+            for (int i = first; i < end; ++i) {
+                const Line& line = m_lines[size_t(i)];
                 qreal x = x0;
                 if (a & Qt::AlignRight)
                     x += room - line.width * m_l.em;
@@ -779,56 +820,111 @@ bool measure(GridPrintJob& job, const Progress& progress) {
     return measureWith(m, job, read.db(), goOn);
 }
 
-GridPrintLayout layout(const GridPrintJob& job, QPaintDevice* device, const QRectF& page) {
-    BodyMetrics m;
-    GridPrintJob measured = job;
-    std::optional<SourceRead> read;
-    std::optional<QSqlDatabase> db;
-    if (job.source.isSet()) {
-        read.emplace(job.source);
-        db = read->db();
-    }
-    if (!measured.isMeasured()) measureWith(m, measured, db, [] { return true; });
-    Layouter layouter(m, measured, device, page);
-    forEachRow(measured, db, [&](const QStringList& row) {
-        layouter.add(row);
-        return true;
-    });
-    return layouter.finish();
-}
-
-bool print(const GridPrintJob& original, QPagedPaintDevice* device, const Progress& progress) {
-    const QRectF page(0, 0, device->width(), device->height());
-    const auto stopped = [&](int done, int total) { return progress && !progress(done, total); };
-    BodyMetrics m;
-    GridPrintJob job = original;
-    std::optional<SourceRead> read;
-    std::optional<QSqlDatabase> db;
-    if (!job.isMeasured()) {
-        if (job.source.isSet()) {
-            SourceRead measuring(job.source);
-            if (!measureWith(m, job, measuring.db(), [&] { return !stopped(0, 0); })) return false;
-        } else if (!measureWith(m, job, std::nullopt, [&] { return !stopped(0, 0); })) {
-            return false;
-        }
-    }
-    // Two passes over the same snapshot: the rows' heights make the pages
-    // (and the page count of the footers), then each page's rows are read
-    // again and painted. Only one page of texts is held at a time.
-    if (job.source.isSet()) {
-        read.emplace(job.source);
-        db = read->db();
-    }
+namespace {
+// Lays out the measured job's rows (read through `db` when it has a source).
+bool layOut(BodyMetrics& m, const GridPrintJob& job, const std::optional<QSqlDatabase>& db, QPaintDevice* device,
+            const QRectF& page, GridPrintLayout* out, const std::function<bool()>& goOn) {
     Layouter layouter(m, job, device, page);
     int rowsRead = 0;
     if (!forEachRow(job, db, [&](const QStringList& row) {
             layouter.add(row);
-            return ++rowsRead % 1000 != 0 || !stopped(0, 0);
+            return ++rowsRead % 1000 != 0 || goOn();
         }))
         return false;
-    const GridPrintLayout l = layouter.finish();
+    *out = layouter.finish();
+    return true;
+}
+
+// The job measured (`job` itself when it is), reading through `db`.
+bool measured(BodyMetrics& m, const GridPrintJob& job, const std::optional<QSqlDatabase>& db, GridPrintJob* out,
+              const std::function<bool()>& goOn) {
+    *out = job;
+    return out->isMeasured() || measureWith(m, *out, db, goOn);
+}
+} // namespace
+
+bool layout(const GridPrintJob& job, QPaintDevice* device, const QRectF& page, GridPrintLayout* out,
+            const Progress& progress) {
+    BodyMetrics m;
+    const auto goOn = [&] { return !progress || progress(0, 0); };
+    std::optional<SourceRead> read;
+    std::optional<QSqlDatabase> db;
+    if (job.source.isSet()) {
+        read.emplace(job.source);
+        db = read->db();
+    }
+    GridPrintJob j;
+    return measured(m, job, db, &j, goOn) && layOut(m, j, db, device, page, out, goOn);
+}
+
+GridPrintLayout layout(const GridPrintJob& job, QPaintDevice* device, const QRectF& page) {
+    GridPrintLayout l;
+    layout(job, device, page, &l, {});
+    return l;
+}
+
+QList<QStringList> pageRows(const GridPrintJob& job, const GridPrintLayout& layout, int page) {
+    QList<QStringList> rows;
+    if (page < 0 || page >= layout.pages.size()) return rows;
+    const GridPrintPage& pg = layout.pages[page];
+    const int first = pg.firstRow;
+    const int count = pg.rowCount();
+    // The footer row, when there is one, is the last row laid out.
+    const int bodyRows = job.footer.isEmpty() ? layout.rows : layout.rows - 1;
+    const int bodyCount = qBound(0, bodyRows - first, count);
+    if (job.source.isSet()) {
+        if (bodyCount > 0) {
+            SourceRead read(job.source);
+            GridPrintSource part = job.source;
+            part.sql += QStringLiteral(" LIMIT ? OFFSET ?");
+            part.params << bodyCount << first;
+            readSource(read.db(), part, [&](const QStringList& row) {
+                rows << row;
+                return true;
+            });
+        }
+    } else {
+        rows = job.rows.mid(first, bodyCount);
+    }
+    if (!job.footer.isEmpty() && first + count > bodyRows) rows << job.footer;
+    return rows;
+}
+
+void paintPage(QPainter& painter, const GridPrintJob& job, const GridPrintLayout& layout, int page,
+               const QList<QStringList>& rows) {
+    if (page < 0 || page >= layout.pages.size()) return;
+    BodyMetrics m;
+    PagePainter(m, painter, job, layout).paint(page, rows, layout.pages[page].firstRow);
+}
+
+bool print(const GridPrintJob& original, QPagedPaintDevice* device, const Progress& progress, int fromPage,
+           int toPage) {
+    const QRectF page(0, 0, device->width(), device->height());
+    const auto stopped = [&](int done, int total) { return progress && !progress(done, total); };
+    const auto goOn = [&] { return !stopped(0, 0); };
+    BodyMetrics m;
+    GridPrintJob job;
+    if (original.source.isSet() && !original.isMeasured()) {
+        SourceRead measuring(original.source);
+        if (!measured(m, original, measuring.db(), &job, goOn)) return false;
+    } else if (!measured(m, original, std::nullopt, &job, goOn)) {
+        return false;
+    }
+    // Two passes over the same snapshot: the rows' heights make the pages
+    // (and the page count of the footers), then each page's rows are read
+    // again and painted. Only one page of texts is held at a time.
+    std::optional<SourceRead> read;
+    std::optional<QSqlDatabase> db;
+    if (job.source.isSet()) {
+        read.emplace(job.source);
+        db = read->db();
+    }
+    GridPrintLayout l;
+    if (!layOut(m, job, db, device, page, &l, goOn)) return false;
     const int pages = int(l.pages.size());
-    if (stopped(0, pages)) return false;
+    const int first = fromPage > 0 ? qMin(fromPage, pages) - 1 : 0;
+    const int last = toPage > 0 ? qBound(first + 1, toPage, pages) : pages; // one past, 0-based
+    if (stopped(0, last - first)) return false;
 
     keepLargeBlocksInHeap();
     QPainter painter;
@@ -836,20 +932,37 @@ bool print(const GridPrintJob& original, QPagedPaintDevice* device, const Progre
     PagePainter pagePainter(m, painter, job, l);
     int p = 0;
     QList<QStringList> rows;
+    // A page's rows run from its first row to its last, the row split over
+    // pages read once for each of them.
+    const auto lastRowOf = [&](int page) { return l.pages[page].firstRow + l.pages[page].rowCount() - 1; };
     const auto paintCurrent = [&] {
-        if (p > 0) device->newPage();
-        pagePainter.paint(p, rows, l.pages[p].firstRow);
-        rows.clear();
+        if (p >= first && p < last) {
+            if (p > first) device->newPage();
+            pagePainter.paint(p, rows, l.pages[p].firstRow);
+        }
         ++p;
-        return p >= pages || !stopped(p, pages);
+        // Keep the rows the next page starts with (a row going on over it).
+        if (p < pages) {
+            const int keepFrom = l.pages[p].firstRow - l.pages[p - 1].firstRow;
+            rows = keepFrom < rows.size() ? rows.mid(keepFrom) : QList<QStringList>();
+        } else {
+            rows.clear();
+        }
+        return p >= last || p <= first || !stopped(p - first, last - first);
     };
-    bool complete = forEachRow(job, db, [&](const QStringList& row) {
-        rows << row;
-        return p >= pages || rows.size() < l.pages[p].rowHeights.size() || paintCurrent();
+    int row = 0;
+    bool cancelled = false;
+    forEachRow(job, db, [&](const QStringList& texts) {
+        rows << texts;
+        while (!cancelled && p < last && lastRowOf(p) == row)
+            cancelled = !paintCurrent();
+        ++row;
+        return !cancelled && p < last;
     });
     // An empty list still prints its one page of title and captions.
-    while (complete && p < pages)
-        complete = paintCurrent();
+    while (!cancelled && p < last)
+        cancelled = !paintCurrent();
+    const bool complete = !cancelled;
     const bool ended = painter.end();
     return complete && ended;
 }

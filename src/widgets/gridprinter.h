@@ -82,10 +82,18 @@ struct GridPrintJob {
     static GridPrintJob forPrinting(const DataGrid* grid, const QString& title, bool pageFooter);
 };
 
+// A page of the table: the rows from firstRow on, each as tall as its part
+// on the page. A row taller than the room left on a page goes on over the
+// next, each page holding some of its lines: the first row of a page may
+// start at a later line (firstLine) and its last row may end before its
+// last line (endLine).
 struct GridPrintPage {
     int firstRow = 0;
-    QList<qreal> rowHeights; // device units, one per row on the page
+    QList<qreal> rowHeights; // device units, one per row (or part of one) on the page
+    int firstLine = 0;       // lines of the first row printed on the pages before
+    int endLine = -1;        // the line the last row stops before here; -1: its end
     QString footer;          // empty without a page footer
+    int rowCount() const { return int(rowHeights.size()); }
 };
 
 struct GridPrintLayout {
@@ -96,6 +104,7 @@ struct GridPrintLayout {
     QList<qreal> columnW;   // width of each column: the widths fill the page width
     QRectF footerRect;      // the page footer, the line under it at its bottom
     QList<GridPrintPage> pages;
+    int rows = 0; // the rows laid out, the footer row among them
     // The table's scale: 1 prints the body font at its size, less when the
     // columns' unbroken texts needed more than the page's width.
     qreal scale = 1;
@@ -135,11 +144,24 @@ bool measure(GridPrintJob& job, const Progress& progress = {});
 // Lays the job's rows out on pages of the device's printable area (its
 // source read on the calling thread; throws DbError when that fails).
 GridPrintLayout layout(const GridPrintJob& job, QPaintDevice* device, const QRectF& page);
-void paintPage(QPainter& painter, const GridPrintJob& job, const GridPrintLayout& layout, int page);
-// Lays out and paints every page on a printer or PDF writer (the rows read
-// from the job's source when it has one: on the calling thread, which may
-// be any thread; measured first when the job is not). False when cancelled
-// (no page painted after that) or the device could not be painted on;
-// throws DbError when the source fails.
-bool print(const GridPrintJob& job, QPagedPaintDevice* device, const Progress& progress = {});
+// The same, reporting progress (done 0, total 0) every thousand rows; false
+// when cancelled, `out` then untouched.
+bool layout(const GridPrintJob& job, QPaintDevice* device, const QRectF& page, GridPrintLayout* out,
+            const Progress& progress);
+// The texts of the rows page `page` of the layout shows (its footer row
+// among them when the page ends the table), read from the job or its
+// source on the calling thread, which may be any thread; throws DbError.
+QList<QStringList> pageRows(const GridPrintJob& job, const GridPrintLayout& layout, int page);
+// Paints page `page` of the layout (0-based) with the texts pageRows gave
+// for it, on any painter (a preview's image, a printer).
+void paintPage(QPainter& painter, const GridPrintJob& job, const GridPrintLayout& layout, int page,
+               const QList<QStringList>& rows);
+// Lays out and paints every page (or pages fromPage to toPage, 1-based;
+// 0 for all) on a printer or PDF writer (the rows read from the job's
+// source when it has one: on the calling thread, which may be any thread;
+// measured first when the job is not). False when cancelled (no page
+// painted after that) or the device could not be painted on; throws
+// DbError when the source fails.
+bool print(const GridPrintJob& job, QPagedPaintDevice* device, const Progress& progress = {}, int fromPage = 0,
+           int toPage = 0);
 } // namespace GridPrinter
