@@ -16,6 +16,10 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
+#include <unicode/ubrk.h>
+
+#include <cmath>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -23,7 +27,14 @@
 namespace {
 constexpr qreal BodyPoints = 9;    // the table's text: 12 screen pixels
 constexpr qreal PadPoints = 2;     // between a text and its cell's rules
-constexpr qreal MaxUnbrokenEm = 30; // a longer piece (no code, amount or date is) may break anywhere
+constexpr qreal MaxUnbrokenEm = 16; // a longer piece (no code, amount or date is) may break anywhere
+constexpr qreal MinBodyPoints = 6.5; // a table that wraps may be printed this small to save pages
+constexpr qreal ScaleStepPoints = 0.25;
+// A column's texts longer than this on one line (a long remark) do not
+// claim their whole length: the column asks for this much, or what most of
+// its texts need, whichever is more.
+constexpr qreal LongTextEm = 20;
+constexpr int SampleRows = 500; // rows sampled for the table's size: between this and twice as many
 
 // Font heights are given in screen pixels (96 per inch); points go to the device.
 QFont songti(qreal pixels, bool bold = false) {
@@ -53,52 +64,69 @@ QStringList footerRow(const DataGrid* grid, const QList<GridColumn>& shown) {
     return any ? texts : QStringList();
 }
 
-// How a character takes part in breaking lines.
+// How a character is drawn and measured; where lines may break is left to
+// the Unicode line-breaking rules (LineBreaks below).
 enum class Cls : quint8 {
-    Other,        // letters, digits and the rest: no break between two of them
-    Space,        // a break after it; dropped at the end of a line
-    NewLine,      // a forced break
-    Ideograph,    // Chinese (and other CJK) characters: a break on either side
-    OpenPunct,    // （《「“ …: no break after
-    ClosePunct,   // ，。）》」” …: no break before, a break after
-    NoBreakBefore, // , . ; : ! ? ) ] } %: no break before (as in 0.00% or 产,)
-    Ignored,      // carriage returns and other controls: neither drawn nor measured
+    Other,   // drawn and measured
+    Space,   // a space or tab: drawn as a space, dropped at the end of a line
+    NewLine, // a line feed, carriage return or line separator: neither drawn nor measured
+    Ignored, // other controls: neither drawn nor measured
 };
 
 Cls classify(char32_t c) {
-    if (c == '\n' || c == 0x2028 || c == 0x2029) return Cls::NewLine;
+    if (c == '\n' || c == '\r' || c == 0x2028 || c == 0x2029 || c == 0x0B || c == 0x0C || c == 0x85)
+        return Cls::NewLine;
     if (c == ' ' || c == '\t') return Cls::Space;
     if (c < 0x20 || c == 0x7F) return Cls::Ignored;
-    switch (c) {
-    case ',': case '.': case ';': case ':': case '!': case '?': case ')': case ']': case '}': case '%':
-        return Cls::NoBreakBefore;
-    case 0x3001: case 0x3002: case 0xFF0C: case 0xFF0E: case 0xFF1A: case 0xFF1B: case 0xFF01:
-    case 0xFF1F: case 0xFF09: case 0xFF3D: case 0xFF5D: case 0x3009: case 0x300B: case 0x300D:
-    case 0x300F: case 0x3011: case 0x3015: case 0x3017: case 0x3019: case 0x301B: case 0x201D:
-    case 0x2019: case 0x2026: case 0xFF05: case 0x2030:
-        return Cls::ClosePunct;
-    case 0xFF08: case 0xFF3B: case 0xFF5B: case 0x3008: case 0x300A: case 0x300C: case 0x300E:
-    case 0x3010: case 0x3014: case 0x3016: case 0x3018: case 0x301A: case 0x201C: case 0x2018:
-        return Cls::OpenPunct;
-    default:
-        break;
-    }
-    if ((c >= 0x2E80 && c <= 0x2FDF) || (c >= 0x3000 && c <= 0x9FFF) || (c >= 0xA000 && c <= 0xA4CF) ||
-        (c >= 0xAC00 && c <= 0xD7AF) || (c >= 0xF900 && c <= 0xFAFF) || (c >= 0xFE30 && c <= 0xFE4F) ||
-        (c >= 0xFF00 && c <= 0xFFEF) || (c >= 0x20000 && c <= 0x3FFFF))
-        return Cls::Ideograph;
     return Cls::Other;
 }
 
-// Whether a line may break between a character of class `a` and the next of class `b`.
-bool mayBreak(Cls a, Cls b) {
-    if (b == Cls::Space || b == Cls::NewLine) return false;
-    if (a == Cls::Space) return true;
-    if (b == Cls::ClosePunct || b == Cls::NoBreakBefore) return false;
-    if (a == Cls::OpenPunct) return false;
-    if (a == Cls::Ideograph || a == Cls::ClosePunct) return true;
-    return b == Cls::Ideograph || b == Cls::OpenPunct;
-}
+// Where a line may end in a text, by the Unicode line-breaking algorithm
+// (UAX #14) as ICU implements it: between Chinese characters, after a
+// space, never inside a number, a date, an amount with its currency sign or
+// a code joined by hyphens to the digits after them, never before a closing
+// sign or after an opening one. One iterator serves many texts.
+class LineBreaks {
+  public:
+    struct Segment {
+        int from = 0;
+        int to = 0;   // one past its end: the next segment's start
+        bool hard = false; // ends in a line feed: the next segment starts a line
+    };
+
+    LineBreaks() {
+        UErrorCode status = U_ZERO_ERROR;
+        m_it = ubrk_open(UBRK_LINE, "zh", nullptr, 0, &status);
+        if (U_FAILURE(status)) m_it = nullptr;
+    }
+    ~LineBreaks() {
+        if (m_it) ubrk_close(m_it);
+    }
+    LineBreaks(const LineBreaks&) = delete;
+    LineBreaks& operator=(const LineBreaks&) = delete;
+
+    // The segments of `text` between its break opportunities, in order.
+    void segments(const QString& text, std::vector<Segment>& out) {
+        out.clear();
+        const int n = int(text.size());
+        UErrorCode status = U_ZERO_ERROR;
+        if (m_it) ubrk_setText(m_it, reinterpret_cast<const UChar*>(text.utf16()), n, &status);
+        if (!m_it || U_FAILURE(status)) { // no iterator: the text as one piece
+            out.push_back({0, n, false});
+            return;
+        }
+        int from = 0;
+        for (int at = ubrk_next(m_it); at != UBRK_DONE; at = ubrk_next(m_it)) {
+            const int rule = ubrk_getRuleStatus(m_it);
+            out.push_back({from, at, rule >= UBRK_LINE_HARD && rule < UBRK_LINE_HARD_LIMIT});
+            from = at;
+        }
+        if (out.empty()) out.push_back({0, n, false});
+    }
+
+  private:
+    UBreakIterator* m_it = nullptr;
+};
 
 // One character of a text: its code point, where it stands and how long it is.
 struct CharAt {
@@ -159,6 +187,8 @@ class BodyMetrics {
     }
     const QFont& font() const { return m_font; }
     const QRawFont& rawFont() const { return m_raw; }
+    LineBreaks& breaks() { return m_breaks; }
+    std::vector<LineBreaks::Segment>& segmentBuffer() { return m_segments; }
     qreal ascentEm() const { return m_ascent; }
     qreal lineEm() const { return m_line; }
 
@@ -206,6 +236,8 @@ class BodyMetrics {
     std::vector<Char> m_bmp;
     QHash<char32_t, Char> m_astral;
     std::unique_ptr<QFontMetricsF> m_fallback;
+    LineBreaks m_breaks;
+    std::vector<LineBreaks::Segment> m_segments;
     qreal m_ascent = 0.88, m_line = 1.2;
 };
 
@@ -216,34 +248,54 @@ struct Line {
     qreal width = 0;
 };
 
+// A segment's widths in ems: `shown` to its last character drawn (its
+// trailing spaces and line feed left out), `full` with them; `shownTo` is
+// where its drawn characters end.
+struct SegmentWidth {
+    qreal shown = 0;
+    qreal full = 0;
+    int shownTo = 0;
+    qreal widestChar = 0;
+};
+SegmentWidth widthOf(BodyMetrics& m, const QString& text, const LineBreaks::Segment& seg) {
+    SegmentWidth w;
+    w.shownTo = seg.from;
+    forEachChar(text, seg.from, seg.to, [&](CharAt c) {
+        const BodyMetrics::Char& ch = m.at(c.code);
+        w.full += ch.advance;
+        if (ch.cls == Cls::Other) {
+            w.shown = w.full;
+            w.shownTo = c.at + c.length;
+            w.widestChar = qMax<qreal>(w.widestChar, ch.advance);
+        }
+    });
+    return w;
+}
+
 // How wide a text is, in ems: its widest piece no line may break, and its
-// widest line when it is not wrapped.
+// widest line when it is not wrapped. A piece longer than MaxUnbrokenEm
+// (a pasted model number or address: no code, amount or date is that long)
+// is broken between characters in its own cell rather than widening its
+// column, so it counts only its widest character.
 struct Extent {
     qreal unbroken = 0;
     qreal whole = 0;
 };
 Extent extentOf(BodyMetrics& m, const QString& text) {
     Extent e;
-    qreal run = 0, line = 0;
-    Cls prev = Cls::NewLine;
-    forEachChar(text, [&](CharAt c) {
-        const BodyMetrics::Char& ch = m.at(c.code);
-        if (ch.cls == Cls::Ignored) return;
-        if (ch.cls == Cls::Space || ch.cls == Cls::NewLine || mayBreak(prev, ch.cls)) {
-            e.unbroken = qMax(e.unbroken, run);
-            run = 0;
+    qreal line = 0, lineShown = 0;
+    m.breaks().segments(text, m.segmentBuffer());
+    for (const LineBreaks::Segment& seg : m.segmentBuffer()) {
+        const SegmentWidth w = widthOf(m, text, seg);
+        e.unbroken = qMax(e.unbroken, w.shown <= MaxUnbrokenEm ? w.shown : w.widestChar);
+        lineShown = line + w.shown;
+        line += w.full;
+        if (seg.hard) {
+            e.whole = qMax(e.whole, lineShown);
+            line = lineShown = 0;
         }
-        if (ch.cls == Cls::NewLine) {
-            e.whole = qMax(e.whole, line);
-            line = 0;
-        } else {
-            line += ch.advance;
-        }
-        if (ch.cls != Cls::Space && ch.cls != Cls::NewLine) run += ch.advance;
-        prev = ch.cls;
-    });
-    e.unbroken = qMax(e.unbroken, run);
-    e.whole = qMax(e.whole, line);
+    }
+    e.whole = qMax(e.whole, lineShown);
     return e;
 }
 
@@ -252,81 +304,51 @@ void wrapLines(BodyMetrics& m, const QString& text, qreal width, std::vector<Lin
     lines.clear();
     const qreal limit = width + 1e-9 * qMax<qreal>(1, width);
     Line line;
-    bool started = false;   // the line holds a piece
-    qreal spaces = 0;       // spaces since the line's last piece
-    Line piece;             // the piece being read
-    bool inPiece = false;
-    Cls prev = Cls::NewLine;
-
-    const auto startLine = [&](const Line& p) {
-        line = p;
-        started = true;
-    };
-    // Puts a piece on the line, or on a new one; a piece wider than a line
-    // on its own is broken between its characters.
-    const auto place = [&](const Line& p) {
-        if (started && line.width + spaces + p.width <= limit) {
-            line.to = p.to;
-            line.width += spaces + p.width;
-            return;
-        }
-        if (started) lines.push_back(line);
-        started = false;
-        if (p.width <= limit) {
-            startLine(p);
-            return;
-        }
-        Line part{p.from, p.from, 0};
-        forEachChar(text, p.from, p.to, [&](CharAt c) {
-            const BodyMetrics::Char& ch = m.at(c.code);
-            if (part.to > part.from && part.width + ch.advance > limit) {
-                lines.push_back(part);
-                part = Line{c.at, c.at, 0};
-            }
-            part.to = c.at + c.length;
-            part.width += ch.advance;
-        });
-        startLine(part);
-    };
-    const auto endPiece = [&] {
-        if (!inPiece) return;
-        place(piece);
-        spaces = 0;
-        inPiece = false;
-    };
-
-    forEachChar(text, [&](CharAt c) {
-        const BodyMetrics::Char& ch = m.at(c.code);
-        switch (ch.cls) {
-        case Cls::Ignored:
-            if (inPiece) piece.to = c.at + c.length;
-            return;
-        case Cls::NewLine:
-            endPiece();
-            lines.push_back(started ? line : Line{c.at, c.at, 0});
-            started = false;
-            spaces = 0;
-            prev = ch.cls;
-            return;
-        case Cls::Space:
-            endPiece();
-            if (started) spaces += ch.advance;
-            prev = ch.cls;
-            return;
-        default:
-            break;
-        }
-        if (inPiece && !mayBreak(prev, ch.cls)) {
-            piece.to = c.at + c.length;
-            piece.width += ch.advance;
+    bool started = false; // the line holds a segment
+    qreal gap = 0;        // the trailing spaces of the line's last segment
+    // The segment list is the metrics' own buffer: copied, as breaking a
+    // piece below measures characters but never looks for breaks again.
+    m.breaks().segments(text, m.segmentBuffer());
+    const std::vector<LineBreaks::Segment> segments = m.segmentBuffer();
+    for (const LineBreaks::Segment& seg : segments) {
+        const SegmentWidth w = widthOf(m, text, seg);
+        if (w.shownTo == seg.from) {
+            // Spaces alone never start a line, but those at the text's
+            // start (its own indent) are kept.
+            if (!started) line = Line{seg.from, seg.from, 0};
+            gap = started ? gap + w.full : w.full;
+            started = true;
+        } else if (started && line.width + gap + w.shown <= limit) {
+            line.to = w.shownTo;
+            line.width += gap + w.shown;
+            gap = w.full - w.shown;
         } else {
-            endPiece();
-            piece = Line{c.at, c.at + c.length, ch.advance};
-            inPiece = true;
+            if (started && line.to > line.from) lines.push_back(line);
+            started = true;
+            gap = w.full - w.shown;
+            if (w.shown <= limit) {
+                line = Line{seg.from, w.shownTo, w.shown};
+            } else {
+                // Wider than a line on its own: broken between characters.
+                Line part{seg.from, seg.from, 0};
+                forEachChar(text, seg.from, w.shownTo, [&](CharAt c) {
+                    const BodyMetrics::Char& ch = m.at(c.code);
+                    if (part.to > part.from && part.width + ch.advance > limit) {
+                        lines.push_back(part);
+                        part = Line{c.at, c.at, 0};
+                    }
+                    part.to = c.at + c.length;
+                    part.width += ch.advance;
+                });
+                line = part;
+            }
         }
-        prev = ch.cls;
-    });
-    endPiece();
+        if (seg.hard) {
+            lines.push_back(started ? line : Line{seg.from, seg.from, 0});
+            started = false;
+            gap = 0;
+        }
+    }
     if (started || lines.empty()) lines.push_back(started ? line : Line{int(text.size()), int(text.size()), 0});
 }
 
@@ -491,28 +513,74 @@ bool forEachRow(const GridPrintJob& job, const std::optional<QSqlDatabase>& db,
     return job.footer.isEmpty() || row(job.footer);
 }
 
+// How many of a column's texts need how much width on one line, in steps
+// of a quarter em: what most of them need, leaving out the longest few.
+class WidthCounts {
+  public:
+    void add(qreal em) {
+        const int bucket = qMin(int(std::ceil(em * PerEm)), Buckets);
+        ++m_counts[size_t(bucket)];
+        ++m_total;
+    }
+    // The width within which `share` of the texts fit.
+    qreal within(qreal share) const {
+        const qint64 wanted = qint64(std::ceil(m_total * share));
+        qint64 seen = 0;
+        for (int b = 0; b < Buckets; ++b)
+            if ((seen += m_counts[size_t(b)]) >= wanted) return qreal(b) / PerEm;
+        return std::numeric_limits<qreal>::max();
+    }
+
+  private:
+    static constexpr int PerEm = 4;
+    static constexpr int Buckets = 128 * PerEm; // the last counts all longer texts
+    std::vector<qint64> m_counts = std::vector<qint64>(size_t(Buckets) + 1, 0);
+    qint64 m_total = 0;
+};
+
 bool measureWith(BodyMetrics& m, GridPrintJob& job, const std::optional<QSqlDatabase>& db,
                  const std::function<bool()>& goOn) {
-    QList<qreal> widest(job.columns.size(), 0);
-    QList<qreal> whole(job.columns.size(), 0);
+    const int n = int(job.columns.size());
+    QList<qreal> widest(n, 0);
+    QList<qreal> whole(n, 0);
+    std::vector<WidthCounts> counts{size_t(n)};
     const auto take = [&](const QStringList& texts) {
-        for (int c = 0; c < widest.size() && c < texts.size(); ++c) {
+        for (int c = 0; c < n && c < texts.size(); ++c) {
             if (texts[c].isEmpty()) continue;
             const Extent e = extentOf(m, texts[c]);
             widest[c] = qMax(widest[c], e.unbroken);
             whole[c] = qMax(whole[c], e.whole);
+            counts[size_t(c)].add(e.whole);
         }
-        return true;
     };
     take(captions(job));
+    // An even sample of the rows: every step-th row, the step doubled (and
+    // every other row dropped) whenever the sample grows to twice its size.
+    QList<QStringList> sample;
+    int step = 1;
     int read = 0;
     if (!forEachRow(job, db, [&](const QStringList& texts) {
             take(texts);
+            if (read % step == 0) {
+                sample << texts;
+                if (sample.size() >= 2 * SampleRows) {
+                    QList<QStringList> kept;
+                    for (int i = 0; i < sample.size(); i += 2)
+                        kept << sample[i];
+                    sample = std::move(kept);
+                    step *= 2;
+                }
+            }
             return ++read % 1000 != 0 || goOn();
         }))
         return false;
     job.unbrokenEm = widest;
     job.wholeEm = whole;
+    job.typicalEm.clear();
+    for (const WidthCounts& wc : counts)
+        job.typicalEm << wc.within(0.95);
+    job.sample = std::move(sample);
+    job.rowCount = read;
     return true;
 }
 
@@ -532,9 +600,8 @@ class Layouter {
                 QRectF(page.left(), page.bottom() - footer.height() * 2, page.width(), footer.height() * 2);
         m_bottom = job.pageFooter ? l.footerRect.top() : page.bottom();
 
-        fitColumns(device->logicalDpiY());
-        l.headerHeight = rowHeight(captions(job));
-        m_top = l.titleRect.bottom() + l.headerHeight;
+        measureColumns(device->logicalDpiY());
+        fitColumns(chooseScale());
         m_y = m_top;
     }
 
@@ -578,70 +645,103 @@ class Layouter {
     }
 
   private:
-    // Every column at least as wide as its widest unbroken text and the
-    // padding; the rest of the page's width shared in the grid's
-    // proportions, no column getting more than its widest text needs on one
-    // line until every column has that. When the least widths alone are
-    // wider than the page, the table is scaled down to fit.
-    void fitColumns(int dpi) {
-        GridPrintLayout& l = m_l;
-        const qreal width = l.page.width();
-        const qreal em = BodyPoints * dpi / 72.0;
-        const qreal pad = PadPoints * dpi / 72.0;
+    // Each column's least width (its widest piece no line may break, and
+    // the padding), its most (what its texts need on one line, an odd long
+    // text aside) and its share of the grid's width, in device units at the
+    // body size.
+    void measureColumns(int dpi) {
+        m_em1 = BodyPoints * dpi / 72.0;
+        m_pad1 = PadPoints * dpi / 72.0;
         const int n = int(m_job.columns.size());
-        QList<qreal> least(n), most(n), share(n);
+        m_least.resize(n);
+        m_most.resize(n);
+        m_share.resize(n);
+        for (int c = 0; c < n; ++c) {
+            const qreal whole = m_job.wholeEm.value(c);
+            const qreal most = qMin(whole, qMax(m_job.typicalEm.value(c, whole), LongTextEm));
+            m_least[c] = qMin(m_job.unbrokenEm.value(c), MaxUnbrokenEm) * m_em1 + 2 * m_pad1;
+            m_most[c] = qMax(m_least[c], most * m_em1 + 2 * m_pad1);
+            m_share[c] = qMax(1, m_job.columns[c].widthPx);
+        }
+    }
+
+    // The table's size: the body size when every text fits on its line
+    // there; else, down to MinBodyPoints, the size that prints the list on
+    // the fewest pages, told from a sample of its rows (the largest of those
+    // that tie). A table whose least widths alone are wider than the page
+    // at the body size is as large as they allow, however small.
+    qreal chooseScale() {
+        qreal leastSum = 0, mostSum = 0;
+        for (int c = 0; c < m_least.size(); ++c) {
+            leastSum += m_least[c];
+            mostSum += m_most[c];
+        }
+        const qreal width = m_l.page.width();
+        const qreal largest = leastSum > width && leastSum > 0 ? width / leastSum : 1;
+        const qreal floor = MinBodyPoints / BodyPoints;
+        if (mostSum <= width || largest <= floor || m_job.sample.isEmpty()) return largest;
+        qreal best = largest;
+        qreal bestPages = std::numeric_limits<qreal>::max();
+        for (qreal points = BodyPoints * largest; points >= MinBodyPoints - 1e-9; points -= ScaleStepPoints) {
+            const qreal scale = points / BodyPoints;
+            fitColumns(scale);
+            qreal sampled = 0;
+            for (const QStringList& row : m_job.sample)
+                sampled += rowHeight(row);
+            const qreal body = qMax<qreal>(1, m_bottom - m_top);
+            const qreal pages =
+                std::ceil(sampled * qMax(1, m_job.rowCount) / m_job.sample.size() / body - 1e-9);
+            if (pages < bestPages) {
+                bestPages = pages;
+                best = scale;
+            }
+            if (scale * width >= mostSum) break; // every text on one line: smaller gains nothing
+        }
+        return best;
+    }
+
+    // The columns' widths at `scale`: every column at least its least width;
+    // the width beyond the least widths goes to the columns whose texts
+    // still wrap, in proportion to what each still needs to reach one line;
+    // once all are on one line, what is left goes in the grid's proportions.
+    // Least widths wider than the page (a scale too large) are scaled down
+    // to fit.
+    void fitColumns(qreal scale) {
+        GridPrintLayout& l = m_l;
+        const int n = int(m_least.size());
+        const qreal width = l.page.width() / scale; // at the body size
         qreal leastSum = 0, mostSum = 0, shareSum = 0;
         for (int c = 0; c < n; ++c) {
-            least[c] = qMin(m_job.unbrokenEm.value(c), MaxUnbrokenEm) * em + 2 * pad;
-            most[c] = qMax(least[c], m_job.wholeEm.value(c) * em + 2 * pad);
-            share[c] = qMax(1, m_job.columns[c].widthPx);
-            leastSum += least[c];
-            mostSum += most[c];
-            shareSum += share[c];
+            leastSum += m_least[c];
+            mostSum += m_most[c];
+            shareSum += m_share[c];
         }
-        l.scale = leastSum > width && leastSum > 0 ? width / leastSum : 1;
-        l.em = em * l.scale;
-        l.pad = pad * l.scale;
+        if (leastSum > width && leastSum > 0) scale *= width / leastSum;
+        l.scale = scale;
+        l.em = m_em1 * scale;
+        l.pad = m_pad1 * scale;
         l.lineHeight = m_m.lineEm() * l.em;
         l.ascent = m_m.ascentEm() * l.em;
-        QList<qreal> w(n);
-        if (l.scale < 1) {
-            for (int c = 0; c < n; ++c)
-                w[c] = least[c] * l.scale;
-        } else if (mostSum <= width) {
-            for (int c = 0; c < n; ++c)
-                w[c] = most[c] + (width - mostSum) * share[c] / shareSum;
-        } else {
-            // The factor f at which the columns' shares f * share, each
-            // kept between its least and most, fill the width.
-            const auto fill = [&](qreal f) {
-                qreal sum = 0;
-                for (int c = 0; c < n; ++c)
-                    sum += w[c] = qBound(least[c], f * share[c], most[c]);
-                return sum;
-            };
-            qreal low = 0, high = width;
-            for (int c = 0; c < n; ++c)
-                high = qMax(high, most[c] / share[c]);
-            for (int i = 0; i < 64; ++i) {
-                const qreal mid = (low + high) / 2;
-                (fill(mid) < width ? low : high) = mid;
-            }
-            // The last fraction of a unit goes to the columns still growing.
-            const qreal left = width - fill(high);
-            qreal growing = 0;
-            for (int c = 0; c < n; ++c)
-                if (w[c] < most[c]) growing += share[c];
-            for (int c = 0; c < n && growing > 0; ++c)
-                if (w[c] < most[c]) w[c] += left * share[c] / growing;
-        }
+        l.columnX.clear();
+        l.columnW.clear();
+        m_room.clear();
         qreal x = l.page.left();
         for (int c = 0; c < n; ++c) {
+            qreal w = m_least[c];
+            if (leastSum >= width)
+                w = m_least[c] * (leastSum > 0 ? l.page.width() / scale / leastSum : 1);
+            else if (mostSum <= width)
+                w = m_most[c] + (width - mostSum) * m_share[c] / shareSum;
+            else
+                w = m_least[c] + (m_most[c] - m_least[c]) * (width - leastSum) / (mostSum - leastSum);
+            w *= scale;
             l.columnX << x;
-            l.columnW << w[c];
-            m_room << qMax<qreal>(0, (w[c] - 2 * l.pad) / l.em);
-            x += w[c];
+            l.columnW << w;
+            m_room << qMax<qreal>(0, (w - 2 * l.pad) / l.em);
+            x += w;
         }
+        l.headerHeight = rowHeight(captions(m_job));
+        m_top = l.titleRect.bottom() + l.headerHeight;
     }
 
     void place(qreal h) {
@@ -670,6 +770,8 @@ class Layouter {
     GridPrintLayout m_l;
     GridPrintPage m_current;
     QList<qreal> m_room; // ems of text each column's cells hold on a line
+    QList<qreal> m_least, m_most, m_share; // device units at the body size
+    qreal m_em1 = 0, m_pad1 = 0;           // an em and the padding at the body size
     std::vector<Line> m_lines;
     qreal m_top = 0, m_bottom = 0, m_y = 0;
     int m_row = 0;

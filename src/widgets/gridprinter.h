@@ -8,14 +8,19 @@
 // pages without looking at pixels.
 //
 // Fitting: every column is at least as wide as the widest piece of its texts
-// that may not be broken (a code, an amount, a date, a word) plus the cell's
-// padding; the rest of the width is shared in the grid's proportions, no
-// column getting more than its widest text needs on one line while another
-// still has to wrap. When
-// even those widths do not fit at the body font, the whole table (fonts,
-// padding, row heights) is scaled down until they do, as a fit-to-page-width
-// printout is. Texts wrap only where a reader breaks a line: between Chinese
-// characters and at spaces.
+// that may not be broken (a code, an amount, a date, a word; a pasted piece
+// longer than 16 ems breaks between characters in its own cell instead) plus
+// the cell's padding. The width beyond those goes to the columns whose texts
+// still wrap, in proportion to what each still needs to reach one line (as
+// a browser's automatic table layout shares it); once every text is on one
+// line the rest goes in the grid's proportions. Where texts still wrap, the
+// whole table (fonts, padding, rules) may be printed smaller, down to 6.5 pt,
+// at the size that prints the list on the fewest pages; when even the least
+// widths do not fit at the body font, it is scaled down until they do, as a
+// fit-to-page-width printout is. Texts wrap where the Unicode line-breaking
+// rules allow (between Chinese characters, at spaces, never inside a number
+// or a code joined to its digits); a row taller than the room left on a page
+// goes on over the next.
 #include "widgets/gridmodel.h"
 
 #include <QDateTime>
@@ -71,8 +76,17 @@ struct GridPrintJob {
     // than that a column never needs.
     QList<qreal> wholeEm;
 
+    // Per column, the width in ems within which 95 in 100 of its texts fit
+    // on one line: a few long remarks do not claim their length on every page.
+    QList<qreal> typicalEm;
+    // Rows spread evenly over the list (all of a short one), for choosing
+    // the table's size, and the rows in all (the footer row among them).
+    QList<QStringList> sample;
+    int rowCount = 0;
+
     bool isMeasured() const {
-        return !columns.isEmpty() && unbrokenEm.size() == columns.size() && wholeEm.size() == columns.size();
+        return !columns.isEmpty() && unbrokenEm.size() == columns.size() && wholeEm.size() == columns.size() &&
+               typicalEm.size() == columns.size();
     }
 
     // The grid's visible columns in grid order and all its rows as shown.

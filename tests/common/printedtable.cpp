@@ -1,5 +1,7 @@
 #include "printedtable.h"
 
+#include "widgets/gridprinter.h"
+
 #include <QDir>
 #include <QImage>
 #include <QProcess>
@@ -8,6 +10,8 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+
+#include <unicode/ubrk.h>
 
 namespace {
 
@@ -181,10 +185,18 @@ PrintedPage readPage(const QImage& image, const QList<Word>& words, int number, 
 
 } // namespace
 
-QList<QStringList> PrintedTable::bodyRows() const {
+QList<QStringList> PrintedTable::bodyRows(const QSet<int>& continued) const {
     QList<QStringList> out;
-    for (const PrintedPage& p : pages)
-        out += p.rows.mid(1);
+    for (int p = 0; p < pages.size(); ++p) {
+        QList<QStringList> rows = pages[p].rows.mid(1);
+        if (continued.contains(p) && !rows.isEmpty() && !out.isEmpty()) {
+            QStringList& last = out.last();
+            const QStringList& first = rows.takeFirst();
+            for (int c = 0; c < last.size() && c < first.size(); ++c)
+                if (!first[c].isEmpty()) last[c] += (last[c].isEmpty() ? QString() : QStringLiteral("\n")) + first[c];
+        }
+        out += rows;
+    }
     return out;
 }
 
@@ -194,25 +206,41 @@ QString printedForm(QString text) {
 }
 
 bool breaksWhereAReaderBreaks(const QString& text, const QString& printed) {
-    const auto latin = [](QChar c) { return c.unicode() > 0x20 && c.unicode() < 0x7F; };
+    // Where in the text each printed line after the first starts.
+    QList<int> starts;
     int j = 0;
-    QChar before;
     for (const QChar p : printed) {
         if (p == QLatin1Char('\n')) {
-            bool spaced = false;
-            while (j < text.size() && text[j].isSpace()) {
-                spaced = true;
+            while (j < text.size() && text[j].isSpace())
                 ++j;
-            }
-            if (!spaced && j < text.size() && latin(before) && latin(text[j])) return false;
+            starts << j;
             continue;
         }
         while (j < text.size() && text[j].isSpace())
             ++j;
         if (j >= text.size() || text[j] != p) return false; // not the text at all
-        before = text[j++];
+        ++j;
     }
-    return true;
+    if (starts.isEmpty()) return true;
+    UErrorCode status = U_ZERO_ERROR;
+    UBreakIterator* it = ubrk_open(UBRK_LINE, "zh", reinterpret_cast<const UChar*>(text.utf16()),
+                                   int32_t(text.size()), &status);
+    if (U_FAILURE(status)) return false;
+    bool ok = true;
+    for (int at : starts) {
+        if (at <= 0 || at >= text.size() || ubrk_isBoundary(it, at)) continue;
+        // Not a break opportunity: allowed only inside a piece far longer
+        // than any code, amount or date, which breaks between characters.
+        const int from = qMax(0, ubrk_preceding(it, at));
+        int to = ubrk_following(it, at);
+        if (to == UBRK_DONE) to = int(text.size());
+        if (GridPrinter::widthEm(text.mid(from, to - from).trimmed()) <= 16) {
+            ok = false;
+            break;
+        }
+    }
+    ubrk_close(it);
+    return ok;
 }
 
 PrintedTable readPrintedTable(const QString& pdf, int dpi) {

@@ -7,6 +7,7 @@
 // their words in reading order, joined without spaces, a line feed between
 // the cell's lines.
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -23,16 +24,19 @@ struct PrintedTable {
     // and pages whose rules could not be found, said with their page.
     QStringList faults;
     bool read = false; // false when the PDF could not be rendered or read
-    // The body rows of every page after its caption row, in order.
-    QList<QStringList> bodyRows() const;
+    // The body rows of every page after its caption row, in order; a row
+    // split over pages joined again: `continued` holds the pages (0-based)
+    // whose first body row goes on from the page before.
+    QList<QStringList> bodyRows(const QSet<int>& continued = {}) const;
 };
 
 // Reads the printout `pdf`, rendered at `dpi`.
 PrintedTable readPrintedTable(const QString& pdf, int dpi = 200);
 // `text` as the printed cell reads it: without spaces and line breaks.
 QString printedForm(QString text);
-// Whether the lines of `printed` (a cell as read) break `text` only where a
-// reader breaks a line: at a space or beside a Chinese character, never
-// inside a run of letters, digits and signs such as a code, an amount, a
-// percentage or a date.
+// Whether the lines of `printed` (a cell as read) break `text` only where
+// the Unicode line-breaking rules allow (between Chinese characters, after a
+// space, never inside a number, an amount, a date or before a hyphen), or
+// between the characters of a piece longer than 16 ems, which has no other
+// place to break.
 bool breaksWhereAReaderBreaks(const QString& text, const QString& printed);

@@ -9,9 +9,11 @@
 #include "db/background.h"
 #include "db/clock.h"
 #include "db/datafolder.h"
+#include "db/generator.h"
 #include "db/kvdata.h"
 #include "db/sql.h"
 #include "fixture.h"
+#include "printedtable.h"
 #include "movements/depreciation.h"
 #include "movements/zcgl_zczjgl.h"
 #include "movements/zcgl_zczjgl_search.h"
@@ -828,6 +830,54 @@ class TestZczjgl : public QObject {
         QCOMPARE(table.cell(table.rows[0], byzj), QStringLiteral("323.33"));
         action(&f, "pop_print_pt1")->trigger();
         QCOMPARE(modal.opened, QStringList{QStringLiteral("GridPrintPreview")});
+    }
+
+    // The computed list of two thousand generated cards printed in portrait
+    // reads as a table: a smaller type where that saves pages (never below
+    // 6.5 pt), short Chinese texts on at most two lines, the pages few.
+    void generatedListPrintsAsATable() {
+        TestDb t;
+        Generator::Options o;
+        o.assets = 2000;
+        QString error;
+        QVERIFY2(Generator::fill(t.dm().dataDir(), o, &error), qPrintable(error));
+        Tfrmzcgl_zczjgl f;
+        f.show();
+        click(&f, "TBtnJszj");
+        const DataGrid* g = f.grid();
+        QVERIFY(g->rowCount() > 1000);
+        GridPrintJob job = GridPrintJob::forPrinting(g, QStringLiteral("资产计提折旧"), true);
+        QVERIFY(GridPrinter::measure(job));
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setPageSize(QPageSize(QPageSize::A4));
+        printer.setPageOrientation(QPageLayout::Portrait);
+        const GridPrintLayout l = GridPrinter::layout(job, &printer, QRectF(0, 0, printer.width(), printer.height()));
+        QVERIFY2(l.pages.size() <= 60, qPrintable(QString::number(l.pages.size())));
+        QVERIFY2(l.scale * 9 >= 6.5 - 1e-9, qPrintable(QString::number(l.scale * 9)));
+        static const QRegularExpression chinese(QStringLiteral("^\\p{Han}{1,6}$"));
+        const QList<GridColumn> columns = g->visibleColumns();
+        int checked = 0;
+        for (int r = 0; r < g->rowCount(); ++r)
+            for (int c = 0; c < columns.size(); ++c) {
+                const QString text =
+                    g->model()->data(g->model()->index(r, g->model()->columnOf(columns[c].field))).toString();
+                if (!chinese.match(text).hasMatch()) continue;
+                ++checked;
+                const QStringList lines = GridPrinter::wrap(text, (l.columnW[c] - 2 * l.pad) / l.em);
+                QVERIFY2(lines.size() <= 2, qPrintable(columns[c].caption + QLatin1Char(' ') + lines.join(u'/')));
+            }
+        QVERIFY(checked > 1000);
+
+        // Printed, every cell is whole inside its rules.
+        const QString pdf = QDir(t.dir()).filePath(QStringLiteral("zj.pdf"));
+        printer.setOutputFileName(pdf);
+        QVERIFY(GridPrinter::print(job, &printer));
+        const PrintedTable printed = readPrintedTable(pdf, 150);
+        QVERIFY(printed.read);
+        QCOMPARE(printed.pages.size(), l.pages.size());
+        QVERIFY2(printed.faults.isEmpty(), qPrintable(printed.faults.mid(0, 10).join(u'\n')));
+        QCOMPARE(printed.bodyRows().size(), g->rowCount() + 1); // the footer row after the rows
     }
 
     // A computed amount on a half cent whose double lies just below it

@@ -518,7 +518,16 @@ class TestListRoutines : public QObject {
         QTest::newRow("between Chinese characters") << QStringLiteral("年数总和法") << 2.0 << L({"年数", "总和", "法"});
         QTest::newRow("at a space, the space dropped")
             << QStringLiteral("2015-01-01 12:30:00") << 6.0 << L({"2015-01-01", "12:30:00"});
-        QTest::newRow("code after Chinese") << QStringLiteral("爱普生-452") << 2.5 << L({"爱普", "生", "-452"});
+        QTest::newRow("no break before a hyphen") << QStringLiteral("爱普生-452") << 2.5 << L({"爱普", "生-452"});
+        QTest::newRow("hyphen and digits kept with the name") << QStringLiteral("华为-132") << 1.0 << L({"华", "为-132"});
+        QTest::newRow("a brand's code on its own line")
+            << QStringLiteral("办公家具-49") << 3.0 << L({"办公家", "具-49"});
+        QTest::newRow("no break after a currency sign")
+            << QStringLiteral("￥229999999999.71") << 1.0 << L({"￥229999999999.71"});
+        QTest::newRow("negative amount kept whole")
+            << QStringLiteral("-922337203685477.58") << 1.0 << L({"-922337203685477.58"});
+        QTest::newRow("no break before a colon") << QStringLiteral("合计:") << 1.0 << L({"合", "计:"});
+        QTest::newRow("code joined by hyphens") << QStringLiteral("ZC-0001") << 1.0 << L({"ZC-0001"});
         QTest::newRow("no line starts with a closing sign")
             << QStringLiteral("北京，上海。") << 3.0 << L({"北京，", "上海。"});
         QTest::newRow("no line ends with an opening sign")
@@ -601,6 +610,78 @@ class TestListRoutines : public QObject {
         const GridPrintLayout landscape =
             GridPrinter::layout(wide, &pdf, QRectF(0, 0, pdf.width(), pdf.height()));
         QVERIFY(landscape.scale > l.scale);
+    }
+
+    // A row taller than the room left on a page goes on over the next pages
+    // below the captions, each cell's lines in order: no line is lost, none
+    // stands over the page footer or past the page's edge, and the rows
+    // after it follow.
+    void rowTallerThanAPageGoesOnOverPages_data() {
+        QTest::addColumn<QPageSize::PageSizeId>("paper");
+        QTest::addColumn<QPageLayout::Orientation>("orientation");
+        QTest::newRow("A4 portrait") << QPageSize::A4 << QPageLayout::Portrait;
+        QTest::newRow("A5 landscape") << QPageSize::A5 << QPageLayout::Landscape;
+    }
+    void rowTallerThanAPageGoesOnOverPages() {
+        QFETCH(QPageSize::PageSizeId, paper);
+        QFETCH(QPageLayout::Orientation, orientation);
+        if (QStandardPaths::findExecutable(QStringLiteral("pdftoppm")).isEmpty())
+            QSKIP("pdftoppm is not installed");
+        GridPrintJob j = job(0, true);
+        j.columns = {{QStringLiteral("编号"), 60}, {QStringLiteral("名称"), 100}, {QStringLiteral("备注"), 300}};
+        for (int i = 1; i <= 12; ++i)
+            j.rows << QStringList{QStringLiteral("ZC%1").arg(i, 4, 10, QLatin1Char('0')), QStringLiteral("笔记本电脑"),
+                                  QStringLiteral("借用须登记")};
+        QString remark;
+        for (int i = 0; remark.size() < 8000; ++i)
+            remark += QStringLiteral("第%1次检修：更换电源模块，清洁风扇，复测正常。").arg(i + 1);
+        j.rows[5][2] = remark;
+        j.rows[5][1] = QStringLiteral("服务器机柜（含配电单元）");
+        j.footer = {QStringLiteral("合计:"), QStringLiteral("共12条"), QString()};
+
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath(QStringLiteral("tall.pdf"));
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(pdf);
+        printer.setPageSize(QPageSize(paper));
+        printer.setPageOrientation(orientation);
+        const QRectF page(0, 0, printer.width(), printer.height());
+        const GridPrintLayout l = GridPrinter::layout(j, &printer, page);
+        QSet<int> continued;
+        int next = 0;
+        for (int p = 0; p < l.pages.size(); ++p) {
+            const GridPrintPage& pg = l.pages[p];
+            if (pg.firstLine > 0) {
+                continued << p;
+                QCOMPARE(pg.firstRow, next - 1); // the row the page before stopped in
+            } else {
+                QCOMPARE(pg.firstRow, next);
+            }
+            next = pg.firstRow + pg.rowCount();
+            qreal y = l.titleRect.bottom() + l.headerHeight;
+            for (qreal h : pg.rowHeights)
+                y += h;
+            QVERIFY(y <= l.footerRect.top() + 0.01);
+        }
+        QCOMPARE(next, 13); // the rows and the footer row
+        QVERIFY(!continued.isEmpty());
+
+        QVERIFY(GridPrinter::print(j, &printer));
+        QVERIFY(PdfText::repairTextLayer(pdf)); // as every PDF the program writes
+        const PrintedTable printed = readPrintedTable(pdf, 150);
+        QVERIFY(printed.read);
+        QCOMPARE(printed.pages.size(), l.pages.size());
+        QVERIFY2(printed.faults.isEmpty(), qPrintable(printed.faults.mid(0, 10).join(QLatin1Char('\n'))));
+        const QList<QStringList> body = printed.bodyRows(continued);
+        QList<QStringList> expected = j.rows;
+        expected << j.footer;
+        QCOMPARE(body.size(), expected.size());
+        for (int r = 0; r < body.size(); ++r)
+            for (int c = 0; c < 3; ++c) {
+                QCOMPARE(printedForm(body[r][c]), printedForm(expected[r][c]));
+                QVERIFY(breaksWhereAReaderBreaks(expected[r][c], body[r][c]));
+            }
     }
 
     // Texts the body font has no glyph for (an emoji, a rare character) are
