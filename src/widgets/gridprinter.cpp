@@ -34,6 +34,9 @@ constexpr qreal ScaleStepPoints = 0.25;
 // claim their whole length: the column asks for this much, or what most of
 // its texts need, whichever is more.
 constexpr qreal LongTextEm = 20;
+// What a short text (a name, a department) gets on one line before longer
+// texts are given more room.
+constexpr qreal ShortTextEm = 6;
 constexpr int SampleRows = 500; // rows sampled for the table's size: between this and twice as many
 
 // Font heights are given in screen pixels (96 per inch); points go to the device.
@@ -281,8 +284,24 @@ struct Extent {
     qreal unbroken = 0;
     qreal whole = 0;
 };
-Extent extentOf(BodyMetrics& m, const QString& text) {
+// A text no wider on one line than `unbrokenKnown` cannot widen its column's
+// widest unbroken piece: its breaks are not looked for (e.unbroken is 0).
+Extent extentOf(BodyMetrics& m, const QString& text, qreal unbrokenKnown = -1) {
     Extent e;
+    if (unbrokenKnown >= 0) {
+        qreal w = 0, shown = 0;
+        bool single = true;
+        forEachChar(text, [&](CharAt c) {
+            const BodyMetrics::Char& ch = m.at(c.code);
+            w += ch.advance;
+            if (ch.cls == Cls::Other) shown = w;
+            if (ch.cls == Cls::NewLine) single = false;
+        });
+        if (single && shown <= unbrokenKnown) {
+            e.whole = shown;
+            return e;
+        }
+    }
     qreal line = 0, lineShown = 0;
     m.breaks().segments(text, m.segmentBuffer());
     for (const LineBreaks::Segment& seg : m.segmentBuffer()) {
@@ -547,7 +566,7 @@ bool measureWith(BodyMetrics& m, GridPrintJob& job, const std::optional<QSqlData
     const auto take = [&](const QStringList& texts) {
         for (int c = 0; c < n && c < texts.size(); ++c) {
             if (texts[c].isEmpty()) continue;
-            const Extent e = extentOf(m, texts[c]);
+            const Extent e = extentOf(m, texts[c], widest[c]);
             widest[c] = qMax(widest[c], e.unbroken);
             whole[c] = qMax(whole[c], e.whole);
             counts[size_t(c)].add(e.whole);
@@ -701,19 +720,19 @@ class Layouter {
     }
 
     // The columns' widths at `scale`: every column at least its least width;
-    // the width beyond the least widths goes to the columns whose texts
-    // still wrap, in proportion to what each still needs to reach one line;
-    // once all are on one line, what is left goes in the grid's proportions.
-    // Least widths wider than the page (a scale too large) are scaled down
-    // to fit.
+    // the width beyond the least widths goes first to the short texts (up to
+    // ShortTextEm each: a name or a department of six characters on one
+    // line), then to the columns whose texts still wrap, each time in
+    // proportion to what each column still needs; once all are on one line,
+    // what is left goes in the grid's proportions. Least widths wider than
+    // the page (a scale too large) are scaled down to fit.
     void fitColumns(qreal scale) {
         GridPrintLayout& l = m_l;
         const int n = int(m_least.size());
         const qreal width = l.page.width() / scale; // at the body size
-        qreal leastSum = 0, mostSum = 0, shareSum = 0;
+        qreal leastSum = 0, shareSum = 0;
         for (int c = 0; c < n; ++c) {
             leastSum += m_least[c];
-            mostSum += m_most[c];
             shareSum += m_share[c];
         }
         if (leastSum > width && leastSum > 0) scale *= width / leastSum;
@@ -722,23 +741,43 @@ class Layouter {
         l.pad = m_pad1 * scale;
         l.lineHeight = m_m.lineEm() * l.em;
         l.ascent = m_m.ascentEm() * l.em;
+
+        QList<qreal> w = m_least;
+        qreal left = width - leastSum;
+        if (left < 0) {
+            for (qreal& x : w)
+                x *= width / leastSum;
+            left = 0;
+        }
+        // Grows the widths towards `target`, in proportion to what each
+        // still needs, as far as the width left allows.
+        const auto grow = [&](const auto& target) {
+            qreal need = 0;
+            for (int c = 0; c < n; ++c)
+                need += qMax<qreal>(0, target(c) - w[c]);
+            if (need <= 0) return;
+            const qreal part = qMin<qreal>(1, left / need);
+            for (int c = 0; c < n; ++c)
+                w[c] += qMax<qreal>(0, target(c) - w[c]) * part;
+            left -= need * part;
+        };
+        const qreal shortWidth = ShortTextEm * m_em1 + 2 * m_pad1;
+        grow([&](int c) { return qMin(m_most[c], shortWidth); });
+        grow([&](int c) { return m_most[c]; });
+        if (left > 0 && shareSum > 0)
+            for (int c = 0; c < n; ++c)
+                w[c] += left * m_share[c] / shareSum;
+
         l.columnX.clear();
         l.columnW.clear();
         m_room.clear();
         qreal x = l.page.left();
         for (int c = 0; c < n; ++c) {
-            qreal w = m_least[c];
-            if (leastSum >= width)
-                w = m_least[c] * (leastSum > 0 ? l.page.width() / scale / leastSum : 1);
-            else if (mostSum <= width)
-                w = m_most[c] + (width - mostSum) * m_share[c] / shareSum;
-            else
-                w = m_least[c] + (m_most[c] - m_least[c]) * (width - leastSum) / (mostSum - leastSum);
-            w *= scale;
+            const qreal cw = w[c] * scale;
             l.columnX << x;
-            l.columnW << w;
-            m_room << qMax<qreal>(0, (w - 2 * l.pad) / l.em);
-            x += w;
+            l.columnW << cw;
+            m_room << qMax<qreal>(0, (cw - 2 * l.pad) / l.em);
+            x += cw;
         }
         l.headerHeight = rowHeight(captions(m_job));
         m_top = l.titleRect.bottom() + l.headerHeight;

@@ -89,6 +89,15 @@ FormEnvPtr richFormEnv() {
               {Money::fromText(QStringLiteral("987654321098.76")).toDb(),
                Money::fromText(QStringLiteral("876543210987.65")).toDb(),
                QStringLiteral("ThinkPad-X1-Carbon-Gen11-21HMCTO1WW")});
+    // A model number far longer than any code with no place to break, a
+    // forty-character name, and a transfer whose remark runs over pages.
+    Sql::exec(db, QStringLiteral("UPDATE zcinfo SET ggxh=?, zcmc=? WHERE id = (SELECT id FROM zcinfo ORDER BY id LIMIT 1 OFFSET 2)"),
+              {QStringLiteral("SN2026121400ABCDEFGHJKLMNPQRSTUVWXYZ0123"),
+               QStringLiteral("北京市海淀区中关村科技园区管理委员会信息中心机房精密空调系统主机")});
+    QString remark;
+    for (int i = 0; remark.size() < 3000; ++i)
+        remark += QStringLiteral("第%1次调拨：随机附件齐全，交接单编号DB-%2已签收。").arg(i + 1).arg(i + 1001);
+    Sql::exec(db, QStringLiteral("UPDATE zc_db SET bz=? WHERE rowid = (SELECT min(rowid) FROM zc_db)"), {remark});
     Sql::exec(db, QStringLiteral("UPDATE dzyhp SET txm=?, ggxh=?"),
               {QStringLiteral("69012345678920123456"), QStringLiteral("A4/80g-500张/包")});
     for (int i = 1; i <= 2; ++i)
@@ -121,17 +130,26 @@ FormEnvPtr richFormEnv() {
                   {QStringLiteral("FK20250101%1").arg(i, 4, 10, QLatin1Char('0')), QStringLiteral("2025-01-0%1").arg(i),
                    QStringLiteral("采购入库"), QStringLiteral("GYS0001"), QStringLiteral("深圳市华强电子有限公司1"),
                    Money::fromText(QStringLiteral("1234567890.12")).toDb(), QStringLiteral("王经理"),
-                   QStringLiteral("系统管理员"), QString(), notes.first()});
+                   QStringLiteral("系统管理员"), i == 2 ? remark.left(400) : QString(), notes.first()});
     return env;
 }
 
 // Prints a job to a PDF file as the preview's 保存为PDF does (on a thread of
-// its own, the text layer repaired), on A4 in the orientation given.
-bool printThroughBeside(const GridPrintJob& job, const QString& path, QPageLayout::Orientation orientation) {
+// its own, the text layer repaired), on the paper and in the orientation given. The
+// pages whose first row goes on from the page before go to `continued`.
+bool printThroughBeside(const GridPrintJob& job, const QString& path, QPageLayout::Orientation orientation,
+                        QSet<int>* continued = nullptr, QPageSize::PageSizeId paper = QPageSize::A4) {
     QPrinter printer(QPrinter::HighResolution);
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(path);
+    printer.setPageSize(QPageSize(paper));
     printer.setPageOrientation(orientation);
+    if (continued) {
+        const GridPrintLayout l =
+            GridPrinter::layout(job, &printer, QRectF(0, 0, printer.width(), printer.height()));
+        for (int p = 0; p < l.pages.size(); ++p)
+            if (l.pages[p].firstLine > 0) *continued << p;
+    }
     QString error;
     const PrintBeside::Result done = PrintBeside::run(
         &printer, nullptr, job.title,
@@ -282,22 +300,27 @@ class TestListExports : public QObject {
         }
     }
 
-    // Every list printout as a reader sees it, in portrait and landscape:
-    // each page rendered, every cell's text whole inside its rules, and the
-    // cells reading as the grid shows them, row for row (captions on every
-    // page, the footer row after the last row).
+    // Every list printout as a reader sees it, on A4 in portrait and
+    // landscape and on A5 in landscape: each page rendered, every cell's text
+    // whole inside its rules, lines broken only where the Unicode rules allow,
+    // and the cells reading as the grid shows them, row for row (captions on
+    // every page, a row too tall for a page read on over the next, the footer
+    // row after the last row).
     void everyPrintoutShowsEachCellWhole_data() {
         QTest::addColumn<QString>("form");
         QTest::addColumn<bool>("landscape");
+        QTest::addColumn<QPageSize::PageSizeId>("paper");
         for (const FormCase& c : allForms()) {
-            QTest::addRow("%s, portrait", c.name) << QString::fromLatin1(c.name) << false;
-            QTest::addRow("%s, landscape", c.name) << QString::fromLatin1(c.name) << true;
+            QTest::addRow("%s, portrait", c.name) << QString::fromLatin1(c.name) << false << QPageSize::A4;
+            QTest::addRow("%s, landscape", c.name) << QString::fromLatin1(c.name) << true << QPageSize::A4;
+            QTest::addRow("%s, A5 landscape", c.name) << QString::fromLatin1(c.name) << true << QPageSize::A5;
         }
     }
 
     void everyPrintoutShowsEachCellWhole() {
         QFETCH(QString, form);
         QFETCH(bool, landscape);
+        QFETCH(QPageSize::PageSizeId, paper);
         const SharedWindow shown(m_env, form);
         const QList<DataGrid*> lists = listsWithRows(shown.window.get());
         if (lists.isEmpty()) QSKIP("no list with rows");
@@ -307,7 +330,9 @@ class TestListExports : public QObject {
             GridPrintJob job = GridPrintJob::forPrinting(g, QStringLiteral("列表"), true);
             job.printedAt = QDateTime(QDate(2026, 3, 5), QTime(9, 7, 3));
             const QString pdf = out.filePath(QStringLiteral("list%1.pdf").arg(n));
-            QVERIFY(printThroughBeside(job, pdf, landscape ? QPageLayout::Landscape : QPageLayout::Portrait));
+            QSet<int> continued;
+            QVERIFY(printThroughBeside(job, pdf, landscape ? QPageLayout::Landscape : QPageLayout::Portrait,
+                                       &continued, paper));
             const PrintedTable printed = readPrintedTable(pdf);
             QVERIFY2(printed.read, qPrintable(pdf));
             QVERIFY2(printed.faults.isEmpty(), qPrintable(g->objectName() + QLatin1Char('\n') +
@@ -332,7 +357,7 @@ class TestListExports : public QObject {
                 shown << row;
             }
             if (!job.footer.isEmpty()) shown << job.footer;
-            const QList<QStringList> body = printed.bodyRows();
+            const QList<QStringList> body = printed.bodyRows(continued);
             QCOMPARE(body.size(), shown.size());
             for (int r = 0; r < body.size(); ++r)
                 for (int c = 0; c < columns.size(); ++c) {
