@@ -251,27 +251,57 @@ bool PartialFile::moveTo(const QString& target) {
     return true;
 }
 
+namespace {
+// The errno of one block written at the end of an open file and synced, 0
+// when the file takes it. As large as the writers' own writes, so that what
+// refused them refuses this too.
+int whyBlockRefused(int fd) {
+    static const char block[1 << 16] = {};
+    int why = 0;
+    for (size_t done = 0; done < sizeof block && why == 0;) {
+        const ssize_t n = ::write(fd, block + done, sizeof block - done);
+        if (n > 0)
+            done += size_t(n);
+        else if (n == 0 || errno != EINTR)
+            why = n == 0 ? EIO : errno;
+    }
+    if (why == 0 && ::fsync(fd) != 0) why = errno;
+    return why;
+}
+
+std::function<int(const QString&)>& folderProbe() {
+    static std::function<int(const QString&)> probe;
+    return probe;
+}
+} // namespace
+
+int whyFolderRefuses(const QString& folder) {
+    if (folderProbe()) return folderProbe()(folder);
+    const QByteArray name = QFile::encodeName(folder);
+    // Unnamed from the start where the file system allows it; elsewhere a
+    // new name of its own, removed at once.
+    int fd = ::open(name.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    if (fd < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {
+        const QByteArray path = QFile::encodeName(newPath(QDir(folder).filePath(QStringLiteral("probe"))));
+        fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd >= 0) ::unlink(path.constData());
+    }
+    if (fd < 0) return errno;
+    const int why = whyBlockRefused(fd);
+    ::close(fd);
+    return why;
+}
+
+void setFolderProbe(std::function<int(const QString&)> probe) {
+    folderProbe() = std::move(probe);
+}
+
 int PartialFile::whyNotWritten() const {
     if (m_path.isEmpty() || (m_error != 0 && m_error != EEXIST)) return m_error;
     const int fd =
         ::open(QFile::encodeName(m_path).constData(), O_WRONLY | O_APPEND | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) return errno;
-    int why = 0;
-    if (!FileIdentity::ofDescriptor(fd).sameFile(m_id)) {
-        why = ESTALE;
-    } else {
-        // As large as the writers' own writes, so that what refused them
-        // refuses this too.
-        static const char block[1 << 16] = {};
-        for (size_t done = 0; done < sizeof block && why == 0;) {
-            const ssize_t n = ::write(fd, block + done, sizeof block - done);
-            if (n > 0)
-                done += size_t(n);
-            else if (n == 0 || errno != EINTR)
-                why = n == 0 ? EIO : errno;
-        }
-        if (why == 0 && ::fsync(fd) != 0) why = errno;
-    }
+    const int why = FileIdentity::ofDescriptor(fd).sameFile(m_id) ? whyBlockRefused(fd) : ESTALE;
     ::close(fd);
     return why;
 }

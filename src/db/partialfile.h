@@ -10,6 +10,8 @@
 // left is removed at the next start.
 #include <QString>
 
+#include <functional>
+
 #include <sys/types.h>
 
 // Which file a path names: device, inode and, where the file system keeps
@@ -55,6 +57,17 @@ void removePlainFile(const QString& path);
 // when there is one. A file system without RENAME_NOREPLACE gets a link and
 // the old name's removal, which never replaces either.
 bool renameWithoutReplacing(int fromDir, const char* from, int toDir, const char* to);
+
+// Why a new file cannot be written in `folder`, asked of the system the way
+// PartialFile::whyNotWritten asks of a file: an unnamed file made there
+// takes one block, synced; its errno (ENOSPC or EDQUOT when the folder's disk
+// or the user's share of it is full, ENOENT, EACCES…), 0 when it takes it.
+// Nothing stays in the folder. For a writer whose temporary files there
+// failed without saying why: asked while they still hold their space.
+int whyFolderRefuses(const QString& folder);
+// Replaces that look at a folder (tests: a full disk they cannot make); an
+// empty function brings the system's answer back.
+void setFolderProbe(std::function<int(const QString& folder)> probe);
 
 class PartialFile {
   public:

@@ -6,8 +6,10 @@
 #include "db/partialfile.h"
 #include "db/sql.h"
 #include "widgets/datagrid.h"
+#include "widgets/workbookcheck.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QEventLoop>
 #include <QFile>
 #include <QProgressDialog>
@@ -18,8 +20,11 @@
 #include <xlsxwriter.h>
 
 #include <atomic>
+#include <cerrno>
+#include <cstdio>
 #include <memory>
 #include <optional>
+#include <sys/statvfs.h>
 
 namespace {
 
@@ -44,6 +49,7 @@ struct Formats {
     lxw_format* integer;
     lxw_format* money;
     lxw_format* percent;
+    lxw_format* amountText; // an amount too wide for a number cell, as its column shows numbers
 
     explicit Formats(lxw_workbook* wb) {
         header = font(wb, true);
@@ -57,6 +63,9 @@ struct Formats {
         format_set_num_format(money, "0.00");
         percent = font(wb, false);
         format_set_num_format(percent, "0.00\"%\"");
+        amountText = font(wb, false);
+        format_set_num_format(amountText, "@");
+        format_set_align(amountText, LXW_ALIGN_RIGHT);
     }
     lxw_format* of(GridFormat f) const {
         switch (f) {
@@ -109,32 +118,126 @@ void writeHeader(lxw_worksheet* ws, const HeaderLayout& h, const QList<ExportFie
     }
 }
 
-void writeCell(lxw_worksheet* ws, lxw_row_t row, lxw_col_t col, GridFormat format, const QVariant& v,
+// The number a cell holds for value × 10^-decimals, when the workbook shows
+// exactly that: spreadsheets show a number (and the import reads it) to 15
+// significant digits, and every decimal of at most 15 significant digits
+// comes back from its nearest double. Nothing for a wider value
+// (922337203685477.58 would show as 922337203685478.00), which goes as text.
+std::optional<double> exactNumber(qint64 value, int decimals) {
+    static constexpr double Powers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                        1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                        1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    constexpr quint64 Limit = 1'000'000'000'000'000ULL; // 10^15
+    quint64 digits = value < 0 ? 0 - quint64(value) : quint64(value);
+    int exponent = -decimals;
+    while (digits >= Limit && digits % 10 == 0) {
+        digits /= 10;
+        ++exponent;
+    }
+    if (digits >= Limit) return std::nullopt;
+    // Both operands exact, one rounding: the nearest double.
+    const double d = exponent < 0 ? double(digits) / Powers[-exponent] : double(digits) * Powers[exponent];
+    return value < 0 ? -d : d;
+}
+
+// An amount as a number in its column's format, or as the text that format
+// would show when no number cell holds it exactly.
+template <class Shown>
+lxw_error writeAmount(lxw_worksheet* ws, lxw_row_t row, lxw_col_t col, std::optional<double> number,
+                      const Shown& shown, lxw_format* format, const Formats& fmt) {
+    if (number) return worksheet_write_number(ws, row, col, *number, format);
+    return worksheet_write_string(ws, row, col, shown().toUtf8().constData(), fmt.amountText);
+}
+
+// Writes a value as the grid shows it; false when nothing was written (an
+// empty value, or one the library refused).
+bool writeCell(lxw_worksheet* ws, lxw_row_t row, lxw_col_t col, GridFormat format, const QVariant& v,
                const Formats& fmt) {
     // An empty cell: no value and the empty text alike (rows written before
     // empty values were stored as '' hold NULL).
-    if (v.isNull() || (v.typeId() == QMetaType::QString && v.toString().isEmpty())) return;
+    if (v.isNull() || (v.typeId() == QMetaType::QString && v.toString().isEmpty())) return false;
+    lxw_error done = LXW_NO_ERROR;
     switch (format) {
-    case GridFormat::Integer:
-        worksheet_write_number(ws, row, col, double(v.toLongLong()), fmt.integer);
-        return;
+    case GridFormat::Integer: {
+        const qint64 n = v.toLongLong();
+        done = writeAmount(
+            ws, row, col, exactNumber(n, 0), [n] { return QString::number(n); }, fmt.integer, fmt);
+        break;
+    }
     case GridFormat::Money:
     case GridFormat::Yuan:
-    case GridFormat::Percent:
-        worksheet_write_number(ws, row, col, double(Money::fromDb(v).units()) / Money::Scale, fmt.of(format));
-        return;
+    case GridFormat::Percent: {
+        // The stored ten-thousandths, which the number format rounds to the
+        // cent as the grid does. As text: the grid's digits (its "￥" is no
+        // part of the column's number format, its "%" is).
+        const Money m = Money::fromDb(v);
+        done = writeAmount(
+            ws, row, col, exactNumber(m.units(), 4),
+            [&] { return format == GridFormat::Percent ? m.toText() + QLatin1Char('%') : m.toText(); },
+            fmt.of(format), fmt);
+        break;
+    }
     case GridFormat::Real: {
         // The cent the grid and its printout show, not the unrounded double
         // (whose binary value may lie just below a half cent).
         const double d = v.toDouble();
         const std::optional<Money> cents = Money::fromComputed(d);
-        worksheet_write_number(ws, row, col, cents ? double(cents->units()) / Money::Scale : d, fmt.money);
-        return;
+        done = writeAmount(
+            ws, row, col, cents ? exactNumber(cents->units(), 4) : std::nullopt,
+            [&] { return SqlGridModel::formatText(GridFormat::Real, v); }, fmt.money, fmt);
+        break;
     }
     default:
         // Always a string, never a formula: a value starting with "=" stays text.
-        worksheet_write_string(ws, row, col, v.toString().left(MaxCellText).toUtf8().constData(), fmt.text);
+        done = worksheet_write_string(ws, row, col, v.toString().left(MaxCellText).toUtf8().constData(),
+                                      fmt.text);
     }
+    return done == LXW_NO_ERROR;
+}
+
+QString native(const QString& path) {
+    return QDir::toNativeSeparators(path);
+}
+
+bool diskFull(int error) {
+    return error == ENOSPC || error == EDQUOT;
+}
+
+// The message of a workbook not written because libxlsxwriter's temporary
+// files in `folder` could not be written: led by the full-disk words where
+// that is why, then the folder, then the workbook's name.
+QString tempFolderFailed(const QString& folder, const QString& target, int error) {
+    QString words;
+    switch (error) {
+    case ENOSPC:
+        words = QStringLiteral("临时文件夹“%1”所在的磁盘已满，导出的数据无法在那里暂存。");
+        break;
+    case EDQUOT:
+        words = QStringLiteral("临时文件夹“%1”所在磁盘的配额已用完，导出的数据无法在那里暂存。");
+        break;
+    default:
+        words = QStringLiteral("临时文件夹“%1”无法写入，导出的数据无法在那里暂存。");
+    }
+    return SaveFile::writeFailed(words.arg(native(folder)) + QStringLiteral("\n“%1”").arg(native(target)),
+                                 error);
+}
+
+// Whether a sheet's rows went whole into its temporary file (in
+// constant-memory mode libxlsxwriter keeps them there until the workbook is
+// closed, and its writes there are not checked); the file's size in *bytes.
+bool sheetFileWhole(lxw_worksheet* ws, qint64* bytes) {
+    FILE* f = ws->optimize_tmpfile;
+    if (!f) return true;
+    if (std::fflush(f) != 0 || std::ferror(f)) return false;
+    *bytes = qMax<qint64>(*bytes, ::ftello(f));
+    return true;
+}
+
+// Bytes free to this user in the folder's file system, or -1.
+qint64 freeBytes(const QByteArray& folder) {
+    struct statvfs st {};
+    if (::statvfs(folder.constData(), &st) != 0) return -1;
+    return qint64(st.f_bavail) * qint64(st.f_frsize);
 }
 
 } // namespace
@@ -259,9 +362,26 @@ int TDBGridToExcel::write(const ExportSource& source, const QList<ExportField>& 
         return 0;
     }
     const QByteArray path = QFile::encodeName(partial.path());
+    // libxlsxwriter's temporary files go to the temporary folder (TMPDIR),
+    // named to it so that a failure there names that folder.
+    const QString tempFolder = QDir::tempPath();
+    const QByteArray tempPath = QFile::encodeName(tempFolder);
+    // What the writing thread learnt of the temporary files while they held
+    // their space: they could not be written (and the folder's refusal), or
+    // the room left there for the copy of the largest sheet made on closing.
+    struct {
+        bool failed = false;
+        int error = 0;
+        qint64 roomBeforeClose = -1;
+        qint64 largestSheet = 0;
+    } temp;
+    const auto tempFailed = [&] {
+        temp.failed = true;
+        temp.error = whyFolderRefuses(tempFolder);
+    };
     std::atomic<int> written{0};
     std::atomic<int> counted{total};
-    bool opened = true, closed = true, replaced = false;
+    bool opened = true, closed = true, whole = false, replaced = false;
     // Reads the rows through `db` and writes the workbook; `stopped` says
     // when to give up, `step` runs after every ProgressStep rows.
     const auto writeRows = [&](QSqlDatabase db, const std::function<bool()>& stopped,
@@ -272,39 +392,72 @@ int TDBGridToExcel::write(const ExportSource& source, const QList<ExportField>& 
         QSqlQuery q = Sql::exec(db, source.sql, source.params);
         lxw_workbook_options options{};
         options.constant_memory = LXW_TRUE;
+        options.tmpdir = const_cast<char*>(tempPath.constData());
         lxw_workbook* wb = workbook_new_opt(path.constData(), &options);
         if (!wb) {
             opened = false;
             return;
         }
         const Formats fmt(wb);
+        QList<lxw_worksheet*> sheets;
+        QList<int> sheetRows; // the rows of each sheet that hold a cell, header included
         lxw_worksheet* ws = nullptr;
         int sheetRow = 0;
         int n = 0;
         while (!stopped() && q.next()) {
             if (!ws || sheetRow == dataRowsPerSheet) {
+                // Its temporary file is made now: nothing when it cannot be.
                 ws = workbook_add_worksheet(wb, nullptr);
+                if (!ws) {
+                    tempFailed();
+                    break;
+                }
+                sheets.append(ws);
+                sheetRows.append(header.levels);
                 writeHeader(ws, header, fields, fmt);
                 sheetRow = 0;
             }
             const lxw_row_t row = lxw_row_t(header.levels + sheetRow);
+            bool any = false;
             for (int c = 0; c < fields.size(); ++c)
-                writeCell(ws, row, lxw_col_t(c), fields[c].format, q.value(c), fmt);
+                any = writeCell(ws, row, lxw_col_t(c), fields[c].format, q.value(c), fmt) || any;
+            if (any) ++sheetRows.last();
             ++sheetRow;
             if (++n % ProgressStep == 0) {
+                // A full temporary folder ends the export here, not after
+                // the last row.
+                if (ws->optimize_tmpfile && std::ferror(ws->optimize_tmpfile)) {
+                    tempFailed();
+                    break;
+                }
                 written = n;
                 emit work(n);
                 step(n);
             }
         }
         written = n;
-        closed = workbook_close(wb) == LXW_NO_ERROR;
+        if (!temp.failed && !stopped()) {
+            for (lxw_worksheet* sheet : std::as_const(sheets))
+                if (!sheetFileWhole(sheet, &temp.largestSheet)) {
+                    tempFailed();
+                    break;
+                }
+            temp.roomBeforeClose = freeBytes(tempPath);
+        }
+        const lxw_error closing = workbook_close(wb);
+        closed = closing == LXW_NO_ERROR;
+        if (closing == LXW_ERROR_CREATING_TMPFILE && !temp.failed) tempFailed();
         if (stopped()) return;
         if (q.lastError().isValid()) throw DbError(q.lastError());
+        // Never placed unless whole: the parts went through temporary files
+        // whose failed writes libxlsxwriter does not report. A workbook
+        // without rows (they went meanwhile) has the one empty sheet.
+        whole = closed && !temp.failed &&
+                WorkbookCheck::isWhole(partial.path(), sheetRows.isEmpty() ? QList<int>{0} : sheetRows);
         // Replacing a large workbook frees its blocks, which takes a while:
         // done here too rather than on the window's thread. A name taken
         // meanwhile is left to the window's thread (below).
-        replaced = closed && partial.commitOver(target.standing);
+        replaced = whole && partial.commitOver(target.standing);
     };
     const auto showProgress = [&] {
         if (!progress) return;
@@ -365,7 +518,7 @@ int TDBGridToExcel::write(const ExportSource& source, const QList<ExportField>& 
         emit workEnd();
         throw *failure;
     }
-    if (opened && closed && !replaced && partial.isValid()) {
+    if (whole && !replaced && partial.isValid()) {
         // Another file took the name while the export ran: the user names
         // another one for the workbook.
         const SaveFile::Placed placed =
@@ -378,10 +531,26 @@ int TDBGridToExcel::write(const ExportSource& source, const QList<ExportField>& 
         }
     }
     if (!opened || !replaced) {
-        // Why, asked while the workbook still holds the space it took.
-        const int why = partial.whyNotWritten();
+        QString message;
+        if (temp.failed) {
+            message = tempFolderFailed(tempFolder, target.path, temp.error);
+        } else {
+            // Why, asked while the workbook still holds the space it took.
+            const int why = partial.whyNotWritten();
+            if (closed && !whole && !diskFull(why)) {
+                // Cut short with room beside it: the temporary folder is full
+                // now, or had no room for the copy of the largest sheet that
+                // closing makes there (gone again by now).
+                int tempWhy = whyFolderRefuses(tempFolder);
+                if (!diskFull(tempWhy) && temp.roomBeforeClose >= 0 &&
+                    temp.roomBeforeClose < temp.largestSheet)
+                    tempWhy = ENOSPC;
+                if (diskFull(tempWhy)) message = tempFolderFailed(tempFolder, target.path, tempWhy);
+            }
+            if (message.isEmpty()) message = SaveFile::writeFailed(SaveFile::cannotWrite(target.path), why);
+        }
         partial.discard();
-        Msg::error(SaveFile::writeFailed(SaveFile::cannotWrite(target.path), why));
+        Msg::error(message);
         emit workEnd();
         return 0;
     }

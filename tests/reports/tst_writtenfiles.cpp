@@ -19,11 +19,14 @@
 #include <QFileInfo>
 #include <QPainter>
 #include <QPrinter>
+#include <QScopeGuard>
 #include <QTabWidget>
 #include <QTemporaryDir>
 
 #include <atomic>
 #include <cerrno>
+
+#include <zip.h>
 
 namespace {
 // Every entry of a folder, hidden ones too.
@@ -257,6 +260,120 @@ class TestWrittenFiles : public QObject {
         QCOMPARE(fileBytes(target), QByteArray("the user's"));
         QCOMPARE(entries(dir.path()), QStringList{QFileInfo(target).fileName()});
         QVERIFY(!QFileInfo::exists(t.dir() + QLatin1Char('/') + QLatin1String(DataFolder::PartialCopies)));
+    }
+
+    // The temporary folder where libxlsxwriter keeps a workbook's sheets
+    // (TMPDIR) takes no file larger than a limit, as when its disk fills:
+    // while the rows are written (the limit 32 KiB, the rows far more), or
+    // only when closing copies a sheet whose rows fitted (the limit just
+    // below that copy's size), while the workbook itself (packed, far
+    // smaller) would be written whole beside the user's file.
+    // 资产数据导出到Excel of 统计报表 and 资产计提折旧's 导出 (one routine) place
+    // nothing: the user's file keeps its bytes, nothing is left beside it or
+    // in the temporary folder, and the message names the temporary folder,
+    // led by the full-disk words where the folder says its disk is full
+    // (asked through the probe a test answers: a full disk cannot be made
+    // without privileges). A copy cut while closing with no cause to be found
+    // gets the export's own refusal.
+    void tempFolderCutShortKeepsTheFile_data() {
+        QTest::addColumn<QString>("list");
+        QTest::addColumn<bool>("closing"); // cut when closing, not while the rows are written
+        QTest::addColumn<int>("refusal");  // the folder's answer; 0: the system's (EFBIG)
+        for (const char* list : {"TfrmMain.DBGridEh1", "Tfrmzcgl_zczjgl.DBGridEh1"}) {
+            QTest::addRow("%s, rows, disk of the temporary folder full", list) << list << false << ENOSPC;
+            QTest::addRow("%s, closing, disk of the temporary folder full", list) << list << true << ENOSPC;
+        }
+        const char* list = "TfrmMain.DBGridEh1";
+        QTest::addRow("%s, rows, quota used up there", list) << list << false << EDQUOT;
+        QTest::addRow("%s, rows, writes there cut", list) << list << false << 0;
+        QTest::addRow("%s, closing, writes there cut", list) << list << true << 0;
+    }
+    void tempFolderCutShortKeepsTheFile() {
+        QFETCH(QString, list);
+        QFETCH(bool, closing);
+        QFETCH(int, refusal);
+        TestDb t;
+        QTemporaryDir dir;
+        const QString temp = dir.filePath(QStringLiteral("tmp"));
+        QVERIFY(QDir().mkpath(temp));
+        const QByteArray savedTemp = qgetenv("TMPDIR");
+        qputenv("TMPDIR", QFile::encodeName(temp));
+        QStringList asked; // the folders the probe was asked about
+        if (refusal != 0)
+            setFolderProbe([&](const QString& folder) {
+                asked << folder;
+                return refusal;
+            });
+        const auto restore = qScopeGuard([&] {
+            qputenv("TMPDIR", savedTemp);
+            setFolderProbe({});
+        });
+        DataGrid g;
+        assetList(g, closing ? 300 : 3000);
+        qint64 limit = 32 * 1024;
+        if (closing) {
+            // The size of the sheet closing writes, from the same export
+            // written whole elsewhere: the limit cuts its last bytes.
+            QTemporaryDir scratch;
+            TDBGridToExcel whole;
+            whole.FileName = scratch.filePath(QStringLiteral("whole.xlsx"));
+            QCOMPARE(whole.ExportGrid(&g), 300);
+            int err = 0;
+            zip_t* z = zip_open(QFile::encodeName(whole.FileName).constData(), ZIP_RDONLY, &err);
+            QVERIFY(z);
+            zip_stat_t st;
+            QCOMPARE(zip_stat(z, "xl/worksheets/sheet1.xml", 0, &st), 0);
+            zip_discard(z);
+            limit = qint64(st.size) - 20;
+            QVERIFY(limit > 32 * 1024); // the workbook beside the target stays below it
+        }
+        const QString target = dir.filePath(QStringLiteral("doc.xlsx"));
+        QVERIFY(putFile(target, "the user's workbook"));
+        ModalRecorder modal([&](QDialog* d) {
+            auto* fd = qobject_cast<QFileDialog*>(d);
+            if (!fd) return int(QDialog::Rejected);
+            fd->selectFile(target);
+            return int(QDialog::Accepted);
+        });
+        {
+            const FileSizeCut cut(limit);
+            QCOMPARE(ExportToExcel(&g, listTexts(list)), 0);
+        }
+        QString expected =
+            QStringLiteral("临时文件夹“%1”无法写入，导出的数据无法在那里暂存。\n“%2”").arg(temp, target);
+        if (refusal == ENOSPC)
+            expected = QStringLiteral("磁盘空间不足，文件未能保存。\n"
+                                      "临时文件夹“%1”所在的磁盘已满，导出的数据无法在那里暂存。\n“%2”")
+                           .arg(temp, target);
+        else if (refusal == EDQUOT)
+            expected = QStringLiteral("磁盘空间不足（已用完磁盘配额），文件未能保存。\n"
+                                      "临时文件夹“%1”所在磁盘的配额已用完，导出的数据无法在那里暂存。\n“%2”")
+                           .arg(temp, target);
+        else if (closing)
+            expected = SaveFile::cannotWrite(target);
+        QCOMPARE(t.messages().lastText(), expected);
+        QCOMPARE(t.messages().last().icon, MsgIcon::Error);
+        for (const QString& text : t.messages().texts())
+            QVERIFY2(!text.startsWith(QStringLiteral("数据已经导出到文件")), qPrintable(text));
+        if (refusal != 0) QCOMPARE(asked, QStringList{temp});
+        QCOMPARE(fileBytes(target), QByteArray("the user's workbook"));
+        QCOMPARE(entries(dir.path()), (QStringList{QFileInfo(target).fileName(), QStringLiteral("tmp")}));
+        QCOMPARE(entries(temp), QStringList());
+        QVERIFY(!QFileInfo::exists(t.dir() + QLatin1Char('/') + QLatin1String(DataFolder::PartialCopies)));
+    }
+
+    // The look at a folder for why nothing can be written there: what the
+    // system says of a block written into an unnamed file of the folder;
+    // nothing is left there.
+    void causeOfAFolderRefusingFiles() {
+        QTemporaryDir dir;
+        QCOMPARE(whyFolderRefuses(dir.filePath(QStringLiteral("nowhere"))), ENOENT);
+        QCOMPARE(whyFolderRefuses(dir.path()), 0);
+        {
+            const FileSizeCut cut;
+            QCOMPARE(whyFolderRefuses(dir.path()), EFBIG);
+        }
+        QCOMPARE(entries(dir.path()), QStringList());
     }
 
     // Another program saves a file under the chosen name while the workbook

@@ -1,10 +1,13 @@
 // Export of a grid to .xlsx: header block and merges, cell kinds, NULLs in
 // every block, sheets of 65536 rows, refusals. The workbook is read back
 // from its XML with libzip.
+#include "basedata/workbook.h"
+#include "db/money.h"
 #include "db/sql.h"
 #include "fixture.h"
 #include "widgets/datagrid.h"
 #include "widgets/exportgrid.h"
+#include "widgets/workbookcheck.h"
 
 #include <QDir>
 #include <QHeaderView>
@@ -95,6 +98,55 @@ GridColumn col(const char* field, const char* caption, bool visible = true) {
     return {QString::fromLatin1(field), QString::fromUtf8(caption), 90, visible};
 }
 
+// A whole number read from a workbook (its 15 significant digits, "1.5e+17"
+// for the larger ones) as the format "0" shows it: "150000000000000000".
+QString wholeNumber(const QString& read) {
+    const qsizetype e = read.indexOf(QLatin1Char('e'));
+    if (e < 0) return read;
+    QString digits = read.left(e);
+    const bool negative = digits.startsWith(QLatin1Char('-'));
+    if (negative) digits.remove(0, 1);
+    qsizetype whole = digits.indexOf(QLatin1Char('.'));
+    if (whole < 0)
+        whole = digits.size();
+    else
+        digits.remove(whole, 1);
+    digits = digits.leftJustified(whole + read.mid(e + 1).toInt(), QLatin1Char('0'));
+    return negative ? QLatin1Char('-') + digits : digits;
+}
+
+// Every entry of the package at `path` with its bytes.
+QList<QPair<QString, QByteArray>> zipEntries(const QString& path) {
+    QList<QPair<QString, QByteArray>> out;
+    int err = 0;
+    zip_t* z = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &err);
+    if (!z) return out;
+    for (zip_int64_t i = 0; i < zip_get_num_entries(z, 0); ++i) {
+        const QString name = QString::fromUtf8(zip_get_name(z, zip_uint64_t(i), 0));
+        out.append({name, zipEntry(path, name.toUtf8().constData())});
+    }
+    zip_discard(z);
+    return out;
+}
+
+// Writes a package of these entries, each stored as it is (no compression).
+bool writeZip(const QString& path, const QList<QPair<QString, QByteArray>>& entries) {
+    QFile::remove(path);
+    int err = 0;
+    zip_t* z = zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_EXCL, &err);
+    if (!z) return false;
+    for (const auto& [name, bytes] : entries) {
+        zip_source_t* src = zip_source_buffer(z, bytes.constData(), zip_uint64_t(bytes.size()), 0);
+        const zip_int64_t index = zip_file_add(z, name.toUtf8().constData(), src, 0);
+        if (index < 0 || zip_set_file_compression(z, zip_uint64_t(index), ZIP_CM_STORE, 0) != 0) {
+            zip_source_free(src);
+            zip_discard(z);
+            return false;
+        }
+    }
+    return zip_close(z) == 0;
+}
+
 } // namespace
 
 class TestExportGrid : public QObject {
@@ -180,6 +232,162 @@ class TestExportGrid : public QObject {
         const QByteArray styles = zipEntry(file, "xl/styles.xml");
         QVERIFY(styles.contains("formatCode=\"0.00\""));
         QVERIFY(styles.contains("formatCode=\"@\""));
+    }
+
+    // Amounts up to the widest the forms take, in every kind of amount
+    // column, read back with the import's reader as a spreadsheet shows
+    // them: a number cell (its number format rounding to the cent as the
+    // grid does) where a number holds the amount to 15 significant digits,
+    // which is all a spreadsheet shows of a number; else the grid's digits
+    // as text. No cell holds an amount other than the one shown.
+    void amountsReadBackAsShown() {
+        struct Amount {
+            const char* text;
+            bool number; // in the 原值 column
+        };
+        const QList<Amount> amounts{
+            {"0.01", true},
+            {"1234.5", true},
+            {"0.015", true}, // shows 0.02, as "0.00" shows 0.015
+            {"99999999999.99", true},
+            {"1234567890123.45", true},
+            {"123456789012345", true},
+            {"99999999999999.99", false},
+            {"12345678901234.25", false}, // a double holds it, a spreadsheet shows ….30
+            {"99989999999900.01", false},
+            {"922337203685477.58", false},
+            {"-922337203685477.58", false},
+            {nullptr, false}, // no amount
+        };
+        TestDb t;
+        for (int i = 0; i < amounts.size(); ++i) {
+            QVariant units;
+            if (amounts[i].text) units = Money::fromText(QString::fromLatin1(amounts[i].text)).units();
+            Sql::exec(t.db(),
+                      QStringLiteral("INSERT INTO zcinfo (zcbh, yz, jz, jczl, zcsl) VALUES (?, ?, ?, ?, ?)"),
+                      {QStringLiteral("Z%1").arg(i, 2, 10, QLatin1Char('0')), units, units, units, units});
+        }
+        DataGrid g;
+        g.model()->setSchemaTable(QStringLiteral("zcinfo"));
+        g.model()->setKeyField(QStringLiteral("id"));
+        const QList<GridColumn> columns{col("zcbh", "资产编号"), col("yz", "原值"),
+                                        col("jz", "净值"),       col("jczl", "净残值率%"),
+                                        col("zj", "折旧额"),     col("zcsl", "资产数量")};
+        g.setColumns(columns);
+        g.model()->setFormat(QStringLiteral("yz"), GridFormat::Money);
+        g.model()->setFormat(QStringLiteral("jz"), GridFormat::Yuan);
+        g.model()->setFormat(QStringLiteral("jczl"), GridFormat::Percent);
+        g.model()->setFormat(QStringLiteral("zj"), GridFormat::Real);
+        g.model()->setFormat(QStringLiteral("zcsl"), GridFormat::Integer);
+        QVERIFY(g.setQuery(t.db(), QStringLiteral("SELECT *, yz / 10000.0 AS zj FROM zcinfo ORDER BY zcbh")));
+        const QString file = t.dir() + QStringLiteral("/amounts.xlsx");
+        TDBGridToExcel x;
+        x.FileName = file;
+        QCOMPARE(x.ExportGrid(&g), int(amounts.size()));
+        WorkbookTable table;
+        QString error;
+        QVERIFY2(Workbook::read(file, &table, &error), qPrintable(error));
+        QCOMPARE(table.rows.size(), amounts.size());
+        const Sheet sheet(file, 1);
+        SqlGridModel* m = g.model();
+        for (int r = 0; r < amounts.size(); ++r)
+            for (int c = 1; c < columns.size(); ++c) {
+                const GridFormat format = m->format(columns[c].field);
+                // The grid's text; the workbook's numbers show no "￥".
+                QString shown = m->data(m->index(r, m->columnOf(columns[c].field))).toString();
+                shown.remove(QChar(0xFFE5));
+                const QString ref = QChar(u'A' + c) + QString::number(r + 2);
+                const bool number = sheet.cells.contains(ref) && !sheet.cells.value(ref).text;
+                QString read = table.cell(table.rows[r], c);
+                if (number && format == GridFormat::Integer) {
+                    read = wholeNumber(read);
+                } else if (number) {
+                    // As the cell's number format shows it: to the cent,
+                    // halves away from zero, "%" after a percentage.
+                    bool ok = false;
+                    read = Money::fromText(read, &ok).toText();
+                    QVERIFY2(ok, qPrintable(ref));
+                    if (format == GridFormat::Percent) read += QLatin1Char('%');
+                }
+                const QString where = QStringLiteral("%1 (%2 %3)")
+                                          .arg(ref, columns[c].caption, QString::fromLatin1(amounts[r].text));
+                QVERIFY2(read == shown, qPrintable(where + QStringLiteral(": shown ") + shown +
+                                                   QStringLiteral(", workbook ") + read));
+                if (c == 1) QVERIFY2(number == amounts[r].number, qPrintable(where));
+            }
+    }
+
+    // An exported workbook is taken as whole only as written: a worksheet
+    // or another part cut short, a row missing, a byte changed under its
+    // CRC, a worksheet missing or one more than written are each refused.
+    void workbookCheckFindsCutParts_data() {
+        QTest::addColumn<QString>("damage");
+        QTest::addColumn<bool>("whole");
+        QTest::newRow("as written") << "" << true;
+        QTest::newRow("stored again, unchanged") << "stored" << true;
+        QTest::newRow("sheet cut short") << "cut sheet" << false;
+        QTest::newRow("sheet without its closing tag") << "no closing tag" << false;
+        QTest::newRow("sheet without its last row") << "last row gone" << false;
+        QTest::newRow("styles cut short") << "cut styles" << false;
+        QTest::newRow("byte changed under the CRC") << "byte changed" << false;
+        QTest::newRow("package cut short") << "cut package" << false;
+        QTest::newRow("a second sheet expected") << "two sheets expected" << false;
+        QTest::newRow("one row more expected") << "one more row" << false;
+        QTest::newRow("no sheet expected") << "no sheet expected" << false;
+    }
+    void workbookCheckFindsCutParts() {
+        QFETCH(QString, damage);
+        QFETCH(bool, whole);
+        TestDb t;
+        fillAssets(t.db(), 2000);
+        DataGrid g;
+        assetGrid(g, t.db(), {col("zcbh", "资产编号"), col("yz", "原值"), col("bz", "备注")});
+        const QString file = t.dir() + QStringLiteral("/check.xlsx");
+        TDBGridToExcel x;
+        x.FileName = file;
+        QCOMPARE(x.ExportGrid(&g), 2000);
+        QList<int> rows{2001};
+        auto entries = zipEntries(file);
+        QVERIFY(!entries.isEmpty());
+        const auto part = [&](const QString& name) -> QByteArray& {
+            for (auto& e : entries)
+                if (e.first == name) return e.second;
+            qFatal("no part %s", qPrintable(name));
+        };
+        QByteArray& sheet = part(QStringLiteral("xl/worksheets/sheet1.xml"));
+        QVERIFY(sheet.trimmed().endsWith("</worksheet>"));
+        bool rewrite = damage != QLatin1String("") && !damage.endsWith(QLatin1String("expected")) &&
+                       damage != QLatin1String("one more row") && damage != QLatin1String("cut package");
+        if (damage == QLatin1String("cut sheet")) {
+            sheet.truncate(sheet.size() / 2);
+        } else if (damage == QLatin1String("no closing tag")) {
+            sheet.truncate(sheet.lastIndexOf("</worksheet>"));
+        } else if (damage == QLatin1String("last row gone")) {
+            const qsizetype from = sheet.lastIndexOf("<row ");
+            sheet.remove(from, sheet.indexOf("</row>", from) + 6 - from);
+        } else if (damage == QLatin1String("cut styles")) {
+            QByteArray& styles = part(QStringLiteral("xl/styles.xml"));
+            styles.truncate(styles.size() - 40);
+        } else if (damage == QLatin1String("two sheets expected")) {
+            rows << 1;
+        } else if (damage == QLatin1String("one more row")) {
+            rows[0] += 1;
+        } else if (damage == QLatin1String("no sheet expected")) {
+            rows.clear();
+        }
+        if (rewrite) QVERIFY(writeZip(file, entries));
+        if (damage == QLatin1String("byte changed")) {
+            // The stored sheet's bytes on disk, one digit of a cell changed.
+            QByteArray bytes = fileBytes(file);
+            const qsizetype at = bytes.indexOf("Z001234");
+            QVERIFY(at > 0);
+            bytes[at + 6] = '5';
+            QVERIFY(putFile(file, bytes));
+        } else if (damage == QLatin1String("cut package")) {
+            const QByteArray bytes = fileBytes(file);
+            QVERIFY(putFile(file, bytes.left(bytes.size() - 100)));
+        }
+        QCOMPARE(WorkbookCheck::isWhole(file, rows), whole);
     }
 
     void nullCellsStayEmptyInLaterBlocks() {
