@@ -5,6 +5,7 @@
 #include "db/money.h"
 #include "db/partialfile.h"
 #include "db/sql.h"
+#include "db/sqlext.h"
 #include "widgets/datagrid.h"
 
 #include <QCoreApplication>
@@ -114,6 +115,16 @@ void writeCell(lxw_worksheet* ws, lxw_row_t row, lxw_col_t col, GridFormat forma
     // An empty cell: no value and the empty text alike (rows written before
     // empty values were stored as '' hold NULL).
     if (v.isNull() || (v.typeId() == QMetaType::QString && v.toString().isEmpty())) return;
+    // A figure past 64 bits (a group's total): a number as near as the
+    // workbook's numbers hold, as for every amount past 15 digits.
+    __int128 wide = 0;
+    if (format != GridFormat::Text && format != GridFormat::Auto && SqlExt::beyond64Bits(v, &wide)) {
+        const bool units =
+            format == GridFormat::Money || format == GridFormat::Yuan || format == GridFormat::Percent;
+        worksheet_write_number(ws, row, col, units ? double(wide) / Money::Scale : double(wide),
+                               fmt.of(format));
+        return;
+    }
     switch (format) {
     case GridFormat::Integer:
         worksheet_write_number(ws, row, col, double(v.toLongLong()), fmt.integer);
