@@ -3,6 +3,7 @@
 #include "core/fonts.h"
 #include "core/modal.h"
 #include "core/msg.h"
+#include "core/pdftext.h"
 #include "core/savefile.h"
 #include "core/screenfit.h"
 #include "core/txn.h"
@@ -633,6 +634,7 @@ void Tfrmzcsltjfx::BtnPrintClick() {
             p.scale(scale * chart.logicalDpiX() / device->logicalDpiX(),
                     scale * chart.logicalDpiY() / device->logicalDpiY());
             p.drawPicture(0, 0, chart);
+            PdfText::noteDrawn(chart);
             return p.end();
         },
         &error);
