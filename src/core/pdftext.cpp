@@ -1,28 +1,31 @@
 #include "core/pdftext.h"
 
 #include <QFile>
+#include <QFontDatabase>
 #include <QHash>
 #include <QList>
+#include <QMap>
+#include <QMutex>
+#include <QPaintDevice>
+#include <QPaintEngine>
+#include <QPainter>
+#include <QPicture>
+#include <QRawFont>
 #include <QRegularExpression>
+#include <QtEndian>
+
+#include <unicode/uchar.h>
+#include <unicode/ucnv.h>
 
 #include <algorithm>
 #include <cctype>
+#include <climits>
 #include <map>
 #include <string_view>
 
 namespace PdfText {
 
 namespace {
-
-struct Equivalent {
-    char32_t first;
-    char32_t last;
-    char32_t ideograph;
-};
-// Generated at configure time from the Unicode Character Database.
-constexpr Equivalent equivalents[] = {
-#include "equivalentideographs.inc"
-};
 
 // A hex string's value, or -1 when it is not one.
 qint64 hexValue(std::string_view hex) {
@@ -43,7 +46,7 @@ QByteArray hex(uint value, int digits) {
     return QByteArray::number(value, 16).toUpper().rightJustified(digits, '0');
 }
 
-// The UTF-16 text of a CMap target (<hex>) with each radical replaced.
+// The UTF-16 text of a CMap target (<hex>).
 QList<char16_t> units(std::string_view hexText) {
     QList<char16_t> u;
     for (size_t i = 0; i + 4 <= hexText.size(); i += 4)
@@ -51,13 +54,14 @@ QList<char16_t> units(std::string_view hexText) {
     return u;
 }
 
-QList<char16_t> remapUnits(const QList<char16_t>& in) {
+// The same text with each code point replaced by `choose`'s answer.
+QList<char16_t> remapUnits(const QList<char16_t>& in, const std::function<char32_t(char32_t)>& choose) {
     QList<char16_t> out;
     for (qsizetype i = 0; i < in.size(); ++i) {
         char32_t c = in[i];
         if (QChar::isHighSurrogate(c) && i + 1 < in.size() && QChar::isLowSurrogate(in[i + 1]))
             c = QChar::surrogateToUcs4(char16_t(c), in[++i]);
-        c = unifiedIdeograph(c);
+        c = choose(c);
         if (QChar::requiresSurrogates(c)) {
             out << QChar::highSurrogate(c) << QChar::lowSurrogate(c);
         } else {
@@ -98,17 +102,238 @@ bool isHexToken(std::string_view t) {
     return !t.empty() && std::all_of(t.begin(), t.end(), [](char c) { return std::isxdigit(uchar(c)); });
 }
 
-} // namespace
+// The recording of this thread's painting, if any.
+thread_local DrawnText* t_recording = nullptr;
 
-char32_t unifiedIdeograph(char32_t code) {
-    const auto it = std::upper_bound(std::begin(equivalents), std::end(equivalents), code,
-                                     [](char32_t c, const Equivalent& e) { return c < e.first; });
-    if (it == std::begin(equivalents)) return code;
-    const Equivalent& e = *(it - 1);
-    return code <= e.last ? e.ideograph : code;
+// A paint device that keeps nothing but the texts drawn on it.
+class TextCollector : public QPaintEngine {
+  public:
+    TextCollector() : QPaintEngine(QPaintEngine::AllFeatures) {}
+    bool begin(QPaintDevice*) override { return true; }
+    bool end() override { return true; }
+    void updateState(const QPaintEngineState&) override {}
+    void drawPath(const QPainterPath&) override {}
+    void drawPolygon(const QPointF*, int, PolygonDrawMode) override {}
+    void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override {}
+    void drawImage(const QRectF&, const QImage&, const QRectF&, Qt::ImageConversionFlags) override {}
+    void drawTextItem(const QPointF&, const QTextItem& item) override { noteDrawn(item.text()); }
+    Type type() const override { return QPaintEngine::User; }
+};
+
+class TextDevice : public QPaintDevice {
+  public:
+    QPaintEngine* paintEngine() const override { return &m_engine; }
+
+  protected:
+    int metric(PaintDeviceMetric metric) const override {
+        switch (metric) {
+        case PdmWidth:
+        case PdmHeight:
+            return 100000;
+        case PdmWidthMM:
+        case PdmHeightMM:
+            return 100000 * 254 / 960;
+        case PdmDepth:
+            return 32;
+        case PdmNumColors:
+            return INT_MAX;
+        case PdmDevicePixelRatio:
+            return 1;
+        case PdmDevicePixelRatioScaled:
+            return int(devicePixelRatioFScale());
+        default: // the resolutions
+            return 96;
+        }
+    }
+
+  private:
+    mutable TextCollector m_engine;
+};
+
+// Whether a character has a code in GB 2312, the set a Chinese document's
+// text is written in; ICU's converter, one a thread.
+bool inGb2312(char32_t code) {
+    struct Converter {
+        UConverter* c = nullptr;
+        Converter() {
+            UErrorCode status = U_ZERO_ERROR;
+            c = ucnv_open("GB2312", &status);
+            if (U_FAILURE(status)) c = nullptr;
+            status = U_ZERO_ERROR;
+            if (c) ucnv_setFromUCallBack(c, UCNV_FROM_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &status);
+        }
+        ~Converter() {
+            if (c) ucnv_close(c);
+        }
+    };
+    thread_local Converter gb;
+    if (!gb.c || code > 0x10FFFF) return false;
+    UChar text[2];
+    int32_t length = 0;
+    U16_APPEND_UNSAFE(text, length, UChar32(code));
+    char out[8];
+    UErrorCode status = U_ZERO_ERROR;
+    ucnv_resetFromUnicode(gb.c);
+    return ucnv_fromUChars(gb.c, out, sizeof out, text, length, &status) > 0 && U_SUCCESS(status);
 }
 
-QByteArray remapCMap(const QByteArray& cmap, bool* changed) {
+// The font's PostScript name from its name table (name 6), as Qt's PDF
+// engine writes it into /BaseFont (spaces as '_').
+QString postscriptName(const QRawFont& font) {
+    const QByteArray table = font.fontTable("name");
+    const auto at = [&](qsizetype offset) {
+        return offset + 2 <= table.size() ? qFromBigEndian<quint16>(table.constData() + offset) : quint16(0);
+    };
+    const int count = at(2);
+    const int strings = at(4);
+    for (int i = 0; i < count; ++i) {
+        const qsizetype record = 6 + qsizetype(i) * 12;
+        if (record + 12 > table.size()) break;
+        if (at(record + 6) != 6) continue;
+        const int platform = at(record);
+        const QByteArray bytes = table.mid(strings + at(record + 10), at(record + 8));
+        QString name;
+        if (platform == 0 || platform == 3) { // UTF-16, big-endian
+            for (qsizetype k = 0; k + 1 < bytes.size(); k += 2)
+                name += QChar(qFromBigEndian<quint16>(bytes.constData() + k));
+        } else {
+            name = QString::fromLatin1(bytes);
+        }
+        return name.replace(QLatin1Char(' '), QLatin1Char('_'));
+    }
+    return {};
+}
+
+// The installed font of that PostScript name: the families whose name
+// begins it are tried first ("Noto Sans CJK SC" for NotoSansCJKsc-Bold).
+QRawFont installedFont(const QString& name) {
+    QStringList families = QFontDatabase::families();
+    const auto begins = [&](const QString& family) {
+        return name.startsWith(QString(family).remove(QLatin1Char(' ')), Qt::CaseInsensitive);
+    };
+    std::stable_partition(families.begin(), families.end(), begins);
+    for (const QString& family : families)
+        for (const QString& style : QFontDatabase::styles(family)) {
+            const QRawFont raw = QRawFont::fromFont(QFontDatabase::font(family, style, 12));
+            if (raw.isValid() && postscriptName(raw) == name) return raw;
+        }
+    return {};
+}
+
+} // namespace
+
+void DrawnText::add(QStringView text) {
+    const char16_t* p = text.utf16();
+    const char16_t* end = p + text.size();
+    while (p < end) {
+        char32_t c = *p++;
+        if (QChar::isHighSurrogate(c) && p < end && QChar::isLowSurrogate(*p))
+            c = QChar::surrogateToUcs4(char16_t(c), *p++);
+        const size_t word = c >> 6;
+        if (word >= m_bits.size()) m_bits.resize(word + 1);
+        m_bits[word] |= quint64(1) << (c & 63);
+    }
+}
+
+bool DrawnText::contains(char32_t code) const {
+    const size_t word = code >> 6;
+    return word < m_bits.size() && (m_bits[word] >> (code & 63) & 1);
+}
+
+Recording::Recording(DrawnText* drawn) : m_outer(t_recording) {
+    t_recording = drawn;
+}
+
+Recording::~Recording() {
+    t_recording = m_outer;
+}
+
+void noteDrawn(QStringView text) {
+    if (t_recording) t_recording->add(text);
+}
+
+void noteDrawn(const QPicture& picture) {
+    if (!t_recording) return;
+    TextDevice device;
+    QPainter p(&device);
+    p.drawPicture(0, 0, picture);
+}
+
+GlyphSharers::GlyphSharers(const QRawFont& font) {
+    // Every code point of planes 0 to 2 (the ideographs' supplements and
+    // compatibility forms included) but the surrogates, in order.
+    QList<QChar> text;
+    QList<char32_t> codes;
+    for (char32_t c = 0; c < 0x30000; ++c) {
+        if (c >= 0xD800 && c < 0xE000) continue;
+        codes << c;
+        if (QChar::requiresSurrogates(c))
+            text << QChar(QChar::highSurrogate(c)) << QChar(QChar::lowSurrogate(c));
+        else
+            text << QChar(char16_t(c));
+    }
+    // Room for a glyph a UTF-16 unit, as QRawFont asks; it gives one a code point.
+    QList<quint32> glyphs(text.size());
+    int count = int(glyphs.size());
+    if (!font.glyphIndexesForChars(text.constData(), int(text.size()), glyphs.data(), &count) ||
+        count != codes.size())
+        return;
+    std::vector<std::pair<quint32, char32_t>> used;
+    for (int i = 0; i < count; ++i)
+        if (glyphs[i] != 0) used.emplace_back(glyphs[i], codes[i]);
+    std::sort(used.begin(), used.end());
+    for (size_t i = 0; i < used.size();) {
+        size_t j = i + 1;
+        while (j < used.size() && used[j].first == used[i].first)
+            ++j;
+        if (j - i > 1 && used[i].second < 0x10000) {
+            QList<char32_t> group;
+            for (size_t k = i; k < j; ++k)
+                group << used[k].second;
+            m_groups.insert(group.first(), group);
+        }
+        i = j;
+    }
+}
+
+const QList<char32_t>* GlyphSharers::group(char32_t written) const {
+    const auto it = m_groups.constFind(written);
+    return it == m_groups.constEnd() ? nullptr : &*it;
+}
+
+std::shared_ptr<const GlyphSharers> GlyphSharers::ofFont(const QString& name) {
+    static QMutex mutex;
+    static QHash<QString, std::shared_ptr<const GlyphSharers>> known;
+    QMutexLocker lock(&mutex);
+    const auto it = known.constFind(name);
+    if (it != known.constEnd()) return *it;
+    const QRawFont font = installedFont(name);
+    std::shared_ptr<const GlyphSharers> sharers;
+    if (font.isValid()) sharers = std::make_shared<const GlyphSharers>(font);
+    known.insert(name, sharers);
+    return sharers;
+}
+
+char32_t chosenSharer(const QList<char32_t>& sharers, const DrawnText& drawn) {
+    QList<char32_t> candidates;
+    for (char32_t c : sharers)
+        if (drawn.contains(c)) candidates << c;
+    if (candidates.isEmpty()) candidates = sharers;
+    if (candidates.isEmpty()) return 0;
+    // Control characters (a tab beside the space) are never what was seen.
+    const auto rank = [](char32_t c) {
+        return u_charType(UChar32(c)) == U_CONTROL_CHAR                   ? 3
+               : inGb2312(c)                                              ? 0
+               : u_hasBinaryProperty(UChar32(c), UCHAR_UNIFIED_IDEOGRAPH) ? 1
+                                                                          : 2;
+    };
+    return *std::min_element(candidates.cbegin(), candidates.cend(), [&](char32_t a, char32_t b) {
+        const int ra = rank(a), rb = rank(b);
+        return ra != rb ? ra < rb : a < b;
+    });
+}
+
+QByteArray remapCMap(const QByteArray& cmap, const std::function<char32_t(char32_t)>& choose, bool* changed) {
     if (changed) *changed = false;
     const std::string_view s(cmap.constData(), size_t(cmap.size()));
     const size_t firstSection = std::min(s.find("beginbfchar"), s.find("beginbfrange"));
@@ -175,7 +400,7 @@ QByteArray remapCMap(const QByteArray& cmap, bool* changed) {
 
     bool any = false;
     for (auto& [glyph, target] : map) {
-        const QList<char16_t> mapped = remapUnits(target.second);
+        const QList<char16_t> mapped = remapUnits(target.second, choose);
         if (mapped != target.second) {
             target.second = mapped;
             any = true;
@@ -370,7 +595,7 @@ bool isWhole(const QString& path) {
     return whole;
 }
 
-bool repairTextLayer(const QString& path, QString* error) {
+bool repairTextLayer(const QString& path, QString* error, const DrawnText& drawn) {
     const auto fail = [&] {
         if (error) *error = QStringLiteral("无法写入文件“%1”").arg(path);
         return false;
@@ -393,21 +618,33 @@ bool repairTextLayer(const QString& path, QString* error) {
         }
         trailer = pdf.trailer();
         startxref = pdf.startxref();
-        QList<int> maps;
+        // Each ToUnicode map with the font it belongs to (its /BaseFont).
+        QMap<int, QString> maps;
         static const QRegularExpression toUnicode(QStringLiteral("/ToUnicode\\s+(\\d+)\\s+0\\s+R"));
+        static const QRegularExpression baseFont(QStringLiteral("/BaseFont\\s*/([^\\s/\\[\\]<>()]+)"));
         for (auto it = pdf.objects().cbegin(); it != pdf.objects().cend(); ++it) {
             const std::string_view h = pdf.head(it.value());
             if (h.find("/ToUnicode") == std::string_view::npos) continue;
-            const QRegularExpressionMatch m =
-                toUnicode.match(QString::fromLatin1(h.data(), qsizetype(h.size())));
-            if (m.hasMatch() && !maps.contains(m.captured(1).toInt())) maps << m.captured(1).toInt();
+            const QString head = QString::fromLatin1(h.data(), qsizetype(h.size()));
+            const QRegularExpressionMatch m = toUnicode.match(head);
+            if (!m.hasMatch()) continue;
+            // A subset's name has a tag of six capitals and '+' before the font's.
+            QString font = baseFont.match(head).captured(1);
+            if (font.size() > 7 && font[6] == QLatin1Char('+')) font = font.mid(7);
+            maps.insert(m.captured(1).toInt(), font);
         }
-        std::sort(maps.begin(), maps.end());
-        for (int object : maps) {
+        for (auto it = maps.cbegin(); it != maps.cend(); ++it) {
+            const int object = it.key();
             QByteArray cmap;
             if (!pdf.streamData(object, &cmap)) continue;
+            const std::shared_ptr<const GlyphSharers> sharers = GlyphSharers::ofFont(it.value());
+            const auto choose = [&](char32_t c) {
+                if (c == 0) return c; // a glyph the engine found no code point for
+                const QList<char32_t>* group = sharers ? sharers->group(c) : nullptr;
+                return group ? chosenSharer(*group, drawn) : c;
+            };
             bool changed = false;
-            const QByteArray fixed = remapCMap(cmap, &changed);
+            const QByteArray fixed = remapCMap(cmap, choose, &changed);
             if (!changed) continue;
             written.append({object, size + 1 + update.size()});
             update += QByteArray::number(object) + " 0 obj\n<<\n/Length " + QByteArray::number(fixed.size()) +

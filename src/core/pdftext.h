@@ -1,32 +1,104 @@
 #pragma once
 
 #include <QByteArray>
+#include <QHash>
+#include <QList>
 #include <QString>
+#include <QStringView>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class QPicture;
+class QRawFont;
 
 // The text layer of the PDF files the program writes. Qt's PDF engine maps
-// each glyph back to the lowest code point the font gives it; the CJK fonts
-// share one glyph between a Kangxi or supplementary radical (U+2E80–U+2FDF)
-// and its ideograph, so "门" and "日" would be searched and copied as the
-// radicals "⻔" and "⽇". The repair maps those back to the ideographs.
+// each glyph back to the lowest code point the font gives it. The CJK fonts
+// share one glyph among several code points: a Kangxi or supplementary
+// radical and its ideograph ("⻔" and "门"), a compatibility ideograph and
+// its unified one, in a font for simplified Chinese a radical and the
+// simplified character it looks like ("⼾" and "户", where the Unicode
+// Character Database names "戶" as the radical's equivalent), so "用户"
+// would be searched and copied as "⽤⼾". The repair names each shared
+// glyph by the code point the document drew, the font itself telling which
+// code points share a glyph.
 namespace PdfText {
 
-// The unified ideograph a CJK radical or stroke is equivalent to; any other
-// code point unchanged.
-char32_t unifiedIdeograph(char32_t code);
+// The characters a document drew, as the code that paints it tells them.
+class DrawnText {
+  public:
+    void add(QStringView text);
+    bool contains(char32_t code) const;
+    bool isEmpty() const { return m_bits.empty(); }
 
-// A ToUnicode CMap with every radical or stroke target replaced by its
-// ideograph; `cmap` itself when there is none (then *changed is false).
-QByteArray remapCMap(const QByteArray& cmap, bool* changed = nullptr);
+  private:
+    std::vector<quint64> m_bits; // a bit a code point
+};
+
+// While alive, what is told by noteDrawn on this thread goes into `drawn`:
+// the painting of one PDF (PrintBeside runs it so).
+class Recording {
+  public:
+    explicit Recording(DrawnText* drawn);
+    ~Recording();
+    Recording(const Recording&) = delete;
+    Recording& operator=(const Recording&) = delete;
+
+  private:
+    DrawnText* m_outer;
+};
+// Tells the recording of this thread, if any, a text being drawn. Every
+// routine that paints text on a printout calls it with that text.
+void noteDrawn(QStringView text);
+// The same for every text a picture draws when played.
+void noteDrawn(const QPicture& picture);
+
+// The code points a font maps to one glyph, read from the font itself
+// (planes 0 to 2): each group in ascending order, known by its lowest
+// member of the Basic Multilingual Plane, the one Qt's PDF engine names the
+// glyph by.
+class GlyphSharers {
+  public:
+    explicit GlyphSharers(const QRawFont& font);
+    // The group of a glyph named `written`, or nullptr when the font gives
+    // that glyph no other code point.
+    const QList<char32_t>* group(char32_t written) const;
+    const QHash<char32_t, QList<char32_t>>& groups() const { return m_groups; }
+
+    // The groups of the installed font whose PostScript name is `name` (as
+    // a PDF's /BaseFont names it), read once per process; nullptr when no
+    // installed font has that name.
+    static std::shared_ptr<const GlyphSharers> ofFont(const QString& name);
+
+  private:
+    QHash<char32_t, QList<char32_t>> m_groups;
+};
+
+// The code point a shared glyph's entry names, from the code points the
+// font gives it: the one the document drew; where it drew several or none
+// (a document whose writer told nothing), among those the one of GB 2312,
+// else a unified ideograph (not a radical or compatibility form), else the
+// lowest; a control character (a tab sharing the space's glyph) last.
+char32_t chosenSharer(const QList<char32_t>& sharers, const DrawnText& drawn);
+
+// A ToUnicode CMap with each target code point replaced by `choose`'s
+// answer for it; `cmap` itself when nothing changes (then *changed is
+// false).
+QByteArray remapCMap(const QByteArray& cmap, const std::function<char32_t(char32_t)>& choose,
+                     bool* changed = nullptr);
 
 // Whether the PDF file at `path` is whole: the cross-reference table its end
 // names is where it says. A file cut short (a full disk) or with bytes lost
 // on the way is not.
 bool isWhole(const QString& path);
 
-// Rewrites the ToUnicode maps of the fonts of the PDF file at `path` through
-// remapCMap, appended as an incremental update (the pages stay untouched).
-// False with *error set when the file cannot be read or written; a file
-// whose structure it does not know is left as it is.
-bool repairTextLayer(const QString& path, QString* error = nullptr);
+// Rewrites the ToUnicode maps of the fonts of the PDF file at `path`, each
+// shared glyph named as chosenSharer says among the sharers of the font
+// that map belongs to (the installed font of its name; a map of a font not
+// found stays as it is), appended as an incremental update (the pages stay
+// untouched). False with *error set when the file cannot be read or
+// written; a file whose structure it does not know is left as it is.
+bool repairTextLayer(const QString& path, QString* error = nullptr, const DrawnText& drawn = DrawnText());
 
 } // namespace PdfText

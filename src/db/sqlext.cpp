@@ -14,6 +14,7 @@
 #include <cstring>
 #include <limits>
 #include <mutex>
+#include <string_view>
 #include <sys/stat.h>
 
 namespace SqlExt {
@@ -91,10 +92,71 @@ Total loadTotal(const void* memory) {
     return t;
 }
 
+// Decimal digits with an optional minus, as SUM128 writes a whole total:
+// its value, or false for any other text (and past 38 digits, beyond 128 bits).
+bool wholeDigits(std::string_view text, __int128* out) {
+    const bool negative = !text.empty() && text.front() == '-';
+    if (negative) text.remove_prefix(1);
+    if (text.empty() || text.size() > 38) return false;
+    __int128 v = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') return false;
+        v = v * 10 + (c - '0');
+    }
+    *out = negative ? -v : v;
+    return true;
+}
+
+QByteArray decimalDigits(unsigned __int128 a) {
+    char digits[48];
+    int i = sizeof digits;
+    do {
+        digits[--i] = char('0' + int(a % 10));
+        a /= 10;
+    } while (a);
+    return QByteArray(digits + i, int(sizeof digits) - i);
+}
+
+bool fits64(__int128 v) {
+    return v >= std::numeric_limits<qint64>::min() && v <= std::numeric_limits<qint64>::max();
+}
+
+QByteArray wideDigits(__int128 v) {
+    const bool negative = v < 0;
+    QByteArray text = decimalDigits(negative ? static_cast<unsigned __int128>(-(v + 1)) + 1
+                                             : static_cast<unsigned __int128>(v));
+    if (negative) text.prepend('-');
+    return text;
+}
+
+// A whole result: an integer while it fits in 64 bits, else its digits.
+void resultWide(sqlite3_context* context, __int128 v) {
+    if (fits64(v)) return sqlite3_result_int64(context, static_cast<sqlite3_int64>(v));
+    const QByteArray text = wideDigits(v);
+    sqlite3_result_text(context, text.constData(), int(text.size()), SQLITE_TRANSIENT);
+}
+
+// A whole value as SUM128 gives it (an integer, or its digits as text).
+bool wideArgument(sqlite3_value* v, __int128* out) {
+    switch (sqlite3_value_type(v)) {
+    case SQLITE_INTEGER:
+        *out = sqlite3_value_int64(v);
+        return true;
+    case SQLITE_TEXT:
+        return wholeDigits(std::string_view(reinterpret_cast<const char*>(sqlite3_value_text(v)),
+                                            size_t(sqlite3_value_bytes(v))),
+                           out);
+    default:
+        return false;
+    }
+}
+
 void shareFunction(sqlite3_context* context, int, sqlite3_value** argv) {
-    const qint64 part = sqlite3_value_int64(argv[0]); // NULL reads as 0
-    const qint64 total = sqlite3_value_int64(argv[1]);
-    sqlite3_result_int64(context, share(part, total));
+    __int128 part = 0, total = 0;
+    // Anything else reads as SQLite reads a number (NULL as 0).
+    if (!wideArgument(argv[0], &part)) part = sqlite3_value_int64(argv[0]);
+    if (!wideArgument(argv[1], &total)) total = sqlite3_value_int64(argv[1]);
+    resultWide(context, share(part, total));
 }
 
 void sumStep(sqlite3_context* context, int, sqlite3_value** argv) {
@@ -102,6 +164,15 @@ void sumStep(sqlite3_context* context, int, sqlite3_value** argv) {
     if (!memory) return sqlite3_result_error_nomem(context);
     // Fresh aggregate memory is zeroed, which is the empty total.
     Total t = loadTotal(memory);
+    // A total of its own past 64 bits (text) counts as the number it is,
+    // where SQLite would read it as a rounded floating value.
+    __int128 whole = 0;
+    if (sqlite3_value_type(argv[0]) == SQLITE_TEXT && wideArgument(argv[0], &whole)) {
+        t.whole += whole;
+        t.approx += double(whole);
+        std::memcpy(memory, static_cast<const void*>(&t), sizeof t);
+        return;
+    }
     switch (sqlite3_value_numeric_type(argv[0])) {
     case SQLITE_INTEGER: {
         const sqlite3_int64 v = sqlite3_value_int64(argv[0]);
@@ -129,16 +200,6 @@ void sumStep(sqlite3_context* context, int, sqlite3_value** argv) {
     std::memcpy(memory, static_cast<const void*>(&t), sizeof t);
 }
 
-QByteArray decimalDigits(unsigned __int128 a) {
-    char digits[48];
-    int i = sizeof digits;
-    do {
-        digits[--i] = char('0' + int(a % 10));
-        a /= 10;
-    } while (a);
-    return QByteArray(digits + i, int(sizeof digits) - i);
-}
-
 void sumFinal(sqlite3_context* context) {
     const Total t = loadTotal(sqlite3_aggregate_context(context, 0));
     if (t.inexact) return sqlite3_result_double(context, t.approx);
@@ -146,15 +207,7 @@ void sumFinal(sqlite3_context* context) {
     // and a fraction 0 <= rest < 2^64 (floor division).
     __int128 sum = t.whole + (t.fraction >> 64);
     unsigned __int128 rest = static_cast<unsigned __int128>(t.fraction) & ~static_cast<std::uint64_t>(0);
-    if (rest == 0) {
-        if (sum >= std::numeric_limits<qint64>::min() && sum <= std::numeric_limits<qint64>::max())
-            return sqlite3_result_int64(context, static_cast<sqlite3_int64>(sum));
-        const bool negative = sum < 0;
-        QByteArray text = decimalDigits(negative ? static_cast<unsigned __int128>(-(sum + 1)) + 1
-                                                 : static_cast<unsigned __int128>(sum));
-        if (negative) text.prepend('-');
-        return sqlite3_result_text(context, text.constData(), int(text.size()), SQLITE_TRANSIENT);
-    }
+    if (rest == 0) return resultWide(context, sum);
     // A fraction: the magnitude as decimal text, its fraction cut (not
     // rounded) after 20 digits, so that rounding it to fewer decimals later
     // gives what rounding the exact value would.
@@ -309,19 +362,60 @@ void install(QSqlDatabase db) {
     sqlite3_commit_hook(h, refuseMovedFile, opened);
 }
 
-qint64 share(qint64 part, qint64 total) {
+QVariant wideValue(__int128 v) {
+    if (fits64(v)) return QVariant(qint64(v));
+    return QString::fromLatin1(wideDigits(v));
+}
+
+bool wideWhole(const QVariant& v, __int128* out) {
+    if (v.isNull()) {
+        *out = 0;
+        return true;
+    }
+    switch (v.typeId()) {
+    case QMetaType::LongLong:
+    case QMetaType::Int:
+        *out = v.toLongLong();
+        return true;
+    case QMetaType::QString: {
+        const QString text = v.toString();
+        if (text.isEmpty()) {
+            *out = 0;
+            return true;
+        }
+        const QByteArray latin = text.toLatin1();
+        return wholeDigits(std::string_view(latin.constData(), size_t(latin.size())), out);
+    }
+    default:
+        return false;
+    }
+}
+
+bool beyond64Bits(const QVariant& v, __int128* out) {
+    __int128 whole = 0;
+    if (v.typeId() != QMetaType::QString || !wideWhole(v, &whole) || fits64(whole)) return false;
+    *out = whole;
+    return true;
+}
+
+__int128 share(__int128 part, __int128 total) {
     if (total == 0) return 0;
     // Hundredths of a percent first, rounded once; then ten-thousandths.
-    __int128 n = static_cast<__int128>(part) * 10000;
-    __int128 d = total;
-    if (d < 0) {
-        n = -n;
-        d = -d;
-    }
+    // Magnitudes: no argument is the most negative 128-bit number (38
+    // digits at most, or 64 bits).
+    const bool negative = (part < 0) != (total < 0);
+    const __int128 a = part < 0 ? -part : part;
+    const __int128 d = total < 0 ? -total : total;
+    // A share past 10^34 percent (a part over 10^34 times a total near 0)
+    // reads as the largest one 128 bits hold, rather than wrapping.
+    const __int128 most = static_cast<__int128>(~static_cast<unsigned __int128>(0) >> 1);
+    __int128 n = 0;
+    if (__builtin_mul_overflow(a, __int128(10000), &n)) return negative ? -most : most;
     __int128 q = n / d;
     const __int128 r = n % d;
-    if (2 * (r < 0 ? -r : r) >= d) q += n < 0 ? -1 : 1;
-    return static_cast<qint64>(q * 100);
+    if (r >= d - r) ++q; // half away from zero
+    if (__builtin_mul_overflow(q, __int128(100), &q)) return negative ? -most : most;
+    return negative ? -q : q;
 }
 
 bool fileInPlace(const QSqlDatabase& db) {

@@ -7,6 +7,7 @@
 #include <QByteArray>
 #include <QSqlDatabase>
 #include <QStringView>
+#include <QVariant>
 
 struct sqlite3;
 
@@ -28,16 +29,32 @@ inline constexpr const char* PinyinKey = "PINYIN_KEY";
 // unrounded; a total with a fraction comes as decimal text with up to 20
 // decimals, cut rather than rounded ("683.33333333333333333333"). A floating
 // value beyond 10^24 (or not a number) makes the result the plain floating
-// sum. 0 over no rows; NULL values count as nothing.
+// sum. 0 over no rows; NULL values count as nothing. Its own totals count
+// again exactly: a whole number as text (its digits past 64 bits) is added
+// as that number, so a total of totals is exact too.
 inline constexpr const char* Sum128 = "SUM128";
+
+// A whole number as SUM128 gives it: an integer while it fits in 64 bits,
+// else its decimal digits (a minus first). Also the value to bind for one.
+QVariant wideValue(__int128 v);
+// Such a value read back: an integer, or text of decimal digits; no value
+// and the empty text are 0. False for anything else (a fraction, a floating
+// value, other text).
+bool wideWhole(const QVariant& v, __int128* out);
+// The whole number a value holds only as text, past the 64-bit range (a
+// total, a share): how a list shows and exports it apart from the numbers
+// that fit. False for every other value.
+bool beyond64Bits(const QVariant& v, __int128* out);
 
 // `KV_SHARE(part, total)`: part × 100 / total rounded half away from zero
 // to two decimals, in ten-thousandths of a percent (the money scale, so a
 // list shows it with its percent format); 0 when total is 0, NULL reads as
-// 0. Lists read on connections of their own (an export, a printout), so
-// every function a list's statement uses is installed on every connection.
+// 0. Both may be totals past 64 bits (SUM128's text, or such text bound),
+// and so may the result (as SUM128 gives it). Lists read on connections of
+// their own (an export, a printout), so every function a list's statement
+// uses is installed on every connection.
 inline constexpr const char* Share = "KV_SHARE";
-qint64 share(qint64 part, qint64 total);
+__int128 share(__int128 part, __int128 total);
 
 // `OPENED_AS()`: the database file's name as the connection was given it
 // (an absolute path; a symbolic link on the way is not resolved), which the

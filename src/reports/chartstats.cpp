@@ -4,18 +4,29 @@
 #include "db/sqlext.h"
 
 #include <algorithm>
+#include <cmath>
 #include <numeric>
 
 namespace ChartStats {
 
+namespace {
+// A sum as SUM128 gives it; a column holding fractions (never written so by
+// the program) counts to the whole unit.
+ChartSum sumOf(const QVariant& v) {
+    __int128 whole = 0;
+    return SqlExt::wideWhole(v, &whole) ? whole : ChartSum(std::llround(v.toDouble()));
+}
+} // namespace
+
 ChartTotals readTotals(QSqlDatabase db) {
-    QSqlQuery q = Sql::exec(db, QStringLiteral("select sum(zcsl) as zczsl,sum(yz) as zczyz,sum(jz) as zczjz "
-                                               "from zcinfo"));
+    QSqlQuery q = Sql::exec(db, QStringLiteral("select %1(zcsl) as zczsl,%1(yz) as zczyz,%1(jz) as zczjz "
+                                               "from zcinfo")
+                                    .arg(QLatin1String(SqlExt::Sum128)));
     ChartTotals t;
     if (q.next()) {
-        t.quantity = q.value(0).toLongLong();
-        t.cost = Money::fromDb(q.value(1));
-        t.net = Money::fromDb(q.value(2));
+        t.quantity = sumOf(q.value(0));
+        t.cost = sumOf(q.value(1));
+        t.net = sumOf(q.value(2));
     }
     return t;
 }
@@ -59,34 +70,37 @@ const ChartMeasureInfo& measure(ChartMeasure m) {
     return infos[int(m)];
 }
 
-qint64 divisor(const ChartTotals& totals, ChartMeasure m) {
+ChartSum divisor(const ChartTotals& totals, ChartMeasure m) {
     switch (m) {
     case ChartMeasure::Quantity:
         return totals.quantity;
     case ChartMeasure::Cost:
-        return totals.cost.units();
+        return totals.cost;
     case ChartMeasure::Net:
-        return totals.net.units();
+        return totals.net;
     }
     return 0;
 }
 
+// The sums are SUM128's, which cannot overflow (SQLite's SUM stops with
+// "integer overflow" past 64 bits), as the lists' footers total.
 QString statement(const QString& column, ChartMeasure m) {
     const ChartMeasureInfo& i = measure(m);
     const QString col = Sql::ident(column);
-    return QStringLiteral("select %1,sum(%2) as %3,%5(sum(%2),?) as %4 from zcinfo group by %1")
-        .arg(col, i.column, i.sumAlias, i.percentAlias, QLatin1String(SqlExt::Share));
+    return QStringLiteral("select %1,%6(%2) as %3,%5(%6(%2),?) as %4 from zcinfo group by %1")
+        .arg(col, i.column, i.sumAlias, i.percentAlias, QLatin1String(SqlExt::Share),
+             QLatin1String(SqlExt::Sum128));
 }
 
 QVariantList params(const ChartTotals& totals, ChartMeasure m) {
-    return {divisor(totals, m)};
+    return {SqlExt::wideValue(divisor(totals, m))};
 }
 
 QList<ChartRow> fill(QSqlDatabase db, const QString& column, ChartMeasure m, const ChartTotals& totals) {
     QSqlQuery q = Sql::exec(db, statement(column, m), params(totals, m));
     QList<ChartRow> rows;
     while (q.next())
-        rows.append({q.value(0).toString(), q.value(1).toLongLong(), q.value(2).toLongLong()});
+        rows.append({q.value(0).toString(), sumOf(q.value(1)), sumOf(q.value(2))});
     return rows;
 }
 

@@ -2,11 +2,11 @@
 // The figures of the statistics charts: the register's totals, read once
 // when the form opens, and per group of one column the number of assets,
 // their cost value or their net value with the group's share of the
-// register's total. Shares are exact: 100 × group sum ÷ total from the
-// integer sums (ten-thousandths for money), rounded half away from zero to
-// two decimals; a total of 0 gives 0.00 % for every group.
-#include "db/money.h"
-
+// register's total. Sums are exact however large (SUM128: past 64 bits they
+// come as decimal text, which the lists show and total as their footers do).
+// Shares are exact: 100 × group sum ÷ total from the integer sums
+// (ten-thousandths for money), rounded half away from zero to two decimals;
+// a total of 0 gives 0.00 % for every group.
 #include <QList>
 #include <QRectF>
 #include <QSqlDatabase>
@@ -30,18 +30,22 @@ struct ChartMeasureInfo {
     bool money;
 };
 
+// A sum of the register: a count, or ten-thousandths of money, in 128 bits
+// (twenty assets at the largest amount already pass 64 bits).
+using ChartSum = __int128;
+
 struct ChartTotals {
-    qint64 quantity = 0;
-    Money cost;
-    Money net;
+    ChartSum quantity = 0;
+    ChartSum cost = 0;
+    ChartSum net = 0;
 };
 
-// One group: its value (empty for assets without one), its sum (a count, or
-// ten-thousandths of money) and its share in ten-thousandths of a percent.
+// One group: its value (empty for assets without one), its sum and its
+// share in ten-thousandths of a percent.
 struct ChartRow {
     QString label;
-    qint64 sum = 0;
-    qint64 share = 0;
+    ChartSum sum = 0;
+    ChartSum share = 0;
 };
 
 namespace ChartStats {
@@ -55,7 +59,7 @@ QList<ChartGrouping> groupings(QSqlDatabase db);
 
 const ChartMeasureInfo& measure(ChartMeasure m);
 // The divisor of a measure: its register total in stored units.
-qint64 divisor(const ChartTotals& totals, ChartMeasure m);
+ChartSum divisor(const ChartTotals& totals, ChartMeasure m);
 
 // The grouping statement both the charts and the table run, and its bound
 // values (the divisor read at show).

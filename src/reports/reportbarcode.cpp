@@ -1,5 +1,7 @@
 #include "reports/reportbarcode.h"
 
+#include "core/pdftext.h"
+
 #include <QFontMetrics>
 #include <QPainter>
 
@@ -123,9 +125,11 @@ void paintBarcode(QPainter& p, const QRect& r, const BarcodeSymbol& symbol, bool
         const int x0 = r.left() + (r.width() - symbol.width * module) / 2;
         const int barHeight = qMax(1, r.height() - textHeight);
         paintRow(p, symbol.rows.front(), x0, r.top(), module, barHeight);
-        if (textHeight > 0)
+        if (textHeight > 0) {
             p.drawText(QRect(r.left(), r.top() + barHeight, r.width(), textHeight), Qt::AlignCenter,
                        symbol.humanText);
+            PdfText::noteDrawn(symbol.humanText);
+        }
     }
     p.restore();
 }

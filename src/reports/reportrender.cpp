@@ -2,6 +2,7 @@
 
 #include "core/fonts.h"
 #include "core/largeblocks.h"
+#include "core/pdftext.h"
 #include "core/savefile.h"
 
 #include <QFontMetricsF>
@@ -161,6 +162,7 @@ class Painter {
             if (frame & Frame::Bottom) m_p.drawLine(r.bottomLeft(), r.bottomRight());
         }
         if (text.isEmpty()) return;
+        PdfText::noteDrawn(text);
         m_p.setPen(Qt::black);
         m_p.setFont(cachedFont(o, points));
         const double inset = TextInset * m_dpmm;

@@ -3,12 +3,15 @@
 #include "core/fonts.h"
 #include "core/modal.h"
 #include "core/msg.h"
+#include "core/pdftext.h"
 #include "core/savefile.h"
 #include "core/screenfit.h"
 #include "core/txn.h"
 #include "db/kvdata.h"
+#include "db/money.h"
 #include "db/partialfile.h"
 #include "db/sql.h"
+#include "db/sqlext.h"
 #include "widgets/datagrid.h"
 #include "widgets/listroutines.h"
 #include "widgets/printbeside.h"
@@ -115,7 +118,7 @@ void showLabels(QChart* chart, QList<QGraphicsSimpleTextItem*>& items, const QSt
         delete items.takeLast();
     QList<QList<Spot>> places;
     QList<QList<QRectF>> candidates;
-    QList<qint64> tried;
+    QList<qint64> tried; // the order above, as weights
     for (int i = 0; i < order.size(); ++i) {
         QGraphicsSimpleTextItem* item = items[i];
         item->setText(texts[order[i]]);
@@ -124,7 +127,7 @@ void showLabels(QChart* chart, QList<QGraphicsSimpleTextItem*>& items, const QSt
         for (const Spot& spot : places.last())
             rects << spot.rect;
         candidates << rects;
-        tried << rows[order[i]].sum;
+        tried << qint64(order.size() - i);
     }
     const QList<int> chosen = ChartStats::placeLabels(candidates, tried, bounds);
     for (int i = 0; i < order.size(); ++i) {
@@ -282,8 +285,9 @@ QChart* Tfrmzcsltjfx::barChart() const {
     return m_barView->chart();
 }
 
-QString Tfrmzcsltjfx::valueText(qint64 sum) const {
-    return ChartStats::measure(m_measure).money ? Money::fromUnits(sum).toText() : QString::number(sum);
+QString Tfrmzcsltjfx::valueText(ChartSum sum) const {
+    const GridFormat format = ChartStats::measure(m_measure).money ? GridFormat::Money : GridFormat::Integer;
+    return SqlGridModel::formatText(format, SqlExt::wideValue(sum));
 }
 
 void Tfrmzcsltjfx::FormShow() {
@@ -302,7 +306,7 @@ void Tfrmzcsltjfx::FormShow() {
         groupings = ChartStats::groupings(DM->ADOC1());
     } catch (const DbError& e) {
         busy.release();
-        Msg::exception(e.message());
+        Msg::exception(e.reason());
         return;
     }
     m_list->blockSignals(true);
@@ -355,7 +359,7 @@ bool Tfrmzcsltjfx::FillCharts() {
         } catch (const DbError& e) {
             // The charts keep what they showed, titles included.
             busy.release();
-            Msg::exception(e.message());
+            Msg::exception(e.reason());
             return false;
         }
     }
@@ -376,6 +380,8 @@ bool Tfrmzcsltjfx::FillCharts() {
     QList<QPieSlice*> slices;
     for (int i = 0; i < rows.size(); ++i) {
         const ChartRow& r = rows[i];
+        // Drawn from doubles, near enough for a picture at any size; the
+        // texts beside them are exact.
         const double value = money ? double(r.sum) / Money::Scale : double(r.sum);
         max = qMax(max, value);
         const QString text = r.label + QLatin1Char(' ') + valueText(r.sum);
@@ -388,7 +394,9 @@ bool Tfrmzcsltjfx::FillCharts() {
         set->setBrush(gradient);
         set->setLabelColor(Qt::black);
         sets << set;
-        auto* slice = new QPieSlice(text, value);
+        // A pie has no room for a negative group (Qt would draw its size as
+        // if positive): it gets no slice, the legend still names it.
+        auto* slice = new QPieSlice(text, qMax(0.0, value));
         slice->setBrush(groupColour(i));
         slice->setLabelVisible(false); // labelled where there is room, see placePieLabels
         slices << slice;
@@ -626,6 +634,7 @@ void Tfrmzcsltjfx::BtnPrintClick() {
             p.scale(scale * chart.logicalDpiX() / device->logicalDpiX(),
                     scale * chart.logicalDpiY() / device->logicalDpiY());
             p.drawPicture(0, 0, chart);
+            PdfText::noteDrawn(chart);
             return p.end();
         },
         &error);

@@ -44,8 +44,9 @@ class Tfrmzcsltjfx : public QDialog {
     QBarSeries* barSeries() const { return m_bars; }
     DataGrid* grid() const { return m_grid; }
 
-    // The text of a group's value in the legends and labels.
-    QString valueText(qint64 sum) const;
+    // The text of a group's value in the legends and labels, as the table
+    // and its footer show it.
+    QString valueText(ChartSum sum) const;
 
     // The value labels over the bars and beside the slices (hidden where
     // they would cover another), the bar chart's group axis, and the legend

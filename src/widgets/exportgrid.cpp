@@ -5,6 +5,7 @@
 #include "db/money.h"
 #include "db/partialfile.h"
 #include "db/sql.h"
+#include "db/sqlext.h"
 #include "widgets/datagrid.h"
 #include "widgets/workbookcheck.h"
 
@@ -157,6 +158,15 @@ bool writeCell(lxw_worksheet* ws, lxw_row_t row, lxw_col_t col, GridFormat forma
     // empty values were stored as '' hold NULL).
     if (v.isNull() || (v.typeId() == QMetaType::QString && v.toString().isEmpty())) return false;
     lxw_error done = LXW_NO_ERROR;
+    // A figure past 64 bits (a group's total): no number cell holds it to
+    // the cent, so the cell holds the text the grid shows, as for every
+    // amount past 15 digits (without the "￥", as there).
+    __int128 wide = 0;
+    if (format != GridFormat::Text && format != GridFormat::Auto && SqlExt::beyond64Bits(v, &wide)) {
+        QString shown = SqlGridModel::formatText(format, v);
+        if (format == GridFormat::Yuan) shown.remove(QChar(0xFFE5));
+        return worksheet_write_string(ws, row, col, shown.toUtf8().constData(), fmt.amountText) == LXW_NO_ERROR;
+    }
     switch (format) {
     case GridFormat::Integer: {
         const qint64 n = v.toLongLong();

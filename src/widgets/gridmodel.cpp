@@ -10,7 +10,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 
-#include <limits>
+#include <optional>
 #include <utility>
 
 namespace {
@@ -76,41 +76,23 @@ __int128 roundedQuotient(__int128 n, __int128 d) {
     return q;
 }
 
-// A whole number as SUM128 hands it over: an integer while it fits in 64
-// bits, else its decimal digits.
-QVariant wideValue(__int128 v) {
-    if (v >= std::numeric_limits<qint64>::min() && v <= std::numeric_limits<qint64>::max())
-        return QVariant(qint64(v));
-    const bool negative = v < 0;
-    unsigned __int128 a = negative ? static_cast<unsigned __int128>(-(v + 1)) + 1 : v;
-    QString digits;
-    do {
-        digits.prepend(QLatin1Char(char('0' + int(a % 10))));
-        a /= 10;
-    } while (a);
-    return negative ? QLatin1Char('-') + digits : digits;
-}
-
-// A stored whole number (no value counts as nothing); false for anything a
-// sum cannot take as it is (fractions, text).
-bool wholeNumber(const QVariant& v, __int128* out) {
-    if (v.isNull()) {
-        *out = 0;
-        return true;
-    }
-    switch (v.typeId()) {
-    case QMetaType::LongLong:
-    case QMetaType::Int:
-        *out = v.toLongLong();
-        return true;
-    case QMetaType::QString:
-        if (v.toString().isEmpty()) {
-            *out = 0;
-            return true;
-        }
-        [[fallthrough]];
+// A total in millionths of its column's unit, rounded once to what the
+// column's number format shows; nothing for a format that is no number.
+std::optional<QString> totalText(GridFormat format, __int128 total) {
+    const auto units = [&] { return roundedQuotient(total, TotalScale); };
+    switch (format) {
+    case GridFormat::Money:
+        return Money::formatUnits(units());
+    case GridFormat::Yuan:
+        return QStringLiteral("￥") + Money::formatUnits(units());
+    case GridFormat::Percent:
+        return Money::formatUnits(units()) + QLatin1Char('%');
+    case GridFormat::Real: // to the cent, in ten-thousandths for formatUnits
+        return Money::formatUnits(roundedQuotient(total, TotalScale / 100) * 100);
+    case GridFormat::Integer:
+        return Money::formatUnits(units() * 10'000, 0);
     default:
-        return false;
+        return std::nullopt;
     }
 }
 
@@ -225,21 +207,7 @@ QString SqlGridModel::footerText(const QString& field) const {
         // The exact total, rounded once to what the column's format shows.
         __int128 total = 0;
         if (!totalMillionths(sum, &total)) return displayText(field, sum);
-        const auto units = [&] { return roundedQuotient(total, TotalScale); };
-        switch (format(field)) {
-        case GridFormat::Money:
-            return Money::formatUnits(units());
-        case GridFormat::Yuan:
-            return QStringLiteral("￥") + Money::formatUnits(units());
-        case GridFormat::Percent:
-            return Money::formatUnits(units()) + QLatin1Char('%');
-        case GridFormat::Real: // to the cent, in ten-thousandths for formatUnits
-            return Money::formatUnits(roundedQuotient(total, TotalScale / 100) * 100);
-        case GridFormat::Integer:
-            return Money::formatUnits(units() * 10'000, 0);
-        default:
-            return sum.toString();
-        }
+        return totalText(format(field), total).value_or(sum.toString());
     }
     }
     return {};
@@ -616,6 +584,11 @@ QString SqlGridModel::displayText(const QString& field, const QVariant& value) c
 QString SqlGridModel::formatText(GridFormat format, const QVariant& value) {
     // No value and the empty text show alike, whatever the column's format.
     if (value.isNull() || (value.typeId() == QMetaType::QString && value.toString().isEmpty())) return {};
+    // A figure past 64 bits (a group's total in a statistics list) as the
+    // footer shows such a total.
+    __int128 wide = 0;
+    if (SqlExt::beyond64Bits(value, &wide))
+        if (const std::optional<QString> text = totalText(format, wide * TotalScale)) return *text;
     switch (format) {
     case GridFormat::Money:
         return Money::fromDb(value).toText();
@@ -733,13 +706,14 @@ int SqlGridModel::updateRow(const QVariant& key) {
         const int pos = m_fieldPos.value(f, -1);
         __int128 before = 0, after = 0, total = 0;
         const QVariant sum = m_sums.value(f, 0);
-        if (pos < 0 || !wholeNumber(old[pos], &before) || !wholeNumber(fresh[pos], &after)) return -1;
+        if (pos < 0 || !SqlExt::wideWhole(old[pos], &before) || !SqlExt::wideWhole(fresh[pos], &after))
+            return -1;
         // A total with a fraction (or a floating one) is read again.
         const bool fractional =
             sum.typeId() == QMetaType::QString && sum.toString().contains(QLatin1Char('.'));
         if (fractional || !totalMillionths(sum, &total)) return -1;
         total /= TotalScale;
-        sums.insert(f, wideValue(total - before + after));
+        sums.insert(f, SqlExt::wideValue(total - before + after));
     }
     m_blocks[block][at] = std::move(fresh);
     m_sums = sums;

@@ -2,6 +2,7 @@
 
 #include "core/fonts.h"
 #include "core/largeblocks.h"
+#include "core/pdftext.h"
 #include "datagrid.h"
 #include "db/background.h"
 #include "db/sql.h"
@@ -842,6 +843,7 @@ class PagePainter {
         m_p.setPen(QPen(Qt::black, 0));
         m_p.setFont(titleFont());
         m_p.drawText(m_l.titleRect, Qt::AlignCenter, m_job.title);
+        PdfText::noteDrawn(m_job.title);
         m_p.drawLine(m_l.titleRect.bottomLeft(), m_l.titleRect.bottomRight());
 
         m_p.setFont(m_font);
@@ -879,6 +881,7 @@ class PagePainter {
             m_p.setFont(footerFont());
             m_p.drawLine(m_l.footerRect.bottomLeft(), m_l.footerRect.bottomRight());
             m_p.drawText(m_l.footerRect, Qt::AlignCenter, pg.footer);
+            PdfText::noteDrawn(pg.footer);
         }
         m_p.restore();
     }
@@ -893,6 +896,7 @@ class PagePainter {
         for (int c = 0; c < m_l.columnX.size(); ++c) {
             const QString text = texts.value(c);
             if (text.isEmpty()) continue;
+            PdfText::noteDrawn(text); // glyph runs carry no characters
             linesOf(m_m, text, m_room[c], m_lines);
             const int first = qMin(from, int(m_lines.size()));
             const int end = to < 0 ? int(m_lines.size()) : qMin(to, int(m_lines.size()));

@@ -89,6 +89,7 @@ Result run(QPrinter* printer, QWidget* owner, const QString& title, const Paint&
     std::atomic<bool> stop{false};
     bool painted = false;
     bool placed = true;
+    PdfText::DrawnText drawn; // what the painting tells it drew, for the text layer
     QString why;
     int fileError = 0; // why the file was not written
     Background::runBeside(
@@ -97,6 +98,7 @@ Result run(QPrinter* printer, QWidget* owner, const QString& title, const Paint&
             // large file frees its blocks, which takes the file system
             // hundreds of milliseconds for a printout of a million rows.
             try {
+                const PdfText::Recording recording(partial ? &drawn : nullptr);
                 painted = paint(printer, [&](int d, int t) {
                     done = d;
                     total = t;
@@ -109,7 +111,8 @@ Result run(QPrinter* printer, QWidget* owner, const QString& title, const Paint&
                 // Whole, its text layer repaired, before the file takes its
                 // name. A name taken meanwhile is left to the window's thread.
                 placed = painted && PdfText::isWhole(partial->path()) &&
-                         PdfText::repairTextLayer(partial->path()) && partial->commitOver(choice.standing);
+                         PdfText::repairTextLayer(partial->path(), nullptr, drawn) &&
+                         partial->commitOver(choice.standing);
                 // A file not placed otherwise (cancelled, failed) goes; why
                 // its writing failed is asked first, while it still holds
                 // the space it took.

@@ -42,7 +42,10 @@ bool prepare(QWidget* owner, const QString& title, const Prepare& work, QString*
 // `standing` (SaveFile::Choice), or, when not given, what stands there now
 // (a print dialog asked). When another file took the name meanwhile, the
 // user chooses another name (SaveFile::place); the printer's file name is
-// then the one written. A cancel paints no further page. `error` gets a
+// then the one written. Before it takes its name the file's text layer is
+// repaired (PdfText::repairTextLayer) with the characters the painting
+// told it drew (PdfText::noteDrawn, recorded on the painting's thread). A
+// cancel paints no further page. `error` gets a
 // DbError's reason, and for a file that could not be written (Failed) the
 // message naming it: "无法写入文件“…”", led by the disk-full words when
 // that is the cause (SaveFile::writeFailed). Only a printer's own failure

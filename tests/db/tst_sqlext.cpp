@@ -117,6 +117,37 @@ class TestSqlExt : public QObject {
         QCOMPARE(Sql::scalar(t.db(), QStringLiteral("SELECT SUM128(v) FROM n")).toString(), total);
     }
 
+    // A total of totals (a statistics list's footer over its groups' sums)
+    // is exact: a group's total past 64 bits, which SUM128 gives as digits,
+    // counts as that number and not as SQLite's rounded reading of the text.
+    // Other text still counts as nothing.
+    void sum128TotalsItsOwnTotals() {
+        TestDb t;
+        Sql::exec(t.db(), QStringLiteral("CREATE TEMP TABLE n(g, v INTEGER)"));
+        const qint64 max = std::numeric_limits<qint64>::max();
+        for (const auto& [g, v] : QList<QPair<QString, QVariant>>{{"A", max},
+                                                                  {"A", max},
+                                                                  {"A", qint64(3)},
+                                                                  {"B", -max},
+                                                                  {"B", -max},
+                                                                  {"B", -max},
+                                                                  {"C", QVariant()}})
+            Sql::exec(t.db(), QStringLiteral("INSERT INTO n(g, v) VALUES(?, ?)"), {g, v});
+        QCOMPARE(columnValues(t.db(), QStringLiteral("SELECT SUM128(v) FROM n GROUP BY g ORDER BY g")),
+                 (QStringList{"18446744073709551617", "-27670116110564327421", "0"}));
+        const QString whole = Sql::scalar(t.db(), QStringLiteral("SELECT SUM128(v) FROM n")).toString();
+        QCOMPARE(whole, QStringLiteral("-9223372036854775804"));
+        QCOMPARE(Sql::scalar(t.db(), QStringLiteral(
+                                         "SELECT SUM128(s) FROM (SELECT SUM128(v) AS s FROM n GROUP BY g)"))
+                     .toString(),
+                 whole);
+        QCOMPARE(
+            Sql::scalar(t.db(), QStringLiteral("SELECT SUM128(x) FROM (SELECT '18446744073709551617' AS x "
+                                               "UNION ALL SELECT '1x' UNION ALL SELECT '-1')"))
+                .toString(),
+            QStringLiteral("18446744073709551616"));
+    }
+
     // Floating values (computed amounts) are summed unrounded: the total keeps
     // its fraction as decimal text, cut after 20 decimals, whole numbers
     // beside it stay exact, and a whole total comes back as an integer.

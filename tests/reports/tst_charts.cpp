@@ -3,10 +3,15 @@
 // percentages the charts and the table show, titles that change only after a
 // successful fill, the table tab's footer, and the picture, print and export
 // commands.
+#include "basedata/workbook.h"
+#include "core/openfile.h"
 #include "db/sqlext.h"
+#include "printedtable.h"
+#include "register/assetlist.h"
 #include "reports/zcsltjfx.h"
 #include "reporttests.h"
 #include "widgets/datagrid.h"
+#include "widgets/exportgrid.h"
 
 #include <QApplication>
 #include <QBarSeries>
@@ -22,6 +27,7 @@
 #include <QPieSeries>
 #include <QPieSlice>
 #include <QPrintDialog>
+#include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QProcess>
 #include <QPushButton>
@@ -72,7 +78,7 @@ QStringList tableRows(Tfrmzcsltjfx& f) {
 QStringList shownShares(const Tfrmzcsltjfx& f) {
     QStringList out;
     for (const ChartRow& r : f.rows())
-        out << r.label + QLatin1Char(' ') + Money::fromUnits(r.share).toText() + QLatin1Char('%');
+        out << r.label + QLatin1Char(' ') + Money::formatUnits(r.share) + QLatin1Char('%');
     return out;
 }
 
@@ -108,28 +114,48 @@ QRectF r(double x, double y, double w, double h) {
 class TestCharts : public QObject {
     Q_OBJECT
   private slots:
+    // Part, total and share as SUM128 and KV_SHARE give them (digits past
+    // 64 bits), the share in ten-thousandths of a percent; the function in
+    // SQL gives the same with the total bound as the form binds it.
     void shares_data() {
-        QTest::addColumn<qint64>("part");
-        QTest::addColumn<qint64>("total");
-        QTest::addColumn<qint64>("share"); // ten-thousandths of a percent
-        QTest::newRow("two of three") << qint64(2) << qint64(3) << qint64(666700);
-        QTest::newRow("one of three") << qint64(1) << qint64(3) << qint64(333300);
-        QTest::newRow("whole") << qint64(7) << qint64(7) << qint64(1000000);
-        QTest::newRow("zero total") << qint64(5) << qint64(0) << qint64(0);
-        QTest::newRow("nothing of nothing") << qint64(0) << qint64(0) << qint64(0);
-        QTest::newRow("half a hundredth rounds up") << qint64(1) << qint64(20000) << qint64(100);
-        QTest::newRow("just below half stays") << qint64(1) << qint64(20001) << qint64(0);
+        QTest::addColumn<QVariant>("part");
+        QTest::addColumn<QVariant>("total");
+        QTest::addColumn<QString>("share");
+        const auto n = [](qint64 v) { return QVariant(v); };
+        const QString max = QString::number(std::numeric_limits<qint64>::max());
+        QTest::newRow("two of three") << n(2) << n(3) << "666700";
+        QTest::newRow("one of three") << n(1) << n(3) << "333300";
+        QTest::newRow("whole") << n(7) << n(7) << "1000000";
+        QTest::newRow("zero total") << n(5) << n(0) << "0";
+        QTest::newRow("nothing of nothing") << n(0) << n(0) << "0";
+        QTest::newRow("no part") << QVariant() << n(3) << "0";
+        QTest::newRow("half a hundredth rounds up") << n(1) << n(20000) << "100";
+        QTest::newRow("just below half stays") << n(1) << n(20001) << "0";
+        QTest::newRow("negative half rounds away") << n(-1) << n(20000) << "-100";
         QTest::newRow("near the 64-bit limit")
-            << qint64(4000000000000000000LL) << qint64(5000000000000000000LL) << qint64(800000);
-        QTest::newRow("limit over limit")
-            << std::numeric_limits<qint64>::max() << std::numeric_limits<qint64>::max() << qint64(1000000);
-        QTest::newRow("negative group") << qint64(-1) << qint64(3) << qint64(-333300);
+            << n(4000000000000000000LL) << n(5000000000000000000LL) << "800000";
+        QTest::newRow("limit over limit") << QVariant(max) << QVariant(max) << "1000000";
+        QTest::newRow("negative group") << n(-1) << n(3) << "-333300";
+        // Twenty assets at the largest amount and one at minus that amount.
+        QTest::newRow("past 64 bits over past 64 bits")
+            << QVariant(QStringLiteral("184467440737095516000"))
+            << QVariant(QStringLiteral("175244068700240740200")) << "1052600";
+        QTest::newRow("within 64 bits over past 64 bits")
+            << n(-9223372036854775800LL) << QVariant(QStringLiteral("175244068700240740200")) << "-52600";
+        QTest::newRow("past 64 bits over almost nothing")
+            << QVariant(QStringLiteral("184467440737095516000")) << n(-1) << "-184467440737095516000000000";
     }
     void shares() {
-        QFETCH(qint64, part);
-        QFETCH(qint64, total);
-        QFETCH(qint64, share);
-        QCOMPARE(SqlExt::share(part, total), share);
+        QFETCH(QVariant, part);
+        QFETCH(QVariant, total);
+        QFETCH(QString, share);
+        __int128 p = 0, t = 0;
+        QVERIFY(SqlExt::wideWhole(part, &p));
+        QVERIFY(SqlExt::wideWhole(total, &t));
+        QCOMPARE(SqlExt::wideValue(SqlExt::share(p, t)).toString(), share);
+        TestDb db;
+        QCOMPARE(Sql::scalar(db.db(), QStringLiteral("SELECT KV_SHARE(?, ?)"), {part, total}).toString(),
+                 share);
     }
 
     // Two of three assets of quantity 1 in category A: 66.67 % and 33.33 %,
@@ -144,7 +170,7 @@ class TestCharts : public QObject {
         addAsset({QStringLiteral("ZC3"), QStringLiteral("仓库"), QStringLiteral("B"), 1, Money::fromInt(100),
                   Money()});
         Tfrmzcsltjfx f;
-        QCOMPARE(f.totals().quantity, qint64(3));
+        QCOMPARE(qint64(f.totals().quantity), qint64(3));
         QCOMPARE(f.pieChart()->title(), QStringLiteral("按资产分类统计资产数量"));
         QCOMPARE(shownShares(f), (QStringList{"A 66.67%", "B 33.33%"}));
         QCOMPARE(f.pieSeries()->count(), 2);
@@ -180,10 +206,135 @@ class TestCharts : public QObject {
                   Money::fromUnits(6000000000000000002LL), Money()});
         Tfrmzcsltjfx f;
         chooseMeasure(f, "Rdo_yzzyl");
-        QCOMPARE(f.totals().cost.units(), 9000000000000000003LL);
-        QCOMPARE(f.rows().value(0).sum, 3000000000000000001LL);
+        QCOMPARE(qint64(f.totals().cost), 9000000000000000003LL);
+        QCOMPARE(qint64(f.rows().value(0).sum), 3000000000000000001LL);
         QCOMPARE(shownShares(f), (QStringList{"A 33.33%", "B 66.67%"}));
         QVERIFY(t.messages().texts().isEmpty());
+    }
+
+    // Twenty assets at the largest amount, one at minus that amount and one
+    // without amounts: the register's totals pass 64 bits (SQLite's SUM
+    // stops there with "integer overflow"). The table's sums and its footer
+    // read as the asset list's footer totals the same assets, in every
+    // measure; the shares are exact; the charts draw and label the groups;
+    // nothing is said; and the table exports and prints whole.
+    void totalsPastSixtyFourBits() {
+        TestDb t;
+        const Money top = Money::fromUnits(Q_INT64_C(9223372036854775800)); // 922337203685477.58
+        for (int i = 0; i < 20; ++i)
+            addAsset({QStringLiteral("ZC%1").arg(i), QStringLiteral("甲"), QStringLiteral("A"), 1, top, top});
+        addAsset({QStringLiteral("ZC-1"), QStringLiteral("乙"), QStringLiteral("B"), 1, -top, -top});
+        Sql::exec(t.db(),
+                  QStringLiteral("insert into zcinfo (zcbh, zcfl, zcsl, yz, jz) values ('ZCN', 'A', NULL, "
+                                 "NULL, NULL)"));
+        DataGrid list; // the asset list and its footer
+        AssetList::setup(&list);
+        QVERIFY(AssetList::showAll(&list));
+        // One group's assets in a list of the same columns and footers.
+        const auto groupFooter = [&](const QString& group, const QString& column) {
+            DataGrid g;
+            AssetList::setup(&g);
+            g.setQuery(t.db(), QStringLiteral("select * from zcinfo where zcfl=?"), {group});
+            return g.footerText(column);
+        };
+
+        Tfrmzcsltjfx f;
+        f.resize(900, 600);
+        f.show();
+        showTab(f, 2);
+        const struct {
+            const char* button;
+            const char* column;
+            const char* alias;
+            QStringList rows;
+        } measures[] = {
+            {"Rdo_zcsl", "zcsl", "sumzcsl", {"A | 20 | 95.24%", "B | 1 | 4.76%"}},
+            {"Rdo_yzzyl",
+             "yz",
+             "sumzcyz",
+             {"A | 18446744073709551.60 | 105.26%", "B | -922337203685477.58 | -5.26%"}},
+            {"Rdo_jzzyl",
+             "jz",
+             "sumzcjz",
+             {"A | 18446744073709551.60 | 105.26%", "B | -922337203685477.58 | -5.26%"}},
+        };
+        for (const auto& m : measures) {
+            chooseMeasure(f, m.button);
+            const QString column = QLatin1String(m.column);
+            QCOMPARE(tableRows(f), m.rows);
+            QCOMPARE(f.grid()->footerText(QLatin1String(m.alias)), list.footerText(column));
+            for (int r = 0; r < 2; ++r) {
+                const QString group = r == 0 ? QStringLiteral("A") : QStringLiteral("B");
+                QCOMPARE(f.grid()->model()->data(f.grid()->model()->index(r, 1)).toString(),
+                         groupFooter(group, column));
+                QCOMPARE(f.valueText(f.rows()[r].sum), groupFooter(group, column));
+            }
+        }
+        QCOMPARE(f.grid()->footerText(QStringLiteral("sumzcjz")), QStringLiteral("17524406870024074.02"));
+        QCOMPARE(f.grid()->footerText(QStringLiteral("zcfl")), QStringLiteral("记录数合计：2"));
+
+        // The charts: doubles near the sums, no slice for the negative
+        // group (a pie has no room for it), the exact texts beside them.
+        QCOMPARE(f.legend()->item(0)->text(), QStringLiteral("A 18446744073709551.60"));
+        QCOMPARE(f.legend()->item(1)->text(), QStringLiteral("B -922337203685477.58"));
+        QCOMPARE(f.pieSeries()->slices()[0]->value(), 18446744073709551.6);
+        QCOMPARE(f.pieSeries()->slices()[1]->value(), 0.0);
+        QCOMPARE(f.barSeries()->barSets()[0]->at(0), 18446744073709551.6);
+        QCOMPARE(f.barSeries()->barSets()[1]->at(0), -922337203685477.58);
+        showTab(f, 1);
+        QTRY_VERIFY_WITH_TIMEOUT(shown(f.barLabels()).texts.contains(QStringLiteral("18446744073709551.60")),
+                                 60000);
+        showTab(f, 0);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            shown(f.pieLabels()).texts.contains(QStringLiteral("A 18446744073709551.60")), 60000);
+        QCOMPARE(t.messages().texts(), QStringList());
+
+        // 导出EXCEL: the table's rows, each sum as the table shows it (past
+        // what a number cell holds to the cent, as its text).
+        showTab(f, 2);
+        QTemporaryDir dir;
+        const QString workbook = dir.filePath(QStringLiteral("stats.xlsx"));
+        TDBGridToExcel::setFileChooser([&](QWidget*) { return workbook; });
+        OpenFile::setOpener([](const QString&) { return true; });
+        t.messages().answer(QMessageBox::No); // not opened now
+        findWidget<QPushButton>(&f, QStringLiteral("ExcelBtn"))->click();
+        TDBGridToExcel::setFileChooser({});
+        OpenFile::setOpener({});
+        WorkbookTable read;
+        QString error;
+        QVERIFY2(Workbook::read(workbook, &read, &error), qPrintable(error));
+        QCOMPARE(read.rows.size(), 2);
+        QCOMPARE(read.cell(read.rows[0], 1), QStringLiteral("18446744073709551.60"));
+        QCOMPARE(read.cell(read.rows[1], 1), QStringLiteral("-922337203685477.58"));
+        QCOMPARE(read.cell(read.rows[0], 2).toDouble(), 105.26);
+
+        // 打印 of the table: a reader finds the rows and the footer as shown.
+        if (QStandardPaths::findExecutable(QStringLiteral("pdftoppm")).isEmpty())
+            QSKIP("pdftoppm is not installed");
+        const QString pdf = dir.filePath(QStringLiteral("stats.pdf"));
+        ModalRecorder modal([&](QDialog* d) {
+            if (auto* preview = qobject_cast<QPrintPreviewDialog*>(d)) {
+                preview->printer()->setOutputFormat(QPrinter::PdfFormat);
+                preview->printer()->setOutputFileName(pdf);
+                emit preview->paintRequested(preview->printer());
+            }
+            return int(QDialog::Rejected);
+        });
+        findWidget<QPushButton>(&f, QStringLiteral("BtnPrint"))->click();
+        QCOMPARE(modal.opened, QStringList{QStringLiteral("GridPrintPreview")});
+        const PrintedTable printed = readPrintedTable(pdf);
+        QVERIFY(printed.read);
+        QVERIFY2(printed.faults.isEmpty(), qPrintable(printed.faults.join(QLatin1Char('\n'))));
+        QList<QStringList> expected;
+        for (const QString& row : tableRows(f))
+            expected << row.split(QStringLiteral(" | "));
+        expected << QStringList{QStringLiteral("记录数合计：2"), QStringLiteral("17524406870024074.02"),
+                                QString()};
+        QCOMPARE(printed.bodyRows().size(), expected.size());
+        for (int r = 0; r < expected.size(); ++r)
+            for (int c = 0; c < 3; ++c)
+                QCOMPARE(printedForm(printed.bodyRows()[r][c]), printedForm(expected[r][c]));
+        QCOMPARE(t.messages().texts().size(), 1); // the question after the export
     }
 
     void emptyRegister() {
@@ -545,7 +696,8 @@ class TestCharts : public QObject {
             QVERIFY(kept.open(QIODevice::ReadOnly));
             QCOMPARE(kept.readAll(), QByteArray("the user's picture"));
         }
-        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("chart.bmp")});
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+                 QStringList{QStringLiteral("chart.bmp")});
     }
 };
 

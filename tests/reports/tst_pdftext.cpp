@@ -1,7 +1,11 @@
 // The text layer of the PDF files the program writes: what pdftotext reads
-// back from a report export and a grid printout is the text that was drawn
-// (codes with every digit, ideographs rather than the radicals the CJK fonts
-// share their glyphs with), and the repair of the fonts' ToUnicode maps.
+// back from every kind of printout and PDF (list printouts, the log's,
+// reports saved or printed to a file, the chart printout) is the text that
+// was drawn: codes with every digit, and characters whose glyph the font
+// shares with other code points (a radical, a compatibility ideograph, a
+// character drawn alike) as the document drew them. Also the choice among a
+// glyph's code points and the repair of the fonts' ToUnicode maps.
+#include "admin/rzinfo.h"
 #include "core/pdftext.h"
 #include "db/clock.h"
 #include "db/kvdata.h"
@@ -13,18 +17,30 @@
 #include "reports/reportpreview.h"
 #include "reports/reportrender.h"
 #include "reports/templateregistry.h"
+#include "reports/zcsltjfx.h"
 #include "widgets/datagrid.h"
 #include "widgets/gridprinter.h"
 #include "widgets/printbeside.h"
 
+#include <QChart>
 #include <QFile>
+#include <QFileDialog>
+#include <QFontDatabase>
+#include <QGraphicsSimpleTextItem>
+#include <QListWidget>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QPrintDialog>
+#include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QProcess>
+#include <QPushButton>
+#include <QRawFont>
 #include <QStandardPaths>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 
 #define NEEDS_PDFTOTEXT()                                                                                    \
     if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())                               \
@@ -49,11 +65,16 @@ QString codePoints(const QString& s) {
     return out.join(QLatin1Char(' '));
 }
 
-// Every radical or stroke code point a text holds.
-QString radicalsIn(const QString& text) {
+// Every radical, stroke or compatibility ideograph a text holds, and "戶",
+// but those of `printed`: the code points a shared glyph was misread as.
+QString radicalsIn(const QString& text, const QString& printed = QString()) {
     QString found;
+    const QList<uint> allowed = printed.toUcs4();
     for (char32_t c : text.toUcs4())
-        if ((c >= 0x2E80 && c <= 0x2FDF) || (c >= 0x31C0 && c <= 0x31EF)) found += QString::fromUcs4(&c, 1);
+        if (((c >= 0x2E80 && c <= 0x2FDF) || (c >= 0x31C0 && c <= 0x31EF) || (c >= 0xF900 && c <= 0xFAFF) ||
+             (c >= 0x2F800 && c <= 0x2FA1F) || c == 0x6236) &&
+            !allowed.contains(uint(c)))
+            found += QString::fromUcs4(&c, 1);
     return found;
 }
 
@@ -95,6 +116,14 @@ struct Scene {
     }
 };
 
+// Radicals to ideographs, as a font of simplified Chinese shares them, for
+// the CMap tests.
+char32_t someRadicals(char32_t c) {
+    static const QHash<char32_t, char32_t> shared = {{0x2F64, 0x7528}, {0x2F47, 0x65E5}, {0x2ED4, 0x95E8},
+                                                     {0x2F00, 0x4E00}, {0x2F01, 0x4E28}, {0x2F02, 0x4E36}};
+    return shared.value(c, c);
+}
+
 // A CMap as Qt's PDF engine writes it: single entries, a list range and a
 // counting range.
 const QByteArray QtCMap = "/CIDInit /ProcSet findresource begin\n12 dict begin\nbegincmap\n"
@@ -110,33 +139,89 @@ const QByteArray QtCMap = "/CIDInit /ProcSet findresource begin\n12 dict begin\n
 class TestPdfText : public QObject {
     Q_OBJECT
   private slots:
-    void radicalsMapToIdeographs_data() {
-        QTest::addColumn<uint>("code");
-        QTest::addColumn<uint>("ideograph");
-        QTest::newRow("kangxi use") << 0x2F64u << 0x7528u;      // ⽤ → 用
-        QTest::newRow("kangxi sun") << 0x2F47u << 0x65E5u;      // ⽇ → 日
-        QTest::newRow("kangxi stop") << 0x2F4Cu << 0x6B62u;     // ⽌ → 止
-        QTest::newRow("kangxi first") << 0x2F00u << 0x4E00u;    // the table's first row
-        QTest::newRow("kangxi last") << 0x2FD5u << 0x9FA0u;     // and the block's last radical
-        QTest::newRow("simplified gate") << 0x2ED4u << 0x95E8u; // ⻔ → 门
-        QTest::newRow("range of two") << 0x2E8Du << 0x5C0Fu;    // inside a range row
-        QTest::newRow("stroke") << 0x31D3u << 0x4E3Fu;
-        QTest::newRow("ideograph itself") << 0x7528u << 0x7528u;
-        QTest::newRow("digit") << 0x30u << 0x30u;
-        QTest::newRow("radical without ideograph") << 0x2E80u << 0x2E80u;
-        QTest::newRow("past the blocks") << 0x10FFFFu << 0x10FFFFu;
+    // Which code point names a glyph the font shares: the one the document
+    // drew; else (several or none drawn) one of GB 2312, a unified
+    // ideograph, the lowest; a control character never.
+    void chosenSharer_data() {
+        QTest::addColumn<QList<uint>>("sharers");
+        QTest::addColumn<QString>("drawn");
+        QTest::addColumn<uint>("chosen");
+        const QList<uint> door{0x2F3E, 0x6237};             // ⼾ 户 in a simplified Chinese font
+        const QList<uint> strength{0x2F12, 0x529B, 0xF98A}; // ⼒ 力 and its compatibility form
+        QTest::newRow("nothing told: GB 2312") << door << QString() << 0x6237u;
+        QTest::newRow("the character drawn") << door << QStringLiteral("登陆用户") << 0x6237u;
+        QTest::newRow("the radical drawn alone") << door << QStringLiteral("\u2F3E") << 0x2F3Eu;
+        QTest::newRow("both drawn: GB 2312") << door << QStringLiteral("\u2F3E户") << 0x6237u;
+        QTest::newRow("others drawn only") << door << QStringLiteral("戶籍") << 0x6237u;
+        QTest::newRow("compatibility form drawn") << strength << QStringLiteral("\uF98A") << 0xF98Au;
+        QTest::newRow("compatibility form not drawn") << strength << QStringLiteral("量") << 0x529Bu;
+        QTest::newRow("unified over compatibility")
+            << QList<uint>{0x76E7, 0xF933} << QString() << 0x76E7u; // 盧, not in GB 2312
+        QTest::newRow("none preferred: the lowest")
+            << QList<uint>{0xF914, 0xF95C, 0xF9BF} << QString() << 0xF914u;
+        QTest::newRow("space over tab") << QList<uint>{0x09, 0x20} << QString() << 0x20u;
+        QTest::newRow("drawn supplementary form")
+            << QList<uint>{0x7228, 0x2F920} << QString::fromUcs4(U"\U0002F920") << 0x2F920u;
     }
-    void radicalsMapToIdeographs() {
-        QFETCH(uint, code);
-        QFETCH(uint, ideograph);
-        QCOMPARE(uint(PdfText::unifiedIdeograph(code)), ideograph);
+    void chosenSharer() {
+        QFETCH(QList<uint>, sharers);
+        QFETCH(QString, drawn);
+        QFETCH(uint, chosen);
+        QList<char32_t> codes;
+        for (uint c : sharers)
+            codes << char32_t(c);
+        PdfText::DrawnText told;
+        told.add(drawn);
+        QCOMPARE(uint(PdfText::chosenSharer(codes, told)), chosen);
+    }
+
+    // The code points sharing a glyph are read from the installed font the
+    // PDF names: in the program's fonts the radical ⼾ shares 户's glyph
+    // (the Unicode Character Database names 戶 its equivalent, which the
+    // font draws apart), 门 its simplified radical, 力 a radical and a
+    // compatibility form. A name no installed font has gives nothing.
+    void sharersFromTheFont_data() {
+        QTest::addColumn<QString>("font");
+        for (const char* font :
+             {"NotoSansCJKsc-Regular", "NotoSansCJKsc-Bold", "NotoSerifCJKsc-Regular", "NotoSerifCJKsc-Bold"})
+            QTest::newRow(font) << QString::fromLatin1(font);
+    }
+    void sharersFromTheFont() {
+        QFETCH(QString, font);
+        const std::shared_ptr<const PdfText::GlyphSharers> sharers = PdfText::GlyphSharers::ofFont(font);
+        QVERIFY(sharers);
+        QCOMPARE(PdfText::GlyphSharers::ofFont(font), sharers); // read once
+        const auto groupOf = [&](char32_t written) {
+            const QList<char32_t>* g = sharers->group(written);
+            return g ? QList<uint>(g->cbegin(), g->cend()) : QList<uint>();
+        };
+        QCOMPARE(groupOf(0x2F3E), (QList<uint>{0x2F3E, 0x6237}));
+        QCOMPARE(groupOf(0x2ED4), (QList<uint>{0x2ED4, 0x95E8}));
+        QCOMPARE(groupOf(0x2F12), (QList<uint>{0x2F12, 0x529B, 0xF98A}));
+        QCOMPARE(groupOf(0x6237), QList<uint>()); // known by its lowest member only
+        QVERIFY(!sharers->group(0x6236));         // 戶 has a glyph of its own
+        // Every group as the font maps it: one glyph, ascending code points.
+        const QString family = font.startsWith(QLatin1String("NotoSans"))
+                                   ? QStringLiteral("Noto Sans CJK SC")
+                                   : QStringLiteral("Noto Serif CJK SC");
+        const QRawFont raw = QRawFont::fromFont(
+            QFontDatabase::font(family, font.endsWith(QLatin1String("Bold")) ? "Bold" : "Regular", 12));
+        QVERIFY(sharers->groups().size() > 400);
+        for (const QList<char32_t>& g : sharers->groups()) {
+            const QString text = QString::fromUcs4(g.constData(), g.size());
+            const QList<quint32> glyphs = raw.glyphIndexesForString(text);
+            QVERIFY2(glyphs.size() == g.size() && glyphs.count(glyphs.first()) == g.size() &&
+                         std::is_sorted(g.cbegin(), g.cend()),
+                     qPrintable(codePoints(text)));
+        }
+        QVERIFY(!PdfText::GlyphSharers::ofFont(QStringLiteral("NoSuchFont-Regular")));
     }
 
     // Every form of entry is read; only radical targets change; a counting
     // range is spelt out so that each glyph keeps its own target.
     void cmapRewritten() {
         bool changed = false;
-        const QByteArray out = PdfText::remapCMap(QtCMap, &changed);
+        const QByteArray out = PdfText::remapCMap(QtCMap, someRadicals, &changed);
         QVERIFY(changed);
         QVERIFY(out.startsWith(QtCMap.left(QtCMap.indexOf("2 beginbfchar"))));
         QVERIFY(out.endsWith("endcmap\nCMapName currentdict /CMap defineresource pop\nend\nend\n"));
@@ -147,7 +232,7 @@ class TestPdfText : public QObject {
         QVERIFY(!out.contains("bfrange"));
         // Already right: the map stays as it was.
         bool again = true;
-        QCOMPARE(PdfText::remapCMap(out, &again), out);
+        QCOMPARE(PdfText::remapCMap(out, someRadicals, &again), out);
         QVERIFY(!again);
     }
 
@@ -160,11 +245,11 @@ class TestPdfText : public QObject {
                           .arg(0x2F00 + i % 200, 4, 16, QLatin1Char('0'))
                           .toLatin1();
         const QByteArray cmap = "begincmap\n250 beginbfrange\n" + ranges + "endbfrange\nendcmap\n";
-        const QByteArray out = PdfText::remapCMap(cmap);
+        const QByteArray out = PdfText::remapCMap(cmap, [](char32_t c) { return c + 0x1000; });
         QCOMPARE(out.count("beginbfchar"), 3);
-        QVERIFY(out.contains("100 beginbfchar\n<0000> <4E00>\n"));
+        QVERIFY(out.contains("100 beginbfchar\n<0000> <3F00>\n"));
         QVERIFY(out.contains("50 beginbfchar\n"));
-        QVERIFY(out.contains("<00F9> <5DFE>\n")); // glyph 249: U+2F31 KANGXI RADICAL TURBAN
+        QVERIFY(out.contains("<00F9> <3F31>\n")); // glyph 249: U+2F31
     }
 
     void damagedCMapLeftAlone_data() {
@@ -181,7 +266,7 @@ class TestPdfText : public QObject {
     void damagedCMapLeftAlone() {
         QFETCH(QByteArray, cmap);
         bool changed = true;
-        QCOMPARE(PdfText::remapCMap(cmap, &changed), cmap);
+        QCOMPARE(PdfText::remapCMap(cmap, someRadicals, &changed), cmap);
         QVERIFY(!changed);
     }
 
@@ -279,6 +364,142 @@ class TestPdfText : public QObject {
         expectWords(pdfText(path), {QStringLiteral("FS-0001"), QStringLiteral("日用品"),
                                     QStringLiteral("\u4F7F\u7528\u90E8\u95E8"), QStringLiteral("打印日期"),
                                     QStringLiteral("2026年3月5日"), QStringLiteral("截止到")});
+    }
+
+    // Every path that writes a PDF, with characters whose glyph the fonts
+    // share with a radical or a compatibility form (户 with ⼾, 门 with ⻔,
+    // 力 with ⼒ and 力): pdftotext reads back exactly what was printed. A
+    // second document draws 戶 (a glyph of its own) and, where the writer's
+    // own texts leave them alone, the radical ⼾ and the compatibility 力:
+    // those read back as drawn too. The log's printout shows its caption
+    // 登陆用户 on every page.
+    void textLayerReadsAsPrinted_data() {
+        QTest::addColumn<QString>("path");
+        for (const char* path : {"list printout", "系统日志 printout", "report 保存为PDF",
+                                 "report printed to a PDF file", "chart printout"})
+            QTest::newRow(path) << QString::fromUtf8(path);
+    }
+    void textLayerReadsAsPrinted() {
+        NEEDS_PDFTOTEXT();
+        QFETCH(QString, path);
+        const QStringList together{
+            QStringLiteral("登陆用户"), QStringLiteral("户口"), QStringLiteral("门牌"),
+            QStringLiteral("日期"),     QStringLiteral("食堂"), QStringLiteral("鬼神"),
+            QStringLiteral("力量"),     QStringLiteral("长青"), QStringLiteral("麦田")};
+        QStringList alone{QStringLiteral("戶籍")};
+        if (path != QStringLiteral("系统日志 printout")) // whose caption holds 户
+            alone << QStringLiteral("\u2F3E") << QString(QChar(0xF98A)) + QStringLiteral("气");
+        QTemporaryDir dir;
+        for (const QStringList& words : {together, alone}) {
+            const QString pdf = dir.filePath(QStringLiteral("%1.pdf").arg(words.size()));
+            QVERIFY2(writeThrough(path, words, pdf), qPrintable(path));
+            const QString text = pdfText(pdf);
+            for (const QString& w : words)
+                QVERIFY2(
+                    text.contains(w),
+                    qPrintable(QStringLiteral("%1 (%2) not in: %3").arg(w, codePoints(w), text.left(3000))));
+            QVERIFY2(radicalsIn(text, words.join(QString())).isEmpty(),
+                     qPrintable(codePoints(radicalsIn(text, words.join(QString())))));
+            if (path == QStringLiteral("系统日志 printout")) {
+                const int pages = int(text.count(QLatin1Char('\f')));
+                QVERIFY(pages >= 2);
+                QVERIFY(text.count(QStringLiteral("登陆用户")) >= pages);
+            }
+        }
+    }
+
+  private:
+    // Writes a PDF with `words` in it through the named path.
+    static bool writeThrough(const QString& path, const QStringList& words, const QString& pdf) {
+        Clock::setFixed(QDateTime(QDate(2024, 6, 15), QTime(10, 0)));
+        // A print dialog or list preview answered with a PDF file.
+        const auto toFile = [&](QDialog* d) {
+            if (auto* pd = qobject_cast<QPrintDialog*>(d)) {
+                pd->printer()->setOutputFormat(QPrinter::PdfFormat);
+                pd->printer()->setOutputFileName(pdf);
+                return int(QDialog::Accepted);
+            }
+            if (auto* preview = qobject_cast<QPrintPreviewDialog*>(d)) {
+                preview->printer()->setOutputFormat(QPrinter::PdfFormat);
+                preview->printer()->setOutputFileName(pdf);
+                emit preview->paintRequested(preview->printer());
+            }
+            return int(QDialog::Rejected);
+        };
+        if (path == QStringLiteral("list printout")) {
+            TestDb t;
+            for (int i = 0; i < words.size(); ++i)
+                Sql::exec(t.db(), QStringLiteral("insert into zcinfo (zcbh, zcmc) values (?, ?)"),
+                          {QStringLiteral("ZC%1").arg(i), words[i]});
+            DataGrid g;
+            g.model()->setSchemaTable(QStringLiteral("zcinfo"));
+            g.setColumns({{QStringLiteral("zcbh"), QStringLiteral("编号"), 100, true},
+                          {QStringLiteral("zcmc"), QStringLiteral("名称"), 200, true}});
+            if (!g.setQuery(t.db(), QStringLiteral("SELECT * FROM zcinfo"))) return false;
+            GridPrintJob job = GridPrintJob::forPrinting(&g, QStringLiteral("清单"), false);
+            QPrinter printer(QPrinter::HighResolution);
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(pdf);
+            return PrintBeside::run(&printer, nullptr, QStringLiteral("打印"),
+                                    [&job](QPrinter* device, const PrintBeside::Progress& progress) {
+                                        return GridPrinter::print(job, device, progress);
+                                    }) == PrintBeside::Result::Printed;
+        }
+        if (path == QStringLiteral("系统日志 printout")) {
+            TestDb t;
+            QStringList names = words;
+            for (int i = 0; names.size() < 150; ++i) // several pages
+                names << QStringLiteral("操作员%1").arg(i);
+            for (const QString& name : names)
+                Sql::exec(t.db(),
+                          QStringLiteral("INSERT INTO rizhi(login_name, in_time, out_time, bz) "
+                                         "VALUES(?, '2024-06-15 09:00:00', '', '')"),
+                          {name});
+            Tfrmrzinfo f;
+            f.show();
+            ModalRecorder modal(toFile);
+            findWidget<QToolButton>(&f, QStringLiteral("TBtnPrint"))->click();
+            return modal.opened == QStringList{QStringLiteral("GridPrintPreview")} &&
+                   t.messages().texts().isEmpty();
+        }
+        if (path.startsWith(QStringLiteral("report"))) {
+            Scene s;
+            for (int i = 0; i < words.size(); ++i)
+                s.addAsset(QStringLiteral("ZC%1").arg(i), words[i], QStringLiteral("2020-01-01"));
+            if (!s.run(QStringLiteral("Menu_tjbb_zcbaseinfo")) || s.previews.size() != 1) return false;
+            ReportPreview preview(nullptr, s.previews[0]);
+            if (path.endsWith(QStringLiteral("PDF")))
+                return preview.savePdf(pdf); // 保存为PDF once the file is chosen
+            QPrinter printer(QPrinter::HighResolution);
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(pdf);
+            return preview.print(&printer); // 打印 once the print dialog is answered
+        }
+        // The pie chart of a custom list named by the first word, its
+        // values the words (each slice labelled with its word).
+        TestDb t;
+        Sql::exec(t.db(), QStringLiteral("delete from zdsz where zd like 'zdylb%'"));
+        Sql::exec(t.db(),
+                  QStringLiteral("insert into zdsz (zd, old_name, new_name) values ('zdylb1', '', ?)"),
+                  {words.first()});
+        for (int i = 0; i < words.size(); ++i)
+            Sql::exec(t.db(), QStringLiteral("insert into zcinfo (zcbh, zcsl, zdylb1) values (?, 1, ?)"),
+                      {QStringLiteral("ZC%1").arg(i), words[i]});
+        Tfrmzcsltjfx f;
+        f.resize(1200, 700);
+        f.show();
+        findWidget<QListWidget>(&f, QStringLiteral("ListBox"))->setCurrentRow(8);
+        const auto labelled = [&] {
+            int shown = 0;
+            for (const QGraphicsSimpleTextItem* label : f.pieLabels())
+                shown += label->isVisible() ? 1 : 0;
+            return shown == words.size();
+        };
+        if (!QTest::qWaitFor(labelled, 60000)) return false;
+        ModalRecorder modal(toFile);
+        findWidget<QPushButton>(&f, QStringLiteral("BtnPrint"))->click();
+        return f.pieChart()->title() == QStringLiteral("按%1统计资产数量").arg(words.first()) &&
+               t.messages().texts().isEmpty();
     }
 };
 
