@@ -487,6 +487,40 @@ class TestListRoutines : public QObject {
         QCOMPARE(modal.opened, QStringList{QStringLiteral("GridPrintPreview")});
     }
 
+    // The page set-up keeps a paper with room to print on: margins leaving
+    // less than 20 mm either way are refused with a message, the dialog
+    // staying open; a custom paper comes back exactly, turned as chosen.
+    void pageSetupRefusesMarginsWithoutRoom_data() {
+        QTest::addColumn<QString>("margin");
+        QTest::addColumn<double>("value");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("left and right leave 16 mm") << "SpnLeft" << 120.0 << false;
+        QTest::newRow("top and bottom leave 16 mm") << "SpnBottom" << 100.0 << false;
+        QTest::newRow("room enough") << "SpnLeft" << 50.0 << true;
+    }
+    void pageSetupRefusesMarginsWithoutRoom() {
+        QFETCH(QString, margin);
+        QFETCH(double, value);
+        QFETCH(bool, accepted);
+        TestDb t;
+        // 自定义 126 x 146 mm, landscape: 146 wide, 126 high.
+        PageSetupDialog d(PageSetupDialog::layoutOf(QSizeF(146, 126), QMarginsF(10, 10, 10, 10)));
+        QCOMPARE(findWidget<QComboBox>(&d, QStringLiteral("CmbPaper"))->currentText(),
+                 QStringLiteral("自定义"));
+        QVERIFY(findWidget<QCheckBox>(&d, QStringLiteral("ChkLandscape"))->isChecked());
+        findWidget<QDoubleSpinBox>(&d, margin)->setValue(value);
+        d.show();
+        findWidget<QPushButton>(&d, QStringLiteral("BtnOk"))->click();
+        QCOMPARE(d.result() == QDialog::Accepted, accepted);
+        QCOMPARE(d.isVisible(), !accepted);
+        QCOMPARE(t.messages().texts(),
+                 accepted ? QStringList()
+                          : QStringList{QStringLiteral("页边距太大，纸张上留下的打印区域不足20毫米。")});
+        const QPageLayout page = d.pageLayout();
+        QCOMPARE(page.orientation(), QPageLayout::Landscape);
+        QCOMPARE(page.fullRect(QPageLayout::Millimeter).size(), QSizeF(146, 126));
+    }
+
     // 取消 while the list is prepared opens no preview and says nothing; 取消
     // while the preview lays it out again for landscape keeps the pages and
     // the portrait shown.
