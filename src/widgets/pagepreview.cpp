@@ -308,6 +308,11 @@ void PagePreview::setPage(int page) {
 
 void PagePreview::setZoom(double zoom) {
     m_zoom = qBound(0.1, zoom, 8.0);
+    {
+        const QSignalBlocker quiet(m_zoomBox);
+        const int listed = m_zoomBox->findData(m_zoom);
+        if (listed >= 0) m_zoomBox->setCurrentIndex(listed);
+    }
     refresh();
 }
 
@@ -392,6 +397,11 @@ void PagePreview::collectPainting() {
     QPixmap pixmap = QPixmap::fromImage(image);
     pixmap.setDevicePixelRatio(devicePixelRatio());
     m_view->setPixmap(pixmap);
+    // Another page is read from its top.
+    if (m_shown.page != m_viewPage) {
+        m_viewPage = m_shown.page;
+        m_scroll->verticalScrollBar()->setValue(0);
+    }
     emit pageShown();
 }
 

@@ -169,6 +169,7 @@ class PagePreview : public QDialog {
     bool m_busy = false;    // laying out, printing: no second command meanwhile
     bool m_holding = false; // laying out: no page painted meanwhile
     Wanted m_shown;         // what the picture shows
+    int m_viewPage = -1;    // the page of the picture shown
     // The page painted beside the window: its thread, what it paints, and
     // what it gave.
     std::unique_ptr<QThread> m_thread;
