@@ -14,6 +14,7 @@
 #include "reports/reportrender.h"
 #include "widgets/datagrid.h"
 #include "widgets/exportgrid.h"
+#include "widgets/gridpreview.h"
 #include "widgets/gridprinter.h"
 #include "widgets/printbeside.h"
 
@@ -22,12 +23,12 @@
 #include <QFile>
 #include <QHeaderView>
 #include <QPageLayout>
-#include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QSqlQuery>
 #include <QTableView>
 
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QTimer>
 
 #include <benchmark/benchmark.h>
@@ -292,26 +293,55 @@ void BM_PrintGridLandscape(benchmark::State& state) {
     printGrid(state, QPageLayout::Landscape);
 }
 
-// The print preview of every row: the texts measured, then every page
-// painted into the preview's pictures (on this thread here; the command
-// paints them on a thread of its own).
+// The list preview of every row as the command opens it: the texts
+// measured and the rows laid out on a thread of their own under the
+// progress, then the first, the last and a middle page shown, each read
+// (its rows alone) and painted beside the window. Counted: the pages, the
+// preparation's time, the longest a page took from being asked for to
+// showing, and the longest pause of the window's thread (the longest gap of
+// a 5 ms timer) from the preparation to the last page shown.
 void BM_PrintGridPreview(benchmark::State& state) {
     DataGrid g;
     setUpAssetGrid(g);
     g.setQuery(DM->ADOC1(), AssetQuery);
     settle(g);
     int pages = 0;
+    qint64 prepared = 0;
+    qint64 slowestPage = 0;
+    qint64 longest = 0;
+    QElapsedTimer since;
+    QTimer tick;
+    QObject::connect(&tick, &QTimer::timeout, [&] { longest = qMax(longest, since.restart()); });
     for (auto _ : state) {
-        GridPrintJob job = GridPrintJob::forPrinting(&g, QStringLiteral("资产列表"), true);
-        GridPrinter::measure(job);
-        QPrinter printer(QPrinter::HighResolution);
-        QPrintPreviewWidget preview(&printer);
-        QObject::connect(&preview, &QPrintPreviewWidget::paintRequested,
-                         [&](QPrinter* p) { GridPrinter::print(job, p); });
-        preview.updatePreview();
+        GridPrintDocument document(GridPrintJob::forPrinting(&g, QStringLiteral("资产列表"), true));
+        since.start();
+        tick.start(5);
+        QElapsedTimer preparing;
+        preparing.start();
+        if (!document.layOut(GridPrintDocument::defaultPageLayout(), &g)) qFatal("the list was not laid out");
+        prepared = preparing.elapsed();
+        PagePreview preview(&g);
+        preview.setDocument(&document);
+        preview.show();
         pages = preview.pageCount();
+        for (int page : {0, pages - 1, pages / 2}) {
+            QElapsedTimer showing;
+            showing.start();
+            preview.setPage(page);
+            if (!preview.isPageShown()) {
+                QEventLoop loop;
+                QObject::connect(&preview, &PagePreview::pageShown, &loop, &QEventLoop::quit);
+                loop.exec();
+            }
+            slowestPage = qMax(slowestPage, showing.elapsed());
+        }
+        tick.stop();
+        longest = qMax(longest, since.elapsed());
     }
     state.counters["pages"] = pages;
+    state.counters["prepare_ms"] = double(prepared);
+    state.counters["slowest_page_ms"] = double(slowestPage);
+    state.counters["longest_pause_ms"] = double(longest);
     recordPeak(state);
 }
 

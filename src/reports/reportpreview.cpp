@@ -1,85 +1,71 @@
 #include "reports/reportpreview.h"
 
-#include "core/modal.h"
 #include "core/msg.h"
-#include "core/savefile.h"
-#include "core/screenfit.h"
 #include "db/background.h"
 #include "db/sql.h"
 #include "reports/reportrender.h"
 #include "reports/reporttemplate.h"
-#include "widgets/printbeside.h"
 
-#include <QComboBox>
-#include <QHBoxLayout>
-#include <QLabel>
 #include <QLineEdit>
-#include <QPageSetupDialog>
-#include <QPrintDialog>
 #include <QPrinter>
 #include <QProgressDialog>
 #include <QPushButton>
-#include <QScrollArea>
-#include <QSpinBox>
-#include <QVBoxLayout>
 
 #include <atomic>
 
-namespace {
-QPushButton* button(QWidget* parent, QBoxLayout* row, const char* name, const QString& caption) {
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(QLatin1String(name));
-    b->setAutoDefault(false);
-    row->addWidget(b);
-    return b;
-}
+// The prepared pages as the preview's document: laid out again by the
+// report engine, painted and printed by ReportRender.
+class ReportDocument : public PagedDocument {
+  public:
+    explicit ReportDocument(ReportPreview* preview) : m_preview(preview) {}
 
-// Applies the paper, orientation and margins of a printer's layout.
-PageSetup setupFromLayout(const QPageLayout& layout) {
-    PageSetup page;
-    const QSizeF size = layout.fullRect(QPageLayout::Millimeter).size();
-    page.width = size.width();
-    page.height = size.height();
-    page.landscape = layout.orientation() == QPageLayout::Landscape;
-    page.margins = layout.margins(QPageLayout::Millimeter);
-    return page;
-}
+    int pageCount() const override { return m_preview->m_prepared.pageCount(); }
+    QPageLayout pageLayout() const override {
+        return ReportPreview::layoutOf(m_preview->m_prepared.pageSetup);
+    }
+    std::function<QImage()> pageImage(int page, double dpi) const override {
+        // Read in place: the preview waits for the painting before the
+        // pages change.
+        const PreparedReport* pages = &m_preview->m_prepared;
+        return [pages, page, dpi] {
+            QImage img = ReportRender::pageImage(*pages, page, dpi);
+            return img;
+        };
+    }
+    bool layOut(const QPageLayout& layout, QWidget* owner) override {
+        Report* report = m_preview->m_report;
+        const PageSetup before = report->pageSetup();
+        report->setPageSetup(ReportPreview::setupOf(layout));
+        PreparedReport pages;
+        bool done = false;
+        try {
+            done = ReportPreview::prepare(*report, owner, &pages);
+        } catch (const DbError& e) {
+            Msg::exception(e.reason());
+        }
+        if (!done) {
+            report->setPageSetup(before); // the pages shown stay, and the set-up they were made for
+            return false;
+        }
+        m_preview->m_prepared = std::move(pages);
+        return true;
+    }
+    bool paint(QPrinter* printer, int fromPage, int toPage, const PrintBeside::Progress& progress) override {
+        return ReportRender::print(m_preview->m_prepared, printer, fromPage, toPage, progress);
+    }
+    PrintBeside::Result writePdf(const QString& path, QWidget* owner,
+                                 const std::optional<FileIdentity>& standing, QString* error) override {
+        return ReportRender::exportPdf(m_preview->m_prepared, path, owner, standing, error);
+    }
 
-void setUpPrinter(QPrinter* printer, const PageSetup& page) {
-    const QSizeF portrait(qMin(page.width, page.height), qMax(page.width, page.height));
-    printer->setPageLayout(
-        QPageLayout(QPageSize(portrait, QPageSize::Millimeter, QString(), QPageSize::ExactMatch),
-                    page.width > page.height ? QPageLayout::Landscape : QPageLayout::Portrait, page.margins,
-                    QPageLayout::Millimeter));
-}
-} // namespace
+  private:
+    ReportPreview* m_preview;
+};
 
 ReportPreview::ReportPreview(Report* report, PreparedReport prepared, QWidget* parent)
-    : QDialog(parent), m_report(report), m_prepared(std::move(prepared)) {
+    : PagePreview(parent), m_report(report), m_prepared(std::move(prepared)),
+      m_document(std::make_unique<ReportDocument>(this)) {
     setObjectName(QStringLiteral("ReportPreview"));
-    setWindowTitle(QStringLiteral("打印预览"));
-    setWindowFlags(windowFlags() | Qt::WindowMaximizeButtonHint);
-    resize(900, 700);
-    ScreenFit::install(this);
-
-    auto* top = new QHBoxLayout;
-    m_zoomBox = new QComboBox(this);
-    m_zoomBox->setObjectName(QStringLiteral("CmbZoom"));
-    for (int percent : {50, 75, 100, 125, 150, 200, 300})
-        m_zoomBox->addItem(QStringLiteral("%1%").arg(percent), percent / 100.0);
-    m_zoomBox->setCurrentIndex(2);
-    m_zoomBox->setAccessibleName(QStringLiteral("缩放"));
-    top->addWidget(m_zoomBox);
-    QPushButton* first = button(this, top, "BtnFirst", QStringLiteral("首页"));
-    QPushButton* prior = button(this, top, "BtnPrior", QStringLiteral("上一页"));
-    m_pageBox = new QSpinBox(this);
-    m_pageBox->setObjectName(QStringLiteral("SpnPage"));
-    m_pageBox->setAccessibleName(QStringLiteral("页码"));
-    top->addWidget(m_pageBox);
-    m_pageCount = new QLabel(this);
-    top->addWidget(m_pageCount);
-    QPushButton* next = button(this, top, "BtnNext", QStringLiteral("下一页"));
-    QPushButton* last = button(this, top, "BtnLast", QStringLiteral("末页"));
     m_find = new QLineEdit(this);
     m_find->setObjectName(QStringLiteral("EdtFind"));
     m_find->setPlaceholderText(QStringLiteral("查找内容"));
@@ -88,39 +74,17 @@ ReportPreview::ReportPreview(Report* report, PreparedReport prepared, QWidget* p
     // and room for the cursor.
     m_find->setMinimumWidth(m_find->fontMetrics().horizontalAdvance(m_find->placeholderText()) +
                             3 * m_find->fontMetrics().averageCharWidth());
-    top->addWidget(m_find);
-    QPushButton* find = button(this, top, "BtnFind", QStringLiteral("查找(&F)"));
-    QPushButton* setup = button(this, top, "BtnPageSetup", QStringLiteral("页面设置(&S)"));
-    QPushButton* print = button(this, top, "BtnPrint", QStringLiteral("打印(&P)"));
-    QPushButton* pdf = button(this, top, "BtnSavePdf", QStringLiteral("保存为PDF(&D)"));
-    QPushButton* close = button(this, top, "BtnClose", QStringLiteral("退出(&X)"));
-    top->addStretch();
-
-    m_view = new QLabel(this);
-    m_view->setAlignment(Qt::AlignCenter);
-    m_scroll = new QScrollArea(this);
-    m_scroll->setObjectName(QStringLiteral("ScrollPage"));
-    m_scroll->setWidget(m_view);
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setBackgroundRole(QPalette::Dark);
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(top);
-    layout->addWidget(m_scroll);
-
-    connect(m_zoomBox, &QComboBox::currentIndexChanged, this,
-            [this] { setZoom(m_zoomBox->currentData().toDouble()); });
-    connect(first, &QPushButton::clicked, this, [this] { setPage(0); });
-    connect(prior, &QPushButton::clicked, this, [this] { setPage(m_page - 1); });
-    connect(next, &QPushButton::clicked, this, [this] { setPage(m_page + 1); });
-    connect(last, &QPushButton::clicked, this, [this] { setPage(m_prepared.pageCount() - 1); });
-    connect(m_pageBox, &QSpinBox::valueChanged, this, [this](int v) { setPage(v - 1); });
+    auto* find = new QPushButton(QStringLiteral("查找(&F)"), this);
+    find->setObjectName(QStringLiteral("BtnFind"));
+    find->setAutoDefault(false);
+    addCommands({m_find, find});
     connect(find, &QPushButton::clicked, this, &ReportPreview::BtnFindClick);
     connect(m_find, &QLineEdit::returnPressed, this, &ReportPreview::BtnFindClick);
-    connect(setup, &QPushButton::clicked, this, &ReportPreview::BtnPageSetupClick);
-    connect(print, &QPushButton::clicked, this, &ReportPreview::BtnPrintClick);
-    connect(pdf, &QPushButton::clicked, this, &ReportPreview::BtnSavePdfClick);
-    connect(close, &QPushButton::clicked, this, &QDialog::reject);
-    showPage();
+    setDocument(m_document.get());
+}
+
+ReportPreview::~ReportPreview() {
+    finishPainting();
 }
 
 bool ReportPreview::prepare(const Report& report, QWidget* owner, PreparedReport* out) {
@@ -162,35 +126,14 @@ bool ReportPreview::prepare(const Report& report, QWidget* owner, PreparedReport
     return !cancelled;
 }
 
-void ReportPreview::setPage(int page) {
-    page = qBound(0, page, qMax(0, m_prepared.pageCount() - 1));
-    if (page == m_page && m_pageBox->value() == page + 1) return;
-    m_page = page;
-    showPage();
-}
-
-void ReportPreview::setZoom(double zoom) {
-    m_zoom = qBound(0.1, zoom, 8.0);
-    showPage();
-}
-
-void ReportPreview::showPage() {
-    const int count = m_prepared.pageCount();
-    m_pageBox->blockSignals(true);
-    m_pageBox->setRange(1, qMax(1, count));
-    m_pageBox->setValue(m_page + 1);
-    m_pageBox->blockSignals(false);
-    m_pageCount->setText(QStringLiteral("/ %1").arg(count));
-    if (count == 0) return;
-    const double dpi = logicalDpiX() * m_zoom;
-    QImage img = ReportRender::pageImage(m_prepared, m_page, dpi * devicePixelRatio());
-    img.setDevicePixelRatio(devicePixelRatio());
-    m_view->setPixmap(QPixmap::fromImage(img));
+PreparedReport ReportPreview::takePrepared() {
+    finishPainting();
+    return std::exchange(m_prepared, PreparedReport());
 }
 
 bool ReportPreview::findText(const QString& text) {
     if (text.isEmpty() || m_prepared.pageCount() == 0) return false;
-    const int page = m_prepared.findText(text, (m_page + 1) % m_prepared.pageCount());
+    const int page = m_prepared.findText(text, (currentPage() + 1) % m_prepared.pageCount());
     if (page < 0) return false;
     setPage(page);
     return true;
@@ -201,58 +144,19 @@ void ReportPreview::BtnFindClick() {
 }
 
 void ReportPreview::applyPageSetup(const PageSetup& page) {
-    m_report->setPageSetup(page);
-    PreparedReport pages;
-    try {
-        if (!prepare(*m_report, this, &pages)) return; // cancelled: the pages shown stay
-    } catch (const DbError& e) {
-        Msg::exception(e.reason());
-        return;
-    }
-    m_prepared = std::move(pages);
-    m_page = qMin(m_page, qMax(0, m_prepared.pageCount() - 1));
-    showPage();
+    applyPageLayout(layoutOf(page));
 }
 
-void ReportPreview::BtnPageSetupClick() {
-    QPrinter printer(QPrinter::HighResolution);
-    setUpPrinter(&printer, m_prepared.pageSetup);
-    QPageSetupDialog dialog(&printer, this);
-    dialog.setObjectName(QStringLiteral("PageSetupDialog"));
-    if (Modal::exec(&dialog) == QDialog::Accepted) applyPageSetup(setupFromLayout(printer.pageLayout()));
+QPageLayout ReportPreview::layoutOf(const PageSetup& page) {
+    return PageSetupDialog::layoutOf(QSizeF(page.width, page.height), page.margins);
 }
 
-void ReportPreview::BtnPrintClick() {
-    QPrinter printer(QPrinter::HighResolution);
-    setUpPrinter(&printer, m_prepared.pageSetup);
-    QPrintDialog dialog(&printer, this);
-    dialog.setObjectName(QStringLiteral("PrintDialog"));
-    dialog.setMinMax(1, qMax(1, m_prepared.pageCount()));
-    if (Modal::exec(&dialog) != QDialog::Accepted) return;
-    const bool range = printer.printRange() == QPrinter::PageRange;
-    print(&printer, range ? printer.fromPage() : 0, range ? printer.toPage() : 0);
-}
-
-bool ReportPreview::print(QPrinter* printer, int fromPage, int toPage) {
-    QString error;
-    const PrintBeside::Result done = PrintBeside::run(
-        printer, this, QStringLiteral("打印"),
-        [&](QPrinter* device, const PrintBeside::Progress& progress) {
-            return ReportRender::print(m_prepared, device, fromPage, toPage, progress);
-        },
-        &error);
-    if (done == PrintBeside::Result::Failed) PrintBeside::showFailure(error);
-    return done == PrintBeside::Result::Printed;
-}
-
-bool ReportPreview::savePdf(const QString& path, const std::optional<FileIdentity>& standing) {
-    QString error;
-    const PrintBeside::Result done = ReportRender::exportPdf(m_prepared, path, this, standing, &error);
-    if (done == PrintBeside::Result::Failed) Msg::warning(error);
-    return done == PrintBeside::Result::Printed;
-}
-
-void ReportPreview::BtnSavePdfClick() {
-    const SaveFile::Choice choice = SaveFile::choose(this, SaveFile::pdfDialog());
-    if (!choice.isEmpty()) savePdf(choice.path, choice.standing);
+PageSetup ReportPreview::setupOf(const QPageLayout& layout) {
+    PageSetup page;
+    const QSizeF size = layout.fullRect(QPageLayout::Millimeter).size();
+    page.width = size.width();
+    page.height = size.height();
+    page.landscape = layout.orientation() == QPageLayout::Landscape;
+    page.margins = layout.margins(QPageLayout::Millimeter);
+    return page;
 }

@@ -786,14 +786,7 @@ void TemplateDesigner::removeSelectedBand() {
 namespace {
 
 QDoubleSpinBox* mmBox(const char* name, double value, double min = -1000) {
-    auto* b = new QDoubleSpinBox;
-    b->setObjectName(QLatin1String(name));
-    b->setRange(min, 1000);
-    b->setDecimals(1);
-    b->setSuffix(QStringLiteral(" mm"));
-    b->setValue(value);
-    b->setKeyboardTracking(false);
-    return b;
+    return PageSetupDialog::millimetreBox(nullptr, name, value, min);
 }
 
 QCheckBox* checkBox(const char* name, const QString& text, bool on) {
@@ -1228,92 +1221,13 @@ void TemplateDesigner::closeEvent(QCloseEvent* event) {
 
 // ---------------------------------------------------------------- page set-up
 
-namespace {
-struct Paper {
-    const char* name;
-    QPageSize::PageSizeId id;
-};
-const Paper papers[] = {{"A3", QPageSize::A3},
-                        {"A4", QPageSize::A4},
-                        {"A5", QPageSize::A5},
-                        {"B5", QPageSize::B5},
-                        {"Letter", QPageSize::Letter}};
-} // namespace
-
-DesignerPageSetup::DesignerPageSetup(const PageSetup& page, QWidget* parent) : QDialog(parent) {
+DesignerPageSetup::DesignerPageSetup(const PageSetup& page, QWidget* parent)
+    : PageSetupDialog(ReportPreview::layoutOf(page), parent) {
     setObjectName(QStringLiteral("DesignerPageSetup"));
-    setWindowTitle(QStringLiteral("页面设置"));
-    auto* form = new QFormLayout;
-    m_paper = new QComboBox(this);
-    m_paper->setObjectName(QStringLiteral("CmbPaper"));
-    int current = int(std::size(papers));
-    const QSizeF portrait(qMin(page.width, page.height), qMax(page.width, page.height));
-    for (int i = 0; i < int(std::size(papers)); ++i) {
-        m_paper->addItem(QLatin1String(papers[i].name));
-        const QSizeF s = QPageSize::size(papers[i].id, QPageSize::Millimeter);
-        if (qAbs(s.width() - portrait.width()) < 0.05 && qAbs(s.height() - portrait.height()) < 0.05)
-            current = i;
-    }
-    m_paper->addItem(QStringLiteral("自定义"));
-    m_paper->setCurrentIndex(current);
-    form->addRow(QStringLiteral("纸张"), m_paper);
-    m_width = mmBox("SpnWidth", page.width, 1);
-    m_height = mmBox("SpnHeight", page.height, 1);
-    form->addRow(QStringLiteral("宽度"), m_width);
-    form->addRow(QStringLiteral("高度"), m_height);
-    m_landscape = checkBox("ChkLandscape", QStringLiteral("横向"), page.landscape);
-    form->addRow(QString(), m_landscape);
-    const char* names[] = {"SpnLeft", "SpnTop", "SpnRight", "SpnBottom"};
-    const QString labels[] = {QStringLiteral("左边距"), QStringLiteral("上边距"), QStringLiteral("右边距"),
-                              QStringLiteral("下边距")};
-    const double values[] = {page.margins.left(), page.margins.top(), page.margins.right(),
-                             page.margins.bottom()};
-    for (int i = 0; i < 4; ++i) {
-        m_margins[i] = mmBox(names[i], values[i], 0);
-        form->addRow(labels[i], m_margins[i]);
-    }
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    buttons->button(QDialogButtonBox::Ok)->setObjectName(QStringLiteral("BtnOk"));
-    buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("确定"));
-    buttons->button(QDialogButtonBox::Cancel)->setObjectName(QStringLiteral("BtnCancel"));
-    buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("取消"));
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(form);
-    layout->addWidget(buttons);
-    connect(m_paper, &QComboBox::currentIndexChanged, this, &DesignerPageSetup::paperChanged);
-    connect(m_landscape, &QCheckBox::toggled, this, [this](bool on) {
-        // The paper turns: width and height trade places.
-        const double w = m_width->value(), h = m_height->value();
-        if ((on && w < h) || (!on && w > h)) {
-            m_width->setValue(h);
-            m_height->setValue(w);
-        }
-    });
-    paperChanged();
-}
-
-void DesignerPageSetup::paperChanged() {
-    const int i = m_paper->currentIndex();
-    const bool custom = i >= int(std::size(papers));
-    m_width->setEnabled(custom);
-    m_height->setEnabled(custom);
-    if (custom) return;
-    const QSizeF s = QPageSize::size(papers[i].id, QPageSize::Millimeter);
-    const bool landscape = m_landscape->isChecked();
-    m_width->setValue(landscape ? s.height() : s.width());
-    m_height->setValue(landscape ? s.width() : s.height());
 }
 
 PageSetup DesignerPageSetup::page() const {
-    PageSetup p;
-    p.width = m_width->value();
-    p.height = m_height->value();
-    p.landscape = m_landscape->isChecked();
-    p.margins =
-        QMarginsF(m_margins[0]->value(), m_margins[1]->value(), m_margins[2]->value(), m_margins[3]->value());
-    return p;
+    return ReportPreview::setupOf(pageLayout());
 }
 
 // ---------------------------------------------------------------- opening

@@ -8,6 +8,7 @@
 // height is dragged at its lower edge. Saving writes the file atomically;
 // the next print loads it.
 #include "reports/designdocument.h"
+#include "widgets/pagepreview.h"
 
 #include <QDialog>
 #include <QPointer>
@@ -105,20 +106,13 @@ class TemplateDesigner : public QDialog {
     bool m_closing = false;
 };
 
-// Page set-up of the designer: paper, orientation, margins (mm).
-class DesignerPageSetup : public QDialog {
+// Page set-up of the designer: the common page set-up (paper, orientation,
+// margins in mm) over the template's page.
+class DesignerPageSetup : public PageSetupDialog {
     Q_OBJECT
   public:
     explicit DesignerPageSetup(const PageSetup& page, QWidget* parent = nullptr);
     PageSetup page() const;
-
-  private:
-    void paperChanged();
-    QComboBox* m_paper;
-    QDoubleSpinBox* m_width;
-    QDoubleSpinBox* m_height;
-    QCheckBox* m_landscape;
-    QDoubleSpinBox* m_margins[4];
 };
 
 // Opens the designer on a template file (no right test): the file test, the

@@ -9,8 +9,7 @@
 #include "db/sql.h"
 #include "widgets/datagrid.h"
 #include "widgets/exportgrid.h"
-#include "widgets/gridprinter.h"
-#include "widgets/printbeside.h"
+#include "widgets/gridpreview.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -21,8 +20,6 @@
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QPlainTextEdit>
-#include <QPrintPreviewDialog>
-#include <QPrinter>
 #include <QPushButton>
 #include <QTextEdit>
 #include <QToolButton>
@@ -198,44 +195,25 @@ int ExportToExcel(DataGrid* grid, const ListTexts& texts) {
 
 bool PrintGridList(DataGrid* grid, const ListTexts& texts, const QString& title) {
     if (!mayRun(grid, texts.printEmpty, texts.printRight)) return false;
-    // The rows are read (through a connection of its own), laid out and
-    // painted on another thread each time the preview or the printer wants
-    // the pages; a list only the grid's connection can read is read here.
+    // The rows are read (through a connection of their own) and laid out on
+    // another thread, and read again a page at a time as the preview shows
+    // or prints them; a list only the grid's connection can read is read
+    // here.
     GridPrintJob job;
     {
         BusyCursor busy;
         job = GridPrintJob::forPrinting(grid, title.isEmpty() ? texts.printTitle : title, texts.printFooter);
         job.printedAt = Clock::now();
     }
-    // The texts are measured before the preview opens, once for every page
-    // set-up: a list that cannot be read (its data folder moved away) is
-    // said once, and no empty preview shows.
-    QString error;
-    if (!PrintBeside::prepare(grid->window(), job.title,
-                              [&job](const PrintBeside::Progress& progress) {
-                                  return GridPrinter::measure(job, progress);
-                              },
-                              &error)) {
-        if (!error.isEmpty()) Msg::exception(error);
-        return false;
-    }
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setDocName(job.title);
-    QPrintPreviewDialog preview(&printer, grid->window());
+    // Measured and laid out before the preview opens, under one progress: a
+    // list that cannot be read (its data folder moved away) is said once,
+    // and a cancel or failure opens no preview. The preview's page set-up
+    // lays it out again without measuring.
+    GridPrintDocument document(std::move(job));
+    if (!document.layOut(GridPrintDocument::defaultPageLayout(), grid->window())) return false;
+    PagePreview preview(grid->window());
     preview.setObjectName(QStringLiteral("GridPrintPreview"));
-    bool painting = false;
-    QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, [&](QPrinter* p) {
-        if (painting) return; // the preview asked again while it paints: the running pass serves it
-        painting = true;
-        const PrintBeside::Result done = PrintBeside::run(
-            p, &preview, job.title,
-            [&job](QPrinter* device, const PrintBeside::Progress& progress) {
-                return GridPrinter::print(job, device, progress);
-            },
-            &error);
-        painting = false;
-        if (done == PrintBeside::Result::Failed) PrintBeside::showFailure(error);
-    });
+    preview.setDocument(&document);
     Modal::exec(&preview);
     return true;
 }

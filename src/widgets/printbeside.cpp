@@ -56,9 +56,11 @@ bool prepare(QWidget* owner, const QString& title, const Prepare& work, QString*
         [&] {
             if (progress && progress->wasCanceled()) stop = true;
         });
+    // A 取消 pressed as the work ended counts too: the user asked for nothing.
+    if (progress && progress->wasCanceled()) stop = true;
     if (progress) progress->reset();
     if (error) *error = why;
-    return done;
+    return done && !stop;
 }
 
 Result run(QPrinter* printer, QWidget* owner, const QString& title, const Paint& paint, QString* error,

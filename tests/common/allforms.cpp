@@ -102,6 +102,7 @@
 #include "utilities/ybqhinfo.h"
 #include "utilities/ybqhinfo_add.h"
 #include "widgets/datagrid.h"
+#include "widgets/gridpreview.h"
 
 #include <QDir>
 #include <QFile>
@@ -318,6 +319,23 @@ const QList<FormCase>& allForms() {
          [](FormEnv& e) -> QWidget* {
              Report* r = e.exampleReport();
              return new ReportPreview(r, r->prepare());
+         }},
+        {"GridPrintPreview",
+         [](FormEnv&) -> QWidget* {
+             // A list's printout of a few rows; the document goes with the
+             // preview.
+             GridPrintJob job;
+             job.title = QStringLiteral("资产列表");
+             job.columns = {{QStringLiteral("资产编号"), 100}, {QStringLiteral("资产名称"), 200}};
+             for (int i = 1; i <= 60; ++i)
+                 job.rows << QStringList{QStringLiteral("ZC%1").arg(i), QStringLiteral("电脑%1").arg(i)};
+             auto* document = new GridPrintDocument(job);
+             document->layOut(GridPrintDocument::defaultPageLayout(), nullptr);
+             auto* preview = new PagePreview;
+             preview->setObjectName(QStringLiteral("GridPrintPreview"));
+             preview->setDocument(document);
+             QObject::connect(preview, &QObject::destroyed, [document] { delete document; });
+             return preview;
          }},
         {"Tfrmzcfz_print_select", [](FormEnv&) -> QWidget* { return new Tfrmzcfz_print_select; }},
         {"Tfrmzcsltjfx", [](FormEnv&) -> QWidget* { return new Tfrmzcsltjfx; }},

@@ -15,13 +15,12 @@
 #include "widgets/datagrid.h"
 #include "widgets/exportgrid.h"
 #include "widgets/gridmodel.h"
+#include "widgets/gridpreview.h"
 #include "widgets/gridprinter.h"
 #include "widgets/listroutines.h"
 #include "widgets/printbeside.h"
 
 #include <QDir>
-#include <QPrintPreviewDialog>
-#include <QPrintPreviewWidget>
 #include <QPageLayout>
 #include <QPrinter>
 #include <QProcess>
@@ -134,31 +133,21 @@ FormEnvPtr richFormEnv() {
     return env;
 }
 
-// Prints a job to a PDF file as the preview's 保存为PDF does (on a thread of
-// its own, the text layer repaired), on the paper and in the orientation given. The
-// pages whose first row goes on from the page before go to `continued`.
-bool printThroughBeside(const GridPrintJob& job, const QString& path, QPageLayout::Orientation orientation,
-                        QSet<int>* continued = nullptr, QPageSize::PageSizeId paper = QPageSize::A4) {
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setOutputFileName(path);
-    printer.setPageSize(QPageSize(paper));
-    printer.setPageOrientation(orientation);
-    if (continued) {
-        const GridPrintLayout l =
-            GridPrinter::layout(job, &printer, QRectF(0, 0, printer.width(), printer.height()));
-        for (int p = 0; p < l.pages.size(); ++p)
-            if (l.pages[p].firstLine > 0) *continued << p;
-    }
-    QString error;
-    const PrintBeside::Result done = PrintBeside::run(
-        &printer, nullptr, job.title,
-        [&](QPrinter* device, const PrintBeside::Progress& progress) {
-            return GridPrinter::print(job, device, progress);
-        },
-        &error);
-    if (!error.isEmpty()) qWarning("printout failed: %s", qPrintable(error));
-    return done == PrintBeside::Result::Printed;
+// Prints a job to a PDF file through the list preview's 保存为PDF: laid
+// out for the paper in the orientation given, written on a thread of its
+// own (the text layer repaired). The pages whose first row goes on from the
+// page before go to `continued`.
+bool printThroughPreview(const GridPrintJob& job, const QString& path, QPageLayout::Orientation orientation,
+                         QSet<int>* continued = nullptr, QPageSize::PageSizeId paper = QPageSize::A4) {
+    GridPrintDocument document(job);
+    QPageLayout page(QPageSize(paper), orientation, GridPrintDocument::defaultPageLayout().margins());
+    if (!document.layOut(page, nullptr)) return false;
+    if (continued)
+        for (int p = 0; p < document.layout().pages.size(); ++p)
+            if (document.layout().pages[p].firstLine > 0) *continued << p;
+    PagePreview preview;
+    preview.setDocument(&document);
+    return preview.savePdf(path);
 }
 
 // A cell as the grid shows it, and as a number where its column is one.
@@ -331,8 +320,8 @@ class TestListExports : public QObject {
             job.printedAt = QDateTime(QDate(2026, 3, 5), QTime(9, 7, 3));
             const QString pdf = out.filePath(QStringLiteral("list%1.pdf").arg(n));
             QSet<int> continued;
-            QVERIFY(printThroughBeside(job, pdf, landscape ? QPageLayout::Landscape : QPageLayout::Portrait,
-                                       &continued, paper));
+            QVERIFY(printThroughPreview(job, pdf, landscape ? QPageLayout::Landscape : QPageLayout::Portrait,
+                                        &continued, paper));
             const PrintedTable printed = readPrintedTable(pdf);
             QVERIFY2(printed.read, qPrintable(pdf));
             QVERIFY2(printed.faults.isEmpty(), qPrintable(g->objectName() + QLatin1Char('\n') +
@@ -393,11 +382,7 @@ class TestListExports : public QObject {
         const QString target = elsewhere.filePath(QStringLiteral("list.xlsx"));
         TDBGridToExcel::setFileChooser([&](QWidget*) { return target; });
         OpenFile::setOpener([](const QString&) { return true; });
-        ModalRecorder modal([](QDialog* d) {
-            // The preview paints its pages as it opens.
-            if (auto* preview = d->findChild<QPrintPreviewWidget*>()) preview->updatePreview();
-            return int(QDialog::Rejected);
-        });
+        ModalRecorder modal([](QDialog*) { return int(QDialog::Rejected); });
         std::unique_ptr<QWidget> window(formNamed(form)->make(*env));
         window->show();
         const QList<DataGrid*> lists = listsWithRows(window.get());

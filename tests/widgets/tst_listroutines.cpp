@@ -10,23 +10,30 @@
 #include "printedtable.h"
 #include "widgets/datagrid.h"
 #include "widgets/exportgrid.h"
+#include "widgets/gridpreview.h"
 #include "widgets/gridprinter.h"
 #include "widgets/listroutines.h"
 #include "widgets/printbeside.h"
 
+#include <QAccessible>
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QDialog>
 #include <QDir>
+#include <QDoubleSpinBox>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPdfWriter>
-#include <QPrintPreviewDialog>
-#include <QPrintPreviewWidget>
+#include <QPrintDialog>
 #include <QPrinter>
 #include <QProcess>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QSpinBox>
 #include <QStandardPaths>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -276,8 +283,9 @@ class TestListRoutines : public QObject {
         assetGrid(g, t.db(), 2);
         QString title;
         ModalRecorder modal([&](QDialog* d) {
-            auto* p = qobject_cast<QPrintPreviewDialog*>(d);
-            title = p ? p->printer()->docName() : QString();
+            auto* p = qobject_cast<PagePreview*>(d);
+            auto* document = p ? dynamic_cast<GridPrintDocument*>(p->document()) : nullptr;
+            title = document ? document->title() : QString();
             return int(QDialog::Rejected);
         });
         QVERIFY(PrintGridList(&g, listTexts(QStringLiteral("Tfrmzcgl_zcjc_hirehistory.DBGridEh1")),
@@ -286,34 +294,276 @@ class TestListRoutines : public QObject {
         QCOMPARE(title, QStringLiteral("资产“电脑”的借出记录"));
     }
 
-    // The preview's portrait and landscape lay the table out again for the
-    // page chosen: its pages are those of the layout for that page.
-    void previewLaysOutAgainForItsPage() {
+    // The paper set up in the preview is the paper printed: the preview
+    // lays the list out again for it (the pages of GridPrinter::layout on
+    // that page), and its 打印 (through the print dialog, whose fall-back
+    // to its first paper for a size it does not list is not taken for a
+    // choice, and through the print method the button calls) and 保存为PDF
+    // write PDFs of that paper size and page count.
+    void previewPrintsThePaperItShows_data() {
+        QTest::addColumn<QString>("paper"); // chosen in 页面设置; empty: the printer's own
+        QTest::addColumn<QSizeF>("size");   // mm, of 自定义
+        QTest::addColumn<bool>("landscape");
+        QTest::addColumn<QString>("dialogPaper"); // what the print dialog hands back; empty: as given
+        QTest::addColumn<QSizeF>("printed");      // mm; empty: the printer's own
+        QTest::newRow("the printer's own paper") << "" << QSizeF() << false << "" << QSizeF();
+        QTest::newRow("A5 landscape") << "A5" << QSizeF() << true << "" << QSizeF(210, 148);
+        QTest::newRow("custom 100 x 150, the print dialog falling back to Letter")
+            << "自定义" << QSizeF(100, 150) << false << "Letter" << QSizeF(100, 150);
+        QTest::newRow("A5 landscape, A4 portrait chosen in the print dialog")
+            << "A5" << QSizeF() << true << "A4" << QSizeF(210, 297);
+    }
+    void previewPrintsThePaperItShows() {
+        QFETCH(QString, paper);
+        QFETCH(QSizeF, size);
+        QFETCH(bool, landscape);
+        QFETCH(QString, dialogPaper);
+        QFETCH(QSizeF, printed);
+        const QString pdfinfo = QStandardPaths::findExecutable(QStringLiteral("pdfinfo"));
+        if (pdfinfo.isEmpty()) QSKIP("pdfinfo is not installed");
+        if (printed.isEmpty())
+            printed = GridPrintDocument::defaultPageLayout().fullRect(QPageLayout::Millimeter).size();
         TestDb t;
         DataGrid g;
         assetGrid(g, t.db(), 150);
-        GridPrintJob job = GridPrintJob::forPrinting(&g, QStringLiteral("标题"), true);
-        QVERIFY(GridPrinter::measure(job));
-        const auto pagesFor = [&](QPageLayout::Orientation o) {
-            QPrinter printer(QPrinter::HighResolution);
-            printer.setPageOrientation(o);
-            return int(GridPrinter::layout(job, &printer, QRectF(0, 0, printer.width(), printer.height())).pages.size());
-        };
-        int portrait = 0, landscape = 0;
+        QTemporaryDir dir;
+        const QString viaDialog = dir.filePath(QStringLiteral("dialog.pdf"));
+        const QString viaPrint = dir.filePath(QStringLiteral("print.pdf"));
+        const QString saved = dir.filePath(QStringLiteral("saved.pdf"));
+        int pages = 0, laidOut = -1;
+        QSizeF shown;
         ModalRecorder modal([&](QDialog* d) {
-            auto* preview = d->findChild<QPrintPreviewWidget*>();
-            preview->setPortraitOrientation();
-            preview->updatePreview();
-            portrait = preview->pageCount();
-            preview->setLandscapeOrientation();
-            preview->updatePreview();
-            landscape = preview->pageCount();
+            if (d->objectName() == QLatin1String("PageSetupDialog")) {
+                auto* box = findWidget<QComboBox>(d, QStringLiteral("CmbPaper"));
+                box->setCurrentIndex(box->findText(paper));
+                findWidget<QCheckBox>(d, QStringLiteral("ChkLandscape"))->setChecked(landscape);
+                if (paper == QStringLiteral("自定义")) {
+                    findWidget<QDoubleSpinBox>(d, QStringLiteral("SpnWidth"))->setValue(size.width());
+                    findWidget<QDoubleSpinBox>(d, QStringLiteral("SpnHeight"))->setValue(size.height());
+                }
+                return int(QDialog::Accepted);
+            }
+            if (auto* pd = qobject_cast<QPrintDialog*>(d)) {
+                pd->printer()->setOutputFileName(viaDialog);
+                if (dialogPaper == QLatin1String("Letter"))
+                    pd->printer()->setPageSize(QPageSize(QPageSize::Letter));
+                if (dialogPaper == QLatin1String("A4")) {
+                    pd->printer()->setPageSize(QPageSize(QPageSize::A4));
+                    pd->printer()->setPageOrientation(QPageLayout::Portrait);
+                }
+                return int(QDialog::Accepted);
+            }
+            auto* p = qobject_cast<PagePreview*>(d);
+            if (!p) return int(QDialog::Rejected);
+            if (!paper.isEmpty()) findWidget<QPushButton>(p, QStringLiteral("BtnPageSetup"))->click();
+            findWidget<QPushButton>(p, QStringLiteral("BtnPrint"))->click();
+            pages = p->pageCount();
+            shown = p->pageLayout().fullRect(QPageLayout::Millimeter).size();
+            auto* document = dynamic_cast<GridPrintDocument*>(p->document());
+            QPrinter layoutPrinter(QPrinter::HighResolution);
+            layoutPrinter.setOutputFormat(QPrinter::PdfFormat);
+            layoutPrinter.setPageLayout(p->pageLayout());
+            laidOut = int(GridPrinter::layout(document->job(), &layoutPrinter,
+                                              QRectF(0, 0, layoutPrinter.width(), layoutPrinter.height()))
+                              .pages.size());
+            QPrinter printer(QPrinter::HighResolution);
+            printer.setOutputFileName(viaPrint);
+            p->print(&printer);
+            p->savePdf(saved);
             return int(QDialog::Rejected);
         });
         QVERIFY(PrintGridList(&g, listTexts(QStringLiteral("Tfrmzcgl_zcjc_hirehistory.DBGridEh1"))));
-        QCOMPARE(portrait, pagesFor(QPageLayout::Portrait));
-        QCOMPARE(landscape, pagesFor(QPageLayout::Landscape));
-        QVERIFY(landscape > portrait);
+        QCOMPARE(modal.opened.first(), QStringLiteral("GridPrintPreview"));
+        QVERIFY(qAbs(shown.width() - printed.width()) < 0.1 && qAbs(shown.height() - printed.height()) < 0.1);
+        QVERIFY(pages > 1);
+        QCOMPARE(pages, laidOut);
+        const QSizeF points = printed * 72 / 25.4;
+        for (const QString& pdf : {viaDialog, viaPrint, saved}) {
+            QProcess info;
+            info.start(pdfinfo, {pdf});
+            QVERIFY(info.waitForFinished(60000));
+            const QString out = QString::fromUtf8(info.readAllStandardOutput());
+            static const QRegularExpression pageSize(
+                QStringLiteral("Page size:\\s+([0-9.]+) x ([0-9.]+) pts"));
+            static const QRegularExpression pageCount(QStringLiteral("Pages:\\s+(\\d+)"));
+            const QRegularExpressionMatch s = pageSize.match(out);
+            QVERIFY2(s.hasMatch(), qPrintable(pdf + QLatin1Char('\n') + out));
+            QVERIFY2(qAbs(s.captured(1).toDouble() - points.width()) < 1 &&
+                         qAbs(s.captured(2).toDouble() - points.height()) < 1,
+                     qPrintable(pdf + QLatin1Char('\n') + out));
+            QCOMPARE(pageCount.match(out).captured(1).toInt(), pages);
+        }
+    }
+
+    // Portrait and landscape are chosen by a screen reader's actions on the
+    // preview's 纵向 and 横向 (press and toggle), each laying the list out
+    // again for its page.
+    void orientationFromScreenReaderLaysOutAgain() {
+        TestDb t;
+        DataGrid g;
+        assetGrid(g, t.db(), 150);
+        const auto pagesFor = [](const GridPrintJob& job, QPageLayout::Orientation o) {
+            QPrinter printer(QPrinter::HighResolution);
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            QPageLayout page = GridPrintDocument::defaultPageLayout();
+            page.setOrientation(o);
+            printer.setPageLayout(page);
+            return int(GridPrinter::layout(job, &printer, QRectF(0, 0, printer.width(), printer.height()))
+                           .pages.size());
+        };
+        ModalRecorder modal([&](QDialog* d) {
+            auto* p = qobject_cast<PagePreview*>(d);
+            const GridPrintJob& job = dynamic_cast<GridPrintDocument*>(p->document())->job();
+            [&] {
+                QCOMPARE(p->pageCount(), pagesFor(job, QPageLayout::Portrait));
+                const auto act = [&](const char* name, const QString& action) {
+                    QAccessibleInterface* a = QAccessible::queryAccessibleInterface(
+                        findWidget<QPushButton>(p, QLatin1String(name)));
+                    QVERIFY(a && a->actionInterface());
+                    a->actionInterface()->doAction(action);
+                };
+                act("BtnLandscape", QAccessibleActionInterface::pressAction());
+                QTRY_COMPARE_WITH_TIMEOUT(p->pageLayout().orientation(), QPageLayout::Landscape, 60000);
+                QCOMPARE(p->pageCount(), pagesFor(job, QPageLayout::Landscape));
+                QVERIFY(p->pageCount() > pagesFor(job, QPageLayout::Portrait));
+                // The action a checked button names.
+                QVERIFY(QAccessible::queryAccessibleInterface(
+                            findWidget<QPushButton>(p, QStringLiteral("BtnPortrait")))
+                            ->actionInterface()
+                            ->actionNames()
+                            .contains(QAccessibleActionInterface::toggleAction()));
+                act("BtnPortrait", QAccessibleActionInterface::toggleAction());
+                QTRY_COMPARE_WITH_TIMEOUT(p->pageLayout().orientation(), QPageLayout::Portrait, 60000);
+                QCOMPARE(p->pageCount(), pagesFor(job, QPageLayout::Portrait));
+            }();
+            return int(QDialog::Rejected);
+        });
+        QVERIFY(PrintGridList(&g, listTexts(QStringLiteral("Tfrmzcgl_zcjc_hirehistory.DBGridEh1"))));
+        QCOMPARE(modal.opened, QStringList{QStringLiteral("GridPrintPreview")});
+    }
+
+    // The keyboard: the page has the focus first (no button a stray Enter
+    // would press); PageDown and PageUp turn the pages, Ctrl+End goes to
+    // the last, a number typed into the page box to that page; each page
+    // shown is painted for it.
+    void previewPagesByKeyboard() {
+        TestDb t;
+        DataGrid g;
+        assetGrid(g, t.db(), 150);
+        ModalRecorder modal([&](QDialog* d) {
+            auto* p = qobject_cast<PagePreview*>(d);
+            [&] {
+                p->show();
+                QApplication::setActiveWindow(p);
+                QVERIFY(QTest::qWaitForWindowActive(p, 60000));
+                QCOMPARE(QApplication::focusWidget(), findWidget<QWidget>(p, QStringLiteral("ScrollPage")));
+                QVERIFY(p->pageCount() > 3);
+                QTRY_VERIFY_WITH_TIMEOUT(p->isPageShown(), 60000);
+                const QPixmap first = findWidget<QLabel>(p, QStringLiteral("LblPage"))->pixmap();
+                const QSizeF paper = p->pageLayout().fullRect(QPageLayout::Inch).size() * p->logicalDpiX();
+                QVERIFY(qAbs(first.width() - paper.width()) <= 1 &&
+                        qAbs(first.height() - paper.height()) <= 1);
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_PageDown);
+                QCOMPARE(p->currentPage(), 1);
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_PageUp);
+                QCOMPARE(p->currentPage(), 0);
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_End, Qt::ControlModifier);
+                QCOMPARE(p->currentPage(), p->pageCount() - 1);
+                QTRY_VERIFY_WITH_TIMEOUT(p->isPageShown(), 60000);
+                QVERIFY(findWidget<QLabel>(p, QStringLiteral("LblPage"))->pixmap().toImage() !=
+                        first.toImage());
+                auto* box = findWidget<QSpinBox>(p, QStringLiteral("SpnPage"));
+                box->setFocus();
+                QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), static_cast<QWidget*>(box), 60000);
+                box->selectAll();
+                QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("3"));
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+                QCOMPARE(p->currentPage(), 2);
+                QTRY_VERIFY_WITH_TIMEOUT(p->isPageShown(), 60000);
+            }();
+            return int(QDialog::Rejected);
+        });
+        QVERIFY(PrintGridList(&g, listTexts(QStringLiteral("Tfrmzcgl_zcjc_hirehistory.DBGridEh1"))));
+        QCOMPARE(modal.opened, QStringList{QStringLiteral("GridPrintPreview")});
+    }
+
+    // The page set-up keeps a paper with room to print on: margins leaving
+    // less than 20 mm either way are refused with a message, the dialog
+    // staying open; a custom paper comes back exactly, turned as chosen.
+    void pageSetupRefusesMarginsWithoutRoom_data() {
+        QTest::addColumn<QString>("margin");
+        QTest::addColumn<double>("value");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("left and right leave 16 mm") << "SpnLeft" << 120.0 << false;
+        QTest::newRow("top and bottom leave 16 mm") << "SpnBottom" << 100.0 << false;
+        QTest::newRow("room enough") << "SpnLeft" << 50.0 << true;
+    }
+    void pageSetupRefusesMarginsWithoutRoom() {
+        QFETCH(QString, margin);
+        QFETCH(double, value);
+        QFETCH(bool, accepted);
+        TestDb t;
+        // 自定义 126 x 146 mm, landscape: 146 wide, 126 high.
+        PageSetupDialog d(PageSetupDialog::layoutOf(QSizeF(146, 126), QMarginsF(10, 10, 10, 10)));
+        QCOMPARE(findWidget<QComboBox>(&d, QStringLiteral("CmbPaper"))->currentText(),
+                 QStringLiteral("自定义"));
+        QVERIFY(findWidget<QCheckBox>(&d, QStringLiteral("ChkLandscape"))->isChecked());
+        findWidget<QDoubleSpinBox>(&d, margin)->setValue(value);
+        d.show();
+        findWidget<QPushButton>(&d, QStringLiteral("BtnOk"))->click();
+        QCOMPARE(d.result() == QDialog::Accepted, accepted);
+        QCOMPARE(d.isVisible(), !accepted);
+        QCOMPARE(t.messages().texts(),
+                 accepted ? QStringList()
+                          : QStringList{QStringLiteral("页边距太大，纸张上留下的打印区域不足20毫米。")});
+        const QPageLayout page = d.pageLayout();
+        QCOMPARE(page.orientation(), QPageLayout::Landscape);
+        QCOMPARE(page.fullRect(QPageLayout::Millimeter).size(), QSizeF(146, 126));
+    }
+
+    // 取消 while the list is prepared opens no preview and says nothing; 取消
+    // while the preview lays it out again for landscape keeps the pages and
+    // the portrait shown.
+    void cancelsKeepWhatIsShown() {
+        TestDb t;
+        Sql::exec(t.db(),
+                  QStringLiteral(
+                      "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 60000) "
+                      "INSERT INTO zcinfo (zcbh, zcmc, yz) SELECT 'B' || i, '名称' || i, i * 10000 FROM n"));
+        DataGrid g;
+        assetGrid(g, t.db(), 0);
+        QWidget* window = g.window();
+        QTimer click;
+        bool cancelling = true;
+        connect(&click, &QTimer::timeout, [&] {
+            if (!cancelling) return;
+            for (auto* p : window->findChildren<QProgressDialog*>(QStringLiteral("PrintProgress")))
+                p->cancel();
+        });
+        click.start(1);
+        int pages = 0, kept = -1;
+        bool portrait = false;
+        ModalRecorder modal([&](QDialog* d) {
+            auto* p = qobject_cast<PagePreview*>(d);
+            pages = p->pageCount();
+            window = p;
+            cancelling = true;
+            findWidget<QPushButton>(p, QStringLiteral("BtnLandscape"))->click();
+            kept = p->pageCount();
+            portrait = p->pageLayout().orientation() == QPageLayout::Portrait &&
+                       findWidget<QPushButton>(p, QStringLiteral("BtnPortrait"))->isChecked();
+            return int(QDialog::Rejected);
+        });
+        const ListTexts texts = listTexts(QStringLiteral("Tfrmzcgl_zcjc_hirehistory.DBGridEh1"));
+        QVERIFY(!PrintGridList(&g, texts));
+        QVERIFY(modal.opened.isEmpty());
+        QVERIFY(t.messages().messages.isEmpty());
+        cancelling = false;
+        QVERIFY(PrintGridList(&g, texts));
+        QCOMPARE(modal.opened, QStringList{QStringLiteral("GridPrintPreview")});
+        QVERIFY(pages > 1);
+        QCOMPARE(kept, pages);
+        QVERIFY(portrait);
     }
 
     void printJobFollowsGrid() {

@@ -1,0 +1,43 @@
+#pragma once
+// A list's printout as the preview shows it (PagePreview): the job
+// measured once, laid out again for each page layout on a thread of its own
+// under PrintBeside::prepare's progress, and each page's rows read (from
+// the list's source, that page's alone) and painted when the page is shown.
+// The preview holds the layout (row heights and page breaks), never the
+// pages' pictures, so a list of 100,000 rows previews in little memory.
+#include "widgets/gridprinter.h"
+#include "widgets/pagepreview.h"
+
+#include <memory>
+
+class GridPrintDocument : public PagedDocument {
+  public:
+    explicit GridPrintDocument(GridPrintJob job);
+    // The page layout a list is first laid out on: the printer's own.
+    static QPageLayout defaultPageLayout();
+
+    const GridPrintJob& job() const { return *m_job; }
+    // The layout of the pages shown (empty before the first layOut).
+    const GridPrintLayout& layout() const;
+
+    QString title() const override { return m_job->title; }
+    int pageCount() const override;
+    QPageLayout pageLayout() const override;
+    std::function<QImage()> pageImage(int page, double dpi) const override;
+    // The first layout measures the job's texts too, under the same
+    // progress: a list that cannot be read is said once (a message) and
+    // false returned, as for a cancel.
+    bool layOut(const QPageLayout& layout, QWidget* owner) override;
+    bool paint(QPrinter* printer, int fromPage, int toPage, const PrintBeside::Progress& progress) override;
+
+  private:
+    // A layout with the page it was made for: what a page's painting holds
+    // while the next layout replaces it.
+    struct Laid {
+        QPageLayout page;
+        int resolution = 0; // device units per inch of the layout
+        GridPrintLayout layout;
+    };
+    std::shared_ptr<GridPrintJob> m_job;
+    std::shared_ptr<const Laid> m_laid;
+};

@@ -1,0 +1,191 @@
+#pragma once
+// The print preview every printout shares (a report's pages, a list's
+// table): page navigation, zoom, portrait or landscape, page set-up that
+// lays the pages out again, print through the print dialog with a page
+// range, 保存为PDF, Esc or 退出 closes. What it shows is a `PagedDocument`;
+// the preview holds one page's picture at a time, painted when the page is
+// shown, on a thread of its own, so a document of thousands of pages holds
+// no more than its layout and the window never waits for a page.
+#include "db/partialfile.h"
+#include "widgets/printbeside.h"
+
+#include <QDialog>
+#include <QImage>
+#include <QPageLayout>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QBoxLayout;
+class QCheckBox;
+class QComboBox;
+class QDoubleSpinBox;
+class QLabel;
+class QPrinter;
+class QPushButton;
+class QScrollArea;
+class QSpinBox;
+class QThread;
+
+// What a preview shows: pages laid out on a page layout (paper,
+// orientation, margins), each painted on demand.
+class PagedDocument {
+  public:
+    virtual ~PagedDocument() = default;
+    // The document's name: the printer's document name, the progress's title.
+    virtual QString title() const { return {}; }
+    virtual int pageCount() const = 0;
+    virtual QPageLayout pageLayout() const = 0;
+    // The work that paints page `page` (0-based) as a white sheet of the
+    // whole paper at `dpi`. It runs on a thread of its own and may throw
+    // DbError; what it reads it holds, or the preview waits for it before
+    // the document changes (layOut).
+    virtual std::function<QImage()> pageImage(int page, double dpi) const = 0;
+    // Lays the pages out again on `layout` with a progress and 取消 over
+    // `owner`. False when cancelled or failed (said in a message): the
+    // pages and the layout stay as they were.
+    virtual bool layOut(const QPageLayout& layout, QWidget* owner) = 0;
+    // Paints pages `fromPage` to `toPage` (1-based; 0 for all) on a printer
+    // set up with the page layout; runs on the printing thread
+    // (PrintBeside::run). False when cancelled or failed.
+    virtual bool paint(QPrinter* printer, int fromPage, int toPage,
+                       const PrintBeside::Progress& progress) = 0;
+    // Writes every page to a PDF file as every printout to a file is
+    // written (PrintBeside::run over `owner`); by default on a PDF printer
+    // set up with the page layout.
+    virtual PrintBeside::Result writePdf(const QString& path, QWidget* owner,
+                                         const std::optional<FileIdentity>& standing, QString* error);
+};
+
+// The page set-up: paper (the usual sizes or 自定义 with its width and
+// height in millimetres), orientation and margins (mm).
+class PageSetupDialog : public QDialog {
+    Q_OBJECT
+  public:
+    explicit PageSetupDialog(const QPageLayout& layout, QWidget* parent = nullptr);
+    QPageLayout pageLayout() const;
+    // The papers offered before 自定义, in their order.
+    static QList<QPageSize::PageSizeId> papers();
+    // A page layout of a paper `size` (mm, as the paper stands: landscape
+    // when wider than high) and margins (mm): a listed paper by its name, any
+    // other size exactly.
+    static QPageLayout layoutOf(const QSizeF& size, const QMarginsF& margins);
+    // A box of millimetres (one decimal, from `min` to 1000), its value
+    // taken when typing ends.
+    static QDoubleSpinBox* millimetreBox(QWidget* parent, const char* name, double value, double min);
+
+  protected:
+    void accept() override;
+
+  private:
+    void paperChanged();
+    QComboBox* m_paper;
+    QDoubleSpinBox* m_width;
+    QDoubleSpinBox* m_height;
+    QCheckBox* m_landscape;
+    QDoubleSpinBox* m_margins[4];
+};
+
+class PagePreview : public QDialog {
+    Q_OBJECT
+  public:
+    explicit PagePreview(QWidget* parent = nullptr);
+    ~PagePreview() override;
+
+    // The document shown (kept by the caller); shows its first page.
+    void setDocument(PagedDocument* document);
+    PagedDocument* document() const { return m_doc; }
+    int pageCount() const;
+    QPageLayout pageLayout() const;
+
+    int currentPage() const { return m_page; } // 0-based
+    void setPage(int page);
+    double zoom() const { return m_zoom; }
+    void setZoom(double zoom);
+    // Whether the picture shown is the current page at the zoom (a page is
+    // painted beside the window, so it comes a moment after the page
+    // changed).
+    bool isPageShown() const;
+
+    // Lays the pages out again on a new page layout (progress with 取消);
+    // false when cancelled or failed, the pages shown then staying.
+    bool applyPageLayout(const QPageLayout& layout);
+    // Prints the pages (1-based range; 0 = all) on a printer set up with the
+    // preview's page layout, painted on a thread of its own with the
+    // progress; a cancel prints no further page and leaves no file of a
+    // PDF printer. Says why it failed. False when cancelled or failed.
+    bool print(QPrinter* printer, int fromPage = 0, int toPage = 0);
+    // Writes every page to a PDF file of the preview's page layout,
+    // replacing only `standing` (what stood there when the user agreed;
+    // when not given, what stands there now). Says why it failed; false when
+    // cancelled, refused or failed.
+    bool savePdf(const QString& path, const std::optional<FileIdentity>& standing = std::nullopt);
+
+    // The page layout to print on after the print dialog: what the dialog
+    // shows, but the preview's paper where the dialog could not show it (a
+    // custom size, a paper the printer does not list: the dialog then falls
+    // back to its first paper, which nobody chose).
+    static QPageLayout afterPrintDialog(const QPageLayout& preview, const QPrinter& printer);
+
+  signals:
+    // The picture of the current page is shown (isPageShown()).
+    void pageShown();
+
+  protected:
+    // Puts controls into the command row after the page navigation (a find
+    // box), in their order.
+    void addCommands(const QList<QWidget*>& widgets);
+    // Waits for the page being painted, so the document may change.
+    void finishPainting();
+    void done(int result) override;
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+  private:
+    struct Wanted {
+        int page = -1;
+        double dpi = 0;
+        int generation = 0;
+        bool operator==(const Wanted&) const = default;
+    };
+    void BtnPageSetupClick();
+    void BtnPrintClick();
+    void BtnSavePdfClick();
+    void orientationChosen(QPageLayout::Orientation orientation);
+    void refresh();
+    void showOrientation();
+    void requestPage();
+    void startPainting();
+    void paintingEnded(int id);
+    void collectPainting();
+    void orderTabs();
+    Wanted wanted() const;
+
+    PagedDocument* m_doc = nullptr;
+    int m_page = 0;
+    double m_zoom = 1.0;
+    int m_generation = 0;   // counts the layouts shown
+    bool m_busy = false;    // laying out, printing: no second command meanwhile
+    bool m_holding = false; // laying out: no page painted meanwhile
+    Wanted m_shown;         // what the picture shows
+    int m_viewPage = -1;    // the page of the picture shown
+    // The page painted beside the window: its thread, what it paints, and
+    // what it gave.
+    std::unique_ptr<QThread> m_thread;
+    int m_paintingId = 0;
+    Wanted m_painting;
+    QImage m_image;
+    QString m_error;
+    QString m_errorSaid; // a page that cannot be read is said once
+
+    QBoxLayout* m_commands;
+    int m_insertAt = 0;
+    QComboBox* m_zoomBox;
+    QSpinBox* m_pageBox;
+    QLabel* m_pageCount;
+    QPushButton* m_portrait;
+    QPushButton* m_landscape;
+    QScrollArea* m_scroll;
+    QLabel* m_view;
+};
