@@ -2,8 +2,9 @@
 // follow it, sort by a money column, refresh keeping the current row, a
 // modified row saved and shown, a new row located, the order of all keys by
 // 资产名称 through the pinyin collation and through its sort keys, export of
-// every row to .xlsx (with the longest pause of the window's thread), and
-// the same cells written with libxlsxwriter alone as the limit. Run on a
+// every row to .xlsx (with the longest pause of the window's thread), the
+// same cells written with libxlsxwriter alone as the limit, and a screen
+// reader's questions about the selection after Ctrl+A. Run on a
 // data folder made by kvgdzc-gen (see docs/performance.md), one benchmark per
 // run for its peak memory:
 //   KV_BENCH_DATA=/tmp/kvbench build/bench/bench_grid --benchmark_filter=BM_FirstScreen
@@ -18,10 +19,13 @@
 #include "widgets/gridprinter.h"
 #include "widgets/printbeside.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QKeyEvent>
 #include <QPageLayout>
 #include <QPrinter>
 #include <QSqlQuery>
@@ -431,6 +435,78 @@ void BM_RawLibxlsxwriter(benchmark::State& state) {
     state.counters["rows"] = double(cells.size());
 }
 
+// What a screen reader asks of the list after Ctrl+A (AT-SPI nSelectedRows,
+// GetSelectedRows, nSelectedColumns), through the grid's table interface:
+// one question an iteration, each a pause of the window's thread.
+enum class SelectionQuestion { RowCount, Rows, CellCount, Columns };
+void selectionAsRead(benchmark::State& state, SelectionQuestion question) {
+    DataGrid g;
+    setUpAssetGrid(g);
+    g.setQuery(DM->ADOC1(), AssetQuery);
+    settle(g);
+    g.view()->setFocus();
+    QKeyEvent ctrlA(QEvent::KeyPress, Qt::Key_A, Qt::ControlModifier, QStringLiteral("\x01"));
+    QApplication::sendEvent(g.view(), &ctrlA);
+    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(g.view());
+    QAccessibleTableInterface* table = iface ? iface->tableInterface() : nullptr;
+    if (!table || table->selectedRowCount() != g.rowCount()) {
+        state.SkipWithError("Ctrl+A did not select every row");
+        return;
+    }
+    for (auto _ : state) {
+        switch (question) {
+        case SelectionQuestion::RowCount:
+            benchmark::DoNotOptimize(table->selectedRowCount());
+            break;
+        case SelectionQuestion::Rows:
+            benchmark::DoNotOptimize(table->selectedRows());
+            break;
+        case SelectionQuestion::CellCount:
+            benchmark::DoNotOptimize(table->selectedCellCount());
+            break;
+        case SelectionQuestion::Columns:
+            benchmark::DoNotOptimize(table->selectedColumns());
+            break;
+        }
+    }
+    state.counters["rows"] = g.rowCount();
+    recordPeak(state);
+}
+void BM_SelectedRowCountAfterSelectAll(benchmark::State& state) {
+    selectionAsRead(state, SelectionQuestion::RowCount);
+}
+void BM_SelectedRowsAfterSelectAll(benchmark::State& state) {
+    selectionAsRead(state, SelectionQuestion::Rows);
+}
+void BM_SelectedCellCountAfterSelectAll(benchmark::State& state) {
+    selectionAsRead(state, SelectionQuestion::CellCount);
+}
+void BM_SelectedColumnsAfterSelectAll(benchmark::State& state) {
+    selectionAsRead(state, SelectionQuestion::Columns);
+}
+
+// The far case of many ranges: every other row selected (50,000 ranges, as
+// many Ctrl+clicks), the selected rows asked for.
+void BM_SelectedRowsEveryOtherRow(benchmark::State& state) {
+    DataGrid g;
+    setUpAssetGrid(g);
+    g.setQuery(DM->ADOC1(), AssetQuery);
+    settle(g);
+    QItemSelection every;
+    for (int row = 0; row < g.rowCount(); row += 2)
+        every.select(g.model()->index(row, 0), g.model()->index(row, g.model()->columnCount() - 1));
+    g.view()->selectionModel()->select(every, QItemSelectionModel::ClearAndSelect);
+    QAccessibleTableInterface* table = QAccessible::queryAccessibleInterface(g.view())->tableInterface();
+    if (table->selectedRowCount() != (g.rowCount() + 1) / 2) {
+        state.SkipWithError("not every other row selected");
+        return;
+    }
+    for (auto _ : state)
+        benchmark::DoNotOptimize(table->selectedRows());
+    state.counters["ranges"] = double(every.size());
+    recordPeak(state);
+}
+
 BENCHMARK(BM_FirstScreen)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FirstScreenWithFooter)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SortByMoneyColumn)->Unit(benchmark::kMillisecond);
@@ -448,6 +524,11 @@ BENCHMARK(BM_PrintGrid)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_PrintGridLandscape)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_PrintGridPreview)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_RawLibxlsxwriter)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_SelectedRowCountAfterSelectAll)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SelectedRowsAfterSelectAll)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SelectedCellCountAfterSelectAll)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SelectedColumnsAfterSelectAll)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SelectedRowsEveryOtherRow)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -4,7 +4,7 @@ set -euo pipefail
 
 KV_PACKAGES=(
   build-essential cmake ninja-build pkg-config ccache
-  qt6-base-dev qt6-base-dev-tools qt6-charts-dev libqt6opengl6-dev libqt6sql6-sqlite qt6-translations-l10n
+  qt6-base-dev qt6-base-dev-tools qt6-base-private-dev qt6-charts-dev libqt6opengl6-dev libqt6sql6-sqlite qt6-translations-l10n
   libgl-dev libxlsxwriter-dev libzip-dev libzint-dev libsodium-dev libicu-dev libsqlite3-dev
   libgtest-dev libbenchmark-dev fonts-noto-cjk unicode-data
   poppler-utils zbar-tools sqlite3 xvfb xauth

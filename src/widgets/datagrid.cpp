@@ -94,11 +94,23 @@ class GridView : public QTableView {
                             QItemSelectionModel::NoUpdate);
     }
 
+    // The column of a row's first shown cell: the leftmost on screen (0
+    // with none shown).
     int firstShownColumn() const {
-        int column = 0;
-        while (model() && column < model()->columnCount() - 1 && isColumnHidden(column))
-            ++column;
-        return column;
+        const QList<int> shown = GridAccessible::shownColumns(this);
+        return shown.isEmpty() ? 0 : shown.first();
+    }
+
+    // A current cell in a column hidden after it was made current (a layout
+    // or the user hid it) moves to its row's first shown cell, the cell
+    // screen readers are told has the focus, the selection as it was: Qt's
+    // keys do not move from a hidden cell.
+    void keepCurrentShown() {
+        const QModelIndex current = currentIndex();
+        if (!current.isValid() || !isColumnHidden(current.column())) return;
+        const int column = firstShownColumn();
+        if (!isColumnHidden(column))
+            setCurrentIndexWith(current.sibling(current.row(), column), QItemSelectionModel::NoUpdate);
     }
 
     std::function<bool()> enterAction;
@@ -147,6 +159,7 @@ class GridView : public QTableView {
             event->accept();
             return;
         }
+        keepCurrentShown();
         settled([&] { QTableView::keyPressEvent(event); });
     }
     void mousePressEvent(QMouseEvent* event) override {

@@ -5,12 +5,14 @@
 #include <QHash>
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QMultiHash>
 #include <QPersistentModelIndex>
 #include <QPointer>
-#include <QSet>
 #include <QTableView>
 
 #include <algorithm>
+#include <limits>
+#include <vector>
 
 namespace GridAccessible {
 
@@ -26,6 +28,89 @@ QList<int> shownColumns(const QTableView* view) {
 }
 
 namespace {
+
+// The shown cell that stands for `index`: its own, or its row's first
+// shown cell when its column is hidden (the current cell stays in a column
+// the user hides). Invalid when no column is shown.
+QModelIndex standIn(const QModelIndex& index, const QList<int>& shown) {
+    if (!index.isValid() || shown.isEmpty()) return {};
+    return shown.contains(index.column()) ? index : index.sibling(index.row(), shown.first());
+}
+
+// The cell a screen reader is told has the focus: the current cell's stand-in
+// while the table has the focus.
+QModelIndex focusedCell(const QTableView* view) {
+    return view->hasFocus() ? standIn(view->currentIndex(), shownColumns(view)) : QModelIndex();
+}
+
+// The selection as runs of whole rows, each with the places (among the shown
+// columns) selected throughout it: worked out from the selection's ranges,
+// which may overlap, never cell by cell (Ctrl+A over a long list selects
+// millions of cells). Runs hold at least one shown cell, in row order,
+// disjoint; rows with only hidden cells selected are in none.
+struct SelectedRun {
+    int top = 0;
+    int bottom = 0;
+    QList<int> places;
+    int height() const { return bottom - top + 1; }
+};
+
+QList<SelectedRun> selectedRuns(const QTableView* view) {
+    QList<SelectedRun> runs;
+    const QItemSelectionModel* s = view->selectionModel();
+    const QAbstractItemModel* model = view->model();
+    if (!s || !model) return runs;
+    const QList<int> shown = shownColumns(view);
+    const int rows = model->rowCount();
+    // Where a range starts (+1) or ends (-1, the row after it) covering
+    // columns left to right.
+    struct Edge {
+        int row, step, left, right;
+    };
+    std::vector<Edge> edges;
+    const QItemSelection selection = s->selection();
+    edges.reserve(2 * size_t(selection.size()));
+    for (const QItemSelectionRange& r : selection) {
+        if (!r.isValid() || r.parent().isValid()) continue;
+        const int top = qMax(r.top(), 0), bottom = qMin(r.bottom(), rows - 1);
+        const int left = qMax(r.left(), 0), right = qMin(r.right(), model->columnCount() - 1);
+        if (top > bottom || left > right) continue;
+        edges.push_back({top, 1, left, right});
+        edges.push_back({bottom + 1, -1, left, right});
+    }
+    std::sort(edges.begin(), edges.end(), [](const Edge& a, const Edge& b) { return a.row < b.row; });
+    // How many ranges cover each logical column from the row looked at on,
+    // and the shown places they make selected there.
+    std::vector<int> cover(size_t(model->columnCount()), 0);
+    std::vector<int> places;
+    // Each set of places once, shared by the runs that have it: many
+    // Ctrl+clicks make as many runs of the same places.
+    QMultiHash<size_t, QList<int>> distinct;
+    const auto shared = [&distinct](const std::vector<int>& now) {
+        const size_t key = qHashRange(now.begin(), now.end());
+        for (auto it = distinct.constFind(key); it != distinct.cend() && it.key() == key; ++it)
+            if (std::equal(now.begin(), now.end(), it->cbegin(), it->cend())) return *it;
+        return *distinct.insert(key, QList<int>(now.begin(), now.end()));
+    };
+    for (size_t i = 0; i < edges.size();) {
+        const int row = edges[i].row;
+        for (; i < edges.size() && edges[i].row == row; ++i)
+            for (int c = edges[i].left; c <= edges[i].right; ++c)
+                cover[size_t(c)] += edges[i].step;
+        if (i == edges.size()) break; // past the last range
+        places.clear();
+        for (int place = 0; place < shown.size(); ++place)
+            if (cover[size_t(shown[place])] > 0) places.push_back(place);
+        if (places.empty()) continue;
+        const int bottom = edges[i].row - 1;
+        if (!runs.isEmpty() && runs.last().bottom + 1 == row &&
+            std::equal(places.begin(), places.end(), runs.last().places.cbegin(), runs.last().places.cend()))
+            runs.last().bottom = bottom;
+        else
+            runs.append({row, bottom, shared(places)});
+    }
+    return runs;
+}
 
 QAccessibleInterface* tableOf(QTableView* view) {
     return view ? QAccessible::queryAccessibleInterface(view) : nullptr;
@@ -54,6 +139,8 @@ class HeaderAccessible : public Leaf {
         s.invisible = !isValid() || !m_view->isVisible() || m_view->isColumnHidden(m_column);
         return s;
     }
+    QTableView* view() const { return m_view; }
+    int column() const { return m_column; }
 
   private:
     QPointer<QTableView> m_view;
@@ -86,8 +173,8 @@ class CellAccessible : public Leaf, public QAccessibleTableCellInterface {
         s.multiSelectable = m_view->selectionMode() == QAbstractItemView::MultiSelection;
         s.extSelectable = m_view->selectionMode() == QAbstractItemView::ExtendedSelection;
         s.selected = isSelected();
-        s.focused = m_view->hasFocus() && m_view->currentIndex().row() == m_index.row() &&
-                    m_view->currentIndex().column() == m_index.column();
+        const QModelIndex focused = focusedCell(m_view);
+        s.focused = focused.row() == m_index.row() && focused.column() == m_index.column();
         s.invisible = !m_view->isVisible() || m_view->isColumnHidden(m_index.column()) ||
                       !m_view->viewport()->rect().intersects(m_view->visualRect(m_index));
         return s;
@@ -110,44 +197,64 @@ class CellAccessible : public Leaf, public QAccessibleTableCellInterface {
     int rowExtent() const override { return 1; }
     QAccessibleInterface* table() const override { return tableOf(m_view); }
 
+    QTableView* view() const { return m_view; }
+    QModelIndex index() const { return m_index; }
+    // Whether this is the cell of `row` and logical `column` still.
+    bool isAt(int row, int column) const {
+        return isValid() && m_index.row() == row && m_index.column() == column;
+    }
+
   private:
     QPointer<QTableView> m_view;
     QPersistentModelIndex m_index;
 };
 
 // The table: its children are the shown columns' headers, then each row's
-// shown cells, made on demand and kept (registered) until the rows or the
-// columns change.
+// shown cells, made on demand and kept (registered). A column's header lives
+// as long as its column is shown: a screen reader holding it reads it still
+// after a sort or a refresh. Cells are known by row, so they go when the
+// rows change (all of them at a reset, from the first row added or removed
+// on) or the shown columns do.
 class TableAccessible : public QAccessibleWidget, public QAccessibleTableInterface {
+    using CellKey = QPair<int, int>; // row, logical column
+
   public:
     explicit TableAccessible(QTableView* view) : QAccessibleWidget(view, QAccessible::Table) {}
-    ~TableAccessible() override { forgetChildren(); }
+    ~TableAccessible() override {
+        forgetCells();
+        forget(m_headers, [](int) { return true; });
+    }
 
     QTableView* view() const { return static_cast<QTableView*>(widget()); }
 
     // The interface of a row's cell (row -1: the column's header), of a
-    // logical column.
+    // logical column. One kept from before that no longer is that cell (its
+    // rows changed while no screen reader was told) is made anew.
     QAccessibleInterface* cell(int row, int column) const {
         if (!view()->model() || row < -1 || row >= rowCount() || column < 0 ||
             column >= view()->model()->columnCount())
             return nullptr;
-        const QPair<int, int> key(row, column);
-        auto it = m_children.constFind(key);
-        if (it != m_children.cend()) return QAccessible::accessibleInterface(*it);
-        QAccessibleInterface* made =
-            row < 0 ? static_cast<QAccessibleInterface*>(new HeaderAccessible(view(), column))
-                    : new CellAccessible(view(), view()->model()->index(row, column));
-        const QAccessible::Id id = QAccessible::registerAccessibleInterface(made);
-        m_children.insert(key, id);
+        if (row < 0) {
+            auto it = m_headers.constFind(column);
+            if (it != m_headers.cend()) return QAccessible::accessibleInterface(*it);
+            auto* made = new HeaderAccessible(view(), column);
+            m_headers.insert(column, QAccessible::registerAccessibleInterface(made));
+            return made;
+        }
+        const CellKey key(row, column);
+        auto it = m_cells.find(key);
+        if (it != m_cells.end()) {
+            auto* kept = static_cast<CellAccessible*>(QAccessible::accessibleInterface(*it));
+            if (kept && kept->isAt(row, column)) return kept;
+            QAccessible::deleteAccessibleInterface(*it);
+            m_cells.erase(it);
+        }
+        auto* made = new CellAccessible(view(), view()->model()->index(row, column));
+        m_cells.insert(key, QAccessible::registerAccessibleInterface(made));
         return made;
     }
     // A child's index from its row (-1: the headers) and shown place.
     int indexOf(int row, int place) const { return (row + 1) * columnCount() + place; }
-    void forgetChildren() {
-        for (QAccessible::Id id : std::as_const(m_children))
-            QAccessible::deleteAccessibleInterface(id);
-        m_children.clear();
-    }
 
     // QAccessibleInterface
     int childCount() const override {
@@ -160,12 +267,16 @@ class TableAccessible : public QAccessibleWidget, public QAccessibleTableInterfa
         return cell(index / int(shown.size()) - 1, shown[index % int(shown.size())]);
     }
     int indexOfChild(const QAccessibleInterface* child) const override {
-        for (auto it = m_children.cbegin(); it != m_children.cend(); ++it) {
-            if (QAccessible::accessibleInterface(it.value()) != child) continue;
-            const int place = int(shownColumns(view()).indexOf(it.key().second));
-            return place < 0 ? -1 : indexOf(it.key().first, place);
+        int row = -1, column = -1;
+        if (auto* header = dynamic_cast<const HeaderAccessible*>(child); header && header->view() == view()) {
+            column = header->column();
+        } else if (auto* c = dynamic_cast<const CellAccessible*>(child); c && c->view() == view()) {
+            row = c->index().row();
+            column = c->index().column();
         }
-        return -1;
+        if (column < 0 || cell(row, column) != child) return -1;
+        const int place = int(shownColumns(view()).indexOf(column));
+        return place < 0 ? -1 : indexOf(row, place);
     }
     QAccessibleInterface* childAt(int x, int y) const override {
         const QPoint global(x, y);
@@ -179,11 +290,8 @@ class TableAccessible : public QAccessibleWidget, public QAccessibleTableInterfa
                                                                           : nullptr;
     }
     QAccessibleInterface* focusChild() const override {
-        const QModelIndex current = view()->currentIndex();
-        if (!view()->hasFocus() || !current.isValid()) return nullptr;
-        const QList<int> shown = shownColumns(view());
-        if (shown.isEmpty()) return nullptr;
-        return cell(current.row(), shown.contains(current.column()) ? current.column() : shown.first());
+        const QModelIndex focused = focusedCell(view());
+        return focused.isValid() ? cell(focused.row(), focused.column()) : nullptr;
     }
     void* interface_cast(QAccessible::InterfaceType t) override {
         if (t == QAccessible::TableInterface) return static_cast<QAccessibleTableInterface*>(this);
@@ -191,20 +299,27 @@ class TableAccessible : public QAccessibleWidget, public QAccessibleTableInterfa
     }
 
     // QAccessibleTableInterface: rows are the model's, columns the shown ones.
+    // What is selected comes from the selection's ranges (selectedRuns).
     QAccessibleInterface* caption() const override { return nullptr; }
     QAccessibleInterface* summary() const override { return nullptr; }
     QAccessibleInterface* cellAt(int row, int column) const override {
         const QList<int> shown = shownColumns(view());
         return row >= 0 && column >= 0 && column < shown.size() ? cell(row, shown[column]) : nullptr;
     }
-    int selectedCellCount() const override { return int(selectedCells().size()); }
+    int selectedCellCount() const override {
+        qint64 cells = 0;
+        for (const SelectedRun& run : selectedRuns(view()))
+            cells += qint64(run.height()) * run.places.size();
+        return int(qMin<qint64>(cells, std::numeric_limits<int>::max()));
+    }
+    // Every selected cell's interface: as many as the cells selected.
     QList<QAccessibleInterface*> selectedCells() const override {
         QList<QAccessibleInterface*> cells;
         const QList<int> shown = shownColumns(view());
-        for (int row : selectedRows())
-            for (int column : shown)
-                if (view()->selectionModel()->isSelected(view()->model()->index(row, column)))
-                    cells << cell(row, column);
+        for (const SelectedRun& run : selectedRuns(view()))
+            for (int row = run.top; row <= run.bottom; ++row)
+                for (int place : run.places)
+                    cells << cell(row, shown[place]);
         return cells;
     }
     QString columnDescription(int column) const override {
@@ -217,31 +332,34 @@ class TableAccessible : public QAccessibleWidget, public QAccessibleTableInterfa
     int columnCount() const override { return int(shownColumns(view()).size()); }
     int rowCount() const override { return view()->model() ? view()->model()->rowCount() : 0; }
     int selectedColumnCount() const override { return int(selectedColumns().size()); }
-    int selectedRowCount() const override { return int(selectedRows().size()); }
+    int selectedRowCount() const override { return rowsIn(selectedRuns(view())); }
+    // A column is selected when all its rows are.
     QList<int> selectedColumns() const override {
         QList<int> out;
-        const QList<int> shown = shownColumns(view());
-        for (int place = 0; place < shown.size(); ++place)
-            if (isColumnSelected(place)) out << place;
+        const QList<SelectedRun> runs = selectedRuns(view());
+        const int rows = rowCount(), columns = columnCount();
+        for (int place = 0; place < columns; ++place)
+            if (rows > 0 && rowsWith(runs, place) == rows) out << place;
         return out;
     }
     QList<int> selectedRows() const override {
+        const QList<SelectedRun> runs = selectedRuns(view());
         QList<int> out;
-        if (!view()->selectionModel()) return out;
-        QSet<int> rows;
-        for (const QModelIndex& i : view()->selectionModel()->selectedIndexes())
-            if (!view()->isColumnHidden(i.column())) rows.insert(i.row());
-        out = QList<int>(rows.cbegin(), rows.cend());
-        std::sort(out.begin(), out.end());
+        out.reserve(rowsIn(runs));
+        for (const SelectedRun& run : runs)
+            for (int row = run.top; row <= run.bottom; ++row)
+                out << row;
         return out;
     }
     bool isColumnSelected(int column) const override {
-        const QList<int> shown = shownColumns(view());
-        return column >= 0 && column < shown.size() && view()->selectionModel() &&
-               view()->selectionModel()->isColumnSelected(shown[column]);
+        return column >= 0 && column < columnCount() && rowCount() > 0 &&
+               rowsWith(selectedRuns(view()), column) == rowCount();
     }
+    // A row is selected when a shown cell of it is, as selectedRows has it.
     bool isRowSelected(int row) const override {
-        return view()->selectionModel() && view()->selectionModel()->isRowSelected(row);
+        for (const SelectedRun& run : selectedRuns(view()))
+            if (row >= run.top && row <= run.bottom) return true;
+        return false;
     }
     // Rows are what a grid selects: a screen reader adds or drops a row.
     bool selectRow(int row) override { return selectRows(row, QItemSelectionModel::Select); }
@@ -249,17 +367,68 @@ class TableAccessible : public QAccessibleWidget, public QAccessibleTableInterfa
     bool selectColumn(int) override { return false; }
     bool unselectColumn(int) override { return false; }
     void modelChange(QAccessibleTableModelChangeEvent* event) override {
-        if (event->modelChangeType() != QAccessibleTableModelChangeEvent::DataChanged) forgetChildren();
+        switch (event->modelChangeType()) {
+        case QAccessibleTableModelChangeEvent::DataChanged:
+            return;
+        case QAccessibleTableModelChangeEvent::RowsInserted:
+        case QAccessibleTableModelChangeEvent::RowsRemoved:
+            // The rows before the first changed keep their cells.
+            forgetCells(event->firstRow());
+            return;
+        case QAccessibleTableModelChangeEvent::ColumnsInserted:
+        case QAccessibleTableModelChangeEvent::ColumnsRemoved: {
+            // The columns from the first changed on are others now.
+            const int first = event->firstColumn();
+            forget(m_headers, [first](int column) { return column >= first; });
+            break;
+        }
+        case QAccessibleTableModelChangeEvent::ModelReset:
+            break;
+        }
+        // A reset (a sort, a refresh, a column hidden, shown or moved): the
+        // cells go; the headers of the columns still shown stay.
+        forgetCells();
+        const QList<int> shown = shownColumns(view());
+        forget(m_headers, [&shown](int column) { return !shown.contains(column); });
     }
 
   private:
+    static int rowsIn(const QList<SelectedRun>& runs) {
+        int rows = 0;
+        for (const SelectedRun& run : runs)
+            rows += run.height();
+        return rows;
+    }
+    // Rows of the runs that hold the shown place.
+    static int rowsWith(const QList<SelectedRun>& runs, int place) {
+        int rows = 0;
+        for (const SelectedRun& run : runs)
+            if (run.places.contains(place)) rows += run.height();
+        return rows;
+    }
     bool selectRows(int row, QItemSelectionModel::SelectionFlags how) {
         if (!view()->selectionModel() || row < 0 || row >= rowCount()) return false;
         view()->selectionModel()->select(view()->model()->index(row, 0), how | QItemSelectionModel::Rows);
         return true;
     }
-    // (row, logical column) -> the registered child; row -1 for a header.
-    mutable QHash<QPair<int, int>, QAccessible::Id> m_children;
+    // Deletes the children whose key `goes` says go: their ids are dead
+    // to screen readers from then on.
+    template <class Key, class Which> static void forget(QHash<Key, QAccessible::Id>& children, Which goes) {
+        for (auto it = children.begin(); it != children.end();) {
+            if (goes(it.key())) {
+                QAccessible::deleteAccessibleInterface(*it);
+                it = children.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+    void forgetCells(int fromRow = 0) {
+        forget(m_cells, [fromRow](const CellKey& key) { return key.first >= fromRow; });
+    }
+    // Logical column -> its header; (row, logical column) -> the cell.
+    mutable QHash<int, QAccessible::Id> m_headers;
+    mutable QHash<CellKey, QAccessible::Id> m_cells;
 };
 
 QList<QAccessibleInterface*> CellAccessible::columnHeaderCells() const {
@@ -284,9 +453,8 @@ QAccessibleInterface* forTable(QTableView* view) {
 
 int childIndex(const QTableView* view, const QModelIndex& index) {
     const QList<int> shown = shownColumns(view);
-    if (!index.isValid() || shown.isEmpty()) return -1;
-    const int place = int(shown.indexOf(index.column()));
-    return (index.row() + 1) * int(shown.size()) + qMax(place, 0);
+    const QModelIndex cell = standIn(index, shown);
+    return cell.isValid() ? (cell.row() + 1) * int(shown.size()) + int(shown.indexOf(cell.column())) : -1;
 }
 
 void cellFocused(QTableView* view, const QModelIndex& index) {

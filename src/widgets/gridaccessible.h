@@ -56,8 +56,9 @@ int childIndex(const QTableView* view, const QModelIndex& index);
 // own events count hidden columns.
 void cellFocused(QTableView* view, const QModelIndex& index);
 void cellSelected(QTableView* view, const QModelIndex& index, bool selected);
-// The shown columns changed (a column hidden, shown or moved): the
-// interfaces of the table's children are made anew.
+// The shown columns changed (a column hidden, shown or moved): the cells'
+// interfaces are made anew and the headers of columns no longer shown go;
+// the other headers stay what screen readers hold.
 void columnsChanged(QTableView* view);
 
 } // namespace GridAccessible

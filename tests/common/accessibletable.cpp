@@ -4,6 +4,18 @@
 
 #include <QAccessible>
 #include <QTableView>
+#include <QtGui/private/qguiapplication_p.h>
+#include <QtGui/qpa/qplatformaccessibility.h>
+#include <QtGui/qpa/qplatformintegration.h>
+
+namespace {
+ScreenReaderOn* listening = nullptr;
+
+QPlatformAccessibility* platformAccessibility() {
+    QPlatformIntegration* platform = QGuiApplicationPrivate::platformIntegration();
+    return platform ? platform->accessibility() : nullptr;
+}
+} // namespace
 
 ListAsRead readByScreenReader(DataGrid* grid, int rows) {
     ListAsRead out;
@@ -64,4 +76,36 @@ ListAsRead shownByGrid(DataGrid* grid, int rows) {
         out.rows << texts;
     }
     return out;
+}
+
+ScreenReaderOn::ScreenReaderOn() {
+    QPlatformAccessibility* a = platformAccessibility();
+    if (!a || listening) return;
+    listening = this;
+    m_before = QAccessible::installUpdateHandler(&ScreenReaderOn::hear);
+    a->setActive(true);
+    m_on = QAccessible::isActive();
+}
+
+ScreenReaderOn::~ScreenReaderOn() {
+    if (listening != this) return;
+    if (QPlatformAccessibility* a = platformAccessibility()) a->setActive(false);
+    QAccessible::installUpdateHandler(m_before);
+    listening = nullptr;
+}
+
+// Only events naming a child are resolved: resolving one about a widget
+// still being made would make (and keep) an interface for what it is so far.
+void ScreenReaderOn::hear(QAccessibleEvent* event) {
+    if (!listening) return;
+    QAccessible::Id named = 0;
+    if (event->child() >= 0 && event->object())
+        if (QAccessibleInterface* child = event->accessibleInterface()) named = QAccessible::uniqueId(child);
+    listening->heard.append({event->type(), event->object(), event->child(), named});
+}
+
+const ScreenReaderOn::Heard* ScreenReaderOn::last(QAccessible::Event type, QObject* object) const {
+    for (auto it = heard.crbegin(); it != heard.crend(); ++it)
+        if (it->type == type && it->object == object && it->child >= 0) return &*it;
+    return nullptr;
 }

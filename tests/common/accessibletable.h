@@ -1,7 +1,10 @@
 #pragma once
 // A list as a screen reader is given it (the accessible interface of a
-// grid's table) and as the grid shows it, to compare the two.
+// grid's table) and as the grid shows it, to compare the two; and a screen
+// reader at work, hearing what the windows tell it.
+#include <QAccessible>
 #include <QList>
+#include <QPointer>
 #include <QStringList>
 
 class DataGrid;
@@ -20,3 +23,34 @@ ListAsRead readByScreenReader(DataGrid* grid, int rows);
 // The titles of the grid's shown columns in grid order and the texts of its
 // first rows' cells in them.
 ListAsRead shownByGrid(DataGrid* grid, int rows);
+
+// While alive, a screen reader is at work: Qt's accessibility is active, as
+// AT-SPI makes it when a reader runs, so views tell of their changes (model
+// resets reach their tables' interfaces), and every event is heard.
+class ScreenReaderOn {
+  public:
+    ScreenReaderOn();
+    ~ScreenReaderOn();
+    ScreenReaderOn(const ScreenReaderOn&) = delete;
+    ScreenReaderOn& operator=(const ScreenReaderOn&) = delete;
+    // Whether the platform lets accessibility be turned on (the test skips
+    // otherwise).
+    bool isOn() const { return m_on; }
+
+    struct Heard {
+        QAccessible::Event type;
+        QPointer<QObject> object;
+        int child;
+        // The interface of the child the event names, taken when it was
+        // heard, as AT-SPI takes it (0: the event names no child).
+        QAccessible::Id named;
+    };
+    QList<Heard> heard;
+    // The last event of `type` from `object` naming a child, or null.
+    const Heard* last(QAccessible::Event type, QObject* object) const;
+
+  private:
+    static void hear(QAccessibleEvent* event);
+    QAccessible::UpdateHandler m_before = nullptr;
+    bool m_on = false;
+};

@@ -129,6 +129,7 @@
 #include <QScreen>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTextEdit>
 #include <QToolBar>
 #include <QToolButton>
@@ -468,6 +469,41 @@ class TestScreens : public QObject {
                                  read.inconsistent.join(QLatin1Char(';'));
         }
         QVERIFY2(differing.isEmpty(), qPrintable(differing.join(QStringLiteral(", "))));
+    }
+
+    // The main list's 资产名称 header, taken from its table by a screen
+    // reader, is still that header after a click on it sorted the list:
+    // the same object, its name, and a rect over that column's title.
+    void mainListHeaderOutlivesSort() {
+        ScreenReaderOn reader;
+        if (!reader.isOn()) QSKIP("no accessibility on this platform");
+        FormEnvPtr env = makeFormEnv();
+        std::unique_ptr<QWidget> w(formNamed("TfrmMain").make(*env));
+        showAsOpened(w.get());
+        DataGrid* grid = static_cast<TfrmMain*>(w.get())->assetGrid();
+        QHeaderView* h = grid->view()->horizontalHeader();
+        QAccessibleInterface* table = QAccessible::queryAccessibleInterface(grid->view());
+        QAccessibleTableInterface* t = table->tableInterface();
+        int place = 0;
+        while (place < t->columnCount() && t->columnDescription(place) != QStringLiteral("资产名称"))
+            ++place;
+        QAccessibleInterface* header = table->child(place);
+        QVERIFY(header && header->text(QAccessible::Name) == QStringLiteral("资产名称"));
+        const QAccessible::Id id = QAccessible::uniqueId(header);
+        // Where the header says it is: over its column's title.
+        const auto titleUnder = [&] {
+            const int column = h->logicalIndexAt(h->viewport()->mapFromGlobal(header->rect().center()));
+            return column < 0 ? QString() : grid->model()->headerData(column, Qt::Horizontal).toString();
+        };
+        QCOMPARE(titleUnder(), QStringLiteral("资产名称"));
+
+        QTest::mouseClick(h->viewport(), Qt::LeftButton, {},
+                          h->viewport()->mapFromGlobal(header->rect().center()));
+        QCOMPARE(grid->model()->sortField(), QStringLiteral("zcmc"));
+        QVERIFY(QAccessible::accessibleInterface(id) == header);
+        QCOMPARE(header->text(QAccessible::Name), QStringLiteral("资产名称"));
+        QCOMPARE(titleUnder(), QStringLiteral("资产名称"));
+        QCOMPARE(table->indexOfChild(header), place);
     }
 
     // What a list hides is hidden from screen readers too: the

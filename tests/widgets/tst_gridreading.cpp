@@ -1,7 +1,9 @@
 // What a list grid shows can be read: dates and amounts are never cut off
 // in the program's font although the stored column widths were measured for
 // a smaller one (and those widths are kept for the layout), and the footer's
-// figures reach screen readers, as does the table: its shown columns only.
+// figures reach screen readers, as does the table: its shown columns only,
+// its headers lasting through sorts, its selection told by rows, and the
+// cell it says has the focus the one it announced.
 #include "accessibletable.h"
 #include "core/fonts.h"
 #include "db/money.h"
@@ -11,7 +13,9 @@
 #include "widgets/gridaccessible.h"
 
 #include <QAccessible>
+#include <QApplication>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QStyle>
 #include <QTableView>
 
@@ -56,6 +60,54 @@ int columnOf(const QString& field) {
     for (int i = 0; i < Columns.size(); ++i)
         if (Columns[i].field == field) return i;
     return -1;
+}
+// A list with names to sort by pinyin, in an order unlike the keys'.
+const QList<GridColumn> NamedColumns = {{QStringLiteral("zcbh"), QStringLiteral("资产编号"), 60},
+                                        {QStringLiteral("zcmc"), QStringLiteral("资产名称"), 80},
+                                        {QStringLiteral("ggxh"), QStringLiteral("规格型号"), 40, false},
+                                        {QStringLiteral("yz"), QStringLiteral("原值"), 50},
+                                        {QStringLiteral("bz"), QStringLiteral("备注"), 90}};
+enum NamedColumn { Code, Name, Model, Cost, Note };
+
+void openNamed(DataGrid& grid, QSqlDatabase db, int rows) {
+    const QStringList names = {"台式电脑", "笔记本", "打印机", "阿里服务器", "扫描仪"};
+    for (int i = 0; i < rows; ++i)
+        Sql::exec(db, QStringLiteral("INSERT INTO zcinfo(zcbh, zcmc, ggxh, yz, bz) VALUES(?,?,?,?,?)"),
+                  {QStringLiteral("N%1").arg(i, 2, 10, QLatin1Char('0')), names[i % names.size()],
+                   QStringLiteral("型号%1").arg(i), Money::fromInt(100 + i).toDb(),
+                   QStringLiteral("第%1行").arg(i)});
+    grid.model()->setSchemaTable(QStringLiteral("zcinfo"));
+    grid.model()->setKeyField(QStringLiteral("id"));
+    grid.setColumns(NamedColumns);
+    QVERIFY(grid.setQuery(db, QStringLiteral("SELECT * FROM zcinfo")));
+    grid.resize(900, 300);
+    grid.show();
+    QApplication::setActiveWindow(&grid);
+    grid.view()->setFocus();
+}
+
+// Where a header that a screen reader holds fails to read as the header of
+// `column` (its name, role, place among the table's children, and where it
+// is on screen); empty when it reads right.
+QString headerMisread(QAccessibleInterface* table, QAccessibleInterface* header, DataGrid& grid, int column) {
+    const QHeaderView* h = grid.view()->horizontalHeader();
+    const int place = int(GridAccessible::shownColumns(grid.view()).indexOf(column));
+    if (!header->isValid()) return QStringLiteral("invalid");
+    if (header->role() != QAccessible::ColumnHeader) return QStringLiteral("role");
+    if (header->text(QAccessible::Name) != grid.columns()[column].caption)
+        return QStringLiteral("name '%1'").arg(header->text(QAccessible::Name));
+    if (table->indexOfChild(header) != place || table->child(place) != header)
+        return QStringLiteral("index %1, not %2").arg(table->indexOfChild(header)).arg(place);
+    const QRect r = header->rect();
+    if (r.width() != h->sectionSize(column) ||
+        h->logicalIndexAt(h->viewport()->mapFromGlobal(r.center())) != column ||
+        table->childAt(r.center().x(), r.center().y()) != header)
+        return QStringLiteral("rect over another column");
+    return {};
+}
+
+QPoint sectionCenter(const QHeaderView* h, int column) {
+    return {h->sectionViewportPosition(column) + h->sectionSize(column) / 2, h->height() / 2};
 }
 } // namespace
 
@@ -197,6 +249,211 @@ class TestGridReading : public QObject {
         QCOMPARE(announced(2, "zcsl"), QStringLiteral("1200002"));
         QCOMPARE(announced(1, "bz"), QStringLiteral("一段很长的备注文字"));
         QCOMPARE(announced(0, "ggxh"), QStringLiteral("99999998.00")); // hidden: the row's first shown cell
+    }
+
+    // A column's header held by a screen reader stays that column's header
+    // through title clicks (the list sorted both ways), a refresh and a move
+    // of the column: its name, its place among the table's children and its
+    // rect on screen follow. Hiding a column may end its header; shown
+    // again, the table gives one that reads right, and the other column's
+    // header lived on meanwhile.
+    void headersOutliveSorts() {
+        ScreenReaderOn reader;
+        if (!reader.isOn()) QSKIP("no accessibility on this platform");
+        TestDb t;
+        DataGrid grid;
+        openNamed(grid, t.db(), 5);
+        QHeaderView* h = grid.view()->horizontalHeader();
+        QAccessibleInterface* table = QAccessible::queryAccessibleInterface(grid.view());
+        QAccessibleInterface* name = table->child(1);
+        QAccessibleInterface* code = table->child(0);
+        QVERIFY(name && code);
+        QCOMPARE(headerMisread(table, name, grid, Name), QString());
+        const QAccessible::Id nameId = QAccessible::uniqueId(name), codeId = QAccessible::uniqueId(code);
+        // Where the two headers held fail to read as theirs; empty when they
+        // read right.
+        const auto misread = [&]() -> QString {
+            if (QAccessible::accessibleInterface(nameId) != name)
+                return QStringLiteral("资产名称's header gone");
+            if (QAccessible::accessibleInterface(codeId) != code)
+                return QStringLiteral("资产编号's header gone");
+            return headerMisread(table, name, grid, Name) + headerMisread(table, code, grid, Code);
+        };
+
+        QTest::mouseClick(h->viewport(), Qt::LeftButton, {}, sectionCenter(h, Name));
+        QCOMPARE(grid.model()->sortField(), QStringLiteral("zcmc"));
+        QCOMPARE(grid.model()->index(0, Name).data().toString(), QStringLiteral("阿里服务器"));
+        QCOMPARE(misread(), QString());
+        QTest::mouseClick(h->viewport(), Qt::LeftButton, {}, sectionCenter(h, Name));
+        QCOMPARE(grid.model()->sortOrder(), Qt::DescendingOrder);
+        QCOMPARE(misread(), QString());
+        QVERIFY(grid.refresh());
+        QCOMPARE(misread(), QString());
+        h->moveSection(h->visualIndex(Name), 0);
+        QCOMPARE(misread(), QString());
+
+        grid.view()->setColumnHidden(Name, true);
+        QCOMPARE(headerMisread(table, code, grid, Code), QString());
+        grid.view()->setColumnHidden(Name, false);
+        QCOMPARE(headerMisread(table, table->child(0), grid, Name), QString());
+        QVERIFY(QAccessible::accessibleInterface(codeId) == code);
+        QCOMPARE(headerMisread(table, code, grid, Code), QString());
+    }
+
+    // Which rows, how many, and which cells and columns are selected, as a
+    // screen reader asks the table, agree with what each cell says of
+    // itself: for ranges apart, ranges sharing rows (one row's cells
+    // selected in two ranges), the same rows selected twice, ranges of
+    // hidden columns only, and Ctrl+A. Rows count once however many of
+    // their cells are selected; cells of hidden columns are never counted.
+    void selectionReadByRows() {
+        TestDb t;
+        DataGrid grid;
+        openNamed(grid, t.db(), 10);
+        QAccessibleInterface* table = QAccessible::queryAccessibleInterface(grid.view());
+        QAccessibleTableInterface* ti = table->tableInterface();
+        QVERIFY(ti);
+        struct Range {
+            int top, left, bottom, right; // logical columns
+        };
+        const struct {
+            const char* name;
+            QList<Range> ranges; // none: Ctrl+A
+            QList<int> hidden;   // beside 规格型号
+            QList<int> rows;
+            int cells;
+            QList<int> columns; // shown places wholly selected
+        } cases[] = {
+            {"ranges apart",
+             {{1, Code, 2, Note}, {5, Code, 6, Note}, {9, Code, 9, Code}},
+             {},
+             {1, 2, 5, 6, 9},
+             17,
+             {}},
+            {"one row's cells in two ranges",
+             {{2, Code, 4, Name}, {3, Cost, 6, Note}},
+             {},
+             {2, 3, 4, 5, 6},
+             14,
+             {}},
+            {"the same rows twice", {{1, Code, 3, Note}, {2, Code, 4, Note}}, {}, {1, 2, 3, 4}, 16, {}},
+            {"hidden columns only",
+             {{7, Model, 8, Model}, {4, Code, 4, Code}, {0, Name, 0, Model}},
+             {Code},
+             {0},
+             1,
+             {}},
+            {"one column whole", {{0, Cost, 9, Cost}}, {}, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}, 10, {2}},
+            {"Ctrl+A", {}, {}, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}, 40, {0, 1, 2, 3}},
+        };
+        for (const auto& c : cases) {
+            const QByteArray what(c.name);
+            for (int column = 0; column < NamedColumns.size(); ++column)
+                grid.view()->setColumnHidden(column, column == Model || c.hidden.contains(column));
+            if (c.ranges.isEmpty()) {
+                QCOMPARE(QApplication::focusWidget(), grid.view());
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+            } else {
+                QItemSelection selection;
+                for (const Range& r : c.ranges)
+                    selection.append(QItemSelectionRange(grid.model()->index(r.top, r.left),
+                                                         grid.model()->index(r.bottom, r.right)));
+                grid.view()->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
+                QVERIFY2(grid.view()->selectionModel()->selection().size() == c.ranges.size(), what);
+            }
+            // What each cell says of itself.
+            QList<int> rows, columns;
+            QList<QAccessibleInterface*> cells;
+            for (int row = 0; row < ti->rowCount(); ++row)
+                for (int place = 0; place < ti->columnCount(); ++place)
+                    if (QAccessibleInterface* cell = ti->cellAt(row, place);
+                        cell->tableCellInterface()->isSelected()) {
+                        cells << cell;
+                        if (rows.isEmpty() || rows.last() != row) rows << row;
+                    }
+            for (int place = 0; place < ti->columnCount(); ++place) {
+                int selected = 0;
+                for (QAccessibleInterface* cell : cells)
+                    selected += cell->tableCellInterface()->columnIndex() == place;
+                if (selected == ti->rowCount()) columns << place;
+            }
+            QVERIFY2(rows == c.rows, what);
+            QVERIFY2(cells.size() == c.cells, what);
+            QVERIFY2(columns == c.columns, what);
+            // What the table says.
+            QVERIFY2(ti->selectedRows() == rows, what);
+            QVERIFY2(ti->selectedRowCount() == rows.size(), what);
+            QVERIFY2(ti->selectedCellCount() == cells.size(), what);
+            QVERIFY2(ti->selectedCells() == cells, what);
+            QVERIFY2(ti->selectedColumns() == columns, what);
+            QVERIFY2(ti->selectedColumnCount() == columns.size(), what);
+            for (int row = 0; row < ti->rowCount(); ++row)
+                QVERIFY2(ti->isRowSelected(row) == rows.contains(row), what);
+            for (int place = 0; place < ti->columnCount(); ++place)
+                QVERIFY2(ti->isColumnSelected(place) == columns.contains(place), what);
+        }
+    }
+
+    // A list whose current cell's column the user hid: the table's focus
+    // child (its row's first shown cell, leftmost on screen) is the one cell
+    // that says it has the focus. Down then makes the row below current, and
+    // the cell its focus event names is that row's such cell, the table's
+    // focus child and the one cell that says so. Likewise with the columns
+    // moved (the first shown cell is then another) and with the current
+    // column shown.
+    void focusedCellIsTheOneAnnounced() {
+        const struct {
+            const char* name;
+            bool hideCurrent;
+            bool costFirst; // 原值 moved to the front
+            const char* before;
+            const char* after;
+        } cases[] = {
+            {"current column hidden", true, false, "台式电脑", "笔记本"},
+            {"current column hidden, another moved first", true, true, "100.00", "101.00"},
+            {"current column shown", false, false, "N00", "N01"},
+        };
+        for (const auto& c : cases) {
+            const QByteArray what(c.name);
+            ScreenReaderOn reader;
+            if (!reader.isOn()) QSKIP("no accessibility on this platform");
+            TestDb t;
+            DataGrid grid;
+            openNamed(grid, t.db(), 3);
+            QHeaderView* h = grid.view()->horizontalHeader();
+            QAccessibleInterface* table = QAccessible::queryAccessibleInterface(grid.view());
+            // The cells that say they have the focus.
+            const auto focusedCells = [&] {
+                QList<QAccessibleInterface*> focused;
+                for (int i = table->tableInterface()->columnCount(); i < table->childCount(); ++i)
+                    if (table->child(i)->state().focused) focused << table->child(i);
+                return focused;
+            };
+            grid.setCurrentRow(0);
+            QCOMPARE(grid.view()->currentIndex().column(), int(Code));
+            if (c.hideCurrent) { // as 设置表格列显示 sets a layout
+                QList<GridColumn> columns = grid.columns();
+                columns[Code].visible = false;
+                grid.setColumns(columns);
+            }
+            if (c.costFirst) h->moveSection(h->visualIndex(Cost), 0);
+            QCOMPARE(grid.selectedRows(), QList<int>{0});
+            QCOMPARE(QApplication::focusWidget(), grid.view());
+            QAccessibleInterface* focusChild = table->focusChild();
+            QVERIFY2(focusChild && focusChild->text(QAccessible::Name) == QString::fromUtf8(c.before), what);
+            QVERIFY2(focusedCells() == QList<QAccessibleInterface*>{focusChild}, what);
+
+            reader.heard.clear();
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+            QVERIFY2(grid.currentRow() == 1, what);
+            QVERIFY2(grid.selectedRows() == QList<int>{1}, what);
+            const ScreenReaderOn::Heard* focus = reader.last(QAccessible::Focus, grid.view());
+            QVERIFY2(focus, what);
+            QAccessibleInterface* named = QAccessible::accessibleInterface(focus->named);
+            QVERIFY2(named && named->text(QAccessible::Name) == QString::fromUtf8(c.after), what);
+            QVERIFY2(table->focusChild() == named, what);
+            QVERIFY2(focusedCells() == QList<QAccessibleInterface*>{named}, what);
+        }
     }
 };
 
