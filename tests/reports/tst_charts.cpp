@@ -12,6 +12,7 @@
 #include "reporttests.h"
 #include "widgets/datagrid.h"
 #include "widgets/exportgrid.h"
+#include "widgets/pagepreview.h"
 
 #include <QApplication>
 #include <QBarSeries>
@@ -27,7 +28,6 @@
 #include <QPieSeries>
 #include <QPieSlice>
 #include <QPrintDialog>
-#include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QProcess>
 #include <QPushButton>
@@ -313,11 +313,7 @@ class TestCharts : public QObject {
             QSKIP("pdftoppm is not installed");
         const QString pdf = dir.filePath(QStringLiteral("stats.pdf"));
         ModalRecorder modal([&](QDialog* d) {
-            if (auto* preview = qobject_cast<QPrintPreviewDialog*>(d)) {
-                preview->printer()->setOutputFormat(QPrinter::PdfFormat);
-                preview->printer()->setOutputFileName(pdf);
-                emit preview->paintRequested(preview->printer());
-            }
+            if (auto* preview = qobject_cast<PagePreview*>(d)) preview->savePdf(pdf);
             return int(QDialog::Rejected);
         });
         findWidget<QPushButton>(&f, QStringLiteral("BtnPrint"))->click();

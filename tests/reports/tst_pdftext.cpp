@@ -11,6 +11,7 @@
 #include "db/kvdata.h"
 #include "db/sql.h"
 #include "fixture.h"
+#include "widgets/pagepreview.h"
 #include "register/assetlist.h"
 #include "register/fssb.h"
 #include "reports/assetprints.h"
@@ -31,7 +32,6 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrintDialog>
-#include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QProcess>
 #include <QPushButton>
@@ -419,11 +419,7 @@ class TestPdfText : public QObject {
                 pd->printer()->setOutputFileName(pdf);
                 return int(QDialog::Accepted);
             }
-            if (auto* preview = qobject_cast<QPrintPreviewDialog*>(d)) {
-                preview->printer()->setOutputFormat(QPrinter::PdfFormat);
-                preview->printer()->setOutputFileName(pdf);
-                emit preview->paintRequested(preview->printer());
-            }
+            if (auto* preview = qobject_cast<PagePreview*>(d)) preview->savePdf(pdf);
             return int(QDialog::Rejected);
         };
         if (path == QStringLiteral("list printout")) {
