@@ -860,6 +860,27 @@ class TestListRoutines : public QObject {
         const GridPrintLayout landscape =
             GridPrinter::layout(wide, &pdf, QRectF(0, 0, pdf.width(), pdf.height()));
         QVERIFY(landscape.scale > l.scale);
+
+        // One pasted serial number far longer than any code does not widen
+        // its column on every page: it breaks between its characters in its
+        // own cell, while the codes beside it stay whole.
+        GridPrintJob pasted = job(0, true);
+        pasted.columns = {{QStringLiteral("编号"), 100}, {QStringLiteral("规格型号"), 100}};
+        for (int i = 0; i < 50; ++i)
+            pasted.rows << QStringList{QStringLiteral("ZC2026%1").arg(i, 6, 10, QLatin1Char('0')),
+                                       QStringLiteral("联想-%1").arg(i)};
+        const QString serial = QStringLiteral("SN2026121400ABCDEFGHJKLMNPQRSTUVWXYZ0123456789ABCDEFGHJKLMNPQRST");
+        pasted.rows[7][1] = serial;
+        QVERIFY(GridPrinter::measure(pasted));
+        // The serial counts its widest character, not its length.
+        QVERIFY(pasted.unbrokenEm[1] < GridPrinter::unbrokenEm(QStringLiteral("联想-49")) + 0.1);
+        QVERIFY(pasted.unbrokenEm[0] >= GridPrinter::widthEm(pasted.rows[3][0]));
+        pdf.setPageOrientation(QPageLayout::Portrait);
+        l = GridPrinter::layout(pasted, &pdf, page);
+        const QStringList serialLines = GridPrinter::wrap(serial, (l.columnW[1] - 2 * l.pad) / l.em);
+        QVERIFY(serialLines.size() > 1);
+        QCOMPARE(serialLines.join(QString()), serial);
+        QCOMPARE(GridPrinter::wrap(pasted.rows[3][0], (l.columnW[0] - 2 * l.pad) / l.em).size(), 1);
     }
 
     // A row taller than the room left on a page goes on over the next pages
