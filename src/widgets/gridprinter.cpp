@@ -285,30 +285,37 @@ struct Extent {
     qreal unbroken = 0;
     qreal whole = 0;
 };
+// A text's width in ems on one line, `full` and `shown` (to its last drawn
+// character, its trailing spaces left out); false when it holds a line feed.
+bool oneLine(BodyMetrics& m, const QString& text, qreal* full, qreal* shown) {
+    qreal w = 0, drawn = 0;
+    bool single = true;
+    forEachChar(text, [&](CharAt c) {
+        const BodyMetrics::Char& ch = m.at(c.code);
+        w += ch.advance;
+        if (ch.cls == Cls::Other) drawn = w;
+        if (ch.cls == Cls::NewLine) single = false;
+    });
+    *full = w;
+    *shown = drawn;
+    return single;
+}
+
 // A text no wider on one line than `unbrokenKnown` cannot widen its column's
 // widest unbroken piece: its breaks are not looked for (e.unbroken is 0).
 Extent extentOf(BodyMetrics& m, const QString& text, qreal unbrokenKnown = -1) {
     Extent e;
-    if (unbrokenKnown >= 0) {
-        qreal w = 0, shown = 0;
-        bool single = true;
-        forEachChar(text, [&](CharAt c) {
-            const BodyMetrics::Char& ch = m.at(c.code);
-            w += ch.advance;
-            if (ch.cls == Cls::Other) shown = w;
-            if (ch.cls == Cls::NewLine) single = false;
-        });
-        if (single && shown <= unbrokenKnown) {
-            e.whole = shown;
-            return e;
-        }
+    qreal full = 0, shown = 0;
+    if (unbrokenKnown >= 0 && oneLine(m, text, &full, &shown) && shown <= unbrokenKnown) {
+        e.whole = shown;
+        return e;
     }
     qreal line = 0, lineShown = 0;
     m.breaks().segments(text, m.segmentBuffer());
     for (const LineBreaks::Segment& seg : m.segmentBuffer()) {
         const SegmentWidth w = widthOf(m, text, seg);
         e.unbroken = qMax(e.unbroken, w.shown <= MaxUnbrokenEm ? w.shown : w.widestChar);
-        lineShown = line + w.shown;
+        if (w.shownTo > seg.from) lineShown = line + w.shown; // spaces alone do not widen a line
         line += w.full;
         if (seg.hard) {
             e.whole = qMax(e.whole, lineShown);
@@ -326,10 +333,9 @@ void wrapLines(BodyMetrics& m, const QString& text, qreal width, std::vector<Lin
     Line line;
     bool started = false; // the line holds a segment
     qreal gap = 0;        // the trailing spaces of the line's last segment
-    // The segment list is the metrics' own buffer: copied, as breaking a
-    // piece below measures characters but never looks for breaks again.
-    m.breaks().segments(text, m.segmentBuffer());
-    const std::vector<LineBreaks::Segment> segments = m.segmentBuffer();
+    // The metrics' own buffer: nothing below looks for breaks again.
+    std::vector<LineBreaks::Segment>& segments = m.segmentBuffer();
+    m.breaks().segments(text, segments);
     for (const LineBreaks::Segment& seg : segments) {
         const SegmentWidth w = widthOf(m, text, seg);
         if (w.shownTo == seg.from) {
@@ -375,15 +381,9 @@ void wrapLines(BodyMetrics& m, const QString& text, qreal width, std::vector<Lin
 // The lines of `text` within `width` ems: most cells hold one line, told
 // from their width alone, without looking for places to break.
 void linesOf(BodyMetrics& m, const QString& text, qreal width, std::vector<Line>& lines) {
-    qreal w = 0;
-    bool single = true;
-    forEachChar(text, [&](CharAt c) {
-        const BodyMetrics::Char& ch = m.at(c.code);
-        if (ch.cls == Cls::NewLine) single = false;
-        w += ch.advance;
-    });
-    if (single && w <= width + 1e-9 * qMax<qreal>(1, width)) {
-        lines.assign(1, Line{0, int(text.size()), w});
+    qreal full = 0, shown = 0;
+    if (oneLine(m, text, &full, &shown) && full <= width + 1e-9 * qMax<qreal>(1, width)) {
+        lines.assign(1, Line{0, int(text.size()), full});
         return;
     }
     wrapLines(m, text, width, lines);
@@ -510,6 +510,18 @@ class SourceRead {
 
   private:
     Background::Connection m_connection;
+};
+
+// What a pass reads the job's rows through: its source's own read
+// transaction, or nothing when the job holds its rows.
+struct Snapshot {
+    explicit Snapshot(const GridPrintSource& source) {
+        if (!source.isSet()) return;
+        read.emplace(source);
+        db = read->db();
+    }
+    std::optional<SourceRead> read;
+    std::optional<QSqlDatabase> db;
 };
 
 // The captions as a row of texts.
@@ -730,13 +742,16 @@ class Layouter {
     void fitColumns(qreal scale) {
         GridPrintLayout& l = m_l;
         const int n = int(m_least.size());
-        const qreal width = l.page.width() / scale; // at the body size
+        qreal width = l.page.width() / scale; // at the body size
         qreal leastSum = 0, shareSum = 0;
         for (int c = 0; c < n; ++c) {
             leastSum += m_least[c];
             shareSum += m_share[c];
         }
-        if (leastSum > width && leastSum > 0) scale *= width / leastSum;
+        if (leastSum > width && leastSum > 0) {
+            scale *= width / leastSum;
+            width = leastSum;
+        }
         l.scale = scale;
         l.em = m_em1 * scale;
         l.pad = m_pad1 * scale;
@@ -745,11 +760,6 @@ class Layouter {
 
         QList<qreal> w = m_least;
         qreal left = width - leastSum;
-        if (left < 0) {
-            for (qreal& x : w)
-                x *= width / leastSum;
-            left = 0;
-        }
         // Grows the widths towards `target`, in proportion to what each
         // still needs, as far as the width left allows.
         const auto grow = [&](const auto& target) {
@@ -959,10 +969,8 @@ class PagePainter {
 
 bool measure(GridPrintJob& job, const Progress& progress) {
     BodyMetrics m;
-    const auto goOn = [&] { return !progress || progress(0, 0); };
-    if (!job.source.isSet()) return measureWith(m, job, std::nullopt, goOn);
-    SourceRead read(job.source);
-    return measureWith(m, job, read.db(), goOn);
+    const Snapshot snapshot(job.source);
+    return measureWith(m, job, snapshot.db, [&] { return !progress || progress(0, 0); });
 }
 
 namespace {
@@ -980,26 +988,24 @@ bool layOut(BodyMetrics& m, const GridPrintJob& job, const std::optional<QSqlDat
     return true;
 }
 
-// The job measured (`job` itself when it is), reading through `db`.
-bool measured(BodyMetrics& m, const GridPrintJob& job, const std::optional<QSqlDatabase>& db, GridPrintJob* out,
-              const std::function<bool()>& goOn) {
-    *out = job;
-    return out->isMeasured() || measureWith(m, *out, db, goOn);
+// The job measured (a copy of `job`, measured first when it is not) and
+// laid out, its rows read through `db`.
+bool measureAndLayOut(BodyMetrics& m, const GridPrintJob& job, const std::optional<QSqlDatabase>& db,
+                      QPaintDevice* device, const QRectF& page, GridPrintJob* measured, GridPrintLayout* out,
+                      const std::function<bool()>& goOn) {
+    *measured = job;
+    return (measured->isMeasured() || measureWith(m, *measured, db, goOn)) &&
+           layOut(m, *measured, db, device, page, out, goOn);
 }
 } // namespace
 
 bool layout(const GridPrintJob& job, QPaintDevice* device, const QRectF& page, GridPrintLayout* out,
             const Progress& progress) {
     BodyMetrics m;
-    const auto goOn = [&] { return !progress || progress(0, 0); };
-    std::optional<SourceRead> read;
-    std::optional<QSqlDatabase> db;
-    if (job.source.isSet()) {
-        read.emplace(job.source);
-        db = read->db();
-    }
-    GridPrintJob j;
-    return measured(m, job, db, &j, goOn) && layOut(m, j, db, device, page, out, goOn);
+    const Snapshot snapshot(job.source);
+    GridPrintJob measured;
+    return measureAndLayOut(m, job, snapshot.db, device, page, &measured, out,
+                            [&] { return !progress || progress(0, 0); });
 }
 
 GridPrintLayout layout(const GridPrintJob& job, QPaintDevice* device, const QRectF& page) {
@@ -1048,24 +1054,14 @@ bool print(const GridPrintJob& original, QPagedPaintDevice* device, const Progre
     const auto stopped = [&](int done, int total) { return progress && !progress(done, total); };
     const auto goOn = [&] { return !stopped(0, 0); };
     BodyMetrics m;
+    // Passes over one snapshot: the rows' heights make the pages (and the
+    // page count of the footers), then each page's rows are read again and
+    // painted. Only one page of texts is held at a time.
+    const Snapshot snapshot(original.source);
+    const std::optional<QSqlDatabase>& db = snapshot.db;
     GridPrintJob job;
-    if (original.source.isSet() && !original.isMeasured()) {
-        SourceRead measuring(original.source);
-        if (!measured(m, original, measuring.db(), &job, goOn)) return false;
-    } else if (!measured(m, original, std::nullopt, &job, goOn)) {
-        return false;
-    }
-    // Two passes over the same snapshot: the rows' heights make the pages
-    // (and the page count of the footers), then each page's rows are read
-    // again and painted. Only one page of texts is held at a time.
-    std::optional<SourceRead> read;
-    std::optional<QSqlDatabase> db;
-    if (job.source.isSet()) {
-        read.emplace(job.source);
-        db = read->db();
-    }
     GridPrintLayout l;
-    if (!layOut(m, job, db, device, page, &l, goOn)) return false;
+    if (!measureAndLayOut(m, original, db, device, page, &job, &l, goOn)) return false;
     const int pages = int(l.pages.size());
     const int first = fromPage > 0 ? qMin(fromPage, pages) - 1 : 0;
     const int last = toPage > 0 ? qBound(first + 1, toPage, pages) : pages; // one past, 0-based
@@ -1107,9 +1103,8 @@ bool print(const GridPrintJob& original, QPagedPaintDevice* device, const Progre
     // An empty list still prints its one page of title and captions.
     while (!cancelled && p < last)
         cancelled = !paintCurrent();
-    const bool complete = !cancelled;
     const bool ended = painter.end();
-    return complete && ended;
+    return !cancelled && ended;
 }
 
 } // namespace GridPrinter
