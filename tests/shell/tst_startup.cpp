@@ -544,7 +544,10 @@ class TestStartup : public QObject {
             bool copied = false;
             if (state == DataFolder::State::Missing || state == DataFolder::State::New ||
                 state == DataFolder::State::Interrupted) {
-                QVERIFY2(emptyFolderGiven || state == DataFolder::State::Missing, qPrintable(dir));
+                // A missing folder is built beside it and renamed into place
+                // with its build's mark, which goes last: a kill between the
+                // two leaves the folder interrupted, never merely new.
+                QVERIFY2(emptyFolderGiven || state != DataFolder::State::New, qPrintable(dir));
                 ++none;
                 copied = true;
                 QVERIFY(writeFile(dir + QStringLiteral("/kvgdzc.db"), mainBytes));
