@@ -27,10 +27,7 @@ class ReportDocument : public PagedDocument {
         // Read in place: the preview waits for the painting before the
         // pages change.
         const PreparedReport* pages = &m_preview->m_prepared;
-        return [pages, page, dpi] {
-            QImage img = ReportRender::pageImage(*pages, page, dpi);
-            return img;
-        };
+        return [pages, page, dpi] { return ReportRender::pageImage(*pages, page, dpi); };
     }
     bool layOut(const QPageLayout& layout, QWidget* owner) override {
         Report* report = m_preview->m_report;

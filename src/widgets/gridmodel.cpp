@@ -585,9 +585,10 @@ QString SqlGridModel::formatText(GridFormat format, const QVariant& value) {
     // No value and the empty text show alike, whatever the column's format.
     if (value.isNull() || (value.typeId() == QMetaType::QString && value.toString().isEmpty())) return {};
     // A figure past 64 bits (a group's total in a statistics list) as the
-    // footer shows such a total.
+    // footer shows such a total. Only number columns look: every text cell
+    // of a list, its printout and its export passes here.
     __int128 wide = 0;
-    if (SqlExt::beyond64Bits(value, &wide))
+    if (format != GridFormat::Text && format != GridFormat::Auto && SqlExt::beyond64Bits(value, &wide))
         if (const std::optional<QString> text = totalText(format, wide * TotalScale)) return *text;
     switch (format) {
     case GridFormat::Money:
