@@ -38,7 +38,6 @@ constexpr qreal LongTextEm = 20;
 // What a short text (a name, a department) gets on one line before longer
 // texts are given more room.
 constexpr qreal ShortTextEm = 6;
-constexpr int SampleRows = 500; // rows sampled for the table's size: between this and twice as many
 
 // Font heights are given in screen pixels (96 per inch); points go to the device.
 QFont songti(qreal pixels, bool bold = false) {
@@ -252,10 +251,11 @@ struct Line {
     qreal width = 0;
 };
 
-// A segment's widths in ems: `shown` to its last character drawn (its
-// trailing spaces and line feed left out), `full` with them; `shownTo` is
-// where its drawn characters end.
+// A segment between two break opportunities and its widths in ems: `shown`
+// to its last character drawn (its trailing spaces and line feed left out),
+// `full` with them; `shownTo` is where its drawn characters end.
 struct SegmentWidth {
+    LineBreaks::Segment seg;
     qreal shown = 0;
     qreal full = 0;
     int shownTo = 0;
@@ -263,6 +263,7 @@ struct SegmentWidth {
 };
 SegmentWidth widthOf(BodyMetrics& m, const QString& text, const LineBreaks::Segment& seg) {
     SegmentWidth w;
+    w.seg = seg;
     w.shownTo = seg.from;
     forEachChar(text, seg.from, seg.to, [&](CharAt c) {
         const BodyMetrics::Char& ch = m.at(c.code);
@@ -276,11 +277,37 @@ SegmentWidth widthOf(BodyMetrics& m, const QString& text, const LineBreaks::Segm
     return w;
 }
 
+// A text cut where lines may break, each piece measured: what every width
+// the text is wrapped to shares.
+using Pieces = std::vector<SegmentWidth>;
+// The pieces of `text`; in a code (`code`) only its line feeds break it.
+void piecesOf(BodyMetrics& m, const QString& text, bool code, Pieces& out) {
+    out.clear();
+    std::vector<LineBreaks::Segment>& segments = m.segmentBuffer();
+    if (code) {
+        // A code is one piece a line: a line feed alone ends it.
+        segments.clear();
+        int from = 0;
+        forEachChar(text, [&](CharAt c) {
+            if (m.at(c.code).cls != Cls::NewLine) return;
+            segments.push_back({from, c.at + c.length, true});
+            from = c.at + c.length;
+        });
+        if (from < text.size() || segments.empty()) segments.push_back({from, int(text.size()), false});
+    } else {
+        m.breaks().segments(text, segments);
+    }
+    out.reserve(segments.size());
+    for (const LineBreaks::Segment& seg : segments)
+        out.push_back(widthOf(m, text, seg));
+}
+
 // How wide a text is, in ems: its widest piece no line may break, and its
 // widest line when it is not wrapped. A piece longer than MaxUnbrokenEm
 // (a pasted model number or address: no code, amount or date is that long)
 // is broken between characters in its own cell rather than widening its
-// column, so it counts only its widest character.
+// column, so it counts only its widest character; a code column's pieces
+// (its whole lines) always count whole.
 struct Extent {
     qreal unbroken = 0;
     qreal whole = 0;
@@ -303,21 +330,22 @@ bool oneLine(BodyMetrics& m, const QString& text, qreal* full, qreal* shown) {
 
 // A text no wider on one line than `unbrokenKnown` cannot widen its column's
 // widest unbroken piece: its breaks are not looked for (e.unbroken is 0).
-Extent extentOf(BodyMetrics& m, const QString& text, qreal unbrokenKnown = -1) {
+Extent extentOf(BodyMetrics& m, const QString& text, bool code, qreal unbrokenKnown = -1) {
     Extent e;
     qreal full = 0, shown = 0;
-    if (unbrokenKnown >= 0 && oneLine(m, text, &full, &shown) && shown <= unbrokenKnown) {
+    if (oneLine(m, text, &full, &shown) && (code || (unbrokenKnown >= 0 && shown <= unbrokenKnown))) {
         e.whole = shown;
+        if (code) e.unbroken = shown;
         return e;
     }
     qreal line = 0, lineShown = 0;
-    m.breaks().segments(text, m.segmentBuffer());
-    for (const LineBreaks::Segment& seg : m.segmentBuffer()) {
-        const SegmentWidth w = widthOf(m, text, seg);
-        e.unbroken = qMax(e.unbroken, w.shown <= MaxUnbrokenEm ? w.shown : w.widestChar);
-        if (w.shownTo > seg.from) lineShown = line + w.shown; // spaces alone do not widen a line
+    Pieces pieces;
+    piecesOf(m, text, code, pieces);
+    for (const SegmentWidth& w : pieces) {
+        e.unbroken = qMax(e.unbroken, w.shown <= MaxUnbrokenEm || code ? w.shown : w.widestChar);
+        if (w.shownTo > w.seg.from) lineShown = line + w.shown; // spaces alone do not widen a line
         line += w.full;
-        if (seg.hard) {
+        if (w.seg.hard) {
             e.whole = qMax(e.whole, lineShown);
             line = lineShown = 0;
         }
@@ -326,18 +354,21 @@ Extent extentOf(BodyMetrics& m, const QString& text, qreal unbrokenKnown = -1) {
     return e;
 }
 
-// The lines of `text` within `width` ems (see GridPrinter::wrap).
-void wrapLines(BodyMetrics& m, const QString& text, qreal width, std::vector<Line>& lines) {
+qreal withSlack(qreal width) {
+    return width + 1e-9 * qMax<qreal>(1, width);
+}
+
+// The lines of a text cut into `pieces` within `width` ems (see
+// GridPrinter::wrap): as many pieces on a line as fit, a piece wider than a
+// line on its own broken between its characters.
+void fillLines(BodyMetrics& m, const QString& text, const Pieces& pieces, qreal width, std::vector<Line>& lines) {
     lines.clear();
-    const qreal limit = width + 1e-9 * qMax<qreal>(1, width);
+    const qreal limit = withSlack(width);
     Line line;
     bool started = false; // the line holds a segment
     qreal gap = 0;        // the trailing spaces of the line's last segment
-    // The metrics' own buffer: nothing below looks for breaks again.
-    std::vector<LineBreaks::Segment>& segments = m.segmentBuffer();
-    m.breaks().segments(text, segments);
-    for (const LineBreaks::Segment& seg : segments) {
-        const SegmentWidth w = widthOf(m, text, seg);
+    for (const SegmentWidth& w : pieces) {
+        const LineBreaks::Segment& seg = w.seg;
         if (w.shownTo == seg.from) {
             // Spaces alone never start a line, but those at the text's
             // start (its own indent) are kept.
@@ -378,15 +409,24 @@ void wrapLines(BodyMetrics& m, const QString& text, qreal width, std::vector<Lin
     if (started || lines.empty()) lines.push_back(started ? line : Line{int(text.size()), int(text.size()), 0});
 }
 
-// The lines of `text` within `width` ems: most cells hold one line, told
-// from their width alone, without looking for places to break.
-void linesOf(BodyMetrics& m, const QString& text, qreal width, std::vector<Line>& lines) {
+// The lines of `text` within `width` ems. Most cells hold one line, told
+// from their width alone, without looking for places to break. A code
+// breaks only at its line feeds, its lines as wide as they are: its column
+// is made as wide as its widest code. Only where it is wider than `width`
+// after all (a code longer than any the layout measured: the data changed
+// since) is it broken between characters, so that nothing crosses its cell.
+void linesOf(BodyMetrics& m, const QString& text, qreal width, bool code, std::vector<Line>& lines) {
     qreal full = 0, shown = 0;
-    if (oneLine(m, text, &full, &shown) && full <= width + 1e-9 * qMax<qreal>(1, width)) {
+    if (oneLine(m, text, &full, &shown) && full <= withSlack(width)) {
         lines.assign(1, Line{0, int(text.size()), full});
         return;
     }
-    wrapLines(m, text, width, lines);
+    Pieces pieces;
+    piecesOf(m, text, code, pieces);
+    fillLines(m, text, pieces, code ? std::numeric_limits<qreal>::max() : width, lines);
+    if (code)
+        for (const Line& l : lines)
+            if (l.width > withSlack(width)) return fillLines(m, text, pieces, width, lines);
 }
 } // namespace
 
@@ -456,10 +496,10 @@ QString pageFooterText(int page, int pages, const QDateTime& at) {
              at.time().toString(QStringLiteral("H:mm:ss")));
 }
 
-QStringList wrap(const QString& text, qreal widthEm) {
+QStringList wrap(const QString& text, qreal widthEm, bool code) {
     BodyMetrics m;
     std::vector<Line> lines;
-    wrapLines(m, text, widthEm, lines);
+    linesOf(m, text, widthEm, code, lines);
     QStringList out;
     for (const Line& l : lines)
         out << text.mid(l.from, l.to - l.from);
@@ -473,9 +513,22 @@ qreal widthEm(const QString& line) {
     return w;
 }
 
-qreal unbrokenEm(const QString& text) {
+qreal unbrokenEm(const QString& text, bool code) {
     BodyMetrics m;
-    return extentOf(m, text).unbroken;
+    return extentOf(m, text, code).unbroken;
+}
+
+bool isCodeCaption(const QString& caption) {
+    QString c = caption;
+    c.remove(QLatin1Char(' ')).remove(QChar(0x3000));
+    static const QStringList suffixes{QStringLiteral("编号"), QStringLiteral("编码"), QStringLiteral("代码"),
+                                      QStringLiteral("单号"), QStringLiteral("条码"), QStringLiteral("条形码"),
+                                      QStringLiteral("账号"), QStringLiteral("帐号"), QStringLiteral("证号"),
+                                      QStringLiteral("号码"), QStringLiteral("简码"), QStringLiteral("区号"),
+                                      QStringLiteral("邮编")};
+    for (const QString& s : suffixes)
+        if (c.endsWith(s)) return true;
+    return false;
 }
 
 namespace {
@@ -576,33 +629,22 @@ bool measureWith(BodyMetrics& m, GridPrintJob& job, const std::optional<QSqlData
     QList<qreal> widest(n, 0);
     QList<qreal> whole(n, 0);
     std::vector<WidthCounts> counts{size_t(n)};
+    QList<bool> code;
+    for (const GridPrintColumn& c : job.columns)
+        code << isCodeCaption(c.caption);
     const auto take = [&](const QStringList& texts) {
         for (int c = 0; c < n && c < texts.size(); ++c) {
             if (texts[c].isEmpty()) continue;
-            const Extent e = extentOf(m, texts[c], widest[c]);
+            const Extent e = extentOf(m, texts[c], code[c], widest[c]);
             widest[c] = qMax(widest[c], e.unbroken);
             whole[c] = qMax(whole[c], e.whole);
             counts[size_t(c)].add(e.whole);
         }
     };
     take(captions(job));
-    // An even sample of the rows: every step-th row, the step doubled (and
-    // every other row dropped) whenever the sample grows to twice its size.
-    QList<QStringList> sample;
-    int step = 1;
     int read = 0;
     if (!forEachRow(job, db, [&](const QStringList& texts) {
             take(texts);
-            if (read % step == 0) {
-                sample << texts;
-                if (sample.size() >= 2 * SampleRows) {
-                    QList<QStringList> kept;
-                    for (int i = 0; i < sample.size(); i += 2)
-                        kept << sample[i];
-                    sample = std::move(kept);
-                    step *= 2;
-                }
-            }
             return ++read % 1000 != 0 || goOn();
         }))
         return false;
@@ -611,47 +653,31 @@ bool measureWith(BodyMetrics& m, GridPrintJob& job, const std::optional<QSqlData
     job.typicalEm.clear();
     for (const WidthCounts& wc : counts)
         job.typicalEm << wc.within(0.95);
-    job.sample = std::move(sample);
     job.rowCount = read;
     return true;
 }
 
-// Lays out rows one at a time: what the layout of a job's rows and of rows
-// read from its source share.
-class Layouter {
+// Breaks rows, each so many lines tall, into pages: a row goes whole on the
+// page where it fits, else whole on the next; a row taller than a page
+// fills the room left and goes on over the next pages, each part below the
+// captions. A page never stays empty. Counting only (`keep` false), it
+// holds nothing but the number of pages.
+class Pager {
   public:
-    Layouter(BodyMetrics& metrics, const GridPrintJob& job, QPaintDevice* device, const QRectF& page)
-        : m_m(metrics), m_job(job) {
-        GridPrintLayout& l = m_l;
-        l.page = page;
-        const QFontMetricsF title(titleFont(), device);
-        const QFontMetricsF footer(footerFont(), device);
-        l.titleRect = QRectF(page.left(), page.top(), page.width(), title.height() * 2);
-        if (job.pageFooter)
-            l.footerRect =
-                QRectF(page.left(), page.bottom() - footer.height() * 2, page.width(), footer.height() * 2);
-        m_bottom = job.pageFooter ? l.footerRect.top() : page.bottom();
+    Pager(qreal top, qreal bottom, qreal lineHeight, qreal pad, bool keep)
+        : m_top(top), m_bottom(bottom), m_lineHeight(lineHeight), m_pad(pad), m_keep(keep), m_y(top) {}
 
-        measureColumns(device->logicalDpiY());
-        fitColumns(chooseScale());
-        m_y = m_top;
-    }
-
-    void add(const QStringList& texts) {
-        const int lines = rowLines(texts);
+    void add(int lines) {
         const qreal h = heightOf(lines);
-        // A row that does not fit starts a new page when a page can hold it
-        // whole; a row taller than a page fills the room left and goes on
-        // over the next pages, each part below the captions. A page never
-        // stays empty.
-        if (m_y + h > m_bottom && !m_current.rowHeights.isEmpty() && h <= m_bottom - m_top) newPage(m_row, 0);
-        if (m_y + h <= m_bottom || (m_current.rowHeights.isEmpty() && h <= m_bottom - m_top)) {
+        const qreal room = m_bottom - m_top;
+        if (m_y + h > m_bottom && m_here > 0 && h <= room) newPage(m_row, 0);
+        if (m_y + h <= m_bottom || (m_here == 0 && h <= room)) {
             place(h);
         } else {
             int from = 0;
             while (from < lines) {
-                int fit = int((m_bottom - m_y - 2 * m_l.pad) / m_l.lineHeight + 1e-9);
-                if (fit < 1 && !m_current.rowHeights.isEmpty()) {
+                int fit = int((m_bottom - m_y - 2 * m_pad) / m_lineHeight + 1e-9);
+                if (fit < 1 && m_here > 0) {
                     newPage(m_row, from);
                     continue;
                 }
@@ -666,21 +692,187 @@ class Layouter {
         }
         ++m_row;
     }
+    int pageCount() const { return m_pages + 1; }
+    QList<GridPrintPage> finish() {
+        m_done << m_current;
+        return std::move(m_done);
+    }
+
+  private:
+    qreal heightOf(int lines) const { return lines * m_lineHeight + 2 * m_pad; }
+    void place(qreal h) {
+        if (m_keep) m_current.rowHeights << h;
+        ++m_here;
+        m_y += h;
+    }
+    void newPage(int row, int line) {
+        if (m_keep) {
+            m_done << m_current;
+            m_current = GridPrintPage{row, {}, line, -1, {}};
+        }
+        ++m_pages;
+        m_here = 0;
+        m_y = m_top;
+    }
+
+    qreal m_top, m_bottom, m_lineHeight, m_pad;
+    bool m_keep;
+    qreal m_y;
+    int m_row = 0;
+    int m_pages = 0; // pages finished before the current one
+    int m_here = 0;  // rows (or parts) on the current page
+    GridPrintPage m_current;
+    QList<GridPrintPage> m_done;
+};
+
+// The font `base`, or the largest smaller one down to MinLabelPoints, at
+// which `text` fits `rect` on the device, on one line or broken where
+// Qt's text layout allows (the Unicode rules) with TextWordWrap.
+QFont fittedFont(QFont base, const QString& text, const QRectF& rect, QPaintDevice* device) {
+    constexpr qreal MinLabelPoints = 5;
+    for (qreal points = base.pointSizeF();; points -= 0.25) {
+        QFont f = base;
+        f.setPointSizeF(qMax(points, MinLabelPoints));
+        const QRectF need = QFontMetricsF(f, device).boundingRect(QRectF(0, 0, rect.width(), 1e9),
+                                                                  Qt::AlignCenter | Qt::TextWordWrap, text);
+        if ((need.width() <= rect.width() && need.height() <= rect.height()) || points <= MinLabelPoints) return f;
+    }
+}
+
+// Lays out rows one at a time: what the layout of a job's rows and of rows
+// read from its source share. The table is fitted at every size it may be
+// printed at, each size's rows broken into pages as they come; the size
+// that takes the fewest pages is laid out.
+class Layouter {
+  public:
+    Layouter(BodyMetrics& metrics, const GridPrintJob& job, QPaintDevice* device, const QRectF& page)
+        : m_m(metrics), m_job(job), m_device(device) {
+        GridPrintLayout& l = m_l;
+        l.page = page;
+        const QFontMetricsF title(titleFont(), device);
+        const QFontMetricsF footer(footerFont(), device);
+        l.titleRect = QRectF(page.left(), page.top(), page.width(), title.height() * 2);
+        l.titleFont = fittedFont(titleFont(), job.title, l.titleRect, device);
+        if (job.pageFooter)
+            l.footerRect =
+                QRectF(page.left(), page.bottom() - footer.height() * 2, page.width(), footer.height() * 2);
+        m_bottom = job.pageFooter ? l.footerRect.top() : page.bottom();
+        for (const GridPrintColumn& c : job.columns)
+            m_code << isCodeCaption(c.caption);
+
+        measureColumns(device->logicalDpiY());
+        const QList<qreal> scales = candidateScales();
+        const bool keep = scales.size() == 1; // a single size: laid out as the rows come
+        for (qreal scale : scales) {
+            Size s{fit(scale), {}, {}};
+            s.pager.emplace(s.fit.top, m_bottom, s.fit.lineHeight, s.fit.pad, keep);
+            m_sizes.push_back(std::move(s));
+        }
+    }
+
+    void add(const QStringList& texts) {
+        const int n = int(qMin(m_code.size(), texts.size()));
+        m_cells.resize(size_t(n));
+        for (int c = 0; c < n; ++c)
+            m_cells[size_t(c)].reset(texts[c], m_code[c]);
+        for (Size& s : m_sizes) {
+            int lines = 1;
+            for (int c = 0; c < n; ++c)
+                lines = qMax(lines, m_cells[size_t(c)].lineCount(m_m, s.fit.room[c], m_lines));
+            s.pager->add(lines);
+            if (m_sizes.size() > 1) s.lines.push_back(lines);
+        }
+        ++m_rows;
+    }
 
     GridPrintLayout finish() {
-        m_l.pages << m_current;
-        m_l.rows = m_row;
-        if (m_job.pageFooter)
-            for (int p = 0; p < m_l.pages.size(); ++p)
-                m_l.pages[p].footer = pageFooterText(p + 1, int(m_l.pages.size()), m_job.printedAt);
+        // The fewest pages; of sizes that tie, the largest (the first).
+        size_t best = 0;
+        for (size_t i = 1; i < m_sizes.size(); ++i)
+            if (m_sizes[i].pager->pageCount() < m_sizes[best].pager->pageCount()) best = i;
+        Size& s = m_sizes[best];
+        if (m_sizes.size() > 1) {
+            Pager pager(s.fit.top, m_bottom, s.fit.lineHeight, s.fit.pad, true);
+            for (int lines : s.lines)
+                pager.add(lines);
+            s.pager.emplace(std::move(pager));
+        }
+        const Fitting& f = s.fit;
+        GridPrintLayout& l = m_l;
+        l.scale = f.scale;
+        l.em = f.em;
+        l.pad = f.pad;
+        l.lineHeight = f.lineHeight;
+        l.ascent = f.ascent;
+        l.columnX = f.columnX;
+        l.columnW = f.columnW;
+        l.headerHeight = f.headerHeight;
+        l.rows = m_rows;
+        l.pages = s.pager->finish();
+        if (m_job.pageFooter) placeFooters();
         return std::move(m_l);
     }
 
   private:
+    // One size of the table: where its columns go and what its cells hold.
+    struct Fitting {
+        qreal scale = 1;
+        qreal em = 0, pad = 0, lineHeight = 0, ascent = 0;
+        QList<qreal> columnX, columnW;
+        QList<qreal> room; // ems of text each column's cells hold on a line
+        qreal headerHeight = 0;
+        qreal top = 0; // where the rows start on a page
+    };
+    struct Size {
+        Fitting fit;
+        std::optional<Pager> pager;
+        std::vector<int> lines; // each row's lines, while several sizes are tried
+    };
+
+    // A cell's text, cut into pieces where its lines may break only when a
+    // size needs it wrapped: each size asks for its lines.
+    class Cell {
+      public:
+        void reset(const QString& text, bool code) {
+            m_text = &text;
+            m_code = code;
+            m_measured = m_cut = false;
+        }
+        int lineCount(BodyMetrics& m, qreal width, std::vector<Line>& lines) {
+            if (m_text->isEmpty()) return 1;
+            if (!m_measured) {
+                m_single = oneLine(m, *m_text, &m_full, &m_shown);
+                m_measured = true;
+            }
+            if (m_single && m_full <= withSlack(width)) return 1;
+            if (!m_cut) {
+                piecesOf(m, *m_text, m_code, m_pieces);
+                m_cut = true;
+            }
+            // As linesOf: a code on its own lines unless one is too wide.
+            fillLines(m, *m_text, m_pieces, m_code ? std::numeric_limits<qreal>::max() : width, lines);
+            if (m_code)
+                for (const Line& l : lines)
+                    if (l.width > withSlack(width)) {
+                        fillLines(m, *m_text, m_pieces, width, lines);
+                        break;
+                    }
+            return int(lines.size());
+        }
+
+      private:
+        const QString* m_text = nullptr;
+        bool m_code = false;
+        bool m_measured = false, m_cut = false, m_single = true;
+        qreal m_full = 0, m_shown = 0;
+        Pieces m_pieces;
+    };
+
     // Each column's least width (its widest piece no line may break, and
     // the padding), its most (what its texts need on one line, an odd long
     // text aside) and its share of the grid's width, in device units at the
-    // body size.
+    // body size. A code column's least width is its longest code, whatever
+    // its length.
     void measureColumns(int dpi) {
         m_em1 = BodyPoints * dpi / 72.0;
         m_pad1 = PadPoints * dpi / 72.0;
@@ -691,58 +883,47 @@ class Layouter {
         for (int c = 0; c < n; ++c) {
             const qreal whole = m_job.wholeEm.value(c);
             const qreal most = qMin(whole, qMax(m_job.typicalEm.value(c, whole), LongTextEm));
-            m_least[c] = qMin(m_job.unbrokenEm.value(c), MaxUnbrokenEm) * m_em1 + 2 * m_pad1;
+            const qreal unbroken = m_job.unbrokenEm.value(c);
+            m_least[c] = (m_code[c] ? unbroken : qMin(unbroken, MaxUnbrokenEm)) * m_em1 + 2 * m_pad1;
             m_most[c] = qMax(m_least[c], most * m_em1 + 2 * m_pad1);
             m_share[c] = qMax(1, m_job.columns[c].widthPx);
         }
     }
 
-    // The table's size: the body size when every text fits on its line
-    // there; else, down to MinBodyPoints, the size that prints the list on
-    // the fewest pages, told from a sample of its rows (the largest of those
-    // that tie). A table whose least widths alone are wider than the page
-    // at the body size is as large as they allow, however small.
-    qreal chooseScale() {
-        qreal leastSum = 0, mostSum = 0;
-        for (int c = 0; c < m_least.size(); ++c) {
-            leastSum += m_least[c];
-            mostSum += m_most[c];
-        }
+    // The sizes the table may be printed at, largest first: the body size
+    // (9 pt) and every quarter point below it down to MinBodyPoints, both
+    // ends included. A table whose least widths alone are wider than the
+    // page at the body size starts as large as they allow, however small.
+    QList<qreal> candidateScales() const {
+        qreal leastSum = 0;
+        for (qreal least : m_least)
+            leastSum += least;
         const qreal width = m_l.page.width();
         const qreal largest = leastSum > width && leastSum > 0 ? width / leastSum : 1;
-        const qreal floor = MinBodyPoints / BodyPoints;
-        if (mostSum <= width || largest <= floor || m_job.sample.isEmpty()) return largest;
-        qreal best = largest;
-        qreal bestPages = std::numeric_limits<qreal>::max();
-        for (qreal points = BodyPoints * largest; points >= MinBodyPoints - 1e-9; points -= ScaleStepPoints) {
+        if (m_job.bodyPoints > 0) return {qMin(largest, m_job.bodyPoints / BodyPoints)};
+        QList<qreal> scales{largest};
+        for (int step = 0;; ++step) {
+            const qreal points = BodyPoints - step * ScaleStepPoints;
+            if (points < MinBodyPoints - 1e-9) break;
             const qreal scale = points / BodyPoints;
-            fitColumns(scale);
-            qreal sampled = 0;
-            for (const QStringList& row : m_job.sample)
-                sampled += rowHeight(row);
-            const qreal body = qMax<qreal>(1, m_bottom - m_top);
-            const qreal pages =
-                std::ceil(sampled * qMax(1, m_job.rowCount) / m_job.sample.size() / body - 1e-9);
-            if (pages < bestPages) {
-                bestPages = pages;
-                best = scale;
-            }
-            if (scale * width >= mostSum) break; // every text on one line: smaller gains nothing
+            if (scale < largest - 1e-9) scales << scale;
         }
-        return best;
+        return scales;
     }
 
     // The columns' widths at `scale`: every column at least its least width;
     // the width beyond the least widths goes first to the short texts (up to
     // ShortTextEm each: a name or a department of six characters on one
-    // line), then to the columns whose texts still wrap, each time in
-    // proportion to what each column still needs; once all are on one line,
-    // what is left goes in the grid's proportions. Least widths wider than
-    // the page (a scale too large) are scaled down to fit.
-    void fitColumns(qreal scale) {
-        GridPrintLayout& l = m_l;
+    // line), then to the columns whose texts still wrap and to those the
+    // grid shows wider than their texts need, each time in proportion to
+    // what each column still needs, weighed by its width in the grid (a
+    // column widened in the grid prints wider, a narrowed one narrower).
+    // Least widths wider than the page (a scale too large) are scaled down
+    // to fit.
+    Fitting fit(qreal scale) {
+        Fitting f;
         const int n = int(m_least.size());
-        qreal width = l.page.width() / scale; // at the body size
+        qreal width = m_l.page.width() / scale; // at the body size
         qreal leastSum = 0, shareSum = 0;
         for (int c = 0; c < n; ++c) {
             leastSum += m_least[c];
@@ -752,79 +933,106 @@ class Layouter {
             scale *= width / leastSum;
             width = leastSum;
         }
-        l.scale = scale;
-        l.em = m_em1 * scale;
-        l.pad = m_pad1 * scale;
-        l.lineHeight = m_m.lineEm() * l.em;
-        l.ascent = m_m.ascentEm() * l.em;
+        f.scale = scale;
+        f.em = m_em1 * scale;
+        f.pad = m_pad1 * scale;
+        f.lineHeight = m_m.lineEm() * f.em;
+        f.ascent = m_m.ascentEm() * f.em;
 
         QList<qreal> w = m_least;
         qreal left = width - leastSum;
-        // Grows the widths towards `target`, in proportion to what each
-        // still needs, as far as the width left allows.
+        // Each column's weight: its grid width against the average.
+        QList<qreal> weight(n, 1);
+        for (int c = 0; c < n && shareSum > 0; ++c)
+            weight[c] = m_share[c] * n / shareSum;
+        // Grows the widths towards `target`, each column's part in
+        // proportion to what it still needs times its weight, none beyond
+        // its target, as far as the width left allows (water-filling: those
+        // that reach their target drop out and the rest share what is left).
         const auto grow = [&](const auto& target) {
-            qreal need = 0;
-            for (int c = 0; c < n; ++c)
-                need += qMax<qreal>(0, target(c) - w[c]);
-            if (need <= 0) return;
-            const qreal part = qMin<qreal>(1, left / need);
-            for (int c = 0; c < n; ++c)
-                w[c] += qMax<qreal>(0, target(c) - w[c]) * part;
-            left -= need * part;
+            for (int round = 0; round <= n && left > 0; ++round) {
+                qreal weighed = 0;
+                for (int c = 0; c < n; ++c)
+                    weighed += qMax<qreal>(0, target(c) - w[c]) * weight[c];
+                if (weighed <= 0) return;
+                const qreal t = left / weighed;
+                bool filled = false;
+                for (int c = 0; c < n; ++c) {
+                    const qreal need = qMax<qreal>(0, target(c) - w[c]);
+                    if (need > 0 && weight[c] * t >= 1) {
+                        w[c] += need;
+                        left -= need;
+                        filled = true;
+                    }
+                }
+                if (filled) continue;
+                for (int c = 0; c < n; ++c)
+                    w[c] += qMax<qreal>(0, target(c) - w[c]) * weight[c] * t;
+                left = 0;
+            }
         };
         const qreal shortWidth = ShortTextEm * m_em1 + 2 * m_pad1;
         grow([&](int c) { return qMin(m_most[c], shortWidth); });
-        grow([&](int c) { return m_most[c]; });
+        // A column the grid shows wider than its texts need asks for its
+        // share of the room beyond the least widths, in grid proportions.
+        const qreal room = width - leastSum;
+        grow([&](int c) { return qMax(m_most[c], m_least[c] + (shareSum > 0 ? room * m_share[c] / shareSum : 0)); });
         if (left > 0 && shareSum > 0)
             for (int c = 0; c < n; ++c)
                 w[c] += left * m_share[c] / shareSum;
 
-        l.columnX.clear();
-        l.columnW.clear();
-        m_room.clear();
-        qreal x = l.page.left();
+        qreal x = m_l.page.left();
         for (int c = 0; c < n; ++c) {
             const qreal cw = w[c] * scale;
-            l.columnX << x;
-            l.columnW << cw;
-            m_room << qMax<qreal>(0, (cw - 2 * l.pad) / l.em);
+            f.columnX << x;
+            f.columnW << cw;
+            f.room << qMax<qreal>(0, (cw - 2 * f.pad) / f.em);
             x += cw;
         }
-        l.headerHeight = rowHeight(captions(m_job));
-        m_top = l.titleRect.bottom() + l.headerHeight;
+        int captionLines = 1;
+        const QStringList texts = captions(m_job);
+        for (int c = 0; c < n && c < texts.size(); ++c) {
+            linesOf(m_m, texts[c], f.room[c], m_code[c], m_lines);
+            captionLines = qMax(captionLines, int(m_lines.size()));
+        }
+        f.headerHeight = captionLines * f.lineHeight + 2 * f.pad;
+        f.top = m_l.titleRect.bottom() + f.headerHeight;
+        return f;
     }
 
-    void place(qreal h) {
-        m_current.rowHeights << h;
-        m_y += h;
+    // Each page's footer, on one line where the widest of them fits the
+    // page's width at the footer's font; else on two lines, the footer's
+    // font made smaller where even those do not fit (narrow paper).
+    void placeFooters() {
+        GridPrintLayout& l = m_l;
+        const int pages = int(l.pages.size());
+        const auto oneLineText = [&](int p) { return pageFooterText(p, pages, m_job.printedAt); };
+        const auto twoLineText = [&](int p) {
+            return QStringLiteral("第%1页 共%2页\n打印日期: %3 %4")
+                .arg(p)
+                .arg(pages)
+                .arg(m_job.printedAt.date().toString(QStringLiteral("yyyy年M月d日")),
+                     m_job.printedAt.time().toString(QStringLiteral("H:mm:ss")));
+        };
+        const QFontMetricsF fm(footerFont(), m_device);
+        const bool oneLineFits = fm.horizontalAdvance(oneLineText(pages)) <= l.footerRect.width();
+        l.footerFont = oneLineFits ? footerFont() : fittedFont(footerFont(), twoLineText(pages), l.footerRect, m_device);
+        for (int p = 0; p < pages; ++p)
+            l.pages[p].footer = oneLineFits ? oneLineText(p + 1) : twoLineText(p + 1);
     }
-    void newPage(int row, int line) {
-        m_l.pages << m_current;
-        m_current = GridPrintPage{row, {}, line, -1, {}};
-        m_y = m_top;
-    }
-    qreal heightOf(int lines) const { return lines * m_l.lineHeight + 2 * m_l.pad; }
-    // The lines of the row's most wrapped text.
-    int rowLines(const QStringList& texts) {
-        int lines = 1;
-        for (int c = 0; c < m_room.size() && c < texts.size(); ++c) {
-            linesOf(m_m, texts[c], m_room[c], m_lines);
-            lines = qMax(lines, int(m_lines.size()));
-        }
-        return lines;
-    }
-    qreal rowHeight(const QStringList& texts) { return heightOf(rowLines(texts)); }
 
     BodyMetrics& m_m;
     const GridPrintJob& m_job;
+    QPaintDevice* m_device;
     GridPrintLayout m_l;
-    GridPrintPage m_current;
-    QList<qreal> m_room; // ems of text each column's cells hold on a line
+    QList<bool> m_code;                    // per column: it holds codes
     QList<qreal> m_least, m_most, m_share; // device units at the body size
     qreal m_em1 = 0, m_pad1 = 0;           // an em and the padding at the body size
+    std::vector<Size> m_sizes;
+    std::vector<Cell> m_cells;
     std::vector<Line> m_lines;
-    qreal m_top = 0, m_bottom = 0, m_y = 0;
-    int m_row = 0;
+    qreal m_bottom = 0;
+    int m_rows = 0;
 };
 
 // Paints pages of a layout. On a PDF device (a file, or a printer, which
@@ -843,16 +1051,18 @@ class PagePainter {
         }
         m_font = metrics.font();
         m_font.setPointSizeF(l.em * 72.0 / painter.device()->logicalDpiY());
-        for (int c = 0; c < l.columnW.size(); ++c)
+        for (int c = 0; c < l.columnW.size(); ++c) {
             m_room << qMax<qreal>(0, (l.columnW[c] - 2 * l.pad) / l.em);
+            m_code << isCodeCaption(job.columns.value(c).caption);
+        }
     }
 
     void paint(int page, const QList<QStringList>& rows, int firstRow) {
         const GridPrintPage& pg = m_l.pages[page];
         m_p.save();
         m_p.setPen(QPen(Qt::black, 0));
-        m_p.setFont(titleFont());
-        m_p.drawText(m_l.titleRect, Qt::AlignCenter, m_job.title);
+        m_p.setFont(m_l.titleFont.family().isEmpty() ? titleFont() : m_l.titleFont);
+        m_p.drawText(m_l.titleRect, Qt::AlignCenter | Qt::TextWordWrap, m_job.title);
         PdfText::noteDrawn(m_job.title);
         m_p.drawLine(m_l.titleRect.bottomLeft(), m_l.titleRect.bottomRight());
 
@@ -888,7 +1098,7 @@ class PagePainter {
         }
 
         if (!pg.footer.isEmpty()) {
-            m_p.setFont(footerFont());
+            m_p.setFont(m_l.footerFont.family().isEmpty() ? footerFont() : m_l.footerFont);
             m_p.drawLine(m_l.footerRect.bottomLeft(), m_l.footerRect.bottomRight());
             m_p.drawText(m_l.footerRect, Qt::AlignCenter, pg.footer);
             PdfText::noteDrawn(pg.footer);
@@ -900,28 +1110,33 @@ class PagePainter {
     // Paints a row's lines [from, to) (to -1: to its end). A whole row's
     // texts stand in the middle of its height; the parts of a row split over
     // pages stand at their tops, so that each part goes on where the last
-    // one stopped.
+    // one stopped. No line is painted below the row's box: where a text has
+    // more lines than the box was laid out for (the data changed since the
+    // layout), the lines that fit are painted from its top.
     void paintRow(qreal y, qreal h, const QStringList& texts, bool header, int from = 0, int to = -1) {
         const bool part = from > 0 || to >= 0;
+        const int room = qMax(1, int((h - 2 * m_l.pad) / m_l.lineHeight + 1e-6));
         for (int c = 0; c < m_l.columnX.size(); ++c) {
             const QString text = texts.value(c);
             if (text.isEmpty()) continue;
             PdfText::noteDrawn(text); // glyph runs carry no characters
-            linesOf(m_m, text, m_room[c], m_lines);
+            linesOf(m_m, text, m_room[c], m_code.value(c), m_lines);
             const int first = qMin(from, int(m_lines.size()));
-            const int end = to < 0 ? int(m_lines.size()) : qMin(to, int(m_lines.size()));
+            int end = to < 0 ? int(m_lines.size()) : qMin(to, int(m_lines.size()));
+            const bool over = end - first > room;
+            if (over) end = first + room;
             const Qt::Alignment a = header ? Qt::AlignHCenter : m_job.columns[c].alignment;
             const qreal x0 = m_l.columnX[c] + m_l.pad;
-            const qreal room = m_l.columnW[c] - 2 * m_l.pad;
-            qreal base = part ? y + m_l.pad + m_l.ascent
-                              : y + (h - m_lines.size() * m_l.lineHeight) / 2 + m_l.ascent;
+            const qreal width = m_l.columnW[c] - 2 * m_l.pad;
+            qreal base = part || over ? y + m_l.pad + m_l.ascent
+                                      : y + (h - m_lines.size() * m_l.lineHeight) / 2 + m_l.ascent;
             for (int i = first; i < end; ++i) {
                 const Line& line = m_lines[size_t(i)];
                 qreal x = x0;
                 if (a & Qt::AlignRight)
-                    x += room - line.width * m_l.em;
+                    x += width - line.width * m_l.em;
                 else if (a & Qt::AlignHCenter)
-                    x += (room - line.width * m_l.em) / 2;
+                    x += (width - line.width * m_l.em) / 2;
                 paintLine(text, line, x, base);
                 base += m_l.lineHeight;
             }
@@ -960,6 +1175,7 @@ class PagePainter {
     QRawFont m_raw;
     QFont m_font;
     QList<qreal> m_room;
+    QList<bool> m_code;
     std::vector<Line> m_lines;
     QList<quint32> m_glyphs;
     QList<QPointF> m_positions;

@@ -10,17 +10,22 @@
 // Fitting: every column is at least as wide as the widest piece of its texts
 // that may not be broken (a code, an amount, a date, a word; a pasted piece
 // longer than 16 ems breaks between characters in its own cell instead) plus
-// the cell's padding. The width beyond those goes to the columns whose texts
-// still wrap, in proportion to what each still needs to reach one line (as
-// a browser's automatic table layout shares it); once every text is on one
-// line the rest goes in the grid's proportions. Where texts still wrap, the
-// whole table (fonts, padding, rules) may be printed smaller, down to 6.5 pt,
-// at the size that prints the list on the fewest pages; when even the least
-// widths do not fit at the body font, it is scaled down until they do, as a
-// fit-to-page-width printout is. Texts wrap where the Unicode line-breaking
-// rules allow (between Chinese characters, at spaces, never inside a number
-// or a code joined to its digits); a row taller than the room left on a page
-// goes on over the next.
+// the cell's padding; a column of codes (资产编号, 物品编号, 条形码 ...) is as
+// wide as its longest code, printed on one line. The width beyond those goes
+// first to short texts, then to the columns whose texts still wrap and to
+// those the grid shows wider than their texts need, in proportion to what
+// each still needs weighed by its width in the grid (as a browser's
+// automatic table layout shares it, a column widened in the grid printing
+// wider). The table is printed at the size, from the body size (9 pt) down
+// to 6.5 pt in quarter points, both ends included, that prints the list on
+// the fewest pages, counted by the page breaks of each size's layout (a tie
+// goes to the larger size); when even the least widths do not fit at the
+// body font, it starts as large as they allow, as a fit-to-page-width
+// printout is. Texts wrap where the Unicode line-breaking rules allow
+// (between Chinese characters, at spaces, never inside a number); a row
+// taller than the room left on a page goes on over the next. The title and
+// the page footer fit the page's width: on two lines and smaller where the
+// paper is narrow. A row is never painted outside the box laid out for it.
 #include "widgets/gridmodel.h"
 
 #include <QDateTime>
@@ -64,6 +69,10 @@ struct GridPrintJob {
     QList<GridPrintColumn> columns;
     QList<QStringList> rows; // shown texts, one per column
     GridPrintSource source;  // when set, the rows are read from it instead
+    // The table's text size in points; 0 (the default) chooses the size
+    // that prints the fewest pages. Never larger than the columns' least
+    // widths allow on the page.
+    qreal bodyPoints = 0;
     // The grid's footer row as shown (counts, totals), printed after the
     // last row; empty when the grid has none.
     QStringList footer;
@@ -79,9 +88,7 @@ struct GridPrintJob {
     // Per column, the width in ems within which 95 in 100 of its texts fit
     // on one line: a few long remarks do not claim their length on every page.
     QList<qreal> typicalEm;
-    // Rows spread evenly over the list (all of a short one), for choosing
-    // the table's size, and the rows in all (the footer row among them).
-    QList<QStringList> sample;
+    // The rows in all (the footer row among them).
     int rowCount = 0;
 
     bool isMeasured() const {
@@ -126,6 +133,10 @@ struct GridPrintLayout {
     qreal pad = 0;        // device units between a text and its cell's rules
     qreal lineHeight = 0; // device units of one line of text
     qreal ascent = 0;     // device units from a line's top to its baseline
+    // The title's and the page footer's fonts: their own, or smaller where
+    // the paper is too narrow for them even on two lines.
+    QFont titleFont;
+    QFont footerFont;
 };
 
 namespace GridPrinter {
@@ -138,14 +149,21 @@ QFont bodyFont();
 QString pageFooterText(int page, int pages, const QDateTime& at);
 
 // The lines `text` is printed in within `widthEm` ems of the body font:
-// broken between Chinese characters and at spaces (the spaces at a break
-// dropped) and at line feeds; a piece wider than the width on its own is
-// broken between characters only then.
-QStringList wrap(const QString& text, qreal widthEm);
+// broken where the Unicode rules allow (between Chinese characters, at
+// spaces, the spaces at a break dropped) and at line feeds; a piece wider
+// than the width on its own is broken between characters only then. A code
+// (`code`) breaks only at its line feeds, unless one of its lines is wider
+// than the width.
+QStringList wrap(const QString& text, qreal widthEm, bool code = false);
 // The width in ems of the body font of one line of text.
 qreal widthEm(const QString& line);
-// The widest piece of `text` that may not be broken, in ems.
-qreal unbrokenEm(const QString& text);
+// The widest piece of `text` that may not be broken, in ems; of a code, its
+// widest line.
+qreal unbrokenEm(const QString& text, bool code = false);
+// Whether a column of this caption holds codes (资产编号, 物品编号, 供应商编号,
+// 条形码, 入库单号, 银行账号, 身份证号 ...): printed on one line whatever their
+// length, the column as wide as its longest code.
+bool isCodeCaption(const QString& caption);
 
 // Called with the pages painted and the pages in all (0 while the rows are
 // still being measured or laid out); returning false cancels.

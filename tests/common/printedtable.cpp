@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <limits>
 
 #include <unicode/ubrk.h>
 
@@ -263,4 +264,50 @@ PrintedTable readPrintedTable(const QString& pdf, int dpi) {
     }
     table.read = true;
     return table;
+}
+
+QList<PrintedWordsPage> readPrintedWords(const QString& pdf) {
+    QProcess p;
+    p.start(QStandardPaths::findExecutable(QStringLiteral("pdftotext")),
+            {QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
+    if (!p.waitForFinished(300000) || p.exitCode() != 0) return {};
+    const QString html = QString::fromUtf8(p.readAllStandardOutput());
+    static const QRegularExpression page(QStringLiteral("<page width=\"([0-9.]+)\" height=\"([0-9.]+)\">"));
+    static const QRegularExpression word(QStringLiteral(
+        "<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"([0-9.]+)\" yMax=\"([0-9.]+)\">(.*?)</word>"));
+    QList<PrintedWordsPage> pages;
+    auto pagesFound = page.globalMatch(html);
+    QList<qsizetype> starts;
+    while (pagesFound.hasNext()) {
+        const auto m = pagesFound.next();
+        pages << PrintedWordsPage{QSizeF(m.captured(1).toDouble(), m.captured(2).toDouble()), {}};
+        starts << m.capturedEnd();
+    }
+    for (int i = 0; i < pages.size(); ++i) {
+        const qsizetype end = i + 1 < starts.size() ? starts[i + 1] : html.size();
+        auto it = word.globalMatch(html.mid(starts[i], end - starts[i]));
+        while (it.hasNext()) {
+            const auto m = it.next();
+            pages[i].words << PrintedWord{QRectF(QPointF(m.captured(1).toDouble(), m.captured(2).toDouble()),
+                                                 QPointF(m.captured(3).toDouble(), m.captured(4).toDouble())),
+                                          unescape(m.captured(5))};
+        }
+    }
+    return pages;
+}
+
+FewestPages fewestPagesOfEverySize(const GridPrintJob& job, QPaintDevice* device, const QRectF& page) {
+    FewestPages best;
+    best.pages = std::numeric_limits<int>::max();
+    for (int step = 0; step <= 10; ++step) {
+        GridPrintJob fixed = job;
+        fixed.bodyPoints = 9 - 0.25 * step;
+        const GridPrintLayout l = GridPrinter::layout(fixed, device, page);
+        best.counts += QStringLiteral(" %1pt:%2").arg(l.scale * 9).arg(l.pages.size());
+        if (l.pages.size() < best.pages) {
+            best.pages = int(l.pages.size());
+            best.scale = l.scale;
+        }
+    }
+    return best;
 }

@@ -7,6 +7,8 @@
 // their words in reading order, joined without spaces, a line feed between
 // the cell's lines.
 #include <QList>
+#include <QRectF>
+#include <QSizeF>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -40,3 +42,29 @@ QString printedForm(QString text);
 // between the characters of a piece longer than 16 ems, which has no other
 // place to break.
 bool breaksWhereAReaderBreaks(const QString& text, const QString& printed);
+
+// A word of a PDF's text layer and its box, in points from the page's
+// top-left corner.
+struct PrintedWord {
+    QRectF box;
+    QString text;
+};
+struct PrintedWordsPage {
+    QSizeF size; // points
+    QList<PrintedWord> words;
+};
+// The words of every page of `pdf` (pdftotext -bbox); empty when it could
+// not be read.
+QList<PrintedWordsPage> readPrintedWords(const QString& pdf);
+
+// The job laid out at every size a printout may take, 9 pt down to 6.5 pt
+// in quarter points: the fewest pages, the scale of the largest size that
+// takes them, and each size's page count (for a failure's message).
+struct FewestPages {
+    int pages = 0;
+    qreal scale = 0;
+    QString counts;
+};
+struct GridPrintJob;
+class QPaintDevice;
+FewestPages fewestPagesOfEverySize(const GridPrintJob& job, QPaintDevice* device, const QRectF& page);

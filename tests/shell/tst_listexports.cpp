@@ -64,6 +64,15 @@ QAbstractButton* commandButton(QWidget* window, const QString& caption) {
     return nullptr;
 }
 
+// Codes of 32 characters with hyphens, as organisations number things.
+namespace LongCodes {
+const QString asset = QStringLiteral("BJHQ-GDZC-0000000000001250-2026A");
+const QString item = QStringLiteral("BJHQ-DZYH-0000000000000001-2026B");
+const QString barcode = QStringLiteral("6901-2345-6789-2012-3456-7890-12");
+const QString supplier = QStringLiteral("GYS-BJHQ-000000000000000001-2026");
+const QString note = QStringLiteral("RK-2025-0101-0001-BJHQ-GDZC-0001");
+} // namespace LongCodes
+
 // A data set in which most lists have rows: the windows' own examples
 // (consumable items and notes among them) and generated assets, staff,
 // transfers and disposals.
@@ -99,10 +108,31 @@ FormEnvPtr richFormEnv() {
     Sql::exec(db, QStringLiteral("UPDATE zc_db SET bz=? WHERE rowid = (SELECT min(rowid) FROM zc_db)"), {remark});
     Sql::exec(db, QStringLiteral("UPDATE dzyhp SET txm=?, ggxh=?"),
               {QStringLiteral("69012345678920123456"), QStringLiteral("A4/80g-500张/包")});
+    // Codes of 32 characters joined by hyphens, which a printout must keep
+    // on one line: an asset's, an item's and its barcode, wherever they
+    // stand.
+    const auto recode = [&](const QString& column, const QString& table, const QString& code) {
+        const QString old = Sql::scalar(db, QStringLiteral("SELECT %1 FROM %2 ORDER BY rowid LIMIT 1")
+                                                .arg(Sql::ident(column), Sql::ident(table)))
+                                .toString();
+        QSqlQuery tables = Sql::exec(db, QStringLiteral("SELECT name FROM sqlite_master WHERE type='table'"));
+        QStringList names;
+        while (tables.next())
+            names << tables.value(0).toString();
+        for (const QString& t : names)
+            if (Sql::exists(db, QStringLiteral("SELECT 1 FROM pragma_table_info(?) WHERE name=?"), {t, column}))
+                Sql::exec(db, QStringLiteral("UPDATE %1 SET %2=? WHERE %2=?").arg(Sql::ident(t), Sql::ident(column)),
+                          {code, old});
+    };
+    recode(QStringLiteral("zcbh"), QStringLiteral("zcinfo"), LongCodes::asset);
+    recode(QStringLiteral("wpbh"), QStringLiteral("dzyhp"), LongCodes::item);
+    Sql::exec(db, QStringLiteral("UPDATE dzyhp SET txm=? WHERE rowid=(SELECT min(rowid) FROM dzyhp)"),
+              {LongCodes::barcode});
     for (int i = 1; i <= 2; ++i)
         Sql::exec(db,
                   QStringLiteral("INSERT INTO gyszl(bh,mc,pyjm,lxr,lxdh,sj,lxdz,yhzh,bz) VALUES(?,?,?,?,?,?,?,?,?)"),
-                  {QStringLiteral("GYS%1").arg(i, 4, 10, QLatin1Char('0')), QStringLiteral("深圳市华强电子有限公司%1").arg(i),
+                  {i == 1 ? LongCodes::supplier : QStringLiteral("GYS%1").arg(i, 4, 10, QLatin1Char('0')),
+                   QStringLiteral("深圳市华强电子有限公司%1").arg(i),
                    QStringLiteral("SZHQDZYXGS"), QStringLiteral("王经理"), QStringLiteral("0755-86013388-8001"),
                    QStringLiteral("13912345678"), QStringLiteral("深圳市福田区华强北路1002号赛格广场45楼"),
                    QStringLiteral("6222021001122334455667"), QString()});
@@ -110,7 +140,7 @@ FormEnvPtr richFormEnv() {
     Sql::exec(db,
               QStringLiteral("INSERT INTO rkd(rkdh,rkrq,gysbh,gysmc,fkfs,rklx,yfje,yf,wfje,jsr,czy,bz) "
                              "VALUES(?,?,?,?,?,?,?,?,?,?,?,?)"),
-              {QStringLiteral("RK202501010001"), QStringLiteral("2025-01-01"), QStringLiteral("GYS0001"),
+              {LongCodes::note, QStringLiteral("2025-01-01"), LongCodes::supplier,
                QStringLiteral("深圳市华强电子有限公司1"), QStringLiteral("挂帐"), QStringLiteral("采购入库"),
                Money::fromText(QStringLiteral("9876543210.98")).toDb(),
                Money::fromText(QStringLiteral("3703703670.36")).toDb(),
@@ -118,16 +148,16 @@ FormEnvPtr richFormEnv() {
                QStringLiteral("系统管理员"), QString()});
     Sql::exec(db,
               QStringLiteral("INSERT INTO rkinfo(rkdh,wpbh,wpmc,ggxh,dw,dj,sl,zje,rkid_bak) VALUES(?,?,?,?,?,?,?,?,?)"),
-              {QStringLiteral("RK202501010001"), QStringLiteral("WP000001"), QStringLiteral("复印纸"),
+              {LongCodes::note, LongCodes::item, QStringLiteral("复印纸"),
                QStringLiteral("A4/80g-500张/包"), QStringLiteral("包"), Money::fromText(QStringLiteral("98765.43")).toDb(),
                100000, Money::fromText(QStringLiteral("9876543210.98")).toDb(), QString()});
-    const QStringList notes{QStringLiteral("RK202501010001")};
+    const QStringList notes{LongCodes::note};
     for (int i = 1; i <= 3 && !notes.isEmpty(); ++i)
         Sql::exec(db,
                   QStringLiteral("INSERT INTO gysyfkinfo(fkdh,fkrq,rklx,gysbh,gysmc,fkje,jsr,czy,bz,rkdh) "
                                  "VALUES(?,?,?,?,?,?,?,?,?,?)"),
                   {QStringLiteral("FK20250101%1").arg(i, 4, 10, QLatin1Char('0')), QStringLiteral("2025-01-0%1").arg(i),
-                   QStringLiteral("采购入库"), QStringLiteral("GYS0001"), QStringLiteral("深圳市华强电子有限公司1"),
+                   QStringLiteral("采购入库"), LongCodes::supplier, QStringLiteral("深圳市华强电子有限公司1"),
                    Money::fromText(QStringLiteral("1234567890.12")).toDb(), QStringLiteral("王经理"),
                    QStringLiteral("系统管理员"), i == 2 ? remark.left(400) : QString(), notes.first()});
     return env;
@@ -356,6 +386,46 @@ class TestListExports : public QObject {
                                               .arg(columns[c].caption, body[r][c], shown[r][c]);
                     QVERIFY2(printedForm(body[r][c]) == printedForm(shown[r][c]), qPrintable(where));
                     QVERIFY2(breaksWhereAReaderBreaks(shown[r][c], body[r][c]), qPrintable(where));
+                    if (GridPrinter::isCodeCaption(columns[c].caption))
+                        QVERIFY2(!body[r][c].contains(QLatin1Char('\n')), qPrintable(where));
+                }
+        }
+    }
+
+    // Every list prints at the size, of 9 pt down to 6.5 pt in quarter
+    // points, that takes the fewest pages as its layout breaks them, a tie
+    // going to the larger size: in both orientations and on A5.
+    void everyPrintoutTakesTheFewestPages_data() {
+        QTest::addColumn<QString>("form");
+        for (const FormCase& c : allForms())
+            QTest::addRow("%s", c.name) << QString::fromLatin1(c.name);
+    }
+
+    void everyPrintoutTakesTheFewestPages() {
+        QFETCH(QString, form);
+        const SharedWindow shown(m_env, form);
+        const QList<DataGrid*> lists = listsWithRows(shown.window.get());
+        if (lists.isEmpty()) QSKIP("no list with rows");
+        QPrinter printer(QPrinter::HighResolution);
+        const QMarginsF margins = GridPrintDocument::defaultPageLayout().margins();
+        for (DataGrid* g : lists) {
+            GridPrintJob job = GridPrintJob::forPrinting(g, QStringLiteral("列表"), true);
+            job.printedAt = QDateTime(QDate(2026, 3, 5), QTime(9, 7, 3));
+            QVERIFY(GridPrinter::measure(job));
+            for (const QPageSize::PageSizeId paper : {QPageSize::A4, QPageSize::A5})
+                for (const auto orientation : {QPageLayout::Portrait, QPageLayout::Landscape}) {
+                    printer.setPageLayout(QPageLayout(QPageSize(paper), orientation, margins));
+                    const QRectF page(0, 0, printer.width(), printer.height());
+                    const GridPrintLayout chosen = GridPrinter::layout(job, &printer, page);
+                    const FewestPages fewest = fewestPagesOfEverySize(job, &printer, page);
+                    QVERIFY2(chosen.pages.size() == fewest.pages && qAbs(chosen.scale - fewest.scale) < 1e-9,
+                             qPrintable(QStringLiteral("%1 %2 %3: chose %4pt:%5;%6")
+                                            .arg(g->objectName())
+                                            .arg(paper == QPageSize::A4 ? "A4" : "A5")
+                                            .arg(orientation == QPageLayout::Portrait ? "portrait" : "landscape")
+                                            .arg(chosen.scale * 9)
+                                            .arg(chosen.pages.size())
+                                            .arg(fewest.counts)));
                 }
         }
     }

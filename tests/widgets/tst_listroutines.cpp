@@ -26,6 +26,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPdfWriter>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -449,7 +450,7 @@ class TestListRoutines : public QObject {
     void previewPagesByKeyboard() {
         TestDb t;
         DataGrid g;
-        assetGrid(g, t.db(), 150);
+        assetGrid(g, t.db(), 300);
         ModalRecorder modal([&](QDialog* d) {
             auto* p = qobject_cast<PagePreview*>(d);
             [&] {
@@ -712,10 +713,21 @@ class TestListRoutines : public QObject {
         const GridPrintLayout l = GridPrinter::layout(j, &pdf, page);
         QCOMPARE(l.columnW.size(), 3);
         QVERIFY(qAbs(l.columnW[0] + l.columnW[1] + l.columnW[2] - page.width()) < 0.5);
-        // Every column holds its texts on one line (the two-character
-        // captions are the widest); the rest of the width goes 1 : 2 : 1.
-        const qreal need = GridPrinter::widthEm(QStringLiteral("编号")) * l.em + 2 * l.pad;
-        QVERIFY(qAbs((l.columnW[1] - need) - 2 * (l.columnW[0] - need)) < 0.5);
+        // Every column holds its texts on one line; the room beyond the
+        // columns' least widths (their widest unbroken texts: the code
+        // column's caption, the name column's one character, the amounts)
+        // goes 1 : 2 : 1, as the grid's widths.
+        QList<qreal> least;
+        for (int c = 0; c < 3; ++c) {
+            const bool code = GridPrinter::isCodeCaption(j.columns[c].caption);
+            qreal widest = GridPrinter::unbrokenEm(j.columns[c].caption, code);
+            for (const QStringList& row : j.rows)
+                widest = qMax(widest, GridPrinter::unbrokenEm(row[c], code));
+            least << widest * l.em + 2 * l.pad;
+        }
+        QVERIFY2(qAbs((l.columnW[1] - least[1]) - 2 * (l.columnW[0] - least[0])) < 0.5 &&
+                     qAbs((l.columnW[2] - least[2]) - (l.columnW[0] - least[0])) < 0.5,
+                 qPrintable(QStringLiteral("%1 %2 %3").arg(l.columnW[0]).arg(l.columnW[1]).arg(l.columnW[2])));
         QVERIFY(l.pages.size() > 1);
         int next = 0;
         for (int p = 0; p < l.pages.size(); ++p) {
@@ -881,6 +893,268 @@ class TestListRoutines : public QObject {
         QVERIFY(serialLines.size() > 1);
         QCOMPARE(serialLines.join(QString()), serial);
         QCOMPARE(GridPrinter::wrap(pasted.rows[3][0], (l.columnW[0] - 2 * l.pad) / l.em).size(), 1);
+    }
+
+    // The size a table prints at is, of the sizes from 9 pt down to 6.5 pt
+    // in quarter points, the one that prints it on the fewest pages as the
+    // layout really breaks them, a tie going to the larger: tables whose
+    // texts all fit a line, tables that wrap, a single page, and a row
+    // taller than a page, on several papers in both orientations.
+    void chosenSizeTakesTheFewestPages_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QPageSize>("paper");
+        QTest::addColumn<QPageLayout::Orientation>("orientation");
+        const QPageSize narrow(QSizeF(100, 150), QPageSize::Millimeter, QStringLiteral("自定义"));
+        for (const char* kind : {"one line each", "wrapping", "one page", "taller than a page"}) {
+            QTest::addRow("%s, A4 portrait", kind) << QString::fromLatin1(kind) << QPageSize(QPageSize::A4)
+                                                   << QPageLayout::Portrait;
+            QTest::addRow("%s, A4 landscape", kind) << QString::fromLatin1(kind) << QPageSize(QPageSize::A4)
+                                                    << QPageLayout::Landscape;
+            QTest::addRow("%s, A5 portrait", kind) << QString::fromLatin1(kind) << QPageSize(QPageSize::A5)
+                                                   << QPageLayout::Portrait;
+            QTest::addRow("%s, 100 x 150 mm", kind) << QString::fromLatin1(kind) << narrow << QPageLayout::Portrait;
+        }
+    }
+    void chosenSizeTakesTheFewestPages() {
+        QFETCH(QString, kind);
+        QFETCH(QPageSize, paper);
+        QFETCH(QPageLayout::Orientation, orientation);
+        GridPrintJob j = job(0, true);
+        j.columns = {{QStringLiteral("资产编号"), 90},
+                     {QStringLiteral("资产名称"), 150},
+                     {QStringLiteral("使用部门"), 90},
+                     {QStringLiteral("原值"), 80},
+                     {QStringLiteral("备注"), 200}};
+        const int rows = kind == QLatin1String("one page") ? 5 : 230;
+        for (int i = 0; i < rows; ++i) {
+            const bool wraps = kind != QLatin1String("one line each") && i % 3 == 0;
+            j.rows << QStringList{QStringLiteral("ZC%1").arg(i, 6, 10, QLatin1Char('0')),
+                                  wraps ? QStringLiteral("联想昭阳商用笔记本电脑及其扩展坞") : QStringLiteral("办公桌"),
+                                  QStringLiteral("行政部"), QStringLiteral("%1.00").arg(1000 + i),
+                                  wraps ? QStringLiteral("随机附件齐全，存放于三楼东侧库房，借用须登记。").repeated(1 + i % 4)
+                                        : QStringLiteral("完好")};
+        }
+        if (kind == QLatin1String("taller than a page")) j.rows[7][4] = QStringLiteral("交接单已签收。").repeated(400);
+        QVERIFY(GridPrinter::measure(j));
+        QPdfWriter pdf(QDir::temp().filePath(QStringLiteral("kv_sizes.pdf")));
+        pdf.setPageLayout(QPageLayout(paper, orientation, GridPrintDocument::defaultPageLayout().margins()));
+        pdf.setResolution(600);
+        const QRectF page(0, 0, pdf.width(), pdf.height());
+        const GridPrintLayout chosen = GridPrinter::layout(j, &pdf, page);
+        const qreal chosenPoints = chosen.scale * 9;
+        QVERIFY(chosenPoints >= 6.5 - 1e-6 && chosenPoints <= 9 + 1e-6);
+        const FewestPages fewest = fewestPagesOfEverySize(j, &pdf, page);
+        QVERIFY2(int(chosen.pages.size()) == fewest.pages && qAbs(chosen.scale - fewest.scale) < 1e-9,
+                 qPrintable(QStringLiteral("chose %1pt:%2;%3").arg(chosenPoints).arg(chosen.pages.size()).arg(fewest.counts)));
+        // The rows all laid out, in order.
+        int next = 0;
+        for (const GridPrintPage& pg : chosen.pages) {
+            QCOMPARE(pg.firstRow, pg.firstLine > 0 ? next - 1 : next);
+            next = pg.firstRow + pg.rowCount();
+        }
+        QCOMPARE(next, rows);
+    }
+
+    // Codes print on one line whatever their length, each code column as
+    // wide as its longest code; the free texts beside them still wrap.
+    void codesPrintWhole_data() {
+        QTest::addColumn<QPageSize::PageSizeId>("paper");
+        QTest::addColumn<QPageLayout::Orientation>("orientation");
+        QTest::newRow("A4 portrait") << QPageSize::A4 << QPageLayout::Portrait;
+        QTest::newRow("A4 landscape") << QPageSize::A4 << QPageLayout::Landscape;
+        QTest::newRow("A5 portrait") << QPageSize::A5 << QPageLayout::Portrait;
+    }
+    void codesPrintWhole() {
+        QFETCH(QPageSize::PageSizeId, paper);
+        QFETCH(QPageLayout::Orientation, orientation);
+        if (QStandardPaths::findExecutable(QStringLiteral("pdftoppm")).isEmpty())
+            QSKIP("pdftoppm is not installed");
+        const QStringList codeCaptions{QStringLiteral("资产编号"), QStringLiteral("物品编号"),
+                                       QStringLiteral("供应商编号"), QStringLiteral("条 形 码"),
+                                       QStringLiteral("入库单号")};
+        for (const QString& c : codeCaptions)
+            QVERIFY(GridPrinter::isCodeCaption(c));
+        for (const QString& c : {QStringLiteral("规格型号"), QStringLiteral("资产名称"), QStringLiteral("备注")})
+            QVERIFY(!GridPrinter::isCodeCaption(c));
+        GridPrintJob j = job(0, true);
+        j.columns.clear();
+        for (const QString& c : codeCaptions)
+            j.columns.append({c, 80});
+        j.columns.append({QStringLiteral("规格型号"), 80});
+        j.columns.append({QStringLiteral("备注"), 120});
+        const QString longCode = QStringLiteral("BJHQ-GDZC-0000000000001250-2026A");
+        QCOMPARE(longCode.size(), 32);
+        for (int i = 0; i < 12; ++i) {
+            QStringList row;
+            for (int c = 0; c < codeCaptions.size(); ++c)
+                row << (i % 4 == c % 4 ? longCode : QStringLiteral("ZC-%1").arg(i, 4, 10, QLatin1Char('0')));
+            row << QStringLiteral("ThinkPad-X1-Carbon-Gen11") << QStringLiteral("随机附件齐全，存放于三楼东侧库房。");
+            j.rows << row;
+        }
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("codes.pdf"));
+        {
+            QPdfWriter pdf(path);
+            pdf.setPageLayout(QPageLayout(QPageSize(paper), orientation, GridPrintDocument::defaultPageLayout().margins()));
+            pdf.setResolution(300);
+            const GridPrintLayout l = GridPrinter::layout(j, &pdf, QRectF(0, 0, pdf.width(), pdf.height()));
+            for (int c = 0; c < codeCaptions.size(); ++c) {
+                QVERIFY(l.columnW[c] >= GridPrinter::widthEm(longCode) * l.em + 2 * l.pad - 0.01);
+                QCOMPARE(GridPrinter::wrap(longCode, (l.columnW[c] - 2 * l.pad) / l.em, true).size(), 1);
+            }
+            QVERIFY(GridPrinter::print(j, &pdf));
+        }
+        const PrintedTable printed = readPrintedTable(path);
+        QVERIFY(printed.read);
+        QVERIFY2(printed.faults.isEmpty(), qPrintable(printed.faults.join(QLatin1Char('\n'))));
+        const QList<QStringList> body = printed.bodyRows();
+        QCOMPARE(body.size(), j.rows.size());
+        for (int r = 0; r < body.size(); ++r)
+            for (int c = 0; c < codeCaptions.size(); ++c)
+                QCOMPARE(body[r][c], j.rows[r][c]); // one line: no line feed in the cell
+    }
+
+    // On narrow paper the title and the page footer stay inside the
+    // printable width, on two lines and smaller where they must; every
+    // word of the footer is read back.
+    void titleAndFooterFitNarrowPaper() {
+        GridPrintJob j = job(400, true);
+        j.title = QStringLiteral("供应商账务情况查询及往来明细列表");
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("narrow.pdf"));
+        const QMarginsF margins = GridPrintDocument::defaultPageLayout().margins(QPageLayout::Millimeter);
+        int pages = 0;
+        {
+            QPdfWriter pdf(path);
+            pdf.setPageLayout(QPageLayout(QPageSize(QSizeF(100, 150), QPageSize::Millimeter), QPageLayout::Portrait,
+                                          margins, QPageLayout::Millimeter));
+            pdf.setResolution(300);
+            const GridPrintLayout l = GridPrinter::layout(j, &pdf, QRectF(0, 0, pdf.width(), pdf.height()));
+            pages = int(l.pages.size());
+            QVERIFY(pages > 9);
+            const auto fits = [&](const QFont& f, const QRectF& r, const QString& text) {
+                const QRectF need = QFontMetricsF(f, &pdf).boundingRect(QRectF(0, 0, r.width(), 1e9),
+                                                                        Qt::AlignCenter | Qt::TextWordWrap, text);
+                return need.width() <= r.width() + 0.01 && need.height() <= r.height() + 0.01;
+            };
+            QVERIFY(fits(l.titleFont, l.titleRect, j.title));
+            for (const GridPrintPage& pg : l.pages)
+                QVERIFY2(fits(l.footerFont, l.footerRect, pg.footer), qPrintable(pg.footer));
+            QVERIFY(GridPrinter::print(j, &pdf));
+        }
+        QVERIFY(PdfText::repairTextLayer(path)); // as every PDF the program writes
+        const QList<PrintedWordsPage> read = readPrintedWords(path);
+        QCOMPARE(read.size(), pages);
+        const qreal mm = 72 / 25.4;
+        for (int p = 0; p < read.size(); ++p) {
+            const qreal left = margins.left() * mm - 0.5, right = read[p].size.width() - margins.right() * mm + 0.5;
+            QString text;
+            for (const PrintedWord& w : read[p].words) {
+                QVERIFY2(w.box.left() >= left && w.box.right() <= right,
+                         qPrintable(QStringLiteral("page %1: %2").arg(p + 1).arg(w.text)));
+                text += w.text;
+            }
+            QVERIFY2(text.contains(QStringLiteral("第%1页共%2页打印日期:2026年3月5日9:07:03").arg(p + 1).arg(pages)),
+                     qPrintable(text.right(80)));
+            QVERIFY(text.contains(QStringLiteral("供应商账务情况查询及往来明细列表")));
+        }
+    }
+
+    // The room beyond the columns' least widths follows the grid: a column
+    // widened in the grid prints wider, a narrowed one narrower, never below
+    // its least width; while texts wrap and once they all fit a line.
+    void columnWidthsFollowTheGrid_data() {
+        QTest::addColumn<bool>("wrapping");
+        QTest::newRow("texts wrap") << true;
+        QTest::newRow("every text on a line") << false;
+    }
+    void columnWidthsFollowTheGrid() {
+        QFETCH(bool, wrapping);
+        QPdfWriter pdf(QDir::temp().filePath(QStringLiteral("kv_follow.pdf")));
+        pdf.setResolution(600);
+        const QRectF page(0, 0, pdf.width(), pdf.height());
+        GridPrintJob j = job(0, true);
+        j.columns = {{QStringLiteral("资产编号"), 90},
+                     {QStringLiteral("资产名称"), 150},
+                     {QStringLiteral("调拨日期"), 80},
+                     {QStringLiteral("备注"), 150}};
+        for (int i = 0; i < 8; ++i)
+            j.rows << QStringList{QStringLiteral("ZC%1").arg(i, 6, 10, QLatin1Char('0')),
+                                  wrapping ? QStringLiteral("联想昭阳商用笔记本电脑及其扩展坞与显示器") : QStringLiteral("办公桌"),
+                                  QStringLiteral("2026-12-14"),
+                                  wrapping ? QStringLiteral("随机附件齐全，存放于三楼东侧库房，借用须登记。").repeated(3)
+                                           : QStringLiteral("完好")};
+        const GridPrintLayout before = GridPrinter::layout(j, &pdf, page);
+        GridPrintJob narrowed = j;
+        narrowed.columns[1].widthPx -= 60;
+        const GridPrintLayout narrow = GridPrinter::layout(narrowed, &pdf, page);
+        GridPrintJob widened = j;
+        widened.columns[2].widthPx += 300;
+        const GridPrintLayout wide = GridPrinter::layout(widened, &pdf, page);
+        QCOMPARE(narrow.scale, before.scale);
+        QCOMPARE(wide.scale, before.scale);
+        QVERIFY2(narrow.columnW[1] < before.columnW[1] - 1,
+                 qPrintable(QStringLiteral("%1 -> %2").arg(before.columnW[1]).arg(narrow.columnW[1])));
+        QVERIFY2(wide.columnW[2] > before.columnW[2] + 1,
+                 qPrintable(QStringLiteral("%1 -> %2").arg(before.columnW[2]).arg(wide.columnW[2])));
+        // Never below the least width: a column narrowed to nothing still
+        // holds its code and its date whole.
+        GridPrintJob tiny = j;
+        tiny.columns[0].widthPx = 1;
+        tiny.columns[2].widthPx = 1;
+        const GridPrintLayout t = GridPrinter::layout(tiny, &pdf, page);
+        QVERIFY(t.columnW[0] >= GridPrinter::widthEm(QStringLiteral("ZC000007")) * t.em + 2 * t.pad - 0.01);
+        QVERIFY(t.columnW[2] >= GridPrinter::widthEm(QStringLiteral("2026-12-14")) * t.em + 2 * t.pad - 0.01);
+    }
+
+    // A page painted with rows other than those it was laid out for (the
+    // data changed since) never paints a row outside its box: a text grown
+    // longer shows the lines its box holds, and the rows below stay whole.
+    void rowChangedAfterLayoutStaysInItsBox() {
+        GridPrintJob j = job(30, true);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("changed.pdf"));
+        GridPrintLayout l;
+        QList<QStringList> rows;
+        QMarginsF margins;
+        {
+            QPdfWriter pdf(path);
+            pdf.setResolution(300);
+            margins = pdf.pageLayout().margins(QPageLayout::Millimeter);
+            l = GridPrinter::layout(j, &pdf, QRectF(0, 0, pdf.width(), pdf.height()));
+            rows = GridPrinter::pageRows(j, l, 0);
+            rows[3][1] = QStringLiteral("变更后的名称很长很长").repeated(30);
+            rows[4][0] = QStringLiteral("BJHQ-GDZC-0000000000001250-2026A-LONGER-THAN-MEASURED");
+            QPainter painter(&pdf);
+            GridPrinter::paintPage(painter, j, l, 0, rows);
+        }
+        QVERIFY(PdfText::repairTextLayer(path));
+        const QList<PrintedWordsPage> read = readPrintedWords(path);
+        QCOMPARE(read.size(), 1);
+        const qreal k = 72.0 / 300;
+        const qreal mm = 72 / 25.4;
+        const qreal top = margins.top() * mm, leftEdge = margins.left() * mm;
+        qreal y = (l.titleRect.bottom() + l.headerHeight) * k + top;
+        const GridPrintPage& pg = l.pages[0];
+        for (int r = 0; r < 6; ++r) {
+            const qreal bottom = y + pg.rowHeights[r] * k;
+            for (int c = 0; c < 3; ++c) {
+                const qreal left = l.columnX[c] * k + leftEdge, right = left + l.columnW[c] * k;
+                QString inside;
+                for (const PrintedWord& w : read[0].words) {
+                    const QPointF centre = w.box.center();
+                    if (centre.y() < y || centre.y() > bottom || centre.x() < left || centre.x() > right) continue;
+                    QVERIFY2(w.box.top() >= y - 0.5 && w.box.bottom() <= bottom + 0.5 && w.box.left() >= left - 0.5 &&
+                                 w.box.right() <= right + 0.5,
+                             qPrintable(QStringLiteral("row %1: %2").arg(r).arg(w.text)));
+                    inside += w.text;
+                }
+                QVERIFY2(rows[r][c].startsWith(inside) && !inside.isEmpty(),
+                         qPrintable(QStringLiteral("row %1 column %2: %3").arg(r).arg(c).arg(inside)));
+                if (r != 3 && r != 4) QCOMPARE(inside, rows[r][c]);
+            }
+            y = bottom;
+        }
     }
 
     // A row taller than the room left on a page goes on over the next pages
