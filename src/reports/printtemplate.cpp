@@ -159,7 +159,9 @@ bool PrintFromTemplate::execute() {
             if (report.hasObject(name)) report.setVisible(name, visible);
         if (m_captions) fillCustomCaptions(&report);
         PreparedReport pages;
-        // A cancelled layout shows no preview.
+        // A paper too small is refused with the default cursor; a cancelled
+        // layout shows no preview.
+        if (report.paperFit().tooSmall) releaseCursor();
         if (!ReportPreview::prepare(report, QApplication::activeWindow(), &pages)) return false;
         ReportPreview preview(&report, std::move(pages));
         Modal::exec(&preview);

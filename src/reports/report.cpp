@@ -449,6 +449,90 @@ bool buildStructure(const ReportTemplate& t, Structure* s, QString* error) {
     return true;
 }
 
+// ---------------------------------------------------------------- fitting the paper
+
+// The right and bottom edges of a band's visible objects (mm from the
+// band's corner; a line by both its ends).
+double objectsRight(const ReportBand& b) {
+    double right = 0;
+    for (const ReportObject& o : b.objects)
+        if (o.visible) right = qMax(right, qMax(o.rect.left(), o.rect.right()));
+    return right;
+}
+
+double objectsBottom(const ReportBand& b) {
+    double bottom = b.height;
+    for (const ReportObject& o : b.objects)
+        if (o.visible) bottom = qMax(bottom, qMax(o.rect.top(), o.rect.bottom()));
+    return bottom;
+}
+
+// The label columns of a band that fit side by side in a printable width:
+// the template's, else as many as fit whole, at least one.
+int columnsFitting(const ReportBand& b, double width) {
+    const double label = objectsRight(b);
+    for (int n = b.columns; n > 1; --n) {
+        // With a column width the labels keep their pitch; without, the
+        // width is shared out, each column at least a label wide.
+        const double needed = b.columnWidth > 0 ? (n - 1) * (b.columnWidth + b.columnGap) + label
+                                                : n * label + (n - 1) * b.columnGap;
+        if (needed <= width + 1e-6) return n;
+    }
+    return 1;
+}
+
+// The height a page needs for a band of a section to fit on it: the fixed
+// bands around it (the title too: the first page has it) and, for a
+// section's band, its column header.
+double pageHeightNeeded(const ReportTemplate& t, const Structure& s) {
+    const auto band = [&](int i) { return i >= 0 ? objectsBottom(t.bands[size_t(i)]) : 0.0; };
+    double body = band(s.summary);
+    for (const Section& sec : s.sections) {
+        const double data = band(sec.data);
+        double tallest = data;
+        for (int h : sec.headers)
+            tallest = qMax(tallest, band(h) + (t.bands[size_t(h)].keepTogether ? data : 0));
+        for (int f : sec.footers)
+            tallest = qMax(tallest, band(f));
+        body = qMax(body, band(sec.columnHeader) + tallest);
+    }
+    return band(s.title) + band(s.pageHeader) + band(s.pageFooter) + body;
+}
+
+PaperFit fitPaper(const ReportTemplate& t, const Structure& s, const PageSetup& paper) {
+    PaperFit fit;
+    const QRectF printable = paper.printable();
+    if (printable.width() <= 0 || printable.height() <= 0) {
+        fit.tooSmall = true;
+        return fit;
+    }
+    double width = 0;
+    double smallestText = 0;
+    for (const ReportBand& b : t.bands) {
+        width = qMax(width, objectsRight(b)); // a label column alone
+        for (const ReportObject& o : b.objects) {
+            // A memo empty in the template is filled by the program (a name, a count).
+            const bool text = o.kind == ObjectKind::Memo || (o.kind == ObjectKind::Barcode && o.showText);
+            if (o.visible && text && (smallestText == 0 || o.font.size < smallestText))
+                smallestText = o.font.size;
+        }
+    }
+    const double height = pageHeightNeeded(t, s);
+    if (width > printable.width()) fit.scale = printable.width() / width;
+    if (height > printable.height()) fit.scale = qMin(fit.scale, printable.height() / height);
+    fit.tooSmall = smallestText * fit.scale < Report::MinPrintedPoints - 1e-9;
+    return fit;
+}
+
+// The paper as the layout sees it: divided by the scale the pages are painted at.
+PageSetup laidOutPage(const PageSetup& paper, double scale) {
+    PageSetup page = paper;
+    page.width /= scale;
+    page.height /= scale;
+    page.margins /= scale;
+    return page;
+}
+
 // ---------------------------------------------------------------- layout
 
 // Thrown by the layout when its progress asks it to stop.
@@ -456,10 +540,13 @@ struct LayoutCancelled {};
 
 class Layout : public ExprContext {
   public:
-    Layout(const ReportTemplate& t, const Structure& s,
+    // Lays `t` out on `page` (the paper as the layout sees it, see laidOutPage).
+    Layout(const ReportTemplate& t, const Structure& s, const PageSetup& page,
            const QHash<QString, std::shared_ptr<ReportDataSource>>& sources, PreparedReportWriter* out,
            std::function<bool(int)> progress = {})
-        : m_t(t), m_s(s), m_out(out), m_progress(std::move(progress)) {
+        : m_t(t), m_s(s), m_paper(page), m_out(out), m_progress(std::move(progress)) {
+        for (const ReportBand& b : t.bands)
+            m_columns.push_back(b.columns > 1 ? columnsFitting(b, contentWidth()) : 1);
         for (auto it = sources.begin(); it != sources.end(); ++it) {
             m_srcIndex.insert(it.key(), int(m_srcs.size()));
             m_srcs.push_back({it.value().get(), 0, {}, -1, {}});
@@ -581,10 +668,8 @@ class Layout : public ExprContext {
         m_aggFirst = first;
         m_aggLast = last;
     }
-    double contentLeft() const { return m_t.page.margins.left(); }
-    double contentWidth() const {
-        return m_t.page.width - m_t.page.margins.left() - m_t.page.margins.right();
-    }
+    double contentLeft() const { return m_paper.margins.left(); }
+    double contentWidth() const { return m_paper.printable().width(); }
 
     // ---- pages
 
@@ -599,9 +684,9 @@ class Layout : public ExprContext {
         }
         m_begun = true;
         m_page = m_out->pageCount();
-        m_y = m_t.page.margins.top();
+        m_y = m_paper.margins.top();
         const double footer = m_s.pageFooter >= 0 ? m_t.bands[m_s.pageFooter].height : 0;
-        m_bottom = m_t.page.height - m_t.page.margins.bottom() - footer;
+        m_bottom = m_paper.height - m_paper.margins.bottom() - footer;
         m_col = 0;
         m_inColumns = false;
         if (m_page == 0 && m_s.title >= 0) placeAtCursor(m_t.bands[m_s.title]);
@@ -615,7 +700,7 @@ class Layout : public ExprContext {
         const ReportBand& b = m_t.bands[m_s.pageFooter];
         const int savedSrc = m_aggSrc;
         m_aggSrc = -1;
-        place(b, contentLeft(), m_t.page.height - m_t.page.margins.bottom() - b.height, b.height);
+        place(b, contentLeft(), m_paper.height - m_paper.margins.bottom() - b.height, b.height);
         m_aggSrc = savedSrc;
     }
 
@@ -640,10 +725,10 @@ class Layout : public ExprContext {
 
     void emitData(const ReportBand& b) {
         if (b.columns <= 1) return emitBand(b);
+        const int columns = m_columns[size_t(&b - m_t.bands.data())]; // as many as fit the page
         const double h = bandHeight(b);
         const double gap = b.columnGap;
-        const double w =
-            b.columnWidth > 0 ? b.columnWidth : (contentWidth() - gap * (b.columns - 1)) / b.columns;
+        const double w = b.columnWidth > 0 ? b.columnWidth : (contentWidth() - gap * (columns - 1)) / columns;
         if (!b.columnsDown) {
             if (m_col == 0) {
                 if (!fits(h)) newPage();
@@ -651,7 +736,7 @@ class Layout : public ExprContext {
                 m_y = m_rowTop + h + b.rowGap; // the row's extent, so other bands come below it
             }
             place(b, contentLeft() + m_col * (w + gap), m_rowTop, h);
-            m_col = (m_col + 1) % b.columns;
+            m_col = (m_col + 1) % columns;
             return;
         }
         if (!m_inColumns) {
@@ -659,7 +744,7 @@ class Layout : public ExprContext {
             m_regionTop = m_regionBottom = m_y;
         }
         if (!fits(h)) {
-            if (++m_col == b.columns) {
+            if (++m_col == columns) {
                 newPage();
                 m_inColumns = true;
                 m_regionTop = m_regionBottom = m_y;
@@ -881,6 +966,8 @@ class Layout : public ExprContext {
 
     const ReportTemplate& m_t;
     const Structure& m_s;
+    const PageSetup m_paper;
+    std::vector<int> m_columns; // the label columns of each band printed side by side
     PreparedReportWriter* m_out;
     PreparedPage m_current; // the page being laid out
     bool m_begun = false;
@@ -976,6 +1063,13 @@ std::shared_ptr<ReportDataSource> Report::dataSource(const QString& name) const 
     return m_sources.value(name.toLower());
 }
 
+PaperFit Report::paperFit() const {
+    Structure s;
+    QString unused;
+    buildStructure(*m_tmpl, &s, &unused);
+    return fitPaper(*m_tmpl, s, m_tmpl->page);
+}
+
 PreparedReport Report::prepare() const {
     return prepare({}, nullptr);
 }
@@ -983,6 +1077,13 @@ PreparedReport Report::prepare() const {
 PreparedReport Report::prepare(const std::function<bool(int pages)>& progress, bool* cancelled) const {
     installReportFontSubstitutions();
     if (cancelled) *cancelled = false;
+    // Nothing printed rather than nothing legible; decided before any row is read.
+    const PaperFit fit = paperFit();
+    if (fit.tooSmall) {
+        PreparedReport none;
+        none.pageSetup = m_tmpl->page;
+        return none;
+    }
     // Rows are read here, on the thread that lays the report out.
     const auto keepGoing = [&] { return !progress || progress(0); };
     for (const auto& source : m_sources)
@@ -1005,9 +1106,10 @@ PreparedReport Report::prepare(const std::function<bool(int pages)>& progress, b
     Structure s;
     QString unused;
     buildStructure(*snapshot, &s, &unused);
+    out.scale = fit.scale;
     try {
         PreparedReportWriter writer(&out, m_compact, m_unpackedBytes);
-        Layout(*snapshot, s, m_sources, &writer, progress).run();
+        Layout(*snapshot, s, laidOutPage(snapshot->page, fit.scale), m_sources, &writer, progress).run();
     } catch (const LayoutCancelled&) {
         if (cancelled) *cancelled = true;
         return {};

@@ -23,7 +23,7 @@
 // One object as it lands on a page.
 struct PreparedItem {
     const ReportObject* object = nullptr; // kind and style (font, frame, alignment)
-    QRectF rect;                          // mm from the paper's top-left corner
+    QRectF rect;                          // mm from the page's top-left corner, as laid out (see scale)
     QString text;                         // memo text; for a barcode that failed, the framed error text
     QString value;                        // barcode value
     double fontSize = 0;                  // points, after shrink-to-fit
@@ -41,8 +41,17 @@ struct PreparedPage {
 // read from several threads at once (nothing is cached on reading).
 class PreparedReport {
   public:
-    PageSetup pageSetup;
+    PageSetup pageSetup; // the paper printed on
+    // The pages are laid out on the paper divided by `scale` (a template too
+    // wide or too tall for the paper's printable area, see PaperFit) and
+    // painted scaled by it from the paper's corner: an item lands on the
+    // paper at `onPaper(item.rect)`. 1 when the template fits.
+    double scale = 1;
     std::shared_ptr<const ReportTemplate> source; // keeps the objects the items point to
+
+    QRectF onPaper(const QRectF& laidOut) const {
+        return QRectF(laidOut.topLeft() * scale, laidOut.size() * scale);
+    }
 
     int pageCount() const { return m_compact ? int(m_pages.size()) : int(m_plain.size()); }
     // A page's items in print order, decoded.
@@ -72,8 +81,30 @@ class PreparedReport {
     std::vector<Patch> m_patches;               // by page and item
 };
 
+// How a template fits the paper chosen. The content is as wide as its
+// widest band (the right edge of its objects; one label of a band of label
+// columns, which prints fewer columns side by side where fewer fit) and as
+// tall as its tallest page of fixed bands (title, page header and footer,
+// the tallest band of a data band's section with its column header). Content
+// larger than the paper's printable area is laid out on a page of the paper
+// divided by `scale` and painted scaled by it, keeping its proportions.
+struct PaperFit {
+    double scale = 1;
+    // Even the smallest text of the template would print too small to be
+    // read (below Report::MinPrintedPoints), or the paper has no printable area:
+    // nothing is laid out.
+    bool tooSmall = false;
+};
+
 class Report {
   public:
+    // The smallest text size (points) a scaled page may print. The densest
+    // Chinese characters stack about ten horizontal strokes in an em; at the
+    // 600 dpi of an office laser printer (and of our PDFs) an em of 2.5 pt
+    // is 21 dots, two dots for each stroke and the gap beside it. Smaller,
+    // the strokes run together and the text prints as grey.
+    static constexpr double MinPrintedPoints = 2.5;
+
     Report();
     // Reads a template file; false with the reason when it is missing or
     // does not parse (the previous template is kept then).
@@ -97,6 +128,8 @@ class Report {
 
     PageSetup pageSetup() const { return m_tmpl->page; }
     void setPageSetup(const PageSetup& page) { m_tmpl->page = page; }
+    // How the template fits its page set-up's paper.
+    PaperFit paperFit() const;
     // Pages are kept compact (the default) or as laid out, item by item
     // (more memory; used to check the compact form against).
     void setCompactPages(bool compact) { m_compact = compact; }
@@ -105,8 +138,9 @@ class Report {
     void setUnpackedPageBytes(qint64 bytes) { m_unpackedBytes = bytes; }
 
     // Reads the rows its sources left to be read, then lays the report out
-    // on pages. TotalPages is filled in a second pass
-    // over the memos that use it. Throws DbError when a source fails.
+    // on pages, scaled to the paper when it is too small (paperFit(); no
+    // pages at all when it is `tooSmall`). TotalPages is filled in a second
+    // pass over the memos that use it. Throws DbError when a source fails.
     PreparedReport prepare() const;
     // The same, calling `progress` with the pages begun so far at every new
     // page; when it returns false the layout stops and `cancelled` is set

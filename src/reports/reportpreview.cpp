@@ -84,7 +84,14 @@ ReportPreview::~ReportPreview() {
     finishPainting();
 }
 
+bool ReportPreview::paperFits(const Report& report) {
+    if (!report.paperFit().tooSmall) return true;
+    Msg::warning(QStringLiteral("纸张太小，无法打印此报表，请选择更大的纸张。"));
+    return false;
+}
+
 bool ReportPreview::prepare(const Report& report, QWidget* owner, PreparedReport* out) {
+    if (!paperFits(report)) return false;
     bool cancelled = false;
     if (!report.anyThreadSources()) {
         *out = report.prepare();

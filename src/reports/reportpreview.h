@@ -22,8 +22,12 @@ class ReportPreview : public PagePreview {
     // Lays the report out into `out`: on a thread of its own while a
     // window-modal progress with 取消 shows over `owner` and the windows keep
     // painting, when every source may be read there; else on this thread.
-    // False when cancelled (`out` then holds no pages). Throws DbError.
+    // False when cancelled or when the paper is too small (paperFits; `out`
+    // then holds no pages). Throws DbError.
     static bool prepare(const Report& report, QWidget* owner, PreparedReport* out);
+    // Whether the report prints legibly on its paper (Report::paperFit);
+    // says when it does not.
+    static bool paperFits(const Report& report);
 
     const PreparedReport& prepared() const { return m_prepared; }
     // Hands over the pages (once the preview has closed), so whoever frees

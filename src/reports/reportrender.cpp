@@ -104,9 +104,13 @@ QPageLayout pageLayout(const PageSetup& page) {
                        landscape ? QPageLayout::Landscape : QPageLayout::Portrait, QMarginsF(0, 0, 0, 0));
 }
 
+// Paints items laid out in mm at `scale` (PreparedReport::scale): boxes,
+// line widths and font sizes alike, so a page laid out larger than its paper
+// keeps its proportions; barcodes keep whole device dots to a module.
 class Painter {
   public:
-    Painter(QPainter& p) : m_p(p), m_dpmm(p.device()->logicalDpiX() / MmPerInch) {}
+    Painter(QPainter& p, double scale)
+        : m_p(p), m_scale(scale), m_dpmm(p.device()->logicalDpiX() / MmPerInch * scale) {}
 
     QRectF toDevice(const QRectF& mm) const {
         return QRectF(mm.x() * m_dpmm, mm.y() * m_dpmm, mm.width() * m_dpmm, mm.height() * m_dpmm);
@@ -134,7 +138,7 @@ class Painter {
             break;
         case ObjectKind::Barcode:
             if (it.barcode)
-                paintBarcode(m_p, r.toRect(), *it.barcode, o.showText, font(o.font, o.font.size));
+                paintBarcode(m_p, r.toRect(), *it.barcode, o.showText, font(o.font, o.font.size * m_scale));
             else
                 memo(o, r, it.text, o.font.size, Frame::All);
             break;
@@ -164,7 +168,7 @@ class Painter {
         if (text.isEmpty()) return;
         PdfText::noteDrawn(text);
         m_p.setPen(Qt::black);
-        m_p.setFont(cachedFont(o, points));
+        m_p.setFont(cachedFont(o, points * m_scale));
         const double inset = TextInset * m_dpmm;
         if (o.rotation == 0) {
             m_p.drawText(r.adjusted(inset, 0, -inset, 0), textFlags(o), text);
@@ -182,7 +186,8 @@ class Painter {
     }
 
     QPainter& m_p;
-    double m_dpmm;
+    double m_scale;
+    double m_dpmm; // device dots to a millimetre as laid out
     QHash<QPair<const ReportObject*, double>, QFont> m_fonts;
 };
 
@@ -190,7 +195,7 @@ class Painter {
 
 void paintPage(QPainter& p, const PreparedReport& report, int page) {
     p.setRenderHint(QPainter::TextAntialiasing);
-    Painter painter(p);
+    Painter painter(p, report.scale);
     const PreparedPage decoded = report.page(page);
     for (const PreparedItem& it : decoded.items)
         painter.item(it);

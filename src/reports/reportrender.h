@@ -36,7 +36,8 @@ std::vector<double> latinAdvances(const ReportFont& f, double points);
 // width in mm; 0 when it fits at `points`.
 double fittingSize(const ReportFont& f, double points, double widthMm, const QString& text);
 
-// Paints one page; the painter's device has its origin at the paper's corner.
+// Paints one page at the report's scale (PreparedReport::scale); the
+// painter's device has its origin at the paper's corner.
 void paintPage(QPainter& p, const PreparedReport& report, int page);
 // A page as an image at a resolution (preview).
 QImage pageImage(const PreparedReport& report, int page, double dpi);

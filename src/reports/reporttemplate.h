@@ -82,6 +82,11 @@ struct PageSetup {
     double height = 297;
     QMarginsF margins{10, 10, 10, 10}; // mm
     bool landscape = false;
+    // The printable area: the paper within its margins (mm).
+    QRectF printable() const {
+        return QRectF(margins.left(), margins.top(), width - margins.left() - margins.right(),
+                      height - margins.top() - margins.bottom());
+    }
 };
 
 class ReportTemplate {

@@ -1180,6 +1180,7 @@ bool TemplateDesigner::preview() {
         if (b.type == BandType::Data && !b.source.isEmpty() && !report.dataSource(b.source))
             report.setDataSource(b.source, std::make_shared<ListDataSource>(
                                                QStringList(), QVector<QVector<QVariant>>(PreviewRows)));
+    if (!ReportPreview::paperFits(report)) return false;
     ReportPreview view(&report, report.prepare(), this);
     Modal::exec(&view);
     return true;

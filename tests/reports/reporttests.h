@@ -89,6 +89,14 @@ inline QStringList textsWiderThanTheirBox(const PreparedReport& p, int page) {
     return out;
 }
 
+// Whether a box (a line's may have no width or height) lies within an area,
+// give or take `slack` (mm).
+inline bool within(const QRectF& area, const QRectF& box, double slack = 1e-3) {
+    const QRectF b = box.normalized();
+    return b.left() >= area.left() - slack && b.right() <= area.right() + slack &&
+           b.top() >= area.top() - slack && b.bottom() <= area.bottom() + slack;
+}
+
 // Two prepared reports print the same: pages, objects, boxes and texts.
 inline bool samePages(const PreparedReport& a, const PreparedReport& b, QString* why) {
     if (a.pageCount() != b.pageCount()) {

@@ -1,8 +1,9 @@
 // Every shipped template laid out over the largest values a register of a
 // million assets holds (counts and line numbers to 1,000,000, amounts near
 // 10^12 with two decimals, long codes): no laid-out text may be wider than
-// its box, where the printout would cut it. Numbers and codes too wide for
-// their cell are printed smaller, never cut.
+// its box, where the printout would cut it, and nothing may lie outside its
+// paper's margins. Numbers and codes too wide for their cell are printed
+// smaller, never cut.
 #include "db/money.h"
 #include "db/schema.h"
 #include "reports/report.h"
@@ -134,6 +135,11 @@ class TestTemplateLayout : public QObject {
         for (int i = 0; i < p.pageCount(); ++i)
             cut << textsWiderThanTheirBox(p, i);
         QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QLatin1Char('\n'))));
+        // On its own paper a template prints at its size, inside the margins.
+        QCOMPARE(p.scale, 1.0);
+        for (int i = 0; i < p.pageCount(); ++i)
+            for (const PreparedItem& it : p.page(i).items)
+                QVERIFY2(within(p.pageSetup.printable(), it.rect), qPrintable(it.object->name));
         // An original value printed, or summed, is there whole.
         if (readsField(name, "yz]") || readsField(name, "yz)]")) QVERIFY(allTexts(p).contains(LargestAmount));
     }
