@@ -349,6 +349,38 @@ void BM_PrintGridPreview(benchmark::State& state) {
     recordPeak(state);
 }
 
+// The choice of the printout's size: a list whose columns fit the page at
+// 9 pt (ten of the asset grid's columns, every text on one line) is laid
+// out at every size from 9 pt down to 6.5 pt and the one with the fewest
+// pages kept (range(0) == 0), against one size laid out (range(0) == 1, the
+// work a table that fits did before every size was tried). The texts are
+// measured once, before the timing, as the preview measures them once.
+void BM_PrintLayoutSizes(benchmark::State& state) {
+    DataGrid g;
+    setUpAssetGrid(g);
+    g.setQuery(DM->ADOC1(), AssetQuery);
+    settle(g);
+    const QStringList shown{QStringLiteral("zcbh"), QStringLiteral("zcmc"), QStringLiteral("ggxh"),
+                            QStringLiteral("zcfl"), QStringLiteral("sybm"), QStringLiteral("cfdd"),
+                            QStringLiteral("bgry"), QStringLiteral("gzrq"), QStringLiteral("yz"),
+                            QStringLiteral("zcsl")};
+    QList<GridColumn> columns = g.columns();
+    for (GridColumn& c : columns)
+        c.visible = shown.contains(c.field);
+    g.setColumns(columns);
+    GridPrintJob job = GridPrintJob::forPrinting(&g, QStringLiteral("资产列表"), true);
+    if (!GridPrinter::measure(job)) qFatal("the list was not measured");
+    if (state.range(0) == 1) job.bodyPoints = 9;
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setPageOrientation(QPageLayout::Landscape);
+    GridPrintLayout l;
+    for (auto _ : state)
+        l = GridPrinter::layout(job, &printer, QRectF(0, 0, printer.width(), printer.height()));
+    state.counters["pages"] = double(l.pages.size());
+    state.counters["points"] = l.scale * 9;
+    recordPeak(state);
+}
+
 // The yardstick of the list printout: the same assets as the report
 // engine's grouped list (code, name, department and 原值, subtotals per
 // department), laid out and written to PDF in the same run. The list
@@ -523,6 +555,7 @@ BENCHMARK(BM_GroupedReportToPdf)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_PrintGrid)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_PrintGridLandscape)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_PrintGridPreview)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_PrintLayoutSizes)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_RawLibxlsxwriter)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_SelectedRowCountAfterSelectAll)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SelectedRowsAfterSelectAll)->Unit(benchmark::kMillisecond);
