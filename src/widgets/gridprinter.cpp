@@ -753,6 +753,7 @@ class Layouter {
         const QFontMetricsF footer(footerFont(), device);
         l.titleRect = QRectF(page.left(), page.top(), page.width(), title.height() * 2);
         l.titleFont = fittedFont(titleFont(), job.title, l.titleRect, device);
+        l.footerFont = footerFont();
         if (job.pageFooter)
             l.footerRect =
                 QRectF(page.left(), page.bottom() - footer.height() * 2, page.width(), footer.height() * 2);
@@ -1061,7 +1062,7 @@ class PagePainter {
         const GridPrintPage& pg = m_l.pages[page];
         m_p.save();
         m_p.setPen(QPen(Qt::black, 0));
-        m_p.setFont(m_l.titleFont.family().isEmpty() ? titleFont() : m_l.titleFont);
+        m_p.setFont(m_l.titleFont);
         m_p.drawText(m_l.titleRect, Qt::AlignCenter | Qt::TextWordWrap, m_job.title);
         PdfText::noteDrawn(m_job.title);
         m_p.drawLine(m_l.titleRect.bottomLeft(), m_l.titleRect.bottomRight());
@@ -1098,7 +1099,7 @@ class PagePainter {
         }
 
         if (!pg.footer.isEmpty()) {
-            m_p.setFont(m_l.footerFont.family().isEmpty() ? footerFont() : m_l.footerFont);
+            m_p.setFont(m_l.footerFont);
             m_p.drawLine(m_l.footerRect.bottomLeft(), m_l.footerRect.bottomRight());
             m_p.drawText(m_l.footerRect, Qt::AlignCenter, pg.footer);
             PdfText::noteDrawn(pg.footer);
