@@ -1,12 +1,42 @@
 #include "widgets/gridpreview.h"
 
 #include "core/msg.h"
+#include "db/background.h"
+#include "db/sql.h"
 
 #include <QPainter>
 #include <QPrinter>
+#include <QSqlQuery>
 
 GridPrintDocument::GridPrintDocument(GridPrintJob job)
     : m_job(std::make_shared<GridPrintJob>(std::move(job))), m_laid(std::make_shared<Laid>()) {}
+
+GridPrintDocument::~GridPrintDocument() = default;
+
+QList<qint64> GridPrintDocument::dataVersions() const {
+    // Each file the list may read from: the data file and the program's own
+    // files attached to it (a list's rows kept there).
+    QSqlDatabase db = m_watch->db();
+    QStringList schemas;
+    QSqlQuery list = Sql::exec(db, QStringLiteral("PRAGMA database_list"));
+    while (list.next())
+        if (const QString schema = list.value(1).toString(); schema != QLatin1String("temp"))
+            schemas << schema;
+    QList<qint64> versions;
+    for (const QString& schema : schemas)
+        versions
+            << Sql::scalar(db, QStringLiteral("PRAGMA %1.data_version").arg(Sql::ident(schema))).toLongLong();
+    return versions;
+}
+
+bool GridPrintDocument::isCurrent() const {
+    if (!m_watch) return true;
+    try {
+        return dataVersions() == m_laidVersions;
+    } catch (const DbError&) {
+        return true; // the page's own reading says what is wrong
+    }
+}
 
 QPageLayout GridPrintDocument::defaultPageLayout() {
     return QPrinter(QPrinter::HighResolution).pageLayout();
@@ -37,6 +67,17 @@ bool GridPrintDocument::layOut(const QPageLayout& page, QWidget* owner) {
     // Measured at the first layout, before any page is shown or printed.
     GridPrintJob& job = *m_job;
     const bool measure = !job.isMeasured();
+    // The data version before the layout's read begins: a commit after this
+    // shows as a version moved on, one the layout read or not (the preview
+    // then lays out once more), never as a change missed.
+    QList<qint64> versions;
+    try {
+        if (job.source.isSet() && !m_watch)
+            m_watch = std::make_unique<Background::Connection>(job.source.path, job.source.options);
+        if (m_watch) versions = dataVersions();
+    } catch (const DbError&) {
+        m_watch.reset(); // nothing to tell by; the layout's own reading says what is wrong
+    }
     QString error;
     if (!PrintBeside::prepare(
             owner, job.title,
@@ -49,6 +90,7 @@ bool GridPrintDocument::layOut(const QPageLayout& page, QWidget* owner) {
         return false;
     }
     m_laid = std::move(laid);
+    m_laidVersions = versions;
     return true;
 }
 

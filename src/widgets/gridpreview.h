@@ -5,14 +5,23 @@
 // the list's source, that page's alone) and painted when the page is shown.
 // The preview holds the layout (row heights and page breaks), never the
 // pages' pictures, so a list of 100,000 rows previews in little memory.
+// Rows another connection changes after the layout (a remark made longer, a
+// row added) would no longer fit the row heights and page breaks laid out:
+// the document notes the file's data version before each layout and tells
+// the preview when it moved on (isCurrent), which lays the pages out again.
 #include "widgets/gridprinter.h"
 #include "widgets/pagepreview.h"
 
 #include <memory>
 
+namespace Background {
+class Connection;
+}
+
 class GridPrintDocument : public PagedDocument {
   public:
     explicit GridPrintDocument(GridPrintJob job);
+    ~GridPrintDocument() override;
     // The page layout a list is first laid out on: the printer's own.
     static QPageLayout defaultPageLayout();
 
@@ -28,6 +37,10 @@ class GridPrintDocument : public PagedDocument {
     // progress: a list that cannot be read is said once (a message) and
     // false returned, as for a cancel.
     bool layOut(const QPageLayout& layout, QWidget* owner) override;
+    // False once another connection committed to the source's file (or a
+    // file attached to it) since the layout shown began to read. Asked on
+    // the window's thread; a job holding its rows is always current.
+    bool isCurrent() const override;
     bool paint(QPrinter* printer, int fromPage, int toPage, const PrintBeside::Progress& progress) override;
 
   private:
@@ -38,6 +51,13 @@ class GridPrintDocument : public PagedDocument {
         int resolution = 0; // device units per inch of the layout
         GridPrintLayout layout;
     };
+    // The source's data versions (PRAGMA data_version of each of its files)
+    // as a connection of the window's thread sees them; that connection
+    // writes nothing, so they move only for other connections' commits.
+    QList<qint64> dataVersions() const;
+
     std::shared_ptr<GridPrintJob> m_job;
     std::shared_ptr<const Laid> m_laid;
+    std::unique_ptr<Background::Connection> m_watch;
+    QList<qint64> m_laidVersions; // noted before the layout shown read its rows
 };

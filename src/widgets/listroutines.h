@@ -34,7 +34,8 @@ int ExportToExcel(DataGrid* grid, const ListTexts& texts);
 // Shows the print preview of the grid (print and save as PDF from there).
 // A non-empty title replaces the list's one (lists whose title names a row).
 // Returns false when refused (empty list, no right), when the list could
-// not be read (said in a message) or its measuring was cancelled.
+// not be read (said in a message), its measuring was cancelled, or the
+// list's window closed meanwhile (the grid may be gone then).
 bool PrintGridList(DataGrid* grid, const ListTexts& texts, const QString& title = {});
 
 // Enter in a form's field moves the focus on to the next field in tab order,

@@ -20,10 +20,12 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QShortcut>
 #include <QSpinBox>
 #include <QThread>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <iterator>
 
 // ---------------------------------------------------------------- document
@@ -181,7 +183,50 @@ QPushButton* button(QWidget* parent, QBoxLayout* row, const char* name, const QS
     row->addWidget(b);
     return b;
 }
+
+// The zooms the steps go through, in per cent.
+constexpr int ListedZooms[] = {10, 25, 50, 75, 100, 125, 150, 200, 300, 400, 600, 800};
+constexpr int LeastZoom = ListedZooms[0];
+constexpr int MostZoom = ListedZooms[std::size(ListedZooms) - 1];
+
+// The zoom in per cent, named for screen readers by its own name (a combo
+// box would be named by the item it shows). Its arrows, PageUp and
+// PageDown and the wheel go one listed zoom at a time; a zoom may be typed.
+class ZoomBox : public QSpinBox {
+  public:
+    explicit ZoomBox(QWidget* parent) : QSpinBox(parent) {
+        setObjectName(QStringLiteral("SpnZoom"));
+        setAccessibleName(QStringLiteral("缩放"));
+        setRange(LeastZoom, MostZoom);
+        setSuffix(QStringLiteral("%"));
+        setValue(100);
+        setKeyboardTracking(false);
+        setAccelerated(false);
+    }
+    void stepBy(int steps) override {
+        setValue(qRound(PagePreview::steppedZoom(value() / 100.0, qBound(-1, steps, 1)) * 100));
+        selectAll();
+    }
+};
 } // namespace
+
+double PagePreview::steppedZoom(double zoom, int steps) {
+    // Half a per cent either way is the listed zoom itself.
+    double percent = zoom * 100;
+    for (; steps > 0; --steps) {
+        const auto next = std::find_if(std::begin(ListedZooms), std::end(ListedZooms),
+                                       [&](int z) { return z > percent + 0.5; });
+        if (next == std::end(ListedZooms)) break;
+        percent = *next;
+    }
+    for (; steps < 0; ++steps) {
+        const auto next = std::find_if(std::rbegin(ListedZooms), std::rend(ListedZooms),
+                                       [&](int z) { return z < percent - 0.5; });
+        if (next == std::rend(ListedZooms)) break;
+        percent = *next;
+    }
+    return qBound<double>(LeastZoom, percent, MostZoom) / 100;
+}
 
 PagePreview::PagePreview(QWidget* parent) : QDialog(parent) {
     setWindowTitle(QStringLiteral("打印预览"));
@@ -190,25 +235,19 @@ PagePreview::PagePreview(QWidget* parent) : QDialog(parent) {
     ScreenFit::install(this);
 
     m_commands = new QHBoxLayout;
-    m_zoomBox = new QComboBox(this);
-    m_zoomBox->setObjectName(QStringLiteral("CmbZoom"));
-    for (int percent : {50, 75, 100, 125, 150, 200, 300})
-        m_zoomBox->addItem(QStringLiteral("%1%").arg(percent), percent / 100.0);
-    m_zoomBox->setCurrentIndex(2);
-    m_zoomBox->setAccessibleName(QStringLiteral("缩放"));
-    m_commands->addWidget(m_zoomBox);
-    QPushButton* first = button(this, m_commands, "BtnFirst", QStringLiteral("首页"));
-    QPushButton* prior = button(this, m_commands, "BtnPrior", QStringLiteral("上一页"));
+    QPushButton* first = button(this, m_commands, "BtnFirst", QStringLiteral("首页(&H)"));
+    QPushButton* prior = button(this, m_commands, "BtnPrior", QStringLiteral("上一页(&B)"));
     m_pageBox = new QSpinBox(this);
     m_pageBox->setObjectName(QStringLiteral("SpnPage"));
     m_pageBox->setAccessibleName(QStringLiteral("页码"));
     m_pageBox->setKeyboardTracking(false);
+    m_pageBox->installEventFilter(this);
     m_commands->addWidget(m_pageBox);
     m_pageCount = new QLabel(this);
     m_pageCount->setObjectName(QStringLiteral("LblPageCount"));
     m_commands->addWidget(m_pageCount);
-    QPushButton* next = button(this, m_commands, "BtnNext", QStringLiteral("下一页"));
-    QPushButton* last = button(this, m_commands, "BtnLast", QStringLiteral("末页"));
+    QPushButton* next = button(this, m_commands, "BtnNext", QStringLiteral("下一页(&N)"));
+    QPushButton* last = button(this, m_commands, "BtnLast", QStringLiteral("末页(&E)"));
     m_insertAt = m_commands->count();
     m_portrait = button(this, m_commands, "BtnPortrait", QStringLiteral("纵向(&O)"));
     m_landscape = button(this, m_commands, "BtnLandscape", QStringLiteral("横向(&L)"));
@@ -224,20 +263,50 @@ PagePreview::PagePreview(QWidget* parent) : QDialog(parent) {
 
     m_view = new QLabel(this);
     m_view->setObjectName(QStringLiteral("LblPage"));
-    m_view->setAlignment(Qt::AlignCenter);
     m_scroll = new QScrollArea(this);
     m_scroll->setObjectName(QStringLiteral("ScrollPage"));
     m_scroll->setWidget(m_view);
-    m_scroll->setWidgetResizable(true);
+    // The picture sets the page's size, centred while it is smaller than
+    // the view; the scroll bars follow at once when it changes.
+    m_scroll->setWidgetResizable(false);
+    m_scroll->setAlignment(Qt::AlignCenter);
     m_scroll->setBackgroundRole(QPalette::Dark);
     m_scroll->setFocusPolicy(Qt::StrongFocus);
     m_scroll->installEventFilter(this);
+    m_scroll->viewport()->installEventFilter(this);
+
+    // The status line: what the preview has to say, and the zoom.
+    auto* status = m_status = new QHBoxLayout;
+    m_notice = new QLabel(this);
+    m_notice->setObjectName(QStringLiteral("LblNotice"));
+    status->addWidget(m_notice, 1);
+    m_zoomBox = new ZoomBox(this);
+    auto* zoomLabel = new QLabel(QStringLiteral("缩放(&Z)"), this);
+    zoomLabel->setObjectName(QStringLiteral("LblZoom"));
+    zoomLabel->setBuddy(m_zoomBox);
+    status->addWidget(zoomLabel);
+    status->addWidget(m_zoomBox);
+    QPushButton* zoomOut = button(this, status, "BtnZoomOut", QStringLiteral("缩小(&U)"));
+    QPushButton* zoomIn = button(this, status, "BtnZoomIn", QStringLiteral("放大(&I)"));
+    QPushButton* fitWidth = button(this, status, "BtnFitWidth", QStringLiteral("适合宽度(&W)"));
+    QPushButton* fitPage = button(this, status, "BtnFitPage", QStringLiteral("整页(&A)"));
+
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(m_commands);
     layout->addWidget(m_scroll);
+    layout->addLayout(status);
 
-    connect(m_zoomBox, &QComboBox::currentIndexChanged, this,
-            [this] { setZoom(m_zoomBox->currentData().toDouble()); });
+    connect(m_zoomBox, &QSpinBox::valueChanged, this, [this](int percent) { setZoom(percent / 100.0); });
+    connect(zoomOut, &QPushButton::clicked, this, [this] { setZoom(steppedZoom(m_zoom, -1)); });
+    connect(zoomIn, &QPushButton::clicked, this, [this] { setZoom(steppedZoom(m_zoom, 1)); });
+    connect(fitWidth, &QPushButton::clicked, this, [this] { fit(Fit::Width); });
+    connect(fitPage, &QPushButton::clicked, this, [this] { fit(Fit::Page); });
+    // Ctrl+plus (Ctrl+= on keyboards where plus needs Shift) and Ctrl+minus
+    // anywhere in the preview.
+    for (const QKeySequence& keys :
+         {QKeySequence(QKeySequence::ZoomIn), QKeySequence(Qt::CTRL | Qt::Key_Equal)})
+        connect(new QShortcut(keys, this), &QShortcut::activated, zoomIn, &QPushButton::click);
+    connect(new QShortcut(QKeySequence::ZoomOut, this), &QShortcut::activated, zoomOut, &QPushButton::click);
     connect(first, &QPushButton::clicked, this, [this] { setPage(0); });
     connect(prior, &QPushButton::clicked, this, [this] { setPage(m_page - 1); });
     connect(next, &QPushButton::clicked, this, [this] { setPage(m_page + 1); });
@@ -257,8 +326,8 @@ PagePreview::PagePreview(QWidget* parent) : QDialog(parent) {
     connect(print, &QPushButton::clicked, this, &PagePreview::BtnPrintClick);
     connect(pdf, &QPushButton::clicked, this, &PagePreview::BtnSavePdfClick);
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
-    // The page, not a command, has the focus first: PageDown and PageUp turn
-    // the pages, the arrows move over it.
+    // The page, not a command, has the focus first: PageDown and PageUp go
+    // through the pages, the arrows move over it.
     m_scroll->setFocus();
 }
 
@@ -273,11 +342,15 @@ void PagePreview::addCommands(const QList<QWidget*>& widgets) {
 }
 
 void PagePreview::orderTabs() {
-    // Along the command row, then the page.
+    // Along the command row, the page, then the status line.
     QList<QWidget*> order;
-    for (int i = 0; i < m_commands->count(); ++i)
-        if (QWidget* w = m_commands->itemAt(i)->widget(); w && (w->focusPolicy() & Qt::TabFocus)) order << w;
+    const auto along = [&](QLayout* row) {
+        for (int i = 0; i < row->count(); ++i)
+            if (QWidget* w = row->itemAt(i)->widget(); w && (w->focusPolicy() & Qt::TabFocus)) order << w;
+    };
+    along(m_commands);
     order << m_scroll;
+    along(m_status);
     for (qsizetype i = 1; i < order.size(); ++i)
         QWidget::setTabOrder(order[i - 1], order[i]);
 }
@@ -287,6 +360,10 @@ void PagePreview::setDocument(PagedDocument* document) {
     m_doc = document;
     ++m_generation;
     m_page = 0;
+    m_viewPage = -1;
+    m_from = From::Top;
+    const QString title = m_doc ? m_doc->title() : QString();
+    setWindowTitle(title.isEmpty() ? QStringLiteral("打印预览") : QStringLiteral("打印预览: %1").arg(title));
     orderTabs();
     refresh();
 }
@@ -300,20 +377,75 @@ QPageLayout PagePreview::pageLayout() const {
 }
 
 void PagePreview::setPage(int page) {
+    turnTo(page, From::Top);
+}
+
+void PagePreview::turnTo(int page, From from) {
     page = qBound(0, page, qMax(0, pageCount() - 1));
-    if (page == m_page && m_pageBox->value() == page + 1) return;
+    m_from = from;
+    if (page == m_page && m_pageBox->value() == page + 1) {
+        // The page shown: read from where asked.
+        if (m_viewPage == m_page) {
+            QScrollBar* bar = m_scroll->verticalScrollBar();
+            bar->setValue(from == From::Top ? bar->minimum() : bar->maximum());
+        }
+        return;
+    }
     m_page = page;
     refresh();
 }
 
-void PagePreview::setZoom(double zoom) {
-    m_zoom = qBound(0.1, zoom, 8.0);
-    {
-        const QSignalBlocker quiet(m_zoomBox);
-        const int listed = m_zoomBox->findData(m_zoom);
-        if (listed >= 0) m_zoomBox->setCurrentIndex(listed);
+void PagePreview::scrollBy(int pages) {
+    // Through the page a view's height at a time, then on to the next page
+    // (read from its top) or the one before (from its bottom). A page not
+    // shown yet is turned past at once.
+    QScrollBar* bar = m_scroll->verticalScrollBar();
+    const bool shown = m_viewPage == m_page;
+    if (pages > 0) {
+        if (shown && bar->value() < bar->maximum())
+            bar->setValue(bar->value() + bar->pageStep());
+        else if (m_page + 1 < pageCount())
+            turnTo(m_page + 1, From::Top);
+    } else {
+        if (shown && bar->value() > bar->minimum())
+            bar->setValue(bar->value() - bar->pageStep());
+        else if (m_page > 0)
+            turnTo(m_page - 1, From::Bottom);
     }
+}
+
+void PagePreview::setZoom(double zoom) {
+    m_fit = Fit::None;
+    setZoomShown(zoom);
     refresh();
+}
+
+void PagePreview::setZoomShown(double zoom) {
+    m_zoom = qBound(LeastZoom / 100.0, zoom, MostZoom / 100.0);
+    const QSignalBlocker quiet(m_zoomBox);
+    m_zoomBox->setValue(qRound(m_zoom * 100));
+}
+
+void PagePreview::fit(Fit how) {
+    m_fit = how;
+    refresh();
+}
+
+void PagePreview::applyFit() {
+    if (m_fit == Fit::None || !m_doc) return;
+    // The page at 100% in the window's pixels, and the room of the view
+    // without scroll bars; half a pixel spare, so rounding never adds one.
+    const QSizeF page = pageLayout().fullRect(QPageLayout::Inch).size() * logicalDpiX();
+    if (page.isEmpty()) return;
+    const QSize room = m_scroll->maximumViewportSize();
+    double zoom = (room.width() - 0.5) / page.width();
+    if (m_fit == Fit::Page) {
+        zoom = qMin(zoom, (room.height() - 0.5) / page.height());
+    } else if (page.height() * zoom > room.height()) {
+        // Taller than the view: the vertical scroll bar takes its width.
+        zoom = (room.width() - m_scroll->verticalScrollBar()->sizeHint().width() - 0.5) / page.width();
+    }
+    setZoomShown(zoom);
 }
 
 bool PagePreview::isPageShown() const {
@@ -334,7 +466,20 @@ void PagePreview::refresh() {
     m_pageCount->setText(QStringLiteral("/ %1").arg(count));
     m_scroll->setAccessibleName(QStringLiteral("第%1页 共%2页").arg(m_page + 1).arg(count));
     showOrientation();
+    applyFit();
     requestPage();
+}
+
+QString PagePreview::notice() const {
+    return m_notice->text();
+}
+
+void PagePreview::say(const QString& text) {
+    // Shown in the status line; a screen reader hears it as the page's
+    // description changes (the page has the focus as the pages are turned)
+    // and as the status line's name (QLabel tells it).
+    m_notice->setText(text);
+    m_scroll->setAccessibleDescription(text);
 }
 
 void PagePreview::showOrientation() {
@@ -355,6 +500,7 @@ void PagePreview::requestPage() {
 
 void PagePreview::startPainting() {
     if (m_holding || !m_doc || pageCount() == 0) return;
+    if (outOfDate()) return; // laid out again before any page is painted over changed data
     m_painting = wanted();
     std::function<QImage()> work = m_doc->pageImage(m_painting.page, m_painting.dpi);
     const int id = ++m_paintingId;
@@ -392,21 +538,55 @@ void PagePreview::collectPainting() {
         return;
     }
     if (m_painting.generation != m_generation) return; // a layout no longer shown
+    // The rows may have changed while the page was read: the picture is
+    // shown only when nothing changed since the layout (the page read then
+    // what the layout read), else the pages are laid out again first.
+    if (outOfDate()) return;
     m_shown = m_painting;
     if (m_shown != wanted()) return; // another page or zoom is wanted now
     QPixmap pixmap = QPixmap::fromImage(image);
     pixmap.setDevicePixelRatio(devicePixelRatio());
     m_view->setPixmap(pixmap);
-    // Another page is read from its top.
+    m_view->resize(pixmap.deviceIndependentSize().toSize());
+    // Another page is read from its top, or from its bottom when PageUp
+    // turned back to it.
     if (m_shown.page != m_viewPage) {
         m_viewPage = m_shown.page;
-        m_scroll->verticalScrollBar()->setValue(0);
+        QScrollBar* bar = m_scroll->verticalScrollBar();
+        bar->setValue(m_from == From::Top ? bar->minimum() : bar->maximum());
     }
     emit pageShown();
 }
 
 void PagePreview::finishPainting() {
     if (m_thread) collectPainting();
+}
+
+bool PagePreview::outOfDate() {
+    if (m_doc->isCurrent()) return false;
+    // Laid out again from the event loop, not from within whatever asked
+    // for the page (a key, a button, a painting that ended): the layout
+    // runs under its progress. Once cancelled, asked again only for
+    // another page or zoom.
+    if (!m_layOutQueued && !(m_declined == wanted())) {
+        m_layOutQueued = true;
+        QMetaObject::invokeMethod(this, &PagePreview::layOutForChangedData, Qt::QueuedConnection);
+    }
+    return true;
+}
+
+void PagePreview::layOutForChangedData() {
+    m_layOutQueued = false;
+    if (!m_doc || m_busy || !isVisible() || m_declined == wanted()) return;
+    if (m_doc->isCurrent()) return requestPage();
+    if (applyPageLayout(pageLayout())) {
+        m_declined = {};
+        say(QStringLiteral("数据已更改，已重新排版：共%1页").arg(pageCount()));
+    } else {
+        // Cancelled: asked again when another page or zoom is wanted.
+        m_declined = wanted();
+        say(QStringLiteral("数据已更改，未重新排版"));
+    }
 }
 
 void PagePreview::showEvent(QShowEvent* event) {
@@ -420,26 +600,42 @@ void PagePreview::done(int result) {
 }
 
 bool PagePreview::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == m_scroll && event->type() == QEvent::KeyPress) {
+    if (watched == m_scroll->viewport() && event->type() == QEvent::Resize && m_fit != Fit::None) {
+        refresh(); // the zoom fitted to the view's new size
+    } else if (watched == m_scroll && event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);
         const bool control = key->modifiers() & Qt::ControlModifier;
+        QScrollBar* bar = m_scroll->verticalScrollBar();
         switch (key->key()) {
         case Qt::Key_PageDown:
-            setPage(m_page + 1);
+            scrollBy(1);
             return true;
         case Qt::Key_PageUp:
-            setPage(m_page - 1);
+            scrollBy(-1);
             return true;
         case Qt::Key_Home:
-            if (!control) break;
-            setPage(0);
+            if (control)
+                turnTo(0, From::Top);
+            else
+                bar->setValue(bar->minimum());
             return true;
         case Qt::Key_End:
-            if (!control) break;
-            setPage(pageCount() - 1);
+            if (control)
+                turnTo(pageCount() - 1, From::Bottom);
+            else
+                bar->setValue(bar->maximum());
             return true;
         default:
             break;
+        }
+    } else if (watched == m_pageBox && event->type() == QEvent::KeyPress) {
+        // PageUp and PageDown in the page number turn one page, as on the
+        // page itself (a number box would step by ten, up to the last page).
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_PageUp || key == Qt::Key_PageDown) {
+            setPage(m_page + (key == Qt::Key_PageDown ? 1 : -1));
+            m_pageBox->selectAll();
+            return true;
         }
     }
     return QDialog::eventFilter(watched, event);
@@ -459,6 +655,7 @@ bool PagePreview::applyPageLayout(const QPageLayout& layout) {
     if (done) {
         ++m_generation;
         m_page = qMin(m_page, qMax(0, pageCount() - 1));
+        say({}); // what was said of the pages before
     }
     refresh(); // a cancel shows the orientation it keeps
     return done;
@@ -524,6 +721,7 @@ bool PagePreview::print(QPrinter* printer, int fromPage, int toPage) {
         },
         &error);
     m_busy = false;
+    requestPage(); // a page that waited for the printout
     if (done == PrintBeside::Result::Failed) PrintBeside::showFailure(error);
     return done == PrintBeside::Result::Printed;
 }
@@ -534,6 +732,7 @@ bool PagePreview::savePdf(const QString& path, const std::optional<FileIdentity>
     QString error;
     const PrintBeside::Result done = m_doc->writePdf(path, this, standing, &error);
     m_busy = false;
+    requestPage();
     if (done == PrintBeside::Result::Failed) Msg::warning(error);
     return done == PrintBeside::Result::Printed;
 }

@@ -1,11 +1,14 @@
 #pragma once
 // The print preview every printout shares (a report's pages, a list's
-// table): page navigation, zoom, portrait or landscape, page set-up that
-// lays the pages out again, print through the print dialog with a page
-// range, 保存为PDF, Esc or 退出 closes. What it shows is a `PagedDocument`;
-// the preview holds one page's picture at a time, painted when the page is
-// shown, on a thread of its own, so a document of thousands of pages holds
-// no more than its layout and the window never waits for a page.
+// table): page navigation, zoom (by steps, to the page's width, the whole
+// page), portrait or landscape, page set-up that lays the pages out again,
+// print through the print dialog with a page range, 保存为PDF, Esc or 退出
+// closes. What it shows is a `PagedDocument`; the preview holds one page's
+// picture at a time, painted when the page is shown, on a thread of its
+// own, so a document of thousands of pages holds no more than its layout
+// and the window never waits for a page. A document whose data changed
+// since its layout (isCurrent) is laid out again before a page of it is
+// shown, and the preview says so.
 #include "db/partialfile.h"
 #include "widgets/printbeside.h"
 
@@ -33,7 +36,8 @@ class QThread;
 class PagedDocument {
   public:
     virtual ~PagedDocument() = default;
-    // The document's name: the printer's document name, the progress's title.
+    // The document's name: the printer's document name, the progress's
+    // title, and the preview's title after "打印预览: ".
     virtual QString title() const { return {}; }
     virtual int pageCount() const = 0;
     virtual QPageLayout pageLayout() const = 0;
@@ -46,6 +50,11 @@ class PagedDocument {
     // `owner`. False when cancelled or failed (said in a message): the
     // pages and the layout stay as they were.
     virtual bool layOut(const QPageLayout& layout, QWidget* owner) = 0;
+    // Whether the pages laid out still show the data they were laid out
+    // over: false once another connection changed what the document reads.
+    // Asked on the window's thread before a page is painted and again once
+    // its picture is ready; a picture painted after a change is not shown.
+    virtual bool isCurrent() const { return true; }
     // Paints pages `fromPage` to `toPage` (1-based; 0 for all) on a printer
     // set up with the page layout; runs on the printing thread
     // (PrintBeside::run). False when cancelled or failed.
@@ -101,8 +110,13 @@ class PagePreview : public QDialog {
 
     int currentPage() const { return m_page; } // 0-based
     void setPage(int page);
+    // The zoom: 1 shows the page at its size on the screen.
     double zoom() const { return m_zoom; }
     void setZoom(double zoom);
+    // The zoom that follows `zoom` by `steps` of the listed zooms (10%,
+    // 25%, 50%, 75%, 100% ... 800%; negative steps go down), staying
+    // within the first and the last.
+    static double steppedZoom(double zoom, int steps);
     // Whether the picture shown is the current page at the zoom (a page is
     // painted beside the window, so it comes a moment after the page
     // changed).
@@ -128,6 +142,10 @@ class PagePreview : public QDialog {
     // back to its first paper, which nobody chose).
     static QPageLayout afterPrintDialog(const QPageLayout& preview, const QPrinter& printer);
 
+    // What the preview last said in its status line (a layout made again
+    // for changed data); empty when nothing.
+    QString notice() const;
+
   signals:
     // The picture of the current page is shown (isPageShown()).
     void pageShown();
@@ -149,11 +167,23 @@ class PagePreview : public QDialog {
         int generation = 0;
         bool operator==(const Wanted&) const = default;
     };
+    // The zoom kept fitted to the view as it changes size.
+    enum class Fit { None, Width, Page };
+    // Where a page turned to is read from.
+    enum class From { Top, Bottom };
     void BtnPageSetupClick();
     void BtnPrintClick();
     void BtnSavePdfClick();
     void orientationChosen(QPageLayout::Orientation orientation);
+    void turnTo(int page, From from);
+    void scrollBy(int pages);
+    void fit(Fit how);
+    void applyFit();
+    void setZoomShown(double zoom);
     void refresh();
+    void say(const QString& text);
+    bool outOfDate();
+    void layOutForChangedData();
     void showOrientation();
     void requestPage();
     void startPainting();
@@ -165,11 +195,17 @@ class PagePreview : public QDialog {
     PagedDocument* m_doc = nullptr;
     int m_page = 0;
     double m_zoom = 1.0;
-    int m_generation = 0;   // counts the layouts shown
-    bool m_busy = false;    // laying out, printing: no second command meanwhile
-    bool m_holding = false; // laying out: no page painted meanwhile
-    Wanted m_shown;         // what the picture shows
-    int m_viewPage = -1;    // the page of the picture shown
+    int m_generation = 0;    // counts the layouts shown
+    bool m_busy = false;     // laying out, printing: no second command meanwhile
+    bool m_holding = false;  // laying out: no page painted meanwhile
+    Wanted m_shown;          // what the picture shows
+    int m_viewPage = -1;     // the page of the picture shown
+    From m_from = From::Top; // where the page asked for is read from
+    Fit m_fit = Fit::None;
+    // The data changed and the layout made again for it was cancelled for
+    // this page at this zoom: asked again only for another page or zoom.
+    Wanted m_declined;
+    bool m_layOutQueued = false;
     // The page painted beside the window: its thread, what it paints, and
     // what it gave.
     std::unique_ptr<QThread> m_thread;
@@ -180,12 +216,14 @@ class PagePreview : public QDialog {
     QString m_errorSaid; // a page that cannot be read is said once
 
     QBoxLayout* m_commands;
+    QBoxLayout* m_status;
     int m_insertAt = 0;
-    QComboBox* m_zoomBox;
+    QSpinBox* m_zoomBox;
     QSpinBox* m_pageBox;
     QLabel* m_pageCount;
     QPushButton* m_portrait;
     QPushButton* m_landscape;
     QScrollArea* m_scroll;
     QLabel* m_view;
+    QLabel* m_notice;
 };

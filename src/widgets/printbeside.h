@@ -29,9 +29,10 @@ using Paint = std::function<bool(QPrinter* printer, const Progress& progress)>;
 // with the same progress; returns false when cancelled.
 using Prepare = std::function<bool(const Progress& progress)>;
 // Runs `work` on its own thread under a window-modal progress with 取消
-// over `owner`. False when cancelled (also when 取消 was pressed as the
-// work ended) or failed; `error` gets a DbError's reason (empty after a
-// cancel).
+// over `owner`, shown half a second after the work began. False when
+// cancelled (also when 取消 was pressed as the work ended, or when `owner`,
+// shown at the start, closed or went meanwhile) or failed; `error` gets a
+// DbError's reason (empty after a cancel).
 bool prepare(QWidget* owner, const QString& title, const Prepare& work, QString* error);
 
 // Runs `paint` on its own thread with a window-modal progress over `owner`

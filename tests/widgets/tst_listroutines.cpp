@@ -444,7 +444,8 @@ class TestListRoutines : public QObject {
     }
 
     // The keyboard: the page has the focus first (no button a stray Enter
-    // would press); PageDown and PageUp turn the pages, Ctrl+End goes to
+    // would press); PageDown and PageUp turn the pages of a page shown whole
+    // (tst_preview: through a taller one first), Ctrl+End goes to
     // the last, a number typed into the page box to that page; each page
     // shown is painted for it.
     void previewPagesByKeyboard() {
@@ -464,6 +465,9 @@ class TestListRoutines : public QObject {
                 const QSizeF paper = p->pageLayout().fullRect(QPageLayout::Inch).size() * p->logicalDpiX();
                 QVERIFY(qAbs(first.width() - paper.width()) <= 1 &&
                         qAbs(first.height() - paper.height()) <= 1);
+                // The whole page in view: PageDown has nothing to scroll.
+                findWidget<QPushButton>(p, QStringLiteral("BtnFitPage"))->click();
+                QTRY_VERIFY_WITH_TIMEOUT(p->isPageShown(), 60000);
                 QTest::keyClick(QApplication::focusWidget(), Qt::Key_PageDown);
                 QCOMPARE(p->currentPage(), 1);
                 QTest::keyClick(QApplication::focusWidget(), Qt::Key_PageUp);
