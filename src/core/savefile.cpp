@@ -137,6 +137,11 @@ QString writeFailed(const QString& words, int error) {
     }
 }
 
+QString notWritten(const QString& path, int error) {
+    if (error != ENOSPC && error != EDQUOT) return cannotWrite(path);
+    return writeFailed(QStringLiteral("“%1”").arg(native(path)), error);
+}
+
 bool mayWrite(const QString& path) {
     const QFileInfo target(path);
     const QByteArray folder = QFile::encodeName(target.absolutePath());

@@ -65,6 +65,11 @@ QString cannotWrite(const QString& path);
 // share of it, is full: "磁盘空间不足，文件未能保存。" (as the database's
 // writes say "磁盘空间不足，数据未能保存。"). Other causes keep the words alone.
 QString writeFailed(const QString& words, int error);
+// The message of a file not written at `path` whose writer's own words are
+// the refusal (cannotWrite): where `error` says the disk is full, that
+// alone names the cause ("磁盘空间不足，文件未能保存。" and the file's name),
+// never followed by the refusal's other causes; else the refusal.
+QString notWritten(const QString& path, int error);
 // Whether the file can be written at `path`, asked of the system alone
 // (nothing is created, opened or removed there): its folder takes new files
 // (the file is made beside it) and a file already there is writable (a link

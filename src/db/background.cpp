@@ -78,6 +78,17 @@ OwnFiles& ownFiles() {
     return files;
 }
 
+// The path of OwnFiles' folder, under a lock of its own: the message of a
+// failure is worded while OwnFiles' lock may be held.
+struct OwnPath {
+    std::mutex lock;
+    QString path;
+};
+OwnPath& ownPath() {
+    static OwnPath p;
+    return p;
+}
+
 // A new own file, put in WAL mode (which the file keeps) by a connection of
 // its own: a connection with a statement still reading cannot change the
 // journal mode of a file it attaches.
@@ -120,7 +131,11 @@ void attachOwnFile(QSqlDatabase db, const QString& schema) {
         QHash<QString, QString>& files = own.byDatabase[db.databaseName()];
         path = files.value(schema);
         if (path.isEmpty()) {
-            if (!own.dir) own.dir = std::make_unique<OwnFolder>();
+            if (!own.dir) {
+                own.dir = std::make_unique<OwnFolder>();
+                const std::lock_guard holdPath(ownPath().lock);
+                ownPath().path = own.dir->path();
+            }
             int n = 0;
             for (const auto& other : std::as_const(own.byDatabase))
                 n += int(other.size());
@@ -273,29 +288,13 @@ void removeAbandonedOwnFolders() {
     }
 }
 
+QString ownFilesFolder() {
+    const std::lock_guard hold(ownPath().lock);
+    return ownPath().path;
+}
+
 bool immediateTransaction(QSqlDatabase db, const std::function<void()>& body, QString* error) {
-    try {
-        Sql::exec(db, QStringLiteral("BEGIN IMMEDIATE"));
-    } catch (const DbError& e) {
-        *error = e.message();
-        return false;
-    }
-    try {
-        body();
-        Sql::exec(db, QStringLiteral("COMMIT"));
-        return true;
-    } catch (const DbError& e) {
-        *error = e.message();
-    } catch (const std::exception& e) {
-        *error = QString::fromUtf8(e.what());
-    }
-    sqlite3* handle = SqlExt::handleOf(db);
-    if (!handle || sqlite3_get_autocommit(handle) != 0) return false;
-    try {
-        Sql::exec(db, QStringLiteral("ROLLBACK"));
-    } catch (const DbError&) {
-    }
-    return false;
+    return Sql::transaction(db, QStringLiteral("BEGIN IMMEDIATE"), body, error);
 }
 
 bool withinBudget(const QSqlDatabase& db, int steps, const std::function<void()>& body) {

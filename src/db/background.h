@@ -63,6 +63,9 @@ class OwnFolder {
     int m_lock = -1;
 };
 
+// The OwnFolder of this process's files, empty while none was made.
+QString ownFilesFolder();
+
 // Removes what killed programs of this user left in the temporary folder (a
 // start does it): in each folder of that kind (its name matched with case)
 // that no running process holds and that carries the mark, the files the
@@ -76,7 +79,7 @@ void removeAbandonedOwnFolders();
 // Runs `body` in a "BEGIN IMMEDIATE" transaction on `db` (a connection of
 // a thread of its own: the write lock is taken at once, not at the first
 // write): committed when it returns, rolled back when it throws. False with
-// the message in `error` then.
+// the message in `error` then (Sql::transaction).
 bool immediateTransaction(QSqlDatabase db, const std::function<void()>& body, QString* error);
 
 // Runs `body` (statements on `db`, on the calling thread) but stops any of

@@ -22,6 +22,7 @@ namespace {
 int g_instance = 0;
 
 QSqlDatabase openSqlite(const QString& name, const QString& path) {
+    SqlExt::installFileSystem();
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
     db.setDatabaseName(path);
     db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
@@ -199,23 +200,11 @@ bool TDM::inTransaction() const {
 
 bool TDM::transaction(const std::function<void()>& body, QString* errorMessage) {
     QSqlDatabase db = ADOC1();
-    try {
-        if (inTransaction()) db.rollback();
-        // Run as statements (which also open a closed connection with the
-        // program's additions), so that a failure keeps SQLite's code (a
-        // full disk, a file gone) for its message.
-        Sql::exec(db, QStringLiteral("BEGIN"));
-        body();
-        Sql::exec(db, QStringLiteral("COMMIT"));
-        return true;
-    } catch (const DbError& e) {
-        if (inTransaction()) db.rollback();
-        if (errorMessage) *errorMessage = e.message();
-    } catch (const std::exception& e) {
-        if (inTransaction()) db.rollback();
-        if (errorMessage) *errorMessage = QString::fromUtf8(e.what());
-    }
-    return false;
+    if (inTransaction()) db.rollback();
+    // Run as statements (which also open a closed connection with the
+    // program's additions), so that a failure keeps SQLite's code (a full
+    // disk, a file gone) for its message.
+    return Sql::transaction(db, QStringLiteral("BEGIN"), body, errorMessage);
 }
 
 bool TDM::createBlankDatabase(const QString& path, bool scratch, QString* errorMessage) {

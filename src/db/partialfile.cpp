@@ -273,6 +273,11 @@ std::function<int(const QString&)>& folderProbe() {
     static std::function<int(const QString&)> probe;
     return probe;
 }
+
+std::function<int(const QString&)>& fileProbe() {
+    static std::function<int(const QString&)> probe;
+    return probe;
+}
 } // namespace
 
 int whyFolderRefuses(const QString& folder) {
@@ -296,8 +301,13 @@ void setFolderProbe(std::function<int(const QString&)> probe) {
     folderProbe() = std::move(probe);
 }
 
+void PartialFile::setProbe(std::function<int(const QString& path)> probe) {
+    fileProbe() = std::move(probe);
+}
+
 int PartialFile::whyNotWritten() const {
     if (m_path.isEmpty() || (m_error != 0 && m_error != EEXIST)) return m_error;
+    if (fileProbe()) return fileProbe()(m_path);
     const int fd =
         ::open(QFile::encodeName(m_path).constData(), O_WRONLY | O_APPEND | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) return errno;

@@ -116,6 +116,10 @@ class PartialFile {
     // engine and the workbook writer do not say why their writes failed;
     // asked before the file is discarded, whose space would free the disk.
     int whyNotWritten() const;
+    // Replaces that look at the file (tests: a full disk they cannot make):
+    // the answer for the file's path; an empty function brings the
+    // system's answer back.
+    static void setProbe(std::function<int(const QString& path)> probe);
 
   private:
     bool create(const QString& target, mode_t mode);

@@ -1,6 +1,8 @@
 #include "sql.h"
 
+#include "background.h"
 #include "datafolder.h"
+#include "kvdata.h"
 #include "sqlext.h"
 
 #include <QDir>
@@ -36,8 +38,6 @@ QString reasonOf(int code) {
         break;
     }
     switch (code & 0xff) {
-    case SQLITE_FULL:
-        return QStringLiteral("磁盘空间不足，数据未能保存。");
     case SQLITE_READONLY:
         return QStringLiteral("数据库文件只能读取、不能写入，数据未能保存。");
     case SQLITE_PERM:
@@ -60,6 +60,10 @@ QString sqliteText(const QSqlError& error) {
     return text.isEmpty() ? error.driverText() : text;
 }
 
+bool diskFull(int code) {
+    return (code & 0xff) == SQLITE_FULL;
+}
+
 // SQLite's text adds nothing to the reason where the program itself made
 // the failure (its check that the file is still in place: "constraint
 // failed"), or where it only repeats it.
@@ -67,21 +71,64 @@ bool detailSaysMore(int code) {
     return code != SQLITE_READONLY_DBMOVED && code != SQLITE_CONSTRAINT_COMMITHOOK;
 }
 
-QString inSystemWords(int code, const QString& text) {
-    const QString reason = reasonOf(code);
-    if (reason.isEmpty()) return text;
-    return detailSaysMore(code) ? reason + QStringLiteral("\n\n详细信息：") + text : reason;
+QString inFolder(const QString& kind, const QString& folder) {
+    return QStringLiteral("%1“%2”").arg(kind, QDir::toNativeSeparators(folder));
+}
+
+// Where a write refused for want of room went, as the message names it: the
+// data folder, the temporary folder (SQLite's nameless files in theirs, the
+// lists' own files in the program's), or the folder of any other file.
+QString placeOf(const SqlExt::RefusedWrite& w) {
+    if (w.file.isEmpty()) return {};
+    const QString folder = QFileInfo(w.file).absolutePath();
+    if (w.nameless) return inFolder(QStringLiteral("临时文件夹"), folder);
+    const QString canonical = DataFolder::canonicalPath(folder);
+    if (DM && canonical == DataFolder::canonicalPath(DM->dataDir()))
+        return inFolder(QStringLiteral("数据文件夹"), DM->dataDir());
+    const QString own = Background::ownFilesFolder();
+    if (!own.isEmpty() && canonical == DataFolder::canonicalPath(own))
+        return inFolder(QStringLiteral("临时文件夹"), QFileInfo(own).absolutePath());
+    return inFolder(QStringLiteral("文件夹"), folder);
 }
 } // namespace
 
-DbError::DbError(int sqliteCode, const QString& text) : DbError(inSystemWords(sqliteCode, text)) {
+DbError::DbError(int sqliteCode, const QString& text) : std::runtime_error(std::string()), m_detail(text) {
     m_code = sqliteCode;
-    m_own = false;
+    if (diskFull(sqliteCode))
+        if (const std::optional<SqlExt::RefusedWrite> refused = SqlExt::takeRefusedWrite()) {
+            m_refusedFile = refused->file;
+            m_fullPlace = placeOf(*refused);
+        }
+    settle();
+}
+
+QString DbError::words() const {
+    if (!diskFull(m_code)) return reasonOf(m_code);
+    const QString where = m_fullPlace.isEmpty() ? QString() : m_fullPlace + QStringLiteral("所在的");
+    return where + QStringLiteral("磁盘空间不足，数据未能保存") +
+           (m_unchanged ? QStringLiteral("，原有数据未受影响。") : QStringLiteral("。"));
+}
+
+void DbError::settle() {
+    const QString reason = words();
+    if (reason.isEmpty())
+        m_message = m_detail;
+    else if (!detailSaysMore(m_code) || !m_fullPlace.isEmpty())
+        m_message = reason;
+    else
+        m_message = reason + QStringLiteral("\n\n详细信息：") + m_detail;
+    static_cast<std::runtime_error&>(*this) = std::runtime_error(m_message.toStdString());
+}
+
+void DbError::markDataUnchanged() {
+    if (m_own || !diskFull(m_code) || m_unchanged) return;
+    m_unchanged = true;
+    settle();
 }
 
 QString DbError::reason() const {
     if (m_own) return m_message;
-    const QString why = reasonOf(m_code);
+    const QString why = words();
     return why.isEmpty() ? QStringLiteral("读取数据库时出错，操作未能完成。") : why;
 }
 
@@ -112,6 +159,65 @@ QSqlQuery exec(QSqlDatabase db, const QString& sql, const QVariantList& params) 
         q.addBindValue(stored(p));
     if (!q.exec()) throw DbError(q.lastError());
     return q;
+}
+
+namespace {
+// Where the open transaction changes an attached file besides the main
+// one (whose commits are not one step), writes what it changed into the
+// files now (in WAL mode, frames that count only once committed), so that
+// a disk without room for them fails it before the commit. Throws DbError.
+void writeChanges(QSqlDatabase db) {
+    sqlite3* h = SqlExt::handleOf(db);
+    if (!h) return;
+    bool attached = false;
+    for (int i = 2; const char* schema = sqlite3_db_name(h, i); ++i)
+        attached = attached || sqlite3_txn_state(h, schema) == SQLITE_TXN_WRITE;
+    if (!attached) return;
+    const int rc = sqlite3_db_cacheflush(h);
+    // A file whose lock is not to be had now is written by the commit.
+    if (rc != SQLITE_OK && rc != SQLITE_BUSY) throw DbError(rc, QString::fromUtf8(sqlite3_errstr(rc)));
+}
+
+// Rolls back the transaction open on `db`; whether none is open now.
+bool rollBack(QSqlDatabase db) {
+    sqlite3* h = SqlExt::handleOf(db);
+    if (!h) return true;
+    if (sqlite3_get_autocommit(h) == 0) {
+        try {
+            exec(db, QStringLiteral("ROLLBACK"));
+        } catch (const DbError&) {
+        }
+    }
+    return sqlite3_get_autocommit(h) != 0;
+}
+
+// Whether `file` is the main database file of `db` or its journal or WAL.
+bool ofMainFile(QSqlDatabase db, const QString& file) {
+    sqlite3* h = SqlExt::handleOf(db);
+    const char* name = h ? sqlite3_db_filename(h, "main") : nullptr;
+    if (!name || !*name || file.isEmpty()) return false;
+    const QString main = QFile::decodeName(name);
+    return file == main || file == main + QStringLiteral("-wal") || file == main + QStringLiteral("-journal");
+}
+} // namespace
+
+bool transaction(QSqlDatabase db, const QString& begin, const std::function<void()>& body, QString* error) {
+    bool committing = false;
+    try {
+        exec(db, begin);
+        body();
+        writeChanges(db);
+        committing = true;
+        exec(db, QStringLiteral("COMMIT"));
+        return true;
+    } catch (DbError& e) {
+        if (rollBack(db) && (!committing || ofMainFile(db, e.refusedFile()))) e.markDataUnchanged();
+        if (error) *error = e.message();
+    } catch (const std::exception& e) {
+        rollBack(db);
+        if (error) *error = QString::fromUtf8(e.what());
+    }
+    return false;
 }
 
 QVariant scalar(QSqlDatabase db, const QString& sql, const QVariantList& params) {

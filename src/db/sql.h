@@ -9,6 +9,7 @@
 #include <QVariant>
 #include <QVariantList>
 
+#include <functional>
 #include <stdexcept>
 
 class DbError : public std::runtime_error {
@@ -20,7 +21,12 @@ class DbError : public std::runtime_error {
     // its text. Where the code says why the file could not be written or
     // read (disk full, a file that can only be read, moved or removed, a disk
     // error, busy) the message names that reason in the system's words, with
-    // SQLite's text as a detail line; otherwise it is SQLite's text.
+    // SQLite's text as a detail line; otherwise it is SQLite's text. A disk
+    // without room names the folder whose disk it is, as the file refused
+    // tells (SqlExt::takeRefusedWrite, asked on the thread that ran the
+    // statement): "数据文件夹“…”", "临时文件夹“…”" (SQLite's temporary files,
+    // the program's own files of lists) or the folder of another file (a
+    // backup's); there the detail only repeats it and is left out.
     DbError(int sqliteCode, const QString& sqliteText);
     // The same from a failure of Qt's SQLite driver (its native code and
     // SQLite's text; the driver's own words, such as "Unable to fetch row",
@@ -34,11 +40,24 @@ class DbError : public std::runtime_error {
     QString reason() const;
     // SQLite's result code, 0 for a failure in the program's own words.
     int code() const { return m_code; }
+    // The file of a write refused for want of room, as takeRefusedWrite
+    // named it; empty when none is known.
+    QString refusedFile() const { return m_refusedFile; }
+    // The work that failed was undone with nothing of it committed: a
+    // failure for want of room then says that the data are as they were
+    // ("原有数据未受影响"). Other failures keep their words.
+    void markDataUnchanged();
 
   private:
+    QString words() const;
+    void settle();
     QString m_message;
+    QString m_detail;    // SQLite's text, with the statement where given
+    QString m_fullPlace; // where the disk is full: "临时文件夹“/tmp”"; empty when not known
+    QString m_refusedFile;
     int m_code = 0;
     bool m_own = false;
+    bool m_unchanged = false;
 };
 
 namespace Sql {
@@ -59,6 +78,18 @@ inline int affected(const QSqlQuery& q) {
 // or date column holds NULL ('' stands for none). Statements prepared by
 // hand bind through this too.
 QVariant stored(const QVariant& value);
+// Runs `body` in one transaction on `db`, begun by `begin` ("BEGIN", or
+// "BEGIN IMMEDIATE" on a connection of a thread of its own, to take the
+// write lock at once): committed when it returns, rolled back when it
+// throws; false then with the message in `error`. A disk without room is
+// said to have left the data as they were where nothing of the transaction
+// can have been committed: a failure before the commit, or at the commit of
+// the main file (committed first). In WAL mode a commit over attached files
+// is not one step (an attached file refused at its commit follows a main
+// file already committed), so a transaction that changes an attached file
+// writes what it changed into the files before the commit: a disk without
+// room for it fails the transaction while nothing is committed.
+bool transaction(QSqlDatabase db, const QString& begin, const std::function<void()>& body, QString* error);
 // Quotes an identifier from a fixed list in the code (never user text).
 QString ident(const QString& name);
 // Why the system would not let the program open the existing file at path

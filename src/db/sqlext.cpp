@@ -9,6 +9,7 @@
 #include <sqlite3.h>
 #include <unicode/ucol.h>
 
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -16,6 +17,7 @@
 #include <mutex>
 #include <string_view>
 #include <sys/stat.h>
+#include <utility>
 
 namespace SqlExt {
 namespace {
@@ -291,32 +293,142 @@ int refuseMovedFile(void* p) {
     return inPlace(o->handle, o->name) ? 0 : 1;
 }
 
-// SQLite's default file system with one change: while the calling thread
-// opens a connection through openExisting(), a missing database file is not
-// created. The flag is per thread: connections open on several threads.
+// SQLite's default file system with two additions. While the calling
+// thread opens a connection through openExisting(), a missing database file
+// is not created (the flag is per thread: connections open on several
+// threads). And each file is opened through a thin wrapper of the system's
+// file that passes every call on, noting the file of a write refused for
+// want of room (SQLITE_FULL) for the thread that asked for it, so that the
+// message names the folder whose disk is full; tests make writes fail so.
 thread_local bool t_openExisting = false;
+thread_local std::optional<RefusedWrite> t_refused;
 sqlite3_vfs* g_system = nullptr;
-sqlite3_vfs g_existingOnly;
+sqlite3_vfs g_fileSystem;
+
+std::atomic<bool> g_refusing{false};
+std::mutex g_refuseLock;
+std::function<bool(const RefusedWrite&)> g_refuse;
+
+// The wrapper: the system's file follows it in the same block.
+struct File {
+    sqlite3_file base;
+    sqlite3_file* real;
+    const char* name; // as SQLite gave it, valid until closed; null for a nameless temporary file
+};
+constexpr int RealOffset = int((sizeof(File) + 7) & ~size_t(7));
+
+sqlite3_file* realOf(sqlite3_file* f) {
+    return reinterpret_cast<File*>(f)->real;
+}
+
+// The file as the notes and the tests' refusal name it: its path; for a
+// nameless temporary file, a name SQLite would give one in its folder.
+RefusedWrite describe(sqlite3_file* f) {
+    const File* file = reinterpret_cast<File*>(f);
+    if (file->name) return {QFile::decodeName(file->name), false};
+    RefusedWrite w{QString(), true};
+    char* name = nullptr;
+    if (file->real->pMethods->xFileControl(file->real, SQLITE_FCNTL_TEMPFILENAME, &name) == SQLITE_OK && name)
+        w.file = QFile::decodeName(name);
+    sqlite3_free(name);
+    return w;
+}
+
+bool refusedByTest(sqlite3_file* f) {
+    if (!g_refusing.load(std::memory_order_acquire)) return false;
+    const RefusedWrite w = describe(f);
+    const std::lock_guard hold(g_refuseLock);
+    return g_refuse && g_refuse(w);
+}
+
+int writeFile(sqlite3_file* f, const void* data, int amount, sqlite3_int64 offset) {
+    sqlite3_file* real = realOf(f);
+    const int rc = refusedByTest(f) ? SQLITE_FULL : real->pMethods->xWrite(real, data, amount, offset);
+    if ((rc & 0xff) == SQLITE_FULL) t_refused = describe(f);
+    return rc;
+}
+
+// Every other call goes to the system's file as it is.
+template <auto Method> struct Forwarded;
+template <class R, class... A, R (*sqlite3_io_methods::*Method)(sqlite3_file*, A...)>
+struct Forwarded<Method> {
+    static R call(sqlite3_file* f, A... a) {
+        sqlite3_file* real = realOf(f);
+        return (real->pMethods->*Method)(real, a...);
+    }
+};
+
+// The wrapper's calls for a system file of `version` (1 to 3): no call the
+// system's file does not have.
+const sqlite3_io_methods* wrapperMethods(int version) {
+    static const auto table = [](int v) {
+        sqlite3_io_methods m{};
+        m.iVersion = v;
+        m.xClose = Forwarded<&sqlite3_io_methods::xClose>::call;
+        m.xRead = Forwarded<&sqlite3_io_methods::xRead>::call;
+        m.xWrite = writeFile;
+        m.xTruncate = Forwarded<&sqlite3_io_methods::xTruncate>::call;
+        m.xSync = Forwarded<&sqlite3_io_methods::xSync>::call;
+        m.xFileSize = Forwarded<&sqlite3_io_methods::xFileSize>::call;
+        m.xLock = Forwarded<&sqlite3_io_methods::xLock>::call;
+        m.xUnlock = Forwarded<&sqlite3_io_methods::xUnlock>::call;
+        m.xCheckReservedLock = Forwarded<&sqlite3_io_methods::xCheckReservedLock>::call;
+        m.xFileControl = Forwarded<&sqlite3_io_methods::xFileControl>::call;
+        m.xSectorSize = Forwarded<&sqlite3_io_methods::xSectorSize>::call;
+        m.xDeviceCharacteristics = Forwarded<&sqlite3_io_methods::xDeviceCharacteristics>::call;
+        if (v >= 2) {
+            m.xShmMap = Forwarded<&sqlite3_io_methods::xShmMap>::call;
+            m.xShmLock = Forwarded<&sqlite3_io_methods::xShmLock>::call;
+            m.xShmBarrier = Forwarded<&sqlite3_io_methods::xShmBarrier>::call;
+            m.xShmUnmap = Forwarded<&sqlite3_io_methods::xShmUnmap>::call;
+        }
+        if (v >= 3) {
+            m.xFetch = Forwarded<&sqlite3_io_methods::xFetch>::call;
+            m.xUnfetch = Forwarded<&sqlite3_io_methods::xUnfetch>::call;
+        }
+        return m;
+    };
+    static const sqlite3_io_methods tables[3] = {table(1), table(2), table(3)};
+    return &tables[qBound(1, version, 3) - 1];
+}
 
 int openFile(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* file, int flags, int* outFlags) {
     if (t_openExisting && (flags & SQLITE_OPEN_MAIN_DB)) flags &= ~SQLITE_OPEN_CREATE;
-    return g_system->xOpen(g_system, name, file, flags, outFlags);
+    auto* wrapper = reinterpret_cast<File*>(file);
+    wrapper->base.pMethods = nullptr;
+    wrapper->real = reinterpret_cast<sqlite3_file*>(reinterpret_cast<char*>(file) + RealOffset);
+    wrapper->name = name;
+    std::memset(static_cast<void*>(wrapper->real), 0, size_t(g_system->szOsFile));
+    const int rc = g_system->xOpen(g_system, name, wrapper->real, flags, outFlags);
+    // SQLite closes a file whose methods are set, even after a failed open.
+    if (wrapper->real->pMethods) wrapper->base.pMethods = wrapperMethods(wrapper->real->pMethods->iVersion);
+    return rc;
 }
+
+} // namespace
 
 void installFileSystem() {
     static std::once_flag once;
     std::call_once(once, [] {
         g_system = sqlite3_vfs_find(nullptr);
-        g_existingOnly = *g_system;
-        g_existingOnly.zName = "kvgdzc-existing";
-        g_existingOnly.xOpen = openFile;
-        // The default for every connection: it changes nothing unless a
-        // thread asks for it.
-        sqlite3_vfs_register(&g_existingOnly, 1);
+        g_fileSystem = *g_system;
+        g_fileSystem.zName = "kvgdzc";
+        g_fileSystem.szOsFile = RealOffset + g_system->szOsFile;
+        g_fileSystem.xOpen = openFile;
+        // The default for every connection opened from now on.
+        sqlite3_vfs_register(&g_fileSystem, 1);
     });
 }
 
-} // namespace
+std::optional<RefusedWrite> takeRefusedWrite() {
+    return std::exchange(t_refused, std::nullopt);
+}
+
+void setWritesRefused(std::function<bool(const RefusedWrite& file)> refuse) {
+    const std::lock_guard hold(g_refuseLock);
+    g_refuse = std::move(refuse);
+    g_refusing.store(bool(g_refuse), std::memory_order_release);
+}
 
 bool openExisting(QSqlDatabase db) {
     installFileSystem();

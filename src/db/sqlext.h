@@ -9,6 +9,9 @@
 #include <QStringView>
 #include <QVariant>
 
+#include <functional>
+#include <optional>
+
 struct sqlite3;
 
 namespace SqlExt {
@@ -78,6 +81,27 @@ bool fileInPlace(const QSqlDatabase& db);
 // when the connection could not be opened (its lastError() says why).
 // Every connection to a database the program did not just create opens so.
 bool openExisting(QSqlDatabase db);
+// Makes the program's file system SQLite's default, for every connection
+// opened from then on (again is harmless): SQLite's own, with what
+// openExisting() asks of it, and the notes of writes refused for want of
+// room. The data module makes it before its first connection.
+void installFileSystem();
+// A write that SQLite could not make for want of room (SQLITE_FULL): the
+// file's path; for one of SQLite's nameless temporary files (sorts,
+// temporary tables) a name in the folder SQLite puts them in (SQLITE_TMPDIR,
+// TMPDIR, else /var/tmp, /usr/tmp or /tmp).
+struct RefusedWrite {
+    QString file;
+    bool nameless = false;
+};
+// The last such write of the calling thread (the thread that runs the
+// statement), taken: the next call says nothing until another is refused.
+std::optional<RefusedWrite> takeRefusedWrite();
+// Tests: every write into a file for which `refuse` returns true (given the
+// file as RefusedWrite names it) fails as on a full disk, on any thread. An
+// empty function lets them through again.
+void setWritesRefused(std::function<bool(const RefusedWrite& file)> refuse);
+
 // The connection's SQLite handle, or nullptr when it is not open.
 sqlite3* handleOf(const QSqlDatabase& db);
 

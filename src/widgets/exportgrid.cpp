@@ -23,6 +23,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
+#include <locale.h>
 #include <memory>
 #include <optional>
 #include <sys/statvfs.h>
@@ -124,6 +125,11 @@ void writeHeader(lxw_worksheet* ws, const HeaderLayout& h, const QList<ExportFie
 // significant digits, and every decimal of at most 15 significant digits
 // comes back from its nearest double. Nothing for a wider value
 // (922337203685477.58 would show as 922337203685478.00), which goes as text.
+// libxlsxwriter writes the double with 16 significant digits: the decimal
+// itself, or, where a double's step is wider than the 16th digit, a
+// neighbour of it (0.07000000000000001) nearer to that double than to any
+// other, which a reader reads back as the same double (Excel writes such
+// digits itself) and shows to 15 digits as the decimal.
 std::optional<double> exactNumber(qint64 value, int decimals) {
     static constexpr double Powers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                         1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
@@ -177,13 +183,18 @@ bool writeCell(lxw_worksheet* ws, lxw_row_t row, lxw_col_t col, GridFormat forma
     case GridFormat::Money:
     case GridFormat::Yuan:
     case GridFormat::Percent: {
-        // The stored ten-thousandths, which the number format rounds to the
-        // cent as the grid does. As text: the grid's digits (its "￥" is no
-        // part of the column's number format, its "%" is).
-        const Money m = Money::fromDb(v);
+        // The figure the grid shows, rounded to the cent as it rounds the
+        // stored ten-thousandths: a sum over the column adds what the user
+        // sees, and 123456789012.3456 (16 digits stored) is the number
+        // 123456789012.35. As text when even that is too wide: the grid's
+        // digits (its "￥" is no part of the column's number format, its
+        // "%" is).
+        const Money shown = Money::fromDb(v).rounded(2);
         done = writeAmount(
-            ws, row, col, exactNumber(m.units(), 4),
-            [&] { return format == GridFormat::Percent ? m.toText() + QLatin1Char('%') : m.toText(); },
+            ws, row, col, exactNumber(shown.units(), 4),
+            [&] {
+                return format == GridFormat::Percent ? shown.toText() + QLatin1Char('%') : shown.toText();
+            },
             fmt.of(format), fmt);
         break;
     }
@@ -242,6 +253,28 @@ bool sheetFileWhole(lxw_worksheet* ws, qint64* bytes) {
     *bytes = qMax<qint64>(*bytes, ::ftello(f));
     return true;
 }
+
+// While alive, the calling thread prints numbers as C does, whatever the
+// user's locale: libxlsxwriter writes a number cell with the C library,
+// and a locale with a decimal comma would make 1234.5 "1234,5", which no
+// reader takes for a number.
+class CNumbersInThisThread {
+  public:
+    CNumbersInThisThread() : m_c(::newlocale(LC_NUMERIC_MASK, "C", ::duplocale(LC_GLOBAL_LOCALE))) {
+        if (m_c) m_saved = ::uselocale(m_c);
+    }
+    ~CNumbersInThisThread() {
+        if (!m_c) return;
+        ::uselocale(m_saved);
+        ::freelocale(m_c);
+    }
+    CNumbersInThisThread(const CNumbersInThisThread&) = delete;
+    CNumbersInThisThread& operator=(const CNumbersInThisThread&) = delete;
+
+  private:
+    locale_t m_c;
+    locale_t m_saved = nullptr;
+};
 
 // Bytes free to this user in the folder's file system, or -1.
 qint64 freeBytes(const QByteArray& folder) {
@@ -367,7 +400,7 @@ int TDBGridToExcel::write(const ExportSource& source, const QList<ExportField>& 
     // replaces in one step once complete; nothing else there is touched.
     PartialFile partial(FileName);
     if (!partial.isValid()) {
-        Msg::error(SaveFile::writeFailed(SaveFile::cannotWrite(FileName), partial.error()));
+        Msg::error(SaveFile::notWritten(FileName, partial.error()));
         emit workEnd();
         return 0;
     }
@@ -400,6 +433,7 @@ int TDBGridToExcel::write(const ExportSource& source, const QList<ExportField>& 
             counted = int(
                 Sql::count(db, QStringLiteral("SELECT COUNT(*) FROM (%1)").arg(source.sql), source.params));
         QSqlQuery q = Sql::exec(db, source.sql, source.params);
+        const CNumbersInThisThread cNumbers;
         lxw_workbook_options options{};
         options.constant_memory = LXW_TRUE;
         options.tmpdir = const_cast<char*>(tempPath.constData());
@@ -557,7 +591,7 @@ int TDBGridToExcel::write(const ExportSource& source, const QList<ExportField>& 
                     tempWhy = ENOSPC;
                 if (diskFull(tempWhy)) message = tempFolderFailed(tempFolder, target.path, tempWhy);
             }
-            if (message.isEmpty()) message = SaveFile::writeFailed(SaveFile::cannotWrite(target.path), why);
+            if (message.isEmpty()) message = SaveFile::notWritten(target.path, why);
         }
         partial.discard();
         Msg::error(message);

@@ -3,8 +3,9 @@
 // the grid's visible columns that have a field, in grid order, one header
 // block from the captions ("|" separates header levels) and the rows of the
 // grid's query in its order, 65536 rows per sheet with the header repeated.
-// An amount is a number cell where a number shows it exactly (15 significant
-// digits), else the text its column's format would show. Every export (the
+// An amount is a number cell holding the figure its column shows (to the
+// cent) where a number shows that figure exactly (15 significant digits),
+// else the text its column's format would show. Every export (the
 // lists' 导出, 资产数据导出到Excel, the reports' tables) goes through
 // write(): the workbook takes the user's file's place only when read back
 // whole (WorkbookCheck), and a failure of libxlsxwriter's temporary files

@@ -4,13 +4,15 @@
 #include "db/datafolder.h"
 #include "db/kvdata.h"
 #include "db/sql.h"
+#include "db/sqlext.h"
 #include "fixture.h"
 
 #include <QDir>
-#include <QFileInfo>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScopeGuard>
 
 #include <unistd.h>
 
@@ -156,6 +158,40 @@ class TestBackup : public QObject {
         QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
                  QStringList{QStringLiteral("kvgdzc20261212.bak")});
         QVERIFY(!QFileInfo::exists(t.dir() + QLatin1Char('/') + QLatin1String(DataFolder::PartialCopies)));
+    }
+
+    // A backup into a folder whose disk is full (its writes made to fail as
+    // there: a full disk cannot be made without privileges), a chosen one or
+    // the data folder's own backup/: one message after the question names
+    // that folder; nothing is stamped or left there.
+    void fullFolderIsNamed_data() {
+        QTest::addColumn<bool>("chosen");
+        QTest::newRow("chosen folder") << true;
+        QTest::newRow("the data folder's backup/") << false;
+    }
+    void fullFolderIsNamed() {
+        QFETCH(bool, chosen);
+        TestDb t;
+        const QString folder = chosen ? t.dir() + QStringLiteral("/elsewhere") : t.dm().backupDir();
+        QVERIFY(QDir().mkpath(folder));
+        const QString canonical = QFileInfo(folder).canonicalFilePath();
+        SqlExt::setWritesRefused(
+            [&](const SqlExt::RefusedWrite& w) { return QFileInfo(w.file).absolutePath() == canonical; });
+        const auto lift = qScopeGuard([] { SqlExt::setWritesRefused({}); });
+        Tfrmdatabackup f;
+        f.show();
+        pathEdit(f)->setText(folder);
+        f.BackBtnClick();
+        QCOMPARE(
+            t.messages().texts(),
+            (QStringList{
+                QStringLiteral("确实要开始备份数据吗？"),
+                QStringLiteral("备份失败：文件夹“%1”所在的磁盘空间不足，数据未能保存。").arg(canonical)}));
+        QCOMPARE(t.messages().last().icon, MsgIcon::Error);
+        QCOMPARE(lastBackDate(t.db()), QString());
+        QVERIFY(f.isVisible());
+        QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList());
     }
 
     void readOnlyFolderIsReported() {

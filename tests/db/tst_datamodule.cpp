@@ -5,6 +5,7 @@
 #include "db/generator.h"
 #include "db/kvdata.h"
 #include "db/sql.h"
+#include "db/sqlext.h"
 #include "fixture.h"
 
 #include <QDir>
@@ -255,7 +256,8 @@ class TestDataModule : public QObject {
     void failedWriteSaysWhyAndWritesNothing_data() {
         QTest::addColumn<QString>("cause");
         QTest::addColumn<QString>("reason");
-        QTest::newRow("disk full") << "full" << QStringLiteral("磁盘空间不足，数据未能保存。");
+        QTest::newRow("disk full") << "full"
+                                   << QStringLiteral("磁盘空间不足，数据未能保存，原有数据未受影响。");
         QTest::newRow("file read-only")
             << "read-only" << QStringLiteral("数据库文件只能读取、不能写入，数据未能保存。");
         QTest::newRow("folder moved")
@@ -305,6 +307,67 @@ class TestDataModule : public QObject {
         undo.dismiss();
         QVERIFY(giveBack());
         QCOMPARE(logRows(t.db()), before);
+    }
+
+    // A write refused for want of room (made to fail as on a full disk: a
+    // full disk cannot be made without privileges) names the folder whose
+    // disk is full, as the file refused tells: the data folder, or the
+    // temporary folder where SQLite keeps the pages of a temporary table
+    // that its cache (kept small) cannot hold. The
+    // transaction rolled back with nothing of it committed, the message
+    // says the data are as they were, once; with room the same work is
+    // saved.
+    void fullDiskNamesItsFolder_data() {
+        QTest::addColumn<bool>("temporary");
+        QTest::newRow("data folder") << false;
+        QTest::newRow("SQLite's temporary folder") << true;
+    }
+    void fullDiskNamesItsFolder() {
+        QFETCH(bool, temporary);
+        TestDb t;
+        const qint64 before = logRows(t.db());
+        const QString data = QFileInfo(t.dm().dataDir()).canonicalFilePath();
+        QStringList refused; // the folders of the files refused
+        SqlExt::setWritesRefused([&](const SqlExt::RefusedWrite& w) {
+            const QString folder = QFileInfo(w.file).absolutePath();
+            const bool refuse = temporary ? w.nameless : folder == data;
+            if (refuse) refused << folder;
+            return refuse;
+        });
+        auto lift = qScopeGuard([] { SqlExt::setWritesRefused({}); });
+        Sql::exec(t.db(), QStringLiteral("PRAGMA temp.cache_size=10"));
+        const auto work = [&] {
+            Sql::exec(t.db(), QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS scratch(x)"));
+            for (int i = 0; i < 200; ++i) {
+                Sql::exec(t.db(),
+                          QStringLiteral("INSERT INTO rizhi(login_name, in_time, bz) VALUES(?, ?, ?)"),
+                          {QStringLiteral("系统管理员"), QStringLiteral("2026-12-13 08:30:00"),
+                           QString(40, QLatin1Char('k'))});
+                Sql::exec(t.db(), QStringLiteral("INSERT INTO temp.scratch VALUES(?)"), {QString(400, 'x')});
+            }
+        };
+        QVERIFY(!RunTransaction(work));
+        QVERIFY(!refused.isEmpty());
+        const QString folder = temporary ? refused.first() : t.dm().dataDir();
+        QCOMPARE(t.messages().texts(),
+                 QStringList{(temporary ? QStringLiteral("临时文件夹“%1”") : QStringLiteral("数据文件夹“%1”"))
+                                 .arg(folder) +
+                             QStringLiteral("所在的磁盘空间不足，数据未能保存，原有数据未受影响。")});
+        if (temporary) {
+            // One of the folders SQLite takes for its temporary files.
+            QStringList candidates;
+            for (const QString& dir :
+                 {qEnvironmentVariable("SQLITE_TMPDIR"), qEnvironmentVariable("TMPDIR"),
+                  QStringLiteral("/var/tmp"), QStringLiteral("/usr/tmp"), QStringLiteral("/tmp")})
+                if (!dir.isEmpty()) candidates << QFileInfo(dir).canonicalFilePath();
+            QVERIFY2(candidates.contains(QFileInfo(folder).canonicalFilePath()), qPrintable(folder));
+        }
+        QVERIFY(!t.dm().inTransaction());
+        QCOMPARE(logRows(t.db()), before);
+        lift.dismiss();
+        SqlExt::setWritesRefused({});
+        QVERIFY(RunTransaction(work));
+        QCOMPARE(logRows(t.db()), before + 200);
     }
 
     // A file written by an earlier program is upgraded when it opens; an

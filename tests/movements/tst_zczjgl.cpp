@@ -4,6 +4,7 @@
 // the list printout, the five template printouts and the list's layout.
 #include "basedata/treepicker.h"
 #include "basedata/workbook.h"
+#include "core/appinfo.h"
 #include "core/openfile.h"
 #include "core/share.h"
 #include "db/background.h"
@@ -12,11 +13,12 @@
 #include "db/generator.h"
 #include "db/kvdata.h"
 #include "db/sql.h"
+#include "db/sqlext.h"
 #include "fixture.h"
-#include "printedtable.h"
 #include "movements/depreciation.h"
 #include "movements/zcgl_zczjgl.h"
 #include "movements/zcgl_zczjgl_search.h"
+#include "printedtable.h"
 #include "reports/reportpreview.h"
 #include "shell/main.h"
 #include "widgets/datagrid.h"
@@ -39,6 +41,7 @@
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QStandardPaths>
@@ -535,6 +538,51 @@ class TestZczjgl : public QObject {
         QVERIFY(stored(t.db()) != storedBefore);
         QVERIFY(resultRows(t.db()) != listBefore);
         QCOMPARE(f.grid()->rowCount(), listBefore.size());
+    }
+
+    // 计提折旧 on a full disk (writes made to fail as there: a full disk
+    // cannot be made without privileges): the result list's file in the
+    // temporary folder, or the data folder. One message names the folder
+    // whose disk is full and says the data are as they were, as they are:
+    // `zc_zj` and the list of the run before; with room the run goes on.
+    void fullDiskNamesItsFolder_data() {
+        QTest::addColumn<bool>("temporary");
+        QTest::newRow("temporary folder") << true;
+        QTest::newRow("data folder") << false;
+    }
+    void fullDiskNamesItsFolder() {
+        QFETCH(bool, temporary);
+        TestDb t;
+        addExamples(t.db());
+        Tfrmzcgl_zczjgl f;
+        f.show();
+        setMonth(f, QStringLiteral("2010"), QStringLiteral("7"));
+        click(&f, "TBtnJszj");
+        f.grid()->model()->waitForTotals();
+        const QStringList storedBefore = stored(t.db());
+        const QStringList listBefore = resultRows(t.db());
+        QCOMPARE(storedBefore.size(), 4);
+        const QString data = QFileInfo(t.dir()).canonicalFilePath() + QLatin1Char('/');
+        SqlExt::setWritesRefused(
+            [&](const SqlExt::RefusedWrite& w) { return w.file.startsWith(data) != temporary; });
+        auto lift = qScopeGuard([] { SqlExt::setWritesRefused({}); });
+        setMonth(f, QStringLiteral("2021"), QStringLiteral("3"));
+        click(&f, "TBtnJszj");
+        lift.dismiss();
+        SqlExt::setWritesRefused({});
+        const QString where = temporary ? QStringLiteral("临时文件夹“%1”").arg(Background::temporaryFolder())
+                                        : QStringLiteral("数据文件夹“%1”").arg(t.dm().dataDir());
+        QCOMPARE(t.messages().texts(),
+                 QStringList{where + QStringLiteral("所在的磁盘空间不足，数据未能保存，原有数据未受影响。")});
+        QCOMPARE(t.messages().last().caption, AppInfo::title());
+        QCOMPARE(t.messages().last().icon, MsgIcon::Error);
+        QCOMPARE(stored(t.db()), storedBefore);
+        QCOMPARE(resultRows(t.db()), listBefore);
+        click(&f, "TBtnJszj");
+        f.grid()->model()->waitForTotals();
+        QCOMPARE(t.messages().texts().size(), 1);
+        QVERIFY(stored(t.db()) != storedBefore);
+        QCOMPARE(stored(t.db()).size(), 4);
     }
 
     // 保存数据 beside the window's thread: 取消 writes nothing into the

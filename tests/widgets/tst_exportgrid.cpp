@@ -3,6 +3,7 @@
 // from its XML with libzip.
 #include "basedata/workbook.h"
 #include "db/money.h"
+#include "db/partialfile.h"
 #include "db/sql.h"
 #include "fixture.h"
 #include "widgets/datagrid.h"
@@ -11,13 +12,21 @@
 
 #include <QDir>
 #include <QHeaderView>
+#include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTableView>
+#include <QTemporaryDir>
 #include <QXmlStreamReader>
 
 #include <zip.h>
 
+#include <cerrno>
+#include <clocale>
+#include <cstdio>
+
 Q_DECLARE_METATYPE(HeaderLayout)
+Q_DECLARE_METATYPE(GridFormat)
 
 namespace {
 
@@ -220,7 +229,7 @@ class TestExportGrid : public QObject {
         QCOMPARE(s.at("D1"), QStringLiteral("资产数量")); // hidden 规格型号 left out
         QVERIFY(!s.cells.contains("F1"));                 // the column without a field too
         QVERIFY(!s.cells.value("A2").text);
-        QCOMPARE(s.at("A2"), QStringLiteral("1.2345"));
+        QCOMPARE(s.at("A2"), QStringLiteral("1.23")); // 1.2345 stored, the cent shown
         QVERIFY(s.cells.value("B2").text);
         QCOMPARE(s.at("B2"), QStringLiteral("0012"));
         QVERIFY(s.cells.value("C2").text);
@@ -315,6 +324,167 @@ class TestExportGrid : public QObject {
                                                    QStringLiteral(", workbook ") + read));
                 if (c == 1) QVERIFY2(number == amounts[r].number, qPrintable(where));
             }
+    }
+
+    // An amount is the number its column shows, rounded to the cent as the
+    // grid rounds it, wherever that figure has at most 15 significant
+    // digits, whatever the stored ten-thousandths: a sum over the column
+    // adds what the user sees. The cell holds the figure's own double,
+    // which a spreadsheet shows (to 15 digits) as the figure. A wider
+    // figure is the grid's text. Money, Yuan, percentages and computed
+    // (floating) amounts alike.
+    void amountsAreTheFiguresShown_data() {
+        QTest::addColumn<QString>("stored"); // ten-thousandths as a decimal; digits alone: past 64 bits
+        QTest::addColumn<GridFormat>("format");
+        QTest::addColumn<QString>("figure"); // as the grid shows it, without its "￥"
+        QTest::addColumn<bool>("number");
+        const GridFormat money = GridFormat::Money, yuan = GridFormat::Yuan, percent = GridFormat::Percent,
+                         real = GridFormat::Real;
+        QTest::newRow("原值, 16 digits stored") << "123456789012.3456" << money << "123456789012.35" << true;
+        QTest::newRow("已退总金额 of the sample data")
+            << "100000005902.9317" << yuan << "100000005902.93" << true;
+        QTest::newRow("15 digits shown") << "9999999999999.99" << money << "9999999999999.99" << true;
+        QTest::newRow("16 digits shown") << "99999999999999.99" << money << "99999999999999.99" << false;
+        QTest::newRow("negative, 16 digits stored")
+            << "-123456789012.3456" << money << "-123456789012.35" << true;
+        QTest::newRow("negative, 16 digits shown")
+            << "-99999999999999.99" << yuan << "-99999999999999.99" << false;
+        QTest::newRow("half a cent") << "0.005" << money << "0.01" << true;
+        QTest::newRow("half a cent, negative") << "-0.005" << money << "-0.01" << true;
+        QTest::newRow("less than half a cent") << "0.0049" << money << "0.00" << true;
+        QTest::newRow("rounded up to fewer digits")
+            << "99999999999999.995" << money << "100000000000000.00" << true;
+        QTest::newRow("15 digits near the 64-bit limit")
+            << "9223372036854.7758" << money << "9223372036854.78" << true;
+        QTest::newRow("the 64-bit limit") << "922337203685477.5807" << money << "922337203685477.58" << false;
+        QTest::newRow("the 64-bit limit, negative")
+            << "-922337203685477.5807" << money << "-922337203685477.58" << false;
+        QTest::newRow("a total past 64 bits")
+            << "92233720368547758070000" << money << "9223372036854775807.00" << false;
+        QTest::newRow("percentage, 6 digits stored") << "12.3456" << percent << "12.35%" << true;
+        QTest::newRow("percentage, 16 digits shown")
+            << "99999999999999.99" << percent << "99999999999999.99%" << false;
+        QTest::newRow("computed, 16 digits") << "123456789012.3456" << real << "123456789012.35" << true;
+        QTest::newRow("computed, half a cent") << "0.005" << real << "0.01" << true;
+        QTest::newRow("computed, half a cent, negative") << "-0.005" << real << "-0.01" << true;
+        QTest::newRow("computed, 16 digits shown")
+            << "12345678901234.56" << real << "12345678901234.56" << false;
+    }
+    void amountsAreTheFiguresShown() {
+        QFETCH(QString, stored);
+        QFETCH(GridFormat, format);
+        QFETCH(QString, figure);
+        QFETCH(bool, number);
+        QVariant value = stored; // a total past 64 bits, as SUM128 gives it
+        if (format == GridFormat::Real)
+            value = stored.toDouble();
+        else if (stored.contains(QLatin1Char('.')))
+            value = Money::fromText(stored).units();
+        QString shown = SqlGridModel::formatText(format, value);
+        shown.remove(QChar(0xFFE5));
+        QCOMPARE(shown, figure);
+        TestDb t;
+        const QString file = t.dir() + QStringLiteral("/figure.xlsx");
+        TDBGridToExcel x;
+        x.FileName = file;
+        QCOMPARE(x.ExportDataSet({t.db(), QStringLiteral("SELECT ? AS v"), {value}},
+                                 {{QStringLiteral("v"), QStringLiteral("金额"), 90, format}}),
+                 1);
+        const Cell cell = Sheet(file, 1).cells.value(QStringLiteral("A2"));
+        QCOMPARE(!cell.text, number);
+        if (!number) {
+            QCOMPARE(cell.value, figure);
+            return;
+        }
+        // The figure's digits (a percentage's "%" is its number format's).
+        QString digits = figure;
+        if (format == GridFormat::Percent) digits.chop(1);
+        bool ok = false;
+        const double read = cell.value.toDouble(&ok);
+        QVERIFY2(ok, qPrintable(cell.value));
+        QVERIFY2(read == digits.toDouble(), qPrintable(cell.value));
+        // Shown to 15 significant digits, then by the "0.00" format.
+        QCOMPARE(Money::fromText(QString::number(read, 'g', 15)).toText(), digits);
+    }
+
+    // libxlsxwriter writes numbers with the C library: a user's locale with
+    // a decimal comma (de_DE, made here from the system's locale sources)
+    // still gets numbers a spreadsheet reads.
+    void numbersWhateverTheLocale() {
+        QTemporaryDir locales;
+        QProcess make;
+        make.start(QStringLiteral("localedef"),
+                   {QStringLiteral("-i"), QStringLiteral("de_DE"), QStringLiteral("-f"),
+                    QStringLiteral("UTF-8"), locales.filePath(QStringLiteral("de_DE.UTF-8"))});
+        make.waitForFinished(-1);
+        if (!QFileInfo(locales.filePath(QStringLiteral("de_DE.UTF-8"))).isDir())
+            QSKIP("no locale with a decimal comma can be made here");
+        const QByteArray savedPath = qgetenv("LOCPATH");
+        const QByteArray saved = std::setlocale(LC_NUMERIC, nullptr);
+        qputenv("LOCPATH", QFile::encodeName(locales.path()));
+        const auto restore = qScopeGuard([&] {
+            std::setlocale(LC_NUMERIC, saved.constData());
+            if (savedPath.isNull())
+                qunsetenv("LOCPATH");
+            else
+                qputenv("LOCPATH", savedPath);
+        });
+        if (!std::setlocale(LC_NUMERIC, "de_DE.UTF-8")) QSKIP("the locale made here does not load");
+        char comma[16];
+        std::snprintf(comma, sizeof comma, "%.1f", 1.5);
+        QCOMPARE(comma, "1,5");
+        TestDb t;
+        fillAssets(t.db(), 2);
+        DataGrid g;
+        assetGrid(g, t.db(), {col("zcbh", "资产编号"), col("yz", "原值")});
+        const QString file = t.dir() + QStringLiteral("/comma.xlsx");
+        TDBGridToExcel x;
+        x.FileName = file;
+        QCOMPARE(x.ExportGrid(&g), 2);
+        const Sheet s(file, 1);
+        QCOMPARE(s.at("B2"), QStringLiteral("1.25"));
+        QCOMPARE(s.at("B3"), QStringLiteral("2.25"));
+    }
+
+    // A workbook that its disk had no room for: one cause, that one, with
+    // the file's name, never also the refusal's other causes (asked of the
+    // workbook written beside the target, through the probe a test answers:
+    // a full disk cannot be made without privileges; the writes themselves
+    // cut at 4 KiB). A write cut for another reason gets the refusal.
+    void workbookOnAFullDiskSaysOnlyThat_data() {
+        QTest::addColumn<int>("error");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("disk full") << ENOSPC << QStringLiteral("磁盘空间不足，文件未能保存。\n“%1”");
+        QTest::newRow("quota used up")
+            << EDQUOT << QStringLiteral("磁盘空间不足（已用完磁盘配额），文件未能保存。\n“%1”");
+        QTest::newRow("file too large")
+            << EFBIG << QStringLiteral("路径不存在或者文件不可写(其它程序已经打开了此文件！)\n“%1”");
+    }
+    void workbookOnAFullDiskSaysOnlyThat() {
+        QFETCH(int, error);
+        QFETCH(QString, message);
+        TestDb t;
+        fillAssets(t.db(), 3);
+        DataGrid g;
+        assetGrid(g, t.db(), {col("zcbh", "资产编号"), col("yz", "原值")});
+        const QString file = t.dir() + QStringLiteral("/full.xlsx");
+        QStringList asked;
+        PartialFile::setProbe([&](const QString& path) {
+            asked << QFileInfo(path).absolutePath();
+            return error;
+        });
+        const auto restore = qScopeGuard([] { PartialFile::setProbe({}); });
+        TDBGridToExcel x;
+        x.FileName = file;
+        {
+            const FileSizeCut cut;
+            QCOMPARE(x.ExportGrid(&g), 0);
+        }
+        QCOMPARE(t.messages().texts(), QStringList{message.arg(file)});
+        QCOMPARE(t.messages().last().icon, MsgIcon::Error);
+        QCOMPARE(asked, QStringList{t.dir()});
+        QCOMPARE(QDir(t.dir()).entryList({QStringLiteral("*full*")}, QDir::Files | QDir::Hidden),
+                 QStringList());
     }
 
     // An exported workbook is taken as whole only as written: a worksheet
