@@ -6,6 +6,7 @@
 
 #include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
 
 #include <algorithm>
 #include <cmath>
@@ -1015,7 +1016,9 @@ bool Report::load(const QString& path, QString* error) {
         *error = f.errorString();
         return false;
     }
-    return loadData(f.readAll(), error);
+    if (!loadData(f.readAll(), error)) return false;
+    m_name = QFileInfo(path).completeBaseName();
+    return true;
 }
 
 bool Report::loadData(const QByteArray& xml, QString* error) {

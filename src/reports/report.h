@@ -110,6 +110,9 @@ class Report {
     // does not parse (the previous template is kept then).
     bool load(const QString& path, QString* error);
     bool loadData(const QByteArray& xml, QString* error);
+    // The template file's name without its folder and suffix ("baseinfo"),
+    // empty for a template loaded from memory.
+    QString name() const { return m_name; }
 
     bool hasObject(const QString& name) const;
     // The fields the template reads from a data source (by the source's
@@ -153,6 +156,7 @@ class Report {
 
   private:
     std::shared_ptr<ReportTemplate> m_tmpl;
+    QString m_name;
     QHash<QString, std::shared_ptr<ReportDataSource>> m_sources; // by lower-case name
     struct CountText {
         QString memo, source;

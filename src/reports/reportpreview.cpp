@@ -4,6 +4,7 @@
 #include "db/background.h"
 #include "db/sql.h"
 #include "reports/reportrender.h"
+#include "reports/templateregistry.h"
 #include "reports/reporttemplate.h"
 
 #include <QLineEdit>
@@ -19,6 +20,14 @@ class ReportDocument : public PagedDocument {
   public:
     explicit ReportDocument(ReportPreview* preview) : m_preview(preview) {}
 
+    // The template's caption ("固定资产基本信息表") for the window's title,
+    // else its file name.
+    QString title() const override {
+        if (!m_preview->m_report) return {};
+        const QString name = m_preview->m_report->name();
+        const TemplateRegistry::Entry* entry = TemplateRegistry::find(name);
+        return entry ? QString::fromUtf8(entry->caption) : name;
+    }
     int pageCount() const override { return m_preview->m_prepared.pageCount(); }
     QPageLayout pageLayout() const override {
         return ReportPreview::layoutOf(m_preview->m_prepared.pageSetup);
@@ -103,6 +112,7 @@ bool ReportPreview::prepare(const Report& report, QWidget* owner, PreparedReport
     progress.setWindowTitle(QStringLiteral("打印预览"));
     progress.setWindowModality(Qt::WindowModal);
     progress.setMinimumDuration(500);
+    progress.setValue(0); // starts the half second: unset, the dialog waits four
     std::atomic<int> pages{0};
     std::atomic<bool> stop{false};
     QString error;

@@ -37,9 +37,8 @@ PageSetup paper(double width, double height, double margin = 10) {
 
 Report shipped(const QString& name) {
     Report r;
-    QFile f(TemplateRegistry::resourcePath(name));
     QString why;
-    if (!f.open(QIODevice::ReadOnly) || !r.loadData(f.readAll(), &why)) qFatal("%s", qPrintable(name));
+    if (!r.load(TemplateRegistry::resourcePath(name), &why)) qFatal("%s", qPrintable(name));
     return r;
 }
 
@@ -232,6 +231,7 @@ class TestPaperFit : public QObject {
     void previewTurnedPortrait() {
         Report r = baseInfo(60);
         ReportPreview preview(&r, r.prepare());
+        QCOMPARE(preview.windowTitle(), QStringLiteral("打印预览: 固定资产基本信息表"));
         QCOMPARE(preview.prepared().scale, 1.0);
         preview.findChild<QPushButton*>(QStringLiteral("BtnPortrait"))->click();
         QCOMPARE(preview.pageLayout().orientation(), QPageLayout::Portrait);
