@@ -3,7 +3,11 @@
 // (once per font and process), and a printout of 20,000 rows of Chinese
 // names, codes and amounts written to PDF bare (GridPrinter on a PDF
 // printer) and as the program writes it (PrintBeside: the characters told
-// while painting, the repair of the file, the file placed).
+// while painting, the repair of the file, the file placed). The repair
+// alone of rows whose characters share no glyph with another drawn, of
+// rows where one name draws the radical ⼾ beside the 户 of the others, and
+// where every 50th does (the glyphs' codes paired with the characters
+// drawn, the pages showing a second code where ⼾ was drawn).
 //   QT_QPA_PLATFORM=offscreen build/bench/bench_pdftext
 #include "core/pdftext.h"
 #include "widgets/gridprinter.h"
@@ -21,7 +25,9 @@
 
 namespace {
 
-GridPrintJob rowsJob(int rows) {
+// `radicalEvery`: every so many rows' name (none for 0) begins with the
+// radical ⼾, which shares its glyph with 户.
+GridPrintJob rowsJob(int rows, int radicalEvery = 0) {
     GridPrintJob j;
     j.title = QStringLiteral("资产清理情况列表");
     j.columns = {{QStringLiteral("资产编号"), 100},
@@ -31,7 +37,9 @@ GridPrintJob rowsJob(int rows) {
     const QStringList names{QStringLiteral("户外广告牌"), QStringLiteral("门禁系统"),
                             QStringLiteral("日用品柜"), QStringLiteral("食堂餐桌"), QStringLiteral("打印机")};
     for (int i = 0; i < rows; ++i)
-        j.rows << QStringList{QStringLiteral("ZC%1").arg(i, 8, 10, QLatin1Char('0')), names[i % names.size()],
+        j.rows << QStringList{QStringLiteral("ZC%1").arg(i, 8, 10, QLatin1Char('0')),
+                              radicalEvery && i % radicalEvery == 0 ? QStringLiteral("⼾外广告牌")
+                                                                    : names[i % names.size()],
                               QStringLiteral("财务部门"), QStringLiteral("%1.00").arg(i * 37)};
     j.printedAt = QDateTime(QDate(2026, 3, 5), QTime(9, 7, 3));
     return j;
@@ -83,22 +91,20 @@ void BM_PrintRows(benchmark::State& state, bool beside) {
 }
 
 // The repair alone, of the 20,000 rows' file written bare (a fresh copy
-// each time, not timed), with the characters its rows drew.
-void BM_RepairRows(benchmark::State& state) {
+// each time, not timed), with the characters its painting told.
+void BM_RepairRows(benchmark::State& state, int radicalEvery) {
     QTemporaryDir dir;
     const QString written = dir.filePath(QStringLiteral("written.pdf"));
     const QString path = dir.filePath(QStringLiteral("rows.pdf"));
-    const GridPrintJob job = rowsJob(20000);
+    const GridPrintJob job = rowsJob(20000, radicalEvery);
+    PdfText::DrawnText drawn;
     {
         QPrinter printer(QPrinter::HighResolution);
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(written);
+        const PdfText::Recording recording(&drawn);
         if (!GridPrinter::print(job, &printer, {})) qFatal("the printout was not written");
     }
-    PdfText::DrawnText drawn;
-    for (const QStringList& row : job.rows)
-        for (const QString& text : row)
-            drawn.add(text);
     for (auto _ : state) {
         state.PauseTiming();
         QFile::remove(path);
@@ -107,6 +113,7 @@ void BM_RepairRows(benchmark::State& state) {
         if (!PdfText::repairTextLayer(path, nullptr, drawn)) qFatal("the file was not repaired");
     }
     state.counters["MB"] = double(QFile(written).size()) / 1e6;
+    state.counters["grown_kB"] = double(QFile(path).size() - QFile(written).size()) / 1e3;
 }
 
 // Telling the characters of the 20,000 rows, as the printout's painting does.
@@ -133,7 +140,11 @@ BENCHMARK(BM_SharersFirstLookup)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_SharersOfFont)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK_CAPTURE(BM_PrintRows, bare, false)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK_CAPTURE(BM_PrintRows, as_written, true)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_RepairRows)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK_CAPTURE(BM_RepairRows, one_code_point_a_glyph, 0)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK_CAPTURE(BM_RepairRows, one_radical_beside_ideographs, 20000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
+BENCHMARK_CAPTURE(BM_RepairRows, radical_every_50_rows, 50)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_TellDrawn)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {

@@ -22,18 +22,28 @@ class QRawFont;
 // Character Database names "戶" as the radical's equivalent), so "用户"
 // would be searched and copied as "⽤⼾". The repair names each shared
 // glyph by the code point the document drew, the font itself telling which
-// code points share a glyph.
+// code points share a glyph. A document that draws several code points of
+// one glyph ("⼾" and "户" on one page) gets a second code for that glyph
+// in the font (an extra CID mapped to the same glyph through the
+// CIDToGIDMap, with its own width and ToUnicode entry), and the pages show
+// it where the other code point was drawn: the painting's order tells
+// which occurrence was which.
 namespace PdfText {
 
-// The characters a document drew, as the code that paints it tells them.
+// The characters a document drew, as the code that paints it tells them:
+// which ones, and all of them in the order they were drawn (white space and
+// control characters left out, as they leave no glyph to name).
 class DrawnText {
   public:
     void add(QStringView text);
     bool contains(char32_t code) const;
     bool isEmpty() const { return m_bits.empty(); }
+    // The texts told, in order, as UTF-16, each followed by U+FFFF.
+    const QString& sequence() const { return m_sequence; }
 
   private:
     std::vector<quint64> m_bits; // a bit a code point
+    QString m_sequence;
 };
 
 // While alive, what is told by noteDrawn on this thread goes into `drawn`:
@@ -93,12 +103,35 @@ QByteArray remapCMap(const QByteArray& cmap, const std::function<char32_t(char32
 // on the way is not.
 bool isWhole(const QString& path);
 
+// Pairs the elements of `shown` with equal ones of `drawn` in order, as a
+// difference of the two would: for each element of `shown` the index of its
+// partner in `drawn`, or -1. `drawn` is made of texts told, beginning at
+// `textStarts`. Equal stretches are followed. At a difference within a
+// text told, the pairing goes on from the place in that text, or at its
+// end, from which the two go on alike longest (a text told whole but shown
+// in parts, as a row printed over two pages); else from the place nearest
+// to the difference from which they go on alike longest, passing over up
+// to 16 elements on both sides or up to 16,384 on one (a text shown but not
+// told). 64 elements alike are enough, 8 the least: a wrong place in
+// repeating text soon stops going alike. About linear time where the two
+// mostly agree; past a bound of work, or where no place within reach goes
+// on alike, the rest stays unpaired.
+std::vector<qsizetype> pairInOrder(const std::vector<char32_t>& drawn, const std::vector<char32_t>& shown,
+                                   const std::vector<qsizetype>& textStarts = {});
+
 // Rewrites the ToUnicode maps of the fonts of the PDF file at `path`, each
 // shared glyph named as chosenSharer says among the sharers of the font
 // that map belongs to (the installed font of its name; a map of a font not
-// found stays as it is), appended as an incremental update (the pages stay
-// untouched). False with *error set when the file cannot be read or
-// written; a file whose structure it does not know is left as it is.
+// found stays as it is). Where `drawn` holds several code points of one
+// glyph, the pages' glyph codes are paired in order with the characters
+// drawn (pairInOrder), and an occurrence drawn as another code point than
+// its glyph is named by shows a second code of that glyph (an extra CID of
+// a Type0 font with Identity-H encoding) that names it. Appended as an
+// incremental update; where the pages changed take more than a sixteenth
+// of the file, the file is written anew in place (a failure then leaves it
+// damaged: the caller discards it). False with *error set when the file
+// cannot be read or written; a file whose structure it does not know is
+// left as it is.
 bool repairTextLayer(const QString& path, QString* error = nullptr, const DrawnText& drawn = DrawnText());
 
 } // namespace PdfText

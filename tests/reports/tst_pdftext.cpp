@@ -24,8 +24,10 @@
 #include "widgets/printbeside.h"
 
 #include <QChart>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFontDatabase>
 #include <QGraphicsSimpleTextItem>
 #include <QListWidget>
@@ -48,14 +50,79 @@
 
 namespace {
 
+// Runs a poppler tool; its exit code, its output and what it said on stderr.
+int runTool(const QString& name, const QStringList& args, QByteArray* out = nullptr,
+            QByteArray* err = nullptr) {
+    const QString tool = QStandardPaths::findExecutable(name);
+    if (tool.isEmpty()) return -1;
+    QProcess p;
+    p.start(tool, args);
+    if (!p.waitForFinished(60000)) return -1;
+    if (out) *out = p.readAllStandardOutput();
+    if (err) *err = p.readAllStandardError();
+    return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+}
+
 // The text pdftotext reads from a PDF file.
 QString pdfText(const QString& pdf) {
-    const QString tool = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
-    if (tool.isEmpty()) return QStringLiteral("<pdftotext is not installed>");
-    QProcess p;
-    p.start(tool, {pdf, QStringLiteral("-")});
-    if (!p.waitForFinished(60000)) return QStringLiteral("<pdftotext did not finish>");
-    return QString::fromUtf8(p.readAllStandardOutput());
+    QByteArray out;
+    QByteArray err;
+    if (runTool(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")}, &out, &err) != 0)
+        return QStringLiteral("<pdftotext failed: %1>").arg(QString::fromLocal8Bit(err));
+    return QString::fromUtf8(out);
+}
+
+// The pages of a PDF as pdftotext reads them, each its non-empty lines.
+QList<QStringList> pdfPages(const QString& pdf) {
+    QList<QStringList> pages;
+    const QStringList texts = pdfText(pdf).split(QLatin1Char('\f'));
+    for (qsizetype i = 0; i + 1 < texts.size(); ++i) { // the text ends with a page's \f
+        QStringList lines = texts[i].split(QLatin1Char('\n'));
+        lines.removeAll(QString());
+        pages << lines;
+    }
+    return pages;
+}
+
+// The pages of a PDF drawn by pdftoppm (in grey, at a low resolution).
+QList<QByteArray> pdfPictures(const QString& pdf, const QString& folder) {
+    const QString root = QDir(folder).filePath(QFileInfo(pdf).completeBaseName());
+    if (runTool(QStringLiteral("pdftoppm"),
+                {QStringLiteral("-r"), QStringLiteral("40"), QStringLiteral("-gray"), pdf, root}) != 0)
+        return {};
+    QList<QByteArray> pictures;
+    QDir dir(folder);
+    for (const QString& name : dir.entryList({QFileInfo(pdf).completeBaseName() + QStringLiteral("-*.pgm")},
+                                             QDir::Files, QDir::Name)) {
+        QFile f(dir.filePath(name));
+        if (f.open(QIODevice::ReadOnly)) pictures << f.readAll();
+    }
+    return pictures;
+}
+
+// A list printout sent to a PDF file through the print path.
+PrintBeside::Result printToPdf(const GridPrintJob& job, const QString& path) {
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(path);
+    return PrintBeside::run(&printer, nullptr, QStringLiteral("打印"),
+                            [&job](QPrinter* device, const PrintBeside::Progress& progress) {
+                                return GridPrinter::print(job, device, progress);
+                            });
+}
+
+// Whether poppler's tools read a PDF without an error or a complaint.
+bool readsWithoutComplaint(const QString& pdf) {
+    for (const QStringList& tool :
+         {QStringList{QStringLiteral("pdfinfo"), pdf}, QStringList{QStringLiteral("pdffonts"), pdf},
+          QStringList{QStringLiteral("pdftotext"), pdf, QStringLiteral("-")}}) {
+        QByteArray out, err;
+        if (runTool(tool.first(), tool.mid(1), &out, &err) != 0 || !err.isEmpty() || out.isEmpty()) {
+            qWarning() << tool.first() << err;
+            return false;
+        }
+    }
+    return true;
 }
 
 QString codePoints(const QString& s) {
@@ -312,6 +379,216 @@ class TestPdfText : public QObject {
         QVERIFY(!error.isEmpty());
     }
 
+    // A document drawing several code points of one glyph: each reads back
+    // as drawn, page by page, in either font of a page ("**" starts a line
+    // in bold); the pages draw the same as before the repair; the file stays
+    // readable to poppler, grows by little, and a second repair changes
+    // nothing.
+    void severalCodePointsOfOneGlyph_data() {
+        QTest::addColumn<QList<QStringList>>("pages");
+        QTest::newRow("a radical and its ideograph")
+            << QList<QStringList>{{QStringLiteral("⼾户"), QStringLiteral("用⽤")}};
+        QTest::newRow("⼀ beside 一 on an asset card")
+            << QList<QStringList>{{QStringLiteral("资产卡片 ⼀ 一号楼"), QStringLiteral("一⼀一⼀")}};
+        QTest::newRow("compatibility and unified ideographs, and the radical")
+            << QList<QStringList>{{QString(QChar(0xF98A)) + QStringLiteral("气 力量 ⼒"),
+                                   QStringLiteral("力") + QChar(0xF98A) + QStringLiteral("⼒")}};
+        QTest::newRow("several pages")
+            << QList<QStringList>{{QStringLiteral("户口 门牌")},
+                                  {QStringLiteral("⼾籍 ⻔牌")},
+                                  {QStringLiteral("用户 ⼾"), QStringLiteral("门⻔")}};
+        QList<QStringList> many;
+        for (int i = 1; i <= 24; ++i)
+            many << QStringList{QStringLiteral("第%1页 户口 用户").arg(i)};
+        many[12] << QStringLiteral("⼾籍⽤品");
+        QTest::newRow("one page of many with the radicals") << many;
+        // Pages of many lines: their new versions take a good part of the
+        // file, which is then written anew.
+        const QString pool =
+            QStringLiteral("⼾户用⽤⼀一门⻔力⼒") + QChar(0xF98A) +
+            QStringLiteral("资产编号名称规格型号使用部门存放地点原值净值累计折旧购置日期数量单位"
+                           "供应商保管人备注状态类别增加方式减少清理盘点报废调拨维修登记");
+        QList<QStringList> full(4);
+        for (int line = 0; line < 80; ++line) {
+            QString text;
+            for (int c = 0; c < 30; ++c)
+                text += pool[(line * 7 + c * 13) % pool.size()];
+            full[line / 20] << text;
+        }
+        QTest::newRow("pages full of them") << full;
+        QTest::newRow("bold and regular on one page") << QList<QStringList>{
+            {QStringLiteral("**⼾户⽤"), QStringLiteral("户⼾用"), QStringLiteral("**用户")}};
+        QTest::newRow("a radical alone") << QList<QStringList>{{QStringLiteral("⼾籍⽤品")}};
+    }
+    void severalCodePointsOfOneGlyph() {
+        NEEDS_PDFTOTEXT();
+        QFETCH(QList<QStringList>, pages);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("a.pdf"));
+        const QString written = dir.filePath(QStringLiteral("written.pdf"));
+        PdfText::DrawnText drawn;
+        QList<QStringList> expected;
+        {
+            QPdfWriter writer(path);
+            QPainter p(&writer);
+            const ReportFont regular{QStringLiteral("宋体"), 14, false, false, false};
+            const ReportFont bold{QStringLiteral("黑体"), 14, true, false, false};
+            const PdfText::Recording recording(&drawn);
+            for (const QStringList& page : pages) {
+                if (!expected.isEmpty()) writer.newPage();
+                expected << QStringList();
+                qreal y = 600;
+                for (QString line : page) {
+                    const bool strong = line.startsWith(QLatin1String("**"));
+                    if (strong) line.remove(0, 2);
+                    p.setFont(ReportRender::font(strong ? bold : regular, 14));
+                    p.drawText(QPointF(600, y), line);
+                    PdfText::noteDrawn(line);
+                    expected.last() << line;
+                    y += 600;
+                }
+            }
+            QVERIFY(p.end());
+        }
+        QVERIFY(QFile::copy(path, written));
+        QString error;
+        QVERIFY2(PdfText::repairTextLayer(path, &error, drawn), qPrintable(error));
+        const QList<QStringList> read = pdfPages(path);
+        for (qsizetype i = 0; i < qMax(read.size(), expected.size()); ++i)
+            QVERIFY2(read.value(i) == expected.value(i),
+                     qPrintable(QStringLiteral("page %1: %2")
+                                    .arg(i + 1)
+                                    .arg(codePoints(read.value(i).join(QLatin1Char('|'))))));
+        const QList<QByteArray> pictures = pdfPictures(written, dir.path());
+        QCOMPARE(pictures.size(), pages.size());
+        QVERIFY(pdfPictures(path, dir.path()) == pictures);
+        QVERIFY(readsWithoutComplaint(path));
+        QVERIFY(QFileInfo(path).size() < QFileInfo(written).size() + 8000);
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray once = f.readAll();
+        f.close();
+        QVERIFY(PdfText::repairTextLayer(path, &error, drawn));
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), once);
+    }
+
+    // Drawn and shown characters are paired in order across what the
+    // painting told but did not show (a row's lines shown on two pages),
+    // showed without telling, and reordered.
+    void pairedInOrder_data() {
+        QTest::addColumn<QString>("drawn");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QString>("paired"); // each shown character's partner: its index in `drawn`, '.' none
+        QTest::newRow("the same") << QStringLiteral("abc") << QStringLiteral("abc") << QStringLiteral("012");
+        QTest::newRow("a row told on both pages, shown in two parts")
+            << QStringLiteral("title1 head ROWTEXT foot1 title2 head ROWTEXT rest")
+            << QStringLiteral("title1 head ROW foot1 title2 head TEXT rest")
+            << QStringLiteral("0123456789ABCDE") + QStringLiteral("JKLMNOPQRSTUVWXYZab") +
+                   QStringLiteral("fghijklmn");
+        QTest::newRow("shown without telling")
+            << QStringLiteral("abcdefghijklmnop") << QStringLiteral("abcdefgh*********ijklmnop")
+            << QStringLiteral("01234567.........89ABCDEF");
+        QTest::newRow("nothing alike")
+            << QStringLiteral("abc") << QStringLiteral("xyz") << QStringLiteral("...");
+        QTest::newRow("nothing told") << QString() << QStringLiteral("xy") << QStringLiteral("..");
+    }
+    void pairedInOrder() {
+        QFETCH(QString, drawn);
+        QFETCH(QString, shown);
+        QFETCH(QString, paired);
+        const auto codes = [](const QString& s) {
+            std::vector<char32_t> v;
+            for (QChar c : s)
+                v.push_back(c.unicode());
+            return v;
+        };
+        static const QString digits =
+            QStringLiteral("0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
+        QString got;
+        for (qsizetype i : PdfText::pairInOrder(codes(drawn), codes(shown)))
+            got += i < 0 ? QLatin1Char('.') : digits.at(i);
+        QCOMPARE(got, paired);
+    }
+
+    // A list printout whose long cell goes on over the next page (its text
+    // told on both pages, each showing a part), among rows drawing radicals
+    // beside their ideographs: every character reads back as often as drawn.
+    void rowOverTwoPagesReadsAsDrawn() {
+        NEEDS_PDFTOTEXT();
+        TestDb t;
+        GridPrintJob job;
+        job.title = QStringLiteral("清单");
+        job.columns = {{QStringLiteral("编号"), 100}, {QStringLiteral("名称"), 200}};
+        for (int i = 0; i < 30; ++i)
+            job.rows << QStringList{QStringLiteral("ZC%1").arg(i),
+                                    i % 3 ? QStringLiteral("户口用品") : QStringLiteral("⼾籍⽤品")};
+        QString remark;
+        for (int i = 1; i <= 500; ++i)
+            remark += QStringLiteral("第%1段⼾户用⽤，").arg(i);
+        job.rows << QStringList{QStringLiteral("ZC30"), remark};
+        for (int i = 31; i < 60; ++i)
+            job.rows << QStringList{QStringLiteral("ZC%1").arg(i),
+                                    i % 4 ? QStringLiteral("用户") : QStringLiteral("⽤⼾")};
+        job.printedAt = QDateTime(QDate(2026, 3, 5), QTime(9, 7, 3));
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("rows.pdf"));
+        QCOMPARE(printToPdf(job, path), PrintBeside::Result::Printed);
+        QVERIFY(readsWithoutComplaint(path));
+        const QString text = pdfText(path);
+        QVERIFY(text.count(QLatin1Char('\f')) >= 2);
+        QString drawn = job.title;
+        for (const QStringList& row : job.rows)
+            drawn += row.join(QString());
+        for (const QString c :
+             {QStringLiteral("⼾"), QStringLiteral("户"), QStringLiteral("⽤"), QStringLiteral("用")})
+            QVERIFY2(text.count(c) == drawn.count(c),
+                     qPrintable(QStringLiteral("%1 read %2 times, drawn %3: %4")
+                                    .arg(c)
+                                    .arg(text.count(c))
+                                    .arg(drawn.count(c))
+                                    .arg(text.left(3000))));
+        QVERIFY(text.contains(QStringLiteral("第500段⼾户用⽤")));
+    }
+
+    // A row of repeating text told whole on each of three pages and shown
+    // in three parts: each shown element is paired with its own place in
+    // the telling of its page, not with a like one of another part.
+    void pairedAcrossRepeatingText() {
+        std::vector<char32_t> drawn, shown;
+        std::vector<qsizetype> starts, expected;
+        // Tells `text`, of which [from, to) is shown.
+        const auto tell = [&](const QString& text, qsizetype from, qsizetype to) {
+            starts.push_back(qsizetype(drawn.size()));
+            const QList<uint> codes = text.toUcs4();
+            for (qsizetype k = 0; k < codes.size(); ++k) {
+                if (k >= from && k < to) {
+                    shown.push_back(codes[k]);
+                    expected.push_back(qsizetype(drawn.size()));
+                }
+                drawn.push_back(codes[k]);
+            }
+        };
+        QString row;
+        for (int i = 1; i <= 500; ++i)
+            row += QStringLiteral("第%1段户⼾用⽤，").arg(i);
+        const qsizetype cut[] = {0, row.indexOf(QStringLiteral("第120段")) + 2,
+                                 row.indexOf(QStringLiteral("第377段")), row.size()};
+        for (int page = 0; page < 3; ++page) {
+            tell(QStringLiteral("资产清单"), 0, 4);
+            tell(QStringLiteral("ZC30"), page == 0 ? 0 : 4, 4); // one line, on the first page
+            tell(row, cut[page], cut[page + 1]);
+            tell(QStringLiteral("第%1页共3页").arg(page + 1), 0, 6);
+        }
+        const std::vector<qsizetype> paired = PdfText::pairInOrder(drawn, shown, starts);
+        QCOMPARE(paired.size(), expected.size());
+        for (size_t k = 0; k < paired.size(); ++k)
+            QVERIFY2(paired[k] == expected[k], qPrintable(QStringLiteral("shown %1 paired with %2, not %3")
+                                                              .arg(k)
+                                                              .arg(paired[k])
+                                                              .arg(expected[k])));
+    }
+
     // The base-information table and the due-date table exported as the
     // preview's 保存为PDF writes them: codes, headings and dates as typed.
     void reportExportReadsAsTyped() {
@@ -350,17 +627,7 @@ class TestPdfText : public QObject {
         job.printedAt = QDateTime(QDate(2026, 3, 5), QTime(9, 7, 3));
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("grid.pdf"));
-        QPrinter printer(QPrinter::HighResolution);
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(path);
-        QString error;
-        const PrintBeside::Result done = PrintBeside::run(
-            &printer, nullptr, QStringLiteral("打印"),
-            [&job](QPrinter* device, const PrintBeside::Progress& progress) {
-                return GridPrinter::print(job, device, progress);
-            },
-            &error);
-        QCOMPARE(done, PrintBeside::Result::Printed);
+        QCOMPARE(printToPdf(job, path), PrintBeside::Result::Printed);
         expectWords(pdfText(path), {QStringLiteral("FS-0001"), QStringLiteral("日用品"),
                                     QStringLiteral("\u4F7F\u7528\u90E8\u95E8"), QStringLiteral("打印日期"),
                                     QStringLiteral("2026年3月5日"), QStringLiteral("截止到")});
@@ -371,12 +638,13 @@ class TestPdfText : public QObject {
     // 力 with ⼒ and 力): pdftotext reads back exactly what was printed. A
     // second document draws 戶 (a glyph of its own) and, where the writer's
     // own texts leave them alone, the radical ⼾ and the compatibility 力:
-    // those read back as drawn too. The log's printout shows its caption
-    // 登陆用户 on every page.
+    // those read back as drawn too. A third draws radicals and compatibility
+    // forms beside their ideographs: each reads back as drawn, as often as
+    // drawn. The log's printout shows its caption 登陆用户 on every page.
     void textLayerReadsAsPrinted_data() {
         QTest::addColumn<QString>("path");
         for (const char* path : {"list printout", "系统日志 printout", "report 保存为PDF",
-                                 "report printed to a PDF file", "chart printout"})
+                                 "report printed to a PDF file", "asset card 保存为PDF", "chart printout"})
             QTest::newRow(path) << QString::fromUtf8(path);
     }
     void textLayerReadsAsPrinted() {
@@ -389,10 +657,14 @@ class TestPdfText : public QObject {
         QStringList alone{QStringLiteral("戶籍")};
         if (path != QStringLiteral("系统日志 printout")) // whose caption holds 户
             alone << QStringLiteral("\u2F3E") << QString(QChar(0xF98A)) + QStringLiteral("气");
+        const QStringList mixed{QStringLiteral("登陆用户"), QStringLiteral("⼾户"),
+                                QStringLiteral("⼀一"),     QStringLiteral("⻔门"),
+                                QStringLiteral("⽤品"),     QStringLiteral("力") + QChar(0xF98A)};
         QTemporaryDir dir;
-        for (const QStringList& words : {together, alone}) {
+        for (const QStringList& words : {together, alone, mixed}) {
             const QString pdf = dir.filePath(QStringLiteral("%1.pdf").arg(words.size()));
             QVERIFY2(writeThrough(path, words, pdf), qPrintable(path));
+            QVERIFY(readsWithoutComplaint(pdf));
             const QString text = pdfText(pdf);
             for (const QString& w : words)
                 QVERIFY2(
@@ -400,6 +672,13 @@ class TestPdfText : public QObject {
                     qPrintable(QStringLiteral("%1 (%2) not in: %3").arg(w, codePoints(w), text.left(3000))));
             QVERIFY2(radicalsIn(text, words.join(QString())).isEmpty(),
                      qPrintable(codePoints(radicalsIn(text, words.join(QString())))));
+            const QString drawnRadicals = radicalsIn(words.join(QString()));
+            for (QChar c : drawnRadicals)
+                QVERIFY2(text.count(c) == drawnRadicals.count(c),
+                         qPrintable(QStringLiteral("%1 read %2 times: %3")
+                                        .arg(codePoints(c))
+                                        .arg(text.count(c))
+                                        .arg(text.left(3000))));
             if (path == QStringLiteral("系统日志 printout")) {
                 const int pages = int(text.count(QLatin1Char('\f')));
                 QVERIFY(pages >= 2);
@@ -433,13 +712,7 @@ class TestPdfText : public QObject {
                           {QStringLiteral("zcmc"), QStringLiteral("名称"), 200, true}});
             if (!g.setQuery(t.db(), QStringLiteral("SELECT * FROM zcinfo"))) return false;
             GridPrintJob job = GridPrintJob::forPrinting(&g, QStringLiteral("清单"), false);
-            QPrinter printer(QPrinter::HighResolution);
-            printer.setOutputFormat(QPrinter::PdfFormat);
-            printer.setOutputFileName(pdf);
-            return PrintBeside::run(&printer, nullptr, QStringLiteral("打印"),
-                                    [&job](QPrinter* device, const PrintBeside::Progress& progress) {
-                                        return GridPrinter::print(job, device, progress);
-                                    }) == PrintBeside::Result::Printed;
+            return printToPdf(job, pdf) == PrintBeside::Result::Printed;
         }
         if (path == QStringLiteral("系统日志 printout")) {
             TestDb t;
@@ -458,11 +731,14 @@ class TestPdfText : public QObject {
             return modal.opened == QStringList{QStringLiteral("GridPrintPreview")} &&
                    t.messages().texts().isEmpty();
         }
-        if (path.startsWith(QStringLiteral("report"))) {
+        if (path.startsWith(QStringLiteral("report")) || path.startsWith(QStringLiteral("asset card"))) {
             Scene s;
             for (int i = 0; i < words.size(); ++i)
                 s.addAsset(QStringLiteral("ZC%1").arg(i), words[i], QStringLiteral("2020-01-01"));
-            if (!s.run(QStringLiteral("Menu_tjbb_zcbaseinfo")) || s.previews.size() != 1) return false;
+            const QString entry = path.startsWith(QStringLiteral("report"))
+                                      ? QStringLiteral("Menu_tjbb_zcbaseinfo")
+                                      : QStringLiteral("Menu_tjbb_dak_one");
+            if (!s.run(entry) || s.previews.size() != 1) return false;
             ReportPreview preview(nullptr, s.previews[0]);
             if (path.endsWith(QStringLiteral("PDF")))
                 return preview.savePdf(pdf); // 保存为PDF once the file is chosen
