@@ -238,12 +238,27 @@ QRawFont installedFont(const QString& name) {
 
 } // namespace
 
+void TextSequence::append(const char16_t* from, qsizetype n) {
+    while (n > 0) {
+        if (m_blocks.empty() || m_blocks.back().size() == size_t(Mask + 1)) {
+            m_blocks.emplace_back();
+            m_blocks.back().reserve(size_t(Mask + 1));
+        }
+        std::vector<char16_t>& block = m_blocks.back();
+        const qsizetype part = qMin(n, qsizetype(Mask + 1) - qsizetype(block.size()));
+        block.insert(block.end(), from, from + part);
+        from += part;
+        n -= part;
+        m_size += part;
+    }
+}
+
 void DrawnText::add(QStringView text) {
     const char16_t* p = text.utf16();
     const char16_t* end = p + text.size();
     const char16_t* run = p; // characters to keep in the sequence from here
     const auto keep = [&](const char16_t* to) {
-        if (to > run) m_sequence.append(reinterpret_cast<const QChar*>(run), to - run);
+        if (to > run) m_sequence.append(run, to - run);
     };
     while (p < end) {
         const char16_t* at = p;
@@ -260,7 +275,7 @@ void DrawnText::add(QStringView text) {
         }
     }
     keep(end);
-    m_sequence.append(QChar(TextEnd));
+    m_sequence.append(char16_t(TextEnd));
 }
 
 bool DrawnText::contains(char32_t code) const {
@@ -1558,21 +1573,21 @@ bool repairTextLayer(const QString& path, QString* error, const DrawnText& drawn
                 bool changed;
             };
             std::deque<Pending> pending;
-            const QString& told = drawn.sequence();
+            const TextSequence& told = drawn.sequence();
             qsizetype toldAt = 0;
             bool startsText = true;
             const auto topUp = [&] { // the characters drawn, as far ahead as the pairing may look
                 while (!pairing.drawnEnded &&
                        pairing.drawnAhead() < pairing.shownAhead() + 2 * pairing.Ahead) {
                     for (int k = 0; k < 65536 && toldAt < told.size(); ++k) {
-                        char32_t c = told[toldAt++].unicode();
+                        char32_t c = told.at(toldAt++);
                         if (c == TextEnd) {
                             startsText = true;
                             continue;
                         }
                         if (QChar::isHighSurrogate(c) && toldAt < told.size() &&
-                            told[toldAt].isLowSurrogate())
-                            c = QChar::surrogateToUcs4(char16_t(c), told[toldAt++].unicode());
+                            QChar::isLowSurrogate(told.at(toldAt)))
+                            c = QChar::surrogateToUcs4(char16_t(c), told.at(toldAt++));
                         const char32_t key = keyOf.value(c, c);
                         if (leavesNoGlyph(key)) continue;
                         pairing.drawn.push_back(key);

@@ -30,6 +30,25 @@ class QRawFont;
 // which occurrence was which.
 namespace PdfText {
 
+// Characters kept in blocks of a fixed size: a long printout's tens of
+// millions never move once written (one growing string is copied again at
+// every doubling, and its largest copies fall outside a thread's heap,
+// mapped and unmapped by the system each time).
+class TextSequence {
+  public:
+    void append(const char16_t* from, qsizetype n);
+    void append(char16_t c) { append(&c, 1); }
+    qsizetype size() const { return m_size; }
+    bool isEmpty() const { return m_size == 0; }
+    char16_t at(qsizetype i) const { return m_blocks[size_t(i >> Shift)][size_t(i & Mask)]; }
+
+  private:
+    static constexpr int Shift = 16; // 65,536 characters a block
+    static constexpr qsizetype Mask = (qsizetype(1) << Shift) - 1;
+    std::vector<std::vector<char16_t>> m_blocks;
+    qsizetype m_size = 0;
+};
+
 // The characters a document drew, as the code that paints it tells them:
 // which ones, and all of them in the order they were drawn (white space and
 // control characters left out, as they leave no glyph to name).
@@ -39,11 +58,11 @@ class DrawnText {
     bool contains(char32_t code) const;
     bool isEmpty() const { return m_bits.empty(); }
     // The texts told, in order, as UTF-16, each followed by U+FFFF.
-    const QString& sequence() const { return m_sequence; }
+    const TextSequence& sequence() const { return m_sequence; }
 
   private:
     std::vector<quint64> m_bits; // a bit a code point
-    QString m_sequence;
+    TextSequence m_sequence;
 };
 
 // While alive, what is told by noteDrawn on this thread goes into `drawn`:
