@@ -409,24 +409,58 @@ void fillLines(BodyMetrics& m, const QString& text, const Pieces& pieces, qreal 
     if (started || lines.empty()) lines.push_back(started ? line : Line{int(text.size()), int(text.size()), 0});
 }
 
-// The lines of `text` within `width` ems. Most cells hold one line, told
-// from their width alone, without looking for places to break. A code
-// breaks only at its line feeds, its lines as wide as they are: its column
-// is made as wide as its widest code. Only where it is wider than `width`
-// after all (a code longer than any the layout measured: the data changed
-// since) is it broken between characters, so that nothing crosses its cell.
-void linesOf(BodyMetrics& m, const QString& text, qreal width, bool code, std::vector<Line>& lines) {
-    qreal full = 0, shown = 0;
-    if (oneLine(m, text, &full, &shown) && full <= withSlack(width)) {
-        lines.assign(1, Line{0, int(text.size()), full});
-        return;
+// The lines of a cell's text within a width in ems. Most cells hold one
+// line, told from their width alone, without looking for places to break;
+// the text is cut into its pieces only when a width needs it wrapped, once
+// for every width asked (the layout tries several sizes). A code breaks
+// only at its line feeds, its lines as wide as they are: its column is made
+// as wide as its widest code. Only where it is wider than the width after
+// all (a code longer than any the layout measured: the data changed since)
+// is it broken between characters, so that nothing crosses its cell.
+class CellLines {
+  public:
+    void reset(const QString& text, bool code) {
+        m_text = &text;
+        m_code = code;
+        m_measured = m_cut = false;
     }
-    Pieces pieces;
-    piecesOf(m, text, code, pieces);
-    fillLines(m, text, pieces, code ? std::numeric_limits<qreal>::max() : width, lines);
-    if (code)
-        for (const Line& l : lines)
-            if (l.width > withSlack(width)) return fillLines(m, text, pieces, width, lines);
+    // The lines within `width`, into `lines`; their count.
+    int lines(BodyMetrics& m, qreal width, std::vector<Line>& lines) {
+        if (!m_measured) {
+            m_single = oneLine(m, *m_text, &m_full, &m_shown);
+            m_measured = true;
+        }
+        if (m_single && m_full <= withSlack(width)) {
+            lines.assign(1, Line{0, int(m_text->size()), m_full});
+            return 1;
+        }
+        if (!m_cut) {
+            piecesOf(m, *m_text, m_code, m_pieces);
+            m_cut = true;
+        }
+        fillLines(m, *m_text, m_pieces, m_code ? std::numeric_limits<qreal>::max() : width, lines);
+        if (m_code)
+            for (const Line& l : lines)
+                if (l.width > withSlack(width)) {
+                    fillLines(m, *m_text, m_pieces, width, lines);
+                    break;
+                }
+        return int(lines.size());
+    }
+
+  private:
+    const QString* m_text = nullptr;
+    bool m_code = false;
+    bool m_measured = false, m_cut = false, m_single = true;
+    qreal m_full = 0, m_shown = 0;
+    Pieces m_pieces;
+};
+
+// The lines of `text` within `width` ems (see CellLines).
+void linesOf(BodyMetrics& m, const QString& text, qreal width, bool code, std::vector<Line>& lines) {
+    CellLines cell;
+    cell.reset(text, code);
+    cell.lines(m, width, lines);
 }
 } // namespace
 
@@ -585,6 +619,14 @@ QStringList captions(const GridPrintJob& job) {
     return texts;
 }
 
+// Per column, whether it holds codes (isCodeCaption).
+QList<bool> codeColumns(const GridPrintJob& job) {
+    QList<bool> code;
+    for (const GridPrintColumn& c : job.columns)
+        code << isCodeCaption(c.caption);
+    return code;
+}
+
 // The job's rows (those it holds, or its source's) with its footer row after
 // them, one at a time; false when `row` stopped the reading.
 bool forEachRow(const GridPrintJob& job, const std::optional<QSqlDatabase>& db,
@@ -629,9 +671,7 @@ bool measureWith(BodyMetrics& m, GridPrintJob& job, const std::optional<QSqlData
     QList<qreal> widest(n, 0);
     QList<qreal> whole(n, 0);
     std::vector<WidthCounts> counts{size_t(n)};
-    QList<bool> code;
-    for (const GridPrintColumn& c : job.columns)
-        code << isCodeCaption(c.caption);
+    const QList<bool> code = codeColumns(job);
     const auto take = [&](const QStringList& texts) {
         for (int c = 0; c < n && c < texts.size(); ++c) {
             if (texts[c].isEmpty()) continue;
@@ -758,8 +798,7 @@ class Layouter {
             l.footerRect =
                 QRectF(page.left(), page.bottom() - footer.height() * 2, page.width(), footer.height() * 2);
         m_bottom = job.pageFooter ? l.footerRect.top() : page.bottom();
-        for (const GridPrintColumn& c : job.columns)
-            m_code << isCodeCaption(c.caption);
+        m_code = codeColumns(job);
 
         measureColumns(device->logicalDpiY());
         const QList<qreal> scales = candidateScales();
@@ -779,7 +818,7 @@ class Layouter {
         for (Size& s : m_sizes) {
             int lines = 1;
             for (int c = 0; c < n; ++c)
-                lines = qMax(lines, m_cells[size_t(c)].lineCount(m_m, s.fit.room[c], m_lines));
+                lines = qMax(lines, m_cells[size_t(c)].lines(m_m, s.fit.room[c], m_lines));
             s.pager->add(lines);
             if (m_sizes.size() > 1) s.lines.push_back(lines);
         }
@@ -828,45 +867,6 @@ class Layouter {
         Fitting fit;
         std::optional<Pager> pager;
         std::vector<int> lines; // each row's lines, while several sizes are tried
-    };
-
-    // A cell's text, cut into pieces where its lines may break only when a
-    // size needs it wrapped: each size asks for its lines.
-    class Cell {
-      public:
-        void reset(const QString& text, bool code) {
-            m_text = &text;
-            m_code = code;
-            m_measured = m_cut = false;
-        }
-        int lineCount(BodyMetrics& m, qreal width, std::vector<Line>& lines) {
-            if (m_text->isEmpty()) return 1;
-            if (!m_measured) {
-                m_single = oneLine(m, *m_text, &m_full, &m_shown);
-                m_measured = true;
-            }
-            if (m_single && m_full <= withSlack(width)) return 1;
-            if (!m_cut) {
-                piecesOf(m, *m_text, m_code, m_pieces);
-                m_cut = true;
-            }
-            // As linesOf: a code on its own lines unless one is too wide.
-            fillLines(m, *m_text, m_pieces, m_code ? std::numeric_limits<qreal>::max() : width, lines);
-            if (m_code)
-                for (const Line& l : lines)
-                    if (l.width > withSlack(width)) {
-                        fillLines(m, *m_text, m_pieces, width, lines);
-                        break;
-                    }
-            return int(lines.size());
-        }
-
-      private:
-        const QString* m_text = nullptr;
-        bool m_code = false;
-        bool m_measured = false, m_cut = false, m_single = true;
-        qreal m_full = 0, m_shown = 0;
-        Pieces m_pieces;
     };
 
     // Each column's least width (its widest piece no line may break, and
@@ -1030,7 +1030,7 @@ class Layouter {
     QList<qreal> m_least, m_most, m_share; // device units at the body size
     qreal m_em1 = 0, m_pad1 = 0;           // an em and the padding at the body size
     std::vector<Size> m_sizes;
-    std::vector<Cell> m_cells;
+    std::vector<CellLines> m_cells;
     std::vector<Line> m_lines;
     qreal m_bottom = 0;
     int m_rows = 0;
@@ -1052,10 +1052,9 @@ class PagePainter {
         }
         m_font = metrics.font();
         m_font.setPointSizeF(l.em * 72.0 / painter.device()->logicalDpiY());
-        for (int c = 0; c < l.columnW.size(); ++c) {
+        for (int c = 0; c < l.columnW.size(); ++c)
             m_room << qMax<qreal>(0, (l.columnW[c] - 2 * l.pad) / l.em);
-            m_code << isCodeCaption(job.columns.value(c).caption);
-        }
+        m_code = codeColumns(job);
     }
 
     void paint(int page, const QList<QStringList>& rows, int firstRow) {

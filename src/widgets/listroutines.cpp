@@ -20,7 +20,6 @@
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QPlainTextEdit>
-#include <QPointer>
 #include <QPushButton>
 #include <QTextEdit>
 #include <QToolButton>
@@ -211,13 +210,12 @@ bool PrintGridList(DataGrid* grid, const ListTexts& texts, const QString& title)
     // and a cancel or failure opens no preview. The preview's page set-up
     // lays it out again without measuring.
     // The list's window may close while it is prepared (Esc before the
-    // progress shows; it may go with its grid): that cancels the preparation,
-    // and no preview opens over a window that is no longer there.
-    const QPointer<QWidget> owner(grid->window());
-    const bool shown = owner->isVisible();
+    // progress shows; it may go with its grid): PrintBeside::prepare then
+    // cancels the preparation, and no preview opens over a window that is no
+    // longer there.
+    QWidget* owner = grid->window();
     GridPrintDocument document(std::move(job));
     if (!document.layOut(GridPrintDocument::defaultPageLayout(), owner)) return false;
-    if (!owner || (shown && !owner->isVisible())) return false;
     PagePreview preview(owner);
     preview.setObjectName(QStringLiteral("GridPrintPreview"));
     preview.setDocument(&document);
