@@ -13,6 +13,7 @@
 #include <QFileInfo>
 
 #include <cerrno>
+#include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -107,6 +108,13 @@ bool copyDatabaseTo(const QString& path, QString* error, Existing existing) {
     try {
         vacuumInto(DM->ADOC1(), copy.path());
     } catch (const DbError& e) {
+        // A full disk stops the copy, not the data: said so, lest "数据未能
+        // 保存" read as if the data themselves were lost.
+        if ((e.code() & 0xff) == SQLITE_FULL) {
+            const QString full = e.refusedFile().isEmpty() ? folder : QFileInfo(e.refusedFile()).absolutePath();
+            return fail(QStringLiteral("备份失败：文件夹“%1”所在的磁盘空间不足，备份文件未能写入，原有数据未受影响。")
+                            .arg(QDir::toNativeSeparators(full)));
+        }
         return fail(QStringLiteral("备份失败：%1").arg(e.message()));
     }
     // The rename replaces an existing backup atomically on the same file

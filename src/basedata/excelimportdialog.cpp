@@ -3,6 +3,7 @@
 #include "core/keyboardentry.h"
 #include "core/modal.h"
 #include "core/openfile.h"
+#include "core/progresswindow.h"
 #include "core/txn.h"
 #include "db/kvdata.h"
 #include "db/text.h"
@@ -165,12 +166,13 @@ bool ExcelImportDialog::BtnokClick() {
         BusyCursor busy;
         // A long import shows its progress in a window of its own, whose
         // 取消 stops it with nothing written.
-        ImportProgressWindow window(m_config.caption, QStringLiteral("正在读取Excel文件，请稍候..."), this);
+        const ProgressWindow window(
+            new ImportProgressWindow(m_config.caption, QStringLiteral("正在读取Excel文件，请稍候..."), this));
         const std::unique_ptr<ExcelImportRules> rules = m_rules();
         outcome = ImportFromExcel(QDir::fromNativeSeparators(m_path->text()), *rules,
                                   [&](ImportPhase phase, qint64 done, qint64 total) {
                                       if (phase != ImportPhase::Reading) showProgress(phase, done, total);
-                                      return window.report(phase, done, total);
+                                      return window.as<ImportProgressWindow>()->report(phase, done, total);
                                   });
     }
     m_progress->setValue(0);

@@ -261,6 +261,12 @@ OwnFolder::OwnFolder() {
             ::close(fd);
         }
     }
+    // The folder was made but its mark could not be written (a disk full
+    // before the program started takes a folder, not a file): the system
+    // is asked why a file cannot be written there, so a full disk is named.
+    if (const int why = whyFolderRefuses(temp))
+        throw DbError(QStringLiteral("无法在临时文件夹“%1”中创建文件夹：%2。")
+                          .arg(QDir::toNativeSeparators(temp), DataFolder::systemReason(why)));
     throw DbError(QStringLiteral("无法在临时文件夹“%1”中创建文件夹。").arg(QDir::toNativeSeparators(temp)));
 }
 

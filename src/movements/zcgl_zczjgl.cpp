@@ -6,6 +6,7 @@
 #include "core/icons.h"
 #include "core/modal.h"
 #include "core/msg.h"
+#include "core/progresswindow.h"
 #include "core/txn.h"
 #include "db/clock.h"
 #include "db/kvdata.h"
@@ -23,7 +24,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QProgressDialog>
 #include <QRegularExpressionValidator>
 #include <QTableView>
 #include <QToolBar>
@@ -93,23 +93,16 @@ QString codeList(const QStringList& codes) {
 class BesideProgress {
   public:
     BesideProgress(QWidget* owner, const QString& text)
-        : m_dialog(text, QStringLiteral("取消"), 0, 0, owner) {
-        m_dialog.setObjectName(QStringLiteral("DepreciationProgress"));
-        m_dialog.setWindowTitle(owner->windowTitle());
-        m_dialog.setWindowModality(Qt::WindowModal);
-        m_dialog.setMinimumDuration(500);
-        m_dialog.setAutoReset(false); // a busy range would reset it, forgetting a cancel
-        m_dialog.setAutoClose(false);
-    }
-    ~BesideProgress() { m_dialog.reset(); }
+        : m_window(owner, QStringLiteral("DepreciationProgress"), owner->windowTitle(), text) {}
     bool goOn() {
-        if (m_dialog.wasCanceled()) return false;
-        m_dialog.setValue(0);
+        if (!m_window) return true;
+        if (m_window->wasCanceled()) return false;
+        m_window->setValue(0);
         return true;
     }
 
   private:
-    QProgressDialog m_dialog;
+    ProgressWindow m_window; // hidden and deleted later when the work ends
 };
 
 bool hasStoredResults() {

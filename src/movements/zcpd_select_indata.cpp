@@ -5,6 +5,7 @@
 #include "core/modal.h"
 #include "core/msg.h"
 #include "core/openfile.h"
+#include "core/progresswindow.h"
 #include "core/txn.h"
 #include "db/text.h"
 
@@ -186,13 +187,14 @@ bool Tfrmzcpd_select_indata::BtnokClick() {
         BusyCursor busy;
         // The file is read on a thread of its own; a long import shows its
         // progress in a window whose 取消 stops it with nothing written.
-        ImportProgressWindow window(windowTitle(), QStringLiteral("正在读取盘点数据文件，请稍候..."), this);
+        const ProgressWindow window(
+            new ImportProgressWindow(windowTitle(), QStringLiteral("正在读取盘点数据文件，请稍候..."), this));
         outcome =
             StocktakingImport::run(source(), QDir::fromNativeSeparators(m_path->text()), m_assets,
                                    [&](StocktakingImport::Phase phase, qint64 done, qint64 total) {
                                        using StocktakingImport::Phase;
                                        showProgress(phase, done, total);
-                                       return window.report(phase == Phase::Reading    ? ImportPhase::Reading
+                                       return window.as<ImportProgressWindow>()->report(phase == Phase::Reading    ? ImportPhase::Reading
                                                             : phase == Phase::Checking ? ImportPhase::Checking
                                                                                        : ImportPhase::Writing,
                                                             done, total);

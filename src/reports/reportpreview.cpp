@@ -1,6 +1,7 @@
 #include "reports/reportpreview.h"
 
 #include "core/msg.h"
+#include "core/progresswindow.h"
 #include "db/background.h"
 #include "db/sql.h"
 #include "reports/reportrender.h"
@@ -9,7 +10,6 @@
 
 #include <QLineEdit>
 #include <QPrinter>
-#include <QProgressDialog>
 #include <QPushButton>
 
 #include <atomic>
@@ -107,12 +107,8 @@ bool ReportPreview::prepare(const Report& report, QWidget* owner, PreparedReport
         return true;
     }
     installReportFontSubstitutions(); // fonts are global: set here, before the other thread lays out
-    QProgressDialog progress(QStringLiteral("正在生成报表，请稍候……"), QStringLiteral("取消"), 0, 0, owner);
-    progress.setObjectName(QStringLiteral("PrepareProgress"));
-    progress.setWindowTitle(QStringLiteral("打印预览"));
-    progress.setWindowModality(Qt::WindowModal);
-    progress.setMinimumDuration(500);
-    progress.setValue(0); // starts the half second: unset, the dialog waits four
+    ProgressWindow progress(owner, QStringLiteral("PrepareProgress"), QStringLiteral("打印预览"),
+                            QStringLiteral("正在生成报表，请稍候……"));
     std::atomic<int> pages{0};
     std::atomic<bool> stop{false};
     QString error;
@@ -131,11 +127,12 @@ bool ReportPreview::prepare(const Report& report, QWidget* owner, PreparedReport
         },
         [&] {
             // No page yet while the rows are read.
+            if (!progress) return;
             if (pages > 0)
-                progress.setLabelText(QStringLiteral("正在生成报表，请稍候……（第%1页）").arg(int(pages)));
-            if (progress.wasCanceled()) stop = true;
+                progress->setLabelText(QStringLiteral("正在生成报表，请稍候……（第%1页）").arg(int(pages)));
+            if (progress->wasCanceled()) stop = true;
         });
-    progress.reset();
+    progress.finish();
     if (!error.isEmpty()) throw DbError(error);
     return !cancelled;
 }

@@ -1,6 +1,7 @@
 #include "exportgrid.h"
 
 #include "core/msg.h"
+#include "core/progresswindow.h"
 #include "db/background.h"
 #include "db/money.h"
 #include "db/partialfile.h"
@@ -383,10 +384,10 @@ int TDBGridToExcel::write(const ExportSource& source, const QList<ExportField>& 
     const HeaderLayout header = layoutHeader(captions);
     const int dataRowsPerSheet = MaxSheetRows - header.levels;
 
-    std::unique_ptr<QProgressDialog> progress;
-    if (m_owner) {
-        progress = std::make_unique<QProgressDialog>(QStringLiteral("正在导出数据，请稍候……"),
-                                                     QStringLiteral("取消"), 0, qMax(total, 0), m_owner);
+    ProgressWindow progress(m_owner ? new QProgressDialog(QStringLiteral("正在导出数据，请稍候……"),
+                                                          QStringLiteral("取消"), 0, qMax(total, 0), m_owner)
+                                    : nullptr);
+    if (progress) {
         progress->setObjectName(QStringLiteral("ExportProgress"));
         progress->setWindowTitle(QStringLiteral("导出到Excel文件"));
         progress->setWindowModality(Qt::WindowModal);
@@ -551,7 +552,7 @@ int TDBGridToExcel::write(const ExportSource& source, const QList<ExportField>& 
         if (const QString error = m_job->takeError(); !error.isEmpty() && !failure) failure = DbError(error);
         m_job.reset();
     }
-    if (progress) progress->reset();
+    progress.finish();
     if (m_cancelled && !replaced) {
         partial.discard();
         emit workEnd();

@@ -2,6 +2,7 @@
 
 #include "core/msg.h"
 #include "core/pdftext.h"
+#include "core/progresswindow.h"
 #include "core/savefile.h"
 
 #include "db/background.h"
@@ -12,7 +13,6 @@
 #include <QFile>
 #include <QPointer>
 #include <QPrinter>
-#include <QProgressDialog>
 
 #include <atomic>
 #include <cerrno>
@@ -21,34 +21,6 @@
 namespace PrintBeside {
 
 namespace {
-// The window-modal progress with 取消 over `owner` (none without one). It
-// is a child of the owner, which may go while the work runs (a list window
-// closed and deleted): it is deleted here only while it is still there.
-class ProgressOver {
-  public:
-    ProgressOver(QWidget* owner, const QString& title, const QString& text) {
-        if (!owner) return;
-        m_dialog = new QProgressDialog(text, QStringLiteral("取消"), 0, 0, owner);
-        m_dialog->setObjectName(QStringLiteral("PrintProgress"));
-        m_dialog->setWindowTitle(title);
-        m_dialog->setWindowModality(Qt::WindowModal);
-        m_dialog->setAutoReset(false); // a busy range (0 to 0) would reset it, forgetting a cancel
-        m_dialog->setAutoClose(false);
-        m_dialog->setMinimumDuration(500);
-        // Its clock starts now: it shows half a second from here however
-        // late the work reports (a dialog never given a value waits 4 s).
-        m_dialog->setValue(0);
-    }
-    ~ProgressOver() { delete m_dialog.data(); }
-    ProgressOver(const ProgressOver&) = delete;
-    ProgressOver& operator=(const ProgressOver&) = delete;
-    explicit operator bool() const { return !m_dialog.isNull(); }
-    QProgressDialog* operator->() const { return m_dialog.data(); }
-
-  private:
-    QPointer<QProgressDialog> m_dialog;
-};
-
 // A printout's file that could not be written, named (the printer's
 // message would blame the printer).
 QString notWritten(const QString& path, int error) {
@@ -58,7 +30,7 @@ QString notWritten(const QString& path, int error) {
 } // namespace
 
 bool prepare(QWidget* owner, const QString& title, const Prepare& work, QString* error) {
-    ProgressOver progress(owner, title, QStringLiteral("正在准备打印，请稍候……"));
+    ProgressWindow progress(owner, QStringLiteral("PrintProgress"), title, QStringLiteral("正在准备打印，请稍候……"));
     // The owner closed meanwhile (Esc before the progress showed): what was
     // prepared has nowhere to show, so the work stops as on 取消.
     const QPointer<QWidget> watched(owner);
@@ -80,7 +52,7 @@ bool prepare(QWidget* owner, const QString& title, const Prepare& work, QString*
         });
     // A 取消 pressed as the work ended counts too: the user asked for nothing.
     if ((progress && progress->wasCanceled()) || ownerGone()) stop = true;
-    if (progress) progress->reset();
+    progress.finish();
     if (error) *error = why;
     return done && !stop;
 }
@@ -104,9 +76,9 @@ Result run(QPrinter* printer, QWidget* owner, const QString& title, const Paint&
         printer->setOutputFileName(partial->path());
     }
 
-    ProgressOver progress(owner, title,
-                          target.isEmpty() ? QStringLiteral("正在打印，请稍候……")
-                                           : QStringLiteral("正在保存PDF文件，请稍候……"));
+    ProgressWindow progress(owner, QStringLiteral("PrintProgress"), title,
+                            target.isEmpty() ? QStringLiteral("正在打印，请稍候……")
+                                             : QStringLiteral("正在保存PDF文件，请稍候……"));
     std::atomic<int> done{0};
     std::atomic<int> total{0};
     std::atomic<bool> stop{false};
@@ -154,7 +126,7 @@ Result run(QPrinter* printer, QWidget* owner, const QString& title, const Paint&
             if (progress->maximum() != total) progress->setMaximum(total);
             progress->setValue(qMin(int(done), qMax(0, int(total) - 1)));
         });
-    if (progress) progress->reset();
+    progress.finish();
 
     if (partial && !placed && partial->isValid()) {
         // Another file took the name while the pages were painted.

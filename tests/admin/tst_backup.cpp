@@ -163,7 +163,8 @@ class TestBackup : public QObject {
     // A backup into a folder whose disk is full (its writes made to fail as
     // there: a full disk cannot be made without privileges), a chosen one or
     // the data folder's own backup/: one message after the question names
-    // that folder; nothing is stamped or left there.
+    // that folder and says the data are unchanged (only the copy was not
+    // written); nothing is stamped or left there.
     void fullFolderIsNamed_data() {
         QTest::addColumn<bool>("chosen");
         QTest::newRow("chosen folder") << true;
@@ -186,7 +187,8 @@ class TestBackup : public QObject {
             t.messages().texts(),
             (QStringList{
                 QStringLiteral("确实要开始备份数据吗？"),
-                QStringLiteral("备份失败：文件夹“%1”所在的磁盘空间不足，数据未能保存。").arg(canonical)}));
+                QStringLiteral("备份失败：文件夹“%1”所在的磁盘空间不足，备份文件未能写入，原有数据未受影响。")
+                    .arg(canonical)}));
         QCOMPARE(t.messages().last().icon, MsgIcon::Error);
         QCOMPARE(lastBackDate(t.db()), QString());
         QVERIFY(f.isVisible());

@@ -3,6 +3,7 @@
 #include "widgets/datagrid.h"
 
 #include <QAccessible>
+#include <QCoreApplication>
 #include <QTableView>
 #include <QtGui/private/qguiapplication_p.h>
 #include <QtGui/qpa/qplatformaccessibility.h>
@@ -10,6 +11,7 @@
 
 namespace {
 ScreenReaderOn* listening = nullptr;
+QueuedScreenReader* queuedReader = nullptr;
 
 QPlatformAccessibility* platformAccessibility() {
     QPlatformIntegration* platform = QGuiApplicationPrivate::platformIntegration();
@@ -108,4 +110,58 @@ const ScreenReaderOn::Heard* ScreenReaderOn::last(QAccessible::Event type, QObje
     for (auto it = heard.crbegin(); it != heard.crend(); ++it)
         if (it->type == type && it->object == object && it->child >= 0) return &*it;
     return nullptr;
+}
+
+QueuedScreenReader::QueuedScreenReader() {
+    QPlatformAccessibility* a = platformAccessibility();
+    if (!a || queuedReader || listening) return;
+    queuedReader = this;
+    m_before = QAccessible::installUpdateHandler(&QueuedScreenReader::hear);
+    a->setActive(true);
+    m_on = QAccessible::isActive();
+}
+
+QueuedScreenReader::~QueuedScreenReader() {
+    if (queuedReader != this) return;
+    // What is still queued is answered while this is alive.
+    QCoreApplication::sendPostedEvents();
+    if (QPlatformAccessibility* a = platformAccessibility()) a->setActive(false);
+    QAccessible::installUpdateHandler(m_before);
+    queuedReader = nullptr;
+    for (const QObject* o : std::as_const(m_watched))
+        QObject::disconnect(o, &QObject::destroyed, qApp, nullptr);
+}
+
+void QueuedScreenReader::watch(QObject* object) {
+    if (m_watched.contains(object)) return;
+    m_watched.insert(object);
+    QObject::connect(object, &QObject::destroyed, qApp, [object] {
+        if (!queuedReader) return;
+        queuedReader->m_watched.remove(object);
+        ++queuedReader->m_deaths[object];
+    });
+}
+
+void QueuedScreenReader::hear(QAccessibleEvent* event) {
+    QueuedScreenReader* r = queuedReader;
+    QObject* object = event->object();
+    // A destruction is taken at once: the bridge forgets the object then.
+    if (!r || !object || event->type() == QAccessible::ObjectDestroyed) return;
+    ++r->heard;
+    r->watch(object);
+    const quint64 deaths = r->m_deaths.value(object);
+    const QString kind = QString::fromLatin1(object->metaObject()->className());
+    QMetaObject::invokeMethod(
+        qApp,
+        [object, deaths, kind] {
+            QueuedScreenReader* r = queuedReader;
+            if (!r) return;
+            ++r->answered;
+            if (r->m_deaths.value(object) != deaths) {
+                r->askedAfterGone << kind;
+                return;
+            }
+            QAccessible::queryAccessibleInterface(object);
+        },
+        Qt::QueuedConnection);
 }

@@ -3,6 +3,8 @@
 // grid's table) and as the grid shows it, to compare the two; and a screen
 // reader at work, hearing what the windows tell it.
 #include <QAccessible>
+#include <QHash>
+#include <QSet>
 #include <QList>
 #include <QPointer>
 #include <QStringList>
@@ -53,4 +55,34 @@ class ScreenReaderOn {
     static void hear(QAccessibleEvent* event);
     QAccessible::UpdateHandler m_before = nullptr;
     bool m_on = false;
+};
+
+// A screen reader's bridge as AT-SPI runs one: each event it hears is
+// answered later, from the event loop, by asking for the interface of the
+// object the event named (QAccessible::queryAccessibleInterface), as the
+// bridge does when the event's message is delivered. An object destroyed
+// before its events were answered is listed in `askedAfterGone` (its class)
+// instead of being asked for, which in a real bridge reads freed memory.
+// Accessibility is active while it lives.
+class QueuedScreenReader {
+  public:
+    QueuedScreenReader();
+    ~QueuedScreenReader();
+    QueuedScreenReader(const QueuedScreenReader&) = delete;
+    QueuedScreenReader& operator=(const QueuedScreenReader&) = delete;
+    bool isOn() const { return m_on; }
+    // The events heard, and of those the ones answered so far.
+    int heard = 0;
+    int answered = 0;
+    QStringList askedAfterGone;
+
+  private:
+    static void hear(QAccessibleEvent* event);
+    void watch(QObject* object);
+    QAccessible::UpdateHandler m_before = nullptr;
+    bool m_on = false;
+    // Per object, how many times an object at its address was destroyed: an
+    // answer asks only when that has not moved since the event.
+    QHash<const QObject*, quint64> m_deaths;
+    QSet<const QObject*> m_watched;
 };

@@ -1,10 +1,13 @@
 // The data folder on disk: what counts as new, building it all or nothing,
 // the report templates, and the generator making its folder the same way.
+#include "db/background.h"
 #include "db/datafolder.h"
 #include "db/generator.h"
 #include "db/kvdata.h"
 #include "db/partialfile.h"
 #include "db/sql.h"
+
+#include "fixture.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,6 +17,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <sys/wait.h>
@@ -254,6 +258,33 @@ class TestDataFolder : public QObject {
         QVERIFY(!DataFolder::createIfMissing(dir, &error));
         QVERIFY2(error.contains(dir), qPrintable(error));
         QVERIFY(!QFileInfo::exists(dir));
+    }
+
+    // The temporary folder's disk full before the program started: the
+    // program's own folder there is made (a folder takes no block of the
+    // disk) but its mark cannot be written. The message names the full disk
+    // as its cause, and nothing of the attempt is left.
+    void ownFolderOnAFullDiskNamesTheCause() {
+        QTemporaryDir tmp;
+        const QString temp = QFileInfo(tmp.path()).canonicalFilePath();
+        const QByteArray savedTemp = qgetenv("TMPDIR");
+        qputenv("TMPDIR", QFile::encodeName(temp));
+        setFolderProbe([](const QString&) { return ENOSPC; });
+        const auto restore = qScopeGuard([&] {
+            qputenv("TMPDIR", savedTemp);
+            setFolderProbe({});
+        });
+        QString message;
+        {
+            FileSizeCut full(0);
+            try {
+                Background::OwnFolder own;
+            } catch (const DbError& e) {
+                message = e.message();
+            }
+        }
+        QCOMPARE(message, QStringLiteral("无法在临时文件夹“%1”中创建文件夹：磁盘空间不足。").arg(temp));
+        QCOMPARE(QDir(temp).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
     }
 
     void symlinkedPathsMeetInOneFolder() {

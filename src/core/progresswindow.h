@@ -1,0 +1,45 @@
+#pragma once
+// The progress window of a piece of work the window's thread waits for in
+// an event loop of its own (Background::runBeside): a QProgressDialog with
+// 取消 over its owner, which this holder hides when the work ends and
+// deletes later, from the event loop, never at once. A screen reader's
+// bridge queues what the dialog, its bar and its label told it (shown,
+// value changed, hidden) and asks for their interfaces when those events
+// are delivered, by whatever event loop runs next (a print preview's, when
+// a preview lays its pages out again); a dialog destroyed before then would
+// be asked for after it is gone. The deletion is posted after those events,
+// so it comes after them.
+#include <QPointer>
+#include <QProgressDialog>
+
+class ProgressWindow {
+  public:
+    // A window-modal progress over `owner` (none without an owner: the
+    // holder is then empty), named `objectName`, titled `title`, showing
+    // `text`, busy (a range of 0 to 0), shown half a second from now
+    // however late the work first reports.
+    ProgressWindow(QWidget* owner, const QString& objectName, const QString& title, const QString& text);
+    // Takes over a dialog made by the caller (a child of its owner).
+    explicit ProgressWindow(QProgressDialog* dialog) : m_dialog(dialog) {}
+    ~ProgressWindow() { finish(); }
+    ProgressWindow(const ProgressWindow&) = delete;
+    ProgressWindow& operator=(const ProgressWindow&) = delete;
+
+    // Hides the dialog, takes its name (a finished progress is not found
+    // as the current one) and deletes it from the event loop. The dialog
+    // is a child of its owner, which may go first (a window closed while
+    // the work ran): then it is gone with it.
+    void finish();
+
+    explicit operator bool() const { return !m_dialog.isNull(); }
+    QProgressDialog* operator->() const { return m_dialog.data(); }
+    QProgressDialog* dialog() const { return m_dialog.data(); }
+    template <class T> T* as() const { return static_cast<T*>(m_dialog.data()); }
+
+    // The same for a window made elsewhere and shown while the window's
+    // thread waited: hidden, unnamed, deleted later.
+    static void retire(QWidget* window);
+
+  private:
+    QPointer<QProgressDialog> m_dialog;
+};
