@@ -8,6 +8,7 @@
 // data folder made by kvgdzc-gen (see docs/performance.md), one benchmark per
 // run for its peak memory:
 //   KV_BENCH_DATA=/tmp/kvbench build/bench/bench_grid --benchmark_filter=BM_FirstScreen
+#include "core/printfloor.h"
 #include "db/kvdata.h"
 #include "db/sql.h"
 #include "register/gridlayout.h"
@@ -30,6 +31,7 @@
 #include <QPrinter>
 #include <QSqlQuery>
 #include <QTableView>
+#include <QTemporaryDir>
 
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -39,15 +41,29 @@
 #include <sys/resource.h>
 #include <xlsxwriter.h>
 
+#include <optional>
 #include <variant>
 
 namespace {
 
 const QString AssetQuery = QStringLiteral("SELECT * FROM zcinfo");
 
-QString outFile(const char* name) {
-    return QDir::temp().filePath(QString::fromLatin1(name));
-}
+// A folder of a benchmark's own for the files it writes, removed with it,
+// and in it a name never used before for each file: nothing stands at the
+// name, so no question about replacing a file waits for an answer.
+class OutFolder {
+  public:
+    OutFolder() {
+        if (!m_dir.isValid()) qFatal("no temporary folder for the benchmark's files");
+    }
+    QString fresh(const char* name) {
+        return m_dir.filePath(QStringLiteral("%1-%2").arg(++m_files).arg(QString::fromLatin1(name)));
+    }
+
+  private:
+    QTemporaryDir m_dir;
+    int m_files = 0;
+};
 
 // The asset grid as the main window sets it up.
 void setUpAssetGrid(DataGrid& g) {
@@ -240,9 +256,10 @@ void BM_ExportGrid(benchmark::State& state) {
     QElapsedTimer since;
     QTimer tick;
     QObject::connect(&tick, &QTimer::timeout, [&] { longest = qMax(longest, since.restart()); });
+    OutFolder out;
     for (auto _ : state) {
         TDBGridToExcel x;
-        x.FileName = outFile("bench_grid_export.xlsx");
+        x.FileName = out.fresh("export.xlsx");
         since.start();
         tick.start(10);
         rows = x.ExportGrid(&g);
@@ -257,41 +274,57 @@ void BM_ExportGrid(benchmark::State& state) {
 
 // The printout of every row to a PDF printer, measured, read, laid out and
 // painted on the other thread; the timer on the window's thread measures its
-// longest pause as for the export.
-void printGrid(benchmark::State& state, QPageLayout::Orientation orientation) {
+// longest pause as for the export. `orientation` unset: the orientation the
+// list command opens on, the printer's own (portrait) unless its text would
+// print below the floor there, the 41 columns then turned to landscape.
+void printGrid(benchmark::State& state, std::optional<QPageLayout::Orientation> orientation) {
     DataGrid g;
     setUpAssetGrid(g);
     g.setQuery(DM->ADOC1(), AssetQuery);
     settle(g);
     int pages = 0;
+    qreal points = 0;
     qint64 longest = 0;
     QElapsedTimer since;
     QTimer tick;
     QObject::connect(&tick, &QTimer::timeout, [&] { longest = qMax(longest, since.restart()); });
+    OutFolder out;
     for (auto _ : state) {
         const GridPrintJob job = GridPrintJob::forPrinting(&g, QStringLiteral("资产列表"), true);
         QPrinter printer(QPrinter::HighResolution);
         printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(outFile("bench_grid_print.pdf"));
-        printer.setPageOrientation(orientation);
+        printer.setOutputFileName(out.fresh("print.pdf"));
+        if (orientation) printer.setPageOrientation(*orientation);
         since.start();
         tick.start(10);
-        PrintBeside::run(&printer, &g, QStringLiteral("打印"),
-                         [&](QPrinter* device, const PrintBeside::Progress& progress) {
-                             return GridPrinter::print(job, device, [&](int done, int total) {
-                                 pages = total;
-                                 return progress(done, total);
-                             });
-                         });
+        const PrintBeside::Result result = PrintBeside::run(
+            &printer, &g, QStringLiteral("打印"), [&](QPrinter* device, const PrintBeside::Progress& progress) {
+                GridPrintJob measured = job;
+                if (!GridPrinter::measure(measured, progress)) return false;
+                const auto largest = [&] {
+                    return GridPrinter::largestPoints(measured, device, QRectF(0, 0, device->width(), device->height()));
+                };
+                if (!orientation && largest() < PrintFloor::MinPoints) {
+                    device->setPageOrientation(QPageLayout::Landscape);
+                    if (largest() < PrintFloor::MinPoints) device->setPageOrientation(QPageLayout::Portrait);
+                }
+                points = largest();
+                return GridPrinter::print(measured, device, [&](int done, int total) {
+                    pages = total;
+                    return progress(done, total);
+                });
+            });
         tick.stop();
         longest = qMax(longest, since.elapsed());
+        if (result != PrintBeside::Result::Printed) state.SkipWithError("the list was not printed");
     }
     state.counters["pages"] = pages;
+    state.counters["largest_points"] = points;
     state.counters["longest_pause_ms"] = double(longest);
     recordPeak(state);
 }
 void BM_PrintGrid(benchmark::State& state) {
-    printGrid(state, QPageLayout::Portrait);
+    printGrid(state, std::nullopt);
 }
 void BM_PrintGridLandscape(benchmark::State& state) {
     printGrid(state, QPageLayout::Landscape);
@@ -322,7 +355,7 @@ void BM_PrintGridPreview(benchmark::State& state) {
         tick.start(5);
         QElapsedTimer preparing;
         preparing.start();
-        if (!document.layOut(GridPrintDocument::defaultPageLayout(), &g)) qFatal("the list was not laid out");
+        if (!document.layOutFirst(GridPrintDocument::defaultPageLayout(), &g)) qFatal("the list was not laid out");
         prepared = preparing.elapsed();
         PagePreview preview(&g);
         preview.setDocument(&document);
@@ -390,6 +423,7 @@ void BM_GroupedReportToPdf(benchmark::State& state) {
     if (!f.open(QIODevice::ReadOnly)) qFatal("example template missing");
     const QByteArray xml = f.readAll();
     int pages = 0;
+    OutFolder out;
     for (auto _ : state) {
         Report r;
         QString error;
@@ -401,7 +435,7 @@ void BM_GroupedReportToPdf(benchmark::State& state) {
                             QVariantList{}, QStringList{"zcinfo"}));
         const PreparedReport p = r.prepare();
         pages = p.pageCount();
-        if (ReportRender::exportPdf(p, outFile("bench_grid_grouped.pdf")) != PrintBeside::Result::Printed)
+        if (ReportRender::exportPdf(p, out.fresh("grouped.pdf")) != PrintBeside::Result::Printed)
             qFatal("the PDF file could not be written");
     }
     state.counters["pages"] = pages;
@@ -435,10 +469,11 @@ void BM_RawLibxlsxwriter(benchmark::State& state) {
         }
         cells.push_back(std::move(row));
     }
+    OutFolder out;
     for (auto _ : state) {
         lxw_workbook_options o{};
         o.constant_memory = LXW_TRUE;
-        lxw_workbook* wb = workbook_new_opt(outFile("bench_grid_raw.xlsx").toUtf8().constData(), &o);
+        lxw_workbook* wb = workbook_new_opt(out.fresh("raw.xlsx").toUtf8().constData(), &o);
         lxw_format* text = workbook_add_format(wb);
         format_set_num_format(text, "@");
         format_set_border(text, LXW_BORDER_THIN);

@@ -1,6 +1,7 @@
 #include "widgets/gridpreview.h"
 
 #include "core/msg.h"
+#include "core/printfloor.h"
 #include "db/background.h"
 #include "db/sql.h"
 
@@ -55,42 +56,94 @@ QPageLayout GridPrintDocument::pageLayout() const {
 }
 
 bool GridPrintDocument::layOut(const QPageLayout& page, QWidget* owner) {
+    return layOutOn(page, owner, false);
+}
+
+bool GridPrintDocument::layOutFirst(const QPageLayout& preferred, QWidget* owner) {
+    return layOutOn(preferred, owner, true);
+}
+
+namespace {
+// A PDF printer of the page layout, as GridPrinter::print lays out on one.
+void setUp(QPrinter& printer, const QPageLayout& page) {
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setPageLayout(page);
+}
+QRectF areaOf(const QPrinter& printer) {
+    return QRectF(0, 0, printer.width(), printer.height());
+}
+} // namespace
+
+bool GridPrintDocument::layOutOn(const QPageLayout& page, QWidget* owner, bool mayTurn) {
     // Laid out as a printer of that page lays it out (GridPrinter::print),
     // so the pages shown are the pages printed.
     QPrinter printer(QPrinter::HighResolution);
-    printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setPageLayout(page);
-    auto laid = std::make_shared<Laid>();
-    laid->page = printer.pageLayout();
-    laid->resolution = printer.resolution();
-    const QRectF area(0, 0, printer.width(), printer.height());
-    // Measured at the first layout, before any page is shown or printed.
-    GridPrintJob& job = *m_job;
-    const bool measure = !job.isMeasured();
+    setUp(printer, page);
+    std::unique_ptr<QPrinter> turned;
+    if (mayTurn) {
+        QPageLayout other = page;
+        other.setOrientation(page.orientation() == QPageLayout::Portrait ? QPageLayout::Landscape
+                                                                         : QPageLayout::Portrait);
+        turned = std::make_unique<QPrinter>(QPrinter::HighResolution);
+        setUp(*turned, other);
+    }
     // The data version before the layout's read begins: a commit after this
     // shows as a version moved on, one the layout read or not (the preview
     // then lays out once more), never as a change missed.
     QList<qint64> versions;
     try {
-        if (job.source.isSet() && !m_watch)
-            m_watch = std::make_unique<Background::Connection>(job.source.path, job.source.options);
+        if (m_job->source.isSet() && !m_watch)
+            m_watch = std::make_unique<Background::Connection>(m_job->source.path, m_job->source.options);
         if (m_watch) versions = dataVersions();
     } catch (const DbError&) {
         m_watch.reset(); // nothing to tell by; the layout's own reading says what is wrong
     }
+    // Measured at the first layout, before any page is shown or printed, and
+    // again when the data changed since: the widths a fresh preview gives.
+    // The measurement goes into a copy, kept only when the layout is done;
+    // a page painted meanwhile holds the job it was laid out with.
+    const bool measure =
+        !m_job->isMeasured() || (m_watch && !m_measuredVersions.isEmpty() && versions != m_measuredVersions);
+    std::shared_ptr<GridPrintJob> job = m_job;
+    if (measure) {
+        job = std::make_shared<GridPrintJob>(*m_job);
+        job->unbrokenEm.clear();
+        job->wholeEm.clear();
+        job->typicalEm.clear();
+    }
+    auto laid = std::make_shared<Laid>();
+    QPrinter* used = &printer;
+    bool tooSmall = false;
     QString error;
     if (!PrintBeside::prepare(
-            owner, job.title,
+            owner, job->title,
             [&](const PrintBeside::Progress& progress) {
-                if (measure && !GridPrinter::measure(job, progress)) return false;
-                return GridPrinter::layout(job, &printer, area, &laid->layout, progress);
+                if (measure && !GridPrinter::measure(*job, progress)) return false;
+                // Turned only when that keeps the text at or above the floor
+                // and the page asked for does not (a cheap look at the
+                // columns' least widths, no row read).
+                if (turned &&
+                    GridPrinter::largestPoints(*job, &printer, areaOf(printer)) < PrintFloor::MinPoints &&
+                    GridPrinter::largestPoints(*job, turned.get(), areaOf(*turned)) >= PrintFloor::MinPoints)
+                    used = turned.get();
+                if (GridPrinter::layout(*job, used, areaOf(*used), &laid->layout, progress)) return true;
+                tooSmall = laid->layout.tooSmall;
+                return false;
             },
             &error)) {
-        if (!error.isEmpty()) Msg::exception(error);
+        if (tooSmall)
+            Msg::warning(PrintFloor::tooSmallMessage(page.orientation()));
+        else if (!error.isEmpty())
+            Msg::exception(error);
         return false;
     }
+    laid->page = used->pageLayout();
+    laid->resolution = used->resolution();
+    m_job = std::move(job);
     m_laid = std::move(laid);
     m_laidVersions = versions;
+    // A job its caller measured counts as measured over the data read now.
+    if (measure || m_measuredVersions.isEmpty()) m_measuredVersions = versions;
     return true;
 }
 
@@ -120,5 +173,11 @@ std::function<QImage()> GridPrintDocument::pageImage(int page, double dpi) const
 
 bool GridPrintDocument::paint(QPrinter* printer, int fromPage, int toPage,
                               const PrintBeside::Progress& progress) {
-    return GridPrinter::print(*m_job, printer, progress, fromPage, toPage);
+    // The pages are printed on the page layout they were laid out on, with
+    // the same measurement, so the floor passed there holds here; should it
+    // not, the printout fails with the words that say why.
+    bool tooSmall = false;
+    const bool printed = GridPrinter::print(*m_job, printer, progress, fromPage, toPage, &tooSmall);
+    if (tooSmall) throw DbError(PrintFloor::tooSmallMessage(printer->pageLayout().orientation()));
+    return printed;
 }

@@ -3,6 +3,7 @@
 #include "core/fonts.h"
 #include "core/largeblocks.h"
 #include "core/pdftext.h"
+#include "core/printfloor.h"
 #include "datagrid.h"
 #include "db/background.h"
 #include "db/sql.h"
@@ -779,6 +780,20 @@ QFont fittedFont(QFont base, const QString& text, const QRectF& rect, QPaintDevi
     }
 }
 
+// A column's least width in ems of the body font, the padding left out: its
+// widest piece no line may break; a code column's longest code whatever its
+// length.
+qreal leastEm(const GridPrintJob& job, int column, bool code) {
+    const qreal unbroken = job.unbrokenEm.value(column);
+    return code ? unbroken : qMin(unbroken, MaxUnbrokenEm);
+}
+
+// The largest scale of the body size at which least widths adding up to
+// `leastSum` (at the body size) fit `width`: 1, or less when they need more.
+qreal largestScale(qreal leastSum, qreal width) {
+    return leastSum > width && leastSum > 0 ? width / leastSum : 1;
+}
+
 // Lays out rows one at a time: what the layout of a job's rows and of rows
 // read from its source share. The table is fitted at every size it may be
 // printed at, each size's rows broken into pages as they come; the size
@@ -802,6 +817,14 @@ class Layouter {
 
         measureColumns(device->logicalDpiY());
         const QList<qreal> scales = candidateScales();
+        // The floor, checked before any row is read: a size below 6.5 pt is
+        // only ever the one the least widths allow, and then the only one.
+        for (qreal scale : scales)
+            if (scale * BodyPoints < PrintFloor::MinPoints - 1e-9) {
+                m_tooSmall = true;
+                m_l.scale = scale;
+                return;
+            }
         const bool keep = scales.size() == 1; // a single size: laid out as the rows come
         for (qreal scale : scales) {
             Size s{fit(scale), {}, {}};
@@ -810,7 +833,12 @@ class Layouter {
         }
     }
 
+    // Whether the table's text would print below PrintFloor::MinPoints on
+    // the page: nothing is laid out then.
+    bool tooSmall() const { return m_tooSmall; }
+
     void add(const QStringList& texts) {
+        if (m_tooSmall) return;
         const int n = int(qMin(m_code.size(), texts.size()));
         m_cells.resize(size_t(n));
         for (int c = 0; c < n; ++c)
@@ -826,10 +854,26 @@ class Layouter {
     }
 
     GridPrintLayout finish() {
-        // The fewest pages; of sizes that tie, the largest (the first).
-        size_t best = 0;
-        for (size_t i = 1; i < m_sizes.size(); ++i)
-            if (m_sizes[i].pager->pageCount() < m_sizes[best].pager->pageCount()) best = i;
+        if (m_tooSmall) {
+            m_l.tooSmall = true;
+            m_l.rows = m_rows;
+            return std::move(m_l);
+        }
+        // The fewest pages; of sizes that tie, the largest (the first) at
+        // which every text is on one line when there is one, else the
+        // largest.
+        int fewest = std::numeric_limits<int>::max();
+        for (const Size& s : m_sizes)
+            fewest = qMin(fewest, s.pager->pageCount());
+        size_t best = m_sizes.size();
+        for (size_t i = 0; i < m_sizes.size(); ++i) {
+            if (m_sizes[i].pager->pageCount() != fewest) continue;
+            if (best == m_sizes.size()) best = i;
+            if (m_sizes[i].fit.oneLine) {
+                best = i;
+                break;
+            }
+        }
         Size& s = m_sizes[best];
         if (m_sizes.size() > 1) {
             Pager pager(s.fit.top, m_bottom, s.fit.lineHeight, s.fit.pad, true);
@@ -861,7 +905,8 @@ class Layouter {
         QList<qreal> columnX, columnW;
         QList<qreal> room; // ems of text each column's cells hold on a line
         qreal headerHeight = 0;
-        qreal top = 0; // where the rows start on a page
+        qreal top = 0;        // where the rows start on a page
+        bool oneLine = false; // every column as wide as its widest text on one line
     };
     struct Size {
         Fitting fit;
@@ -871,22 +916,23 @@ class Layouter {
 
     // Each column's least width (its widest piece no line may break, and
     // the padding), its most (what its texts need on one line, an odd long
-    // text aside) and its share of the grid's width, in device units at the
-    // body size. A code column's least width is its longest code, whatever
-    // its length.
+    // text aside), its whole (what its widest text needs on one line) and
+    // its share of the grid's width, in device units at the body size. A
+    // code column's least width is its longest code, whatever its length.
     void measureColumns(int dpi) {
         m_em1 = BodyPoints * dpi / 72.0;
         m_pad1 = PadPoints * dpi / 72.0;
         const int n = int(m_job.columns.size());
         m_least.resize(n);
         m_most.resize(n);
+        m_whole.resize(n);
         m_share.resize(n);
         for (int c = 0; c < n; ++c) {
             const qreal whole = m_job.wholeEm.value(c);
             const qreal most = qMin(whole, qMax(m_job.typicalEm.value(c, whole), LongTextEm));
-            const qreal unbroken = m_job.unbrokenEm.value(c);
-            m_least[c] = (m_code[c] ? unbroken : qMin(unbroken, MaxUnbrokenEm)) * m_em1 + 2 * m_pad1;
+            m_least[c] = leastEm(m_job, c, m_code[c]) * m_em1 + 2 * m_pad1;
             m_most[c] = qMax(m_least[c], most * m_em1 + 2 * m_pad1);
+            m_whole[c] = qMax(m_most[c], whole * m_em1 + 2 * m_pad1);
             m_share[c] = qMax(1, m_job.columns[c].widthPx);
         }
     }
@@ -899,8 +945,7 @@ class Layouter {
         qreal leastSum = 0;
         for (qreal least : m_least)
             leastSum += least;
-        const qreal width = m_l.page.width();
-        const qreal largest = leastSum > width && leastSum > 0 ? width / leastSum : 1;
+        const qreal largest = largestScale(leastSum, m_l.page.width());
         if (m_job.bodyPoints > 0) return {qMin(largest, m_job.bodyPoints / BodyPoints)};
         QList<qreal> scales{largest};
         for (int step = 0;; ++step) {
@@ -915,12 +960,15 @@ class Layouter {
     // The columns' widths at `scale`: every column at least its least width;
     // the width beyond the least widths goes first to the short texts (up to
     // ShortTextEm each: a name or a department of six characters on one
-    // line), then to the columns whose texts still wrap and to those the
-    // grid shows wider than their texts need, each time in proportion to
-    // what each column still needs, weighed by its width in the grid (a
-    // column widened in the grid prints wider, a narrowed one narrower).
-    // Least widths wider than the page (a scale too large) are scaled down
-    // to fit.
+    // line), then to the columns whose texts still wrap: up to what most of
+    // each column's texts need on one line (an odd long text aside), then up
+    // to its widest text on one line, each time in proportion to what each
+    // column still needs, weighed by its width in the grid. No column gets
+    // more than its texts need on one line while another's texts wrap; only
+    // the width left once every text is on one line goes to all columns in
+    // the grid's proportions (a column widened in the grid prints wider, a
+    // narrowed one narrower). Least widths wider than the page (a scale too
+    // large) are scaled down to fit.
     Fitting fit(qreal scale) {
         Fitting f;
         const int n = int(m_least.size());
@@ -974,10 +1022,13 @@ class Layouter {
         };
         const qreal shortWidth = ShortTextEm * m_em1 + 2 * m_pad1;
         grow([&](int c) { return qMin(m_most[c], shortWidth); });
-        // A column the grid shows wider than its texts need asks for its
-        // share of the room beyond the least widths, in grid proportions.
-        const qreal room = width - leastSum;
-        grow([&](int c) { return qMax(m_most[c], m_least[c] + (shareSum > 0 ? room * m_share[c] / shareSum : 0)); });
+        // What most texts need before the widest of any column: one long
+        // remark does not take the room of other columns' typical texts.
+        grow([&](int c) { return m_most[c]; });
+        grow([&](int c) { return m_whole[c]; });
+        f.oneLine = true;
+        for (int c = 0; c < n; ++c)
+            f.oneLine = f.oneLine && w[c] >= m_whole[c] - 1e-6 * m_em1;
         if (left > 0 && shareSum > 0)
             for (int c = 0; c < n; ++c)
                 w[c] += left * m_share[c] / shareSum;
@@ -1027,13 +1078,14 @@ class Layouter {
     QPaintDevice* m_device;
     GridPrintLayout m_l;
     QList<bool> m_code;                    // per column: it holds codes
-    QList<qreal> m_least, m_most, m_share; // device units at the body size
+    QList<qreal> m_least, m_most, m_whole, m_share; // device units at the body size
     qreal m_em1 = 0, m_pad1 = 0;           // an em and the padding at the body size
     std::vector<Size> m_sizes;
     std::vector<CellLines> m_cells;
     std::vector<Line> m_lines;
     qreal m_bottom = 0;
     int m_rows = 0;
+    bool m_tooSmall = false;
 };
 
 // Paints pages of a layout. On a PDF device (a file, or a printer, which
@@ -1183,6 +1235,17 @@ class PagePainter {
 
 } // namespace
 
+qreal largestPoints(const GridPrintJob& job, QPaintDevice* device, const QRectF& page) {
+    const QList<bool> code = codeColumns(job);
+    const qreal em1 = BodyPoints * device->logicalDpiY() / 72.0;
+    const qreal pad1 = PadPoints * device->logicalDpiY() / 72.0;
+    qreal leastSum = 0;
+    for (int c = 0; c < job.columns.size(); ++c)
+        leastSum += leastEm(job, c, code[c]) * em1 + 2 * pad1;
+    const qreal points = largestScale(leastSum, page.width()) * BodyPoints;
+    return job.bodyPoints > 0 ? qMin(points, job.bodyPoints) : points;
+}
+
 bool measure(GridPrintJob& job, const Progress& progress) {
     BodyMetrics m;
     const Snapshot snapshot(job.source);
@@ -1194,6 +1257,10 @@ namespace {
 bool layOut(BodyMetrics& m, const GridPrintJob& job, const std::optional<QSqlDatabase>& db, QPaintDevice* device,
             const QRectF& page, GridPrintLayout* out, const std::function<bool()>& goOn) {
     Layouter layouter(m, job, device, page);
+    if (layouter.tooSmall()) { // refused before a row is read
+        *out = layouter.finish();
+        return false;
+    }
     int rowsRead = 0;
     if (!forEachRow(job, db, [&](const QStringList& row) {
             layouter.add(row);
@@ -1265,7 +1332,8 @@ void paintPage(QPainter& painter, const GridPrintJob& job, const GridPrintLayout
 }
 
 bool print(const GridPrintJob& original, QPagedPaintDevice* device, const Progress& progress, int fromPage,
-           int toPage) {
+           int toPage, bool* tooSmall) {
+    if (tooSmall) *tooSmall = false;
     const QRectF page(0, 0, device->width(), device->height());
     const auto stopped = [&](int done, int total) { return progress && !progress(done, total); };
     const auto goOn = [&] { return !stopped(0, 0); };
@@ -1277,7 +1345,10 @@ bool print(const GridPrintJob& original, QPagedPaintDevice* device, const Progre
     const std::optional<QSqlDatabase>& db = snapshot.db;
     GridPrintJob job;
     GridPrintLayout l;
-    if (!measureAndLayOut(m, original, db, device, page, &job, &l, goOn)) return false;
+    if (!measureAndLayOut(m, original, db, device, page, &job, &l, goOn)) {
+        if (tooSmall) *tooSmall = l.tooSmall; // nothing painted
+        return false;
+    }
     const int pages = int(l.pages.size());
     const int first = fromPage > 0 ? qMin(fromPage, pages) - 1 : 0;
     const int last = toPage > 0 ? qBound(first + 1, toPage, pages) : pages; // one past, 0-based

@@ -12,16 +12,21 @@
 // longer than 16 ems breaks between characters in its own cell instead) plus
 // the cell's padding; a column of codes (资产编号, 物品编号, 条形码 ...) is as
 // wide as its longest code, printed on one line. The width beyond those goes
-// first to short texts, then to the columns whose texts still wrap and to
-// those the grid shows wider than their texts need, in proportion to what
-// each still needs weighed by its width in the grid (as a browser's
-// automatic table layout shares it, a column widened in the grid printing
-// wider). The table is printed at the size, from the body size (9 pt) down
-// to 6.5 pt in quarter points, both ends included, that prints the list on
-// the fewest pages, counted by the page breaks of each size's layout (a tie
-// goes to the larger size); when even the least widths do not fit at the
-// body font, it starts as large as they allow, as a fit-to-page-width
-// printout is. Texts wrap where the Unicode line-breaking rules allow
+// first to short texts, then to the columns whose texts still wrap (up to
+// what most of a column's texts need on one line, then up to its widest
+// text), in proportion to what each still needs weighed by its width in the
+// grid: no column gets more than its texts need on one line while another's
+// texts wrap. Only the width left once every text is on one line goes to
+// all columns in the grid's proportions (a column widened in the grid
+// printing wider). The table is printed at the size, from the body size
+// (9 pt) down to 6.5 pt in quarter points, both ends included, that prints
+// the list on the fewest pages, counted by the page breaks of each size's
+// layout; of sizes that tie, the largest at which every text is on one
+// line when there is one, else the largest. When even the least widths do
+// not fit at the body font, it starts as large as they allow, as a
+// fit-to-page-width printout is; a table that would print its text below
+// PrintFloor::MinPoints (4 pt) is refused, before any row is read, and
+// nothing is laid out or printed. Texts wrap where the Unicode line-breaking rules allow
 // (between Chinese characters, at spaces, never inside a number); a row
 // taller than the room left on a page goes on over the next. The title and
 // the page footer fit the page's width: on two lines and smaller where the
@@ -133,10 +138,13 @@ struct GridPrintLayout {
     qreal pad = 0;        // device units between a text and its cell's rules
     qreal lineHeight = 0; // device units of one line of text
     qreal ascent = 0;     // device units from a line's top to its baseline
-    // The title's and the page footer's fonts: their own, or smaller where
-    // the paper is too narrow for them even on two lines.
+    // The title's and the page footer's fonts: their own, or smaller (never
+    // below 5 pt) where the paper is too narrow for them even on two lines.
     QFont titleFont;
     QFont footerFont;
+    // Refused: the table's text would print below PrintFloor::MinPoints on
+    // this page (at `scale`); no pages, no rows read.
+    bool tooSmall = false;
 };
 
 namespace GridPrinter {
@@ -173,11 +181,20 @@ using Progress = std::function<bool(int done, int total)>;
 // throws DbError when the source fails.
 bool measure(GridPrintJob& job, const Progress& progress = {});
 
+// The largest size, in points, the measured job's table may print at on
+// `page` of the device: the body size (or the job's bodyPoints), less where
+// the columns' least widths need more than the page's width. Cheap: no row
+// is read. Below PrintFloor::MinPoints the layout refuses.
+qreal largestPoints(const GridPrintJob& job, QPaintDevice* device, const QRectF& page);
+
 // Lays the job's rows out on pages of the device's printable area (its
-// source read on the calling thread; throws DbError when that fails).
+// source read on the calling thread; throws DbError when that fails). A
+// table whose text would print below PrintFloor::MinPoints gets a layout
+// with `tooSmall` set and no pages.
 GridPrintLayout layout(const GridPrintJob& job, QPaintDevice* device, const QRectF& page);
 // The same, reporting progress (done 0, total 0) every thousand rows; false
-// when cancelled, `out` then untouched.
+// when cancelled, `out` then untouched, or when refused for a text below
+// the floor: `out` then the layout with `tooSmall` set.
 bool layout(const GridPrintJob& job, QPaintDevice* device, const QRectF& page, GridPrintLayout* out,
             const Progress& progress);
 // The texts of the rows page `page` of the layout shows (its footer row
@@ -192,8 +209,9 @@ void paintPage(QPainter& painter, const GridPrintJob& job, const GridPrintLayout
 // 0 for all) on a printer or PDF writer (the rows read from the job's
 // source when it has one: on the calling thread, which may be any thread;
 // measured first when the job is not). False when cancelled (no page
-// painted after that) or the device could not be painted on; throws
-// DbError when the source fails.
+// painted after that), the device could not be painted on, or the table's
+// text would print below PrintFloor::MinPoints (nothing painted then, and
+// `*tooSmall` set when given); throws DbError when the source fails.
 bool print(const GridPrintJob& job, QPagedPaintDevice* device, const Progress& progress = {}, int fromPage = 0,
-           int toPage = 0);
+           int toPage = 0, bool* tooSmall = nullptr);
 } // namespace GridPrinter

@@ -208,14 +208,17 @@ bool PrintGridList(DataGrid* grid, const ListTexts& texts, const QString& title)
     // Measured and laid out before the preview opens, under one progress: a
     // list that cannot be read (its data folder moved away) is said once,
     // and a cancel or failure opens no preview. The preview's page set-up
-    // lays it out again without measuring.
+    // lays it out again without measuring (unless the data changed since).
+    // A list too wide for the printer's page at the smallest readable size
+    // opens turned to the other orientation when that holds it, and is
+    // refused with a message when neither does.
     // The list's window may close while it is prepared (Esc before the
     // progress shows; it may go with its grid): PrintBeside::prepare then
     // cancels the preparation, and no preview opens over a window that is no
     // longer there.
     QWidget* owner = grid->window();
     GridPrintDocument document(std::move(job));
-    if (!document.layOut(GridPrintDocument::defaultPageLayout(), owner)) return false;
+    if (!document.layOutFirst(GridPrintDocument::defaultPageLayout(), owner)) return false;
     PagePreview preview(owner);
     preview.setObjectName(QStringLiteral("GridPrintPreview"));
     preview.setDocument(&document);

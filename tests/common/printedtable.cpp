@@ -299,14 +299,22 @@ QList<PrintedWordsPage> readPrintedWords(const QString& pdf) {
 FewestPages fewestPagesOfEverySize(const GridPrintJob& job, QPaintDevice* device, const QRectF& page) {
     FewestPages best;
     best.pages = std::numeric_limits<int>::max();
+    bool bestOneLine = false;
     for (int step = 0; step <= 10; ++step) {
         GridPrintJob fixed = job;
         fixed.bodyPoints = 9 - 0.25 * step;
         const GridPrintLayout l = GridPrinter::layout(fixed, device, page);
-        best.counts += QStringLiteral(" %1pt:%2").arg(l.scale * 9).arg(l.pages.size());
-        if (l.pages.size() < best.pages) {
+        // Every column as wide as its widest text on one line.
+        bool oneLine = true;
+        for (int c = 0; c < l.columnW.size(); ++c)
+            oneLine = oneLine && (l.columnW[c] - 2 * l.pad) / l.em >= job.wholeEm.value(c) - 1e-6;
+        best.counts += QStringLiteral(" %1pt:%2%3").arg(l.scale * 9).arg(l.pages.size()).arg(oneLine ? "=" : "");
+        // The fewest pages; of sizes that tie, the largest with every text
+        // on one line when there is one, else the largest.
+        if (l.pages.size() < best.pages || (l.pages.size() == best.pages && oneLine && !bestOneLine)) {
             best.pages = int(l.pages.size());
             best.scale = l.scale;
+            bestOneLine = oneLine;
         }
     }
     return best;

@@ -57,9 +57,11 @@ struct PrintedWordsPage {
 // not be read.
 QList<PrintedWordsPage> readPrintedWords(const QString& pdf);
 
-// The job laid out at every size a printout may take, 9 pt down to 6.5 pt
-// in quarter points: the fewest pages, the scale of the largest size that
-// takes them, and each size's page count (for a failure's message).
+// The job (measured) laid out at every size a printout may take, 9 pt down
+// to 6.5 pt in quarter points: the fewest pages, the scale of the size that
+// takes them (of sizes that tie, the largest with every text on one line
+// when there is one, else the largest), and each size's page count, "="
+// marking every text on one line (for a failure's message).
 struct FewestPages {
     int pages = 0;
     qreal scale = 0;

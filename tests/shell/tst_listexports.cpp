@@ -264,6 +264,73 @@ class TestListExports : public QObject {
             QSKIP("pdftotext is not installed");
     }
 
+    // The repair list of 41 records, at the grid's own column widths,
+    // prints on one page of A4 in landscape with every text on one line:
+    // the room beyond the least widths goes to the texts that would wrap
+    // (names, models, reasons), none of it to the columns whose texts
+    // already fit (codes, dates, amounts, an empty 备注) while one wraps.
+    // Run before the shared data set is made: it has a data set of its own.
+    void repairListPrintsOnOnePage() {
+        FormEnvPtr env = makeFormEnv();
+        const QSqlDatabase db = DM->ADOC1();
+        const QStringList names{QStringLiteral("联想昭阳商用笔记本电脑及扩展坞"), QStringLiteral("激光打印机"),
+                                QStringLiteral("惠普彩色激光多功能一体机"), QStringLiteral("投影仪"),
+                                QStringLiteral("办公室立式空调"), QStringLiteral("台式电脑")};
+        const QStringList models{QStringLiteral("ThinkPad-X1-Carbon-Gen11"), QStringLiteral("LaserJet-M1005"),
+                                 QStringLiteral("MFP-M479fdw"), QStringLiteral("EB-C760X"),
+                                 QStringLiteral("KFR-72LW"), QStringLiteral("启天M4650")};
+        const QStringList reasons{QStringLiteral("硬盘故障，系统无法启动，数据需要恢复"), QStringLiteral("卡纸"),
+                                  QStringLiteral("定影器损坏，打印有黑线"), QStringLiteral("灯泡老化，画面昏暗"),
+                                  QStringLiteral("不制冷"), QStringLiteral("电源故障")};
+        const QStringList repairs{QStringLiteral("已修复，更换固态硬盘并重装系统"), QStringLiteral("已修"),
+                                  QStringLiteral("更换定影组件后正常"), QStringLiteral("已换灯泡"),
+                                  QStringLiteral("加氟后正常"), QStringLiteral("更换电源")};
+        const QStringList parts{QStringLiteral("500G固态硬盘一块及数据线"), QString(), QStringLiteral("定影组件一套"),
+                                QStringLiteral("原装灯泡一只"), QStringLiteral("R22制冷剂"), QStringLiteral("电源一个")};
+        for (int i = 0; i < 40; ++i) {
+            const int k = i % names.size();
+            const QString code = QStringLiteral("ZC2024%1").arg(i + 1, 6, 10, QLatin1Char('0'));
+            Sql::exec(db,
+                      QStringLiteral("INSERT INTO zcinfo(zcbh, zcmc, ggxh, sybm, syqk) VALUES(?,?,?,?,?)"),
+                      {code, names[k], models[k], QStringLiteral("信息技术部"), QStringLiteral("在用")});
+            Sql::exec(db,
+                      QStringLiteral("INSERT INTO zc_wx(zcbh, xlrq, xlyy, wxqk, wxfy, pjsm, pzr, bz) "
+                                     "VALUES(?,?,?,?,?,?,?,'')"),
+                      {code, QStringLiteral("2024-%1-15").arg(i % 12 + 1, 2, 10, QLatin1Char('0')), reasons[k],
+                       repairs[k], Money::fromInt(100 + 37 * i).toDb(), parts[k], QStringLiteral("王经理")});
+        }
+        std::unique_ptr<QWidget> window(formNamed(QStringLiteral("Tfrmzcwx_info"))->make(*env));
+        window->show();
+        const QList<DataGrid*> lists = listsWithRows(window.get());
+        QCOMPARE(lists.size(), 1);
+        DataGrid* g = lists.first();
+        QCOMPARE(g->rowCount(), 41);
+        QCOMPARE(g->visibleColumns().size(), 12);
+        GridPrintJob job = GridPrintJob::forPrinting(g, QStringLiteral("资产维修情况列表"), false);
+        QVERIFY(GridPrinter::measure(job));
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Landscape,
+                                          GridPrintDocument::defaultPageLayout().margins()));
+        const GridPrintLayout l =
+            GridPrinter::layout(job, &printer, QRectF(0, 0, printer.width(), printer.height()));
+        QStringList widths;
+        for (int c = 0; c < l.columnW.size(); ++c)
+            widths << QStringLiteral("%1 %2/%3em")
+                          .arg(job.columns[c].caption)
+                          .arg((l.columnW[c] - 2 * l.pad) / l.em, 0, 'f', 1)
+                          .arg(job.wholeEm[c], 0, 'f', 1);
+        const QString said = QStringLiteral("%1pt, %2 pages: %3")
+                                 .arg(l.scale * 9)
+                                 .arg(l.pages.size())
+                                 .arg(widths.join(QStringLiteral(", ")));
+        QVERIFY2(l.pages.size() == 1, qPrintable(said));
+        for (int c = 0; c < l.columnW.size(); ++c)
+            QVERIFY2((l.columnW[c] - 2 * l.pad) / l.em >= job.wholeEm[c] - 1e-6, qPrintable(said));
+        for (qreal h : l.pages[0].rowHeights)
+            QVERIFY2(qAbs(h - (l.lineHeight + 2 * l.pad)) < 0.01, qPrintable(said));
+    }
+
     void everyListReadsBackAsShown_data() {
         QTest::addColumn<QString>("form");
         for (const FormCase& c : allForms())

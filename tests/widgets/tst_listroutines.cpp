@@ -3,6 +3,7 @@
 // moving to the next field.
 #include "core/openfile.h"
 #include "core/pdftext.h"
+#include "core/printfloor.h"
 #include "core/share.h"
 #include "db/clock.h"
 #include "db/sql.h"
@@ -52,6 +53,23 @@ void assetGrid(DataGrid& g, QSqlDatabase db, int rows) {
                   {QStringLiteral("zcmc"), QStringLiteral("资产名称"), 200, true},
                   {QStringLiteral("yz"), QStringLiteral("原值"), 100, true}});
     QVERIFY(g.setQuery(db, QStringLiteral("SELECT * FROM zcinfo")));
+}
+
+// A grid of `columns` columns of 32-character codes (each printed whole on
+// one line, 16 ems wide) over `rows` assets: a list too wide for small
+// paper at any readable size.
+void codeGrid(DataGrid& g, QSqlDatabase db, int columns, int rows) {
+    for (int i = 1; i <= rows; ++i)
+        Sql::exec(db, QStringLiteral("INSERT INTO zcinfo (zcbh, zcmc) VALUES (?,?)"),
+                  {QStringLiteral("BJHQ-GDZC-%1-2026A").arg(i, 16, 10, QLatin1Char('0')), QStringLiteral("名称")});
+    QStringList fields;
+    QList<GridColumn> shown;
+    for (int c = 0; c < columns; ++c) {
+        fields << QStringLiteral("zcbh AS c%1").arg(c);
+        shown.append({QStringLiteral("c%1").arg(c), QStringLiteral("第%1编号").arg(c + 1), 100, true});
+    }
+    g.setColumns(shown);
+    QVERIFY(g.setQuery(db, QStringLiteral("SELECT %1 FROM zcinfo ORDER BY id").arg(fields.join(QLatin1Char(',')))));
 }
 
 // The texts of a PDF, page by page (form feeds between pages).
@@ -717,20 +735,19 @@ class TestListRoutines : public QObject {
         const GridPrintLayout l = GridPrinter::layout(j, &pdf, page);
         QCOMPARE(l.columnW.size(), 3);
         QVERIFY(qAbs(l.columnW[0] + l.columnW[1] + l.columnW[2] - page.width()) < 0.5);
-        // Every column holds its texts on one line; the room beyond the
-        // columns' least widths (their widest unbroken texts: the code
-        // column's caption, the name column's one character, the amounts)
-        // goes 1 : 2 : 1, as the grid's widths.
-        QList<qreal> least;
+        // Every column holds its texts on one line; the room beyond what
+        // each column's texts need on one line (the code column's caption,
+        // the name column's two characters, the amounts) goes 1 : 2 : 1, as
+        // the grid's widths.
+        QList<qreal> oneLine;
         for (int c = 0; c < 3; ++c) {
-            const bool code = GridPrinter::isCodeCaption(j.columns[c].caption);
-            qreal widest = GridPrinter::unbrokenEm(j.columns[c].caption, code);
+            qreal widest = GridPrinter::widthEm(j.columns[c].caption);
             for (const QStringList& row : j.rows)
-                widest = qMax(widest, GridPrinter::unbrokenEm(row[c], code));
-            least << widest * l.em + 2 * l.pad;
+                widest = qMax(widest, GridPrinter::widthEm(row[c]));
+            oneLine << widest * l.em + 2 * l.pad;
         }
-        QVERIFY2(qAbs((l.columnW[1] - least[1]) - 2 * (l.columnW[0] - least[0])) < 0.5 &&
-                     qAbs((l.columnW[2] - least[2]) - (l.columnW[0] - least[0])) < 0.5,
+        QVERIFY2(qAbs((l.columnW[1] - oneLine[1]) - 2 * (l.columnW[0] - oneLine[0])) < 0.5 &&
+                     qAbs((l.columnW[2] - oneLine[2]) - (l.columnW[0] - oneLine[0])) < 0.5,
                  qPrintable(QStringLiteral("%1 %2 %3").arg(l.columnW[0]).arg(l.columnW[1]).arg(l.columnW[2])));
         QVERIFY(l.pages.size() > 1);
         int next = 0;
@@ -844,8 +861,9 @@ class TestListRoutines : public QObject {
         QVERIFY(l.columnW[0] >= GridPrinter::widthEm(QStringLiteral("ZC000000051")) * l.em + 2 * l.pad - 0.01);
         QVERIFY(qAbs(l.pad - 2 * pt) < 0.01);
         // No column gets more than its texts need on one line while the
-        // remark still wraps.
-        QVERIFY(l.columnW[1] <= GridPrinter::widthEm(QStringLiteral("笔记本电脑")) * l.em + 2 * l.pad + 0.01);
+        // remark still wraps: the name gets exactly that.
+        QVERIFY2(qAbs(l.columnW[1] - (GridPrinter::widthEm(QStringLiteral("笔记本电脑")) * l.em + 2 * l.pad)) < 0.01,
+                 qPrintable(QString::number(l.columnW[1] / l.em)));
         qreal sum = 0;
         for (qreal w : l.columnW)
             sum += w;
@@ -857,19 +875,20 @@ class TestListRoutines : public QObject {
         QVERIFY(lines > 1);
         QVERIFY(qAbs(l.pages[0].rowHeights[0] - (lines * l.lineHeight + 2 * l.pad)) < 0.01);
 
-        // Thirty columns of long codes do not fit at the body font.
+        // Twelve columns of long codes do not fit at the body font.
         GridPrintJob wide = job(0, true);
         wide.columns.clear();
         QStringList row;
-        for (int c = 0; c < 30; ++c) {
+        for (int c = 0; c < 12; ++c) {
             wide.columns.append({QStringLiteral("编号%1").arg(c), 80});
             row << QStringLiteral("ZC2026121400%1").arg(c, 2, 10, QLatin1Char('0'));
         }
         wide.rows = {row};
         l = GridPrinter::layout(wide, &pdf, page);
+        QVERIFY(!l.tooSmall);
         QVERIFY(l.scale < 1);
         QVERIFY(qAbs(l.pad - 2 * pt * l.scale) < 0.01);
-        for (int c = 0; c < 30; ++c)
+        for (int c = 0; c < 12; ++c)
             QVERIFY(l.columnW[c] >= GridPrinter::widthEm(row[c]) * l.em + 2 * l.pad - 0.01);
         QCOMPARE(l.pages[0].rowHeights[0], l.lineHeight + 2 * l.pad);
         pdf.setPageOrientation(QPageLayout::Landscape);
@@ -885,7 +904,9 @@ class TestListRoutines : public QObject {
         for (int i = 0; i < 50; ++i)
             pasted.rows << QStringList{QStringLiteral("ZC2026%1").arg(i, 6, 10, QLatin1Char('0')),
                                        QStringLiteral("联想-%1").arg(i)};
-        const QString serial = QStringLiteral("SN2026121400ABCDEFGHJKLMNPQRSTUVWXYZ0123456789ABCDEFGHJKLMNPQRST");
+        // Wider than the page: it breaks wherever its column stops.
+        const QString serial =
+            QStringLiteral("SN2026121400ABCDEFGHJKLMNPQRSTUVWXYZ0123456789ABCDEFGHJKLMNPQRST").repeated(2);
         pasted.rows[7][1] = serial;
         QVERIFY(GridPrinter::measure(pasted));
         // The serial counts its widest character, not its length.
@@ -966,7 +987,8 @@ class TestListRoutines : public QObject {
         QTest::addColumn<QPageLayout::Orientation>("orientation");
         QTest::newRow("A4 portrait") << QPageSize::A4 << QPageLayout::Portrait;
         QTest::newRow("A4 landscape") << QPageSize::A4 << QPageLayout::Landscape;
-        QTest::newRow("A5 portrait") << QPageSize::A5 << QPageLayout::Portrait;
+        // Five codes of 32 characters print below 4 pt on A5 in portrait.
+        QTest::newRow("A5 landscape") << QPageSize::A5 << QPageLayout::Landscape;
     }
     void codesPrintWhole() {
         QFETCH(QPageSize::PageSizeId, paper);
@@ -1002,6 +1024,7 @@ class TestListRoutines : public QObject {
             pdf.setPageLayout(QPageLayout(QPageSize(paper), orientation, GridPrintDocument::defaultPageLayout().margins()));
             pdf.setResolution(300);
             const GridPrintLayout l = GridPrinter::layout(j, &pdf, QRectF(0, 0, pdf.width(), pdf.height()));
+            QVERIFY(!l.tooSmall);
             for (int c = 0; c < codeCaptions.size(); ++c) {
                 QVERIFY(l.columnW[c] >= GridPrinter::widthEm(longCode) * l.em + 2 * l.pad - 0.01);
                 QCOMPARE(GridPrinter::wrap(longCode, (l.columnW[c] - 2 * l.pad) / l.em, true).size(), 1);
@@ -1042,6 +1065,8 @@ class TestListRoutines : public QObject {
                 return need.width() <= r.width() + 0.01 && need.height() <= r.height() + 0.01;
             };
             QVERIFY(fits(l.titleFont, l.titleRect, j.title));
+            // Made smaller to fit, but never below 5 pt.
+            QVERIFY(l.titleFont.pointSizeF() >= 5 && l.footerFont.pointSizeF() >= 5);
             for (const GridPrintPage& pg : l.pages)
                 QVERIFY2(fits(l.footerFont, l.footerRect, pg.footer), qPrintable(pg.footer));
             QVERIFY(GridPrinter::print(j, &pdf));
@@ -1065,8 +1090,10 @@ class TestListRoutines : public QObject {
     }
 
     // The room beyond the columns' least widths follows the grid: a column
-    // widened in the grid prints wider, a narrowed one narrower, never below
-    // its least width; while texts wrap and once they all fit a line.
+    // narrowed in the grid prints narrower, never below its least width. A
+    // column widened in the grid whose texts fit a line prints wider only
+    // from the room left once every text is on one line: while other texts
+    // wrap it keeps exactly its one-line width, taking nothing from them.
     void columnWidthsFollowTheGrid_data() {
         QTest::addColumn<bool>("wrapping");
         QTest::newRow("texts wrap") << true;
@@ -1099,8 +1126,17 @@ class TestListRoutines : public QObject {
         QCOMPARE(wide.scale, before.scale);
         QVERIFY2(narrow.columnW[1] < before.columnW[1] - 1,
                  qPrintable(QStringLiteral("%1 -> %2").arg(before.columnW[1]).arg(narrow.columnW[1])));
-        QVERIFY2(wide.columnW[2] > before.columnW[2] + 1,
-                 qPrintable(QStringLiteral("%1 -> %2").arg(before.columnW[2]).arg(wide.columnW[2])));
+        const qreal dateLine = GridPrinter::widthEm(QStringLiteral("2026-12-14")) * before.em + 2 * before.pad;
+        if (wrapping) {
+            QVERIFY2(qAbs(before.columnW[2] - dateLine) < 0.01 && qAbs(wide.columnW[2] - dateLine) < 0.01,
+                     qPrintable(QStringLiteral("%1 -> %2, one line %3")
+                                    .arg(before.columnW[2]).arg(wide.columnW[2]).arg(dateLine)));
+            for (int c : {1, 3})
+                QVERIFY(qAbs(wide.columnW[c] - before.columnW[c]) < 0.01);
+        } else {
+            QVERIFY2(before.columnW[2] > dateLine + 1 && wide.columnW[2] > before.columnW[2] + 1,
+                     qPrintable(QStringLiteral("%1 -> %2").arg(before.columnW[2]).arg(wide.columnW[2])));
+        }
         // Never below the least width: a column narrowed to nothing still
         // holds its code and its date whole.
         GridPrintJob tiny = j;
@@ -1109,6 +1145,128 @@ class TestListRoutines : public QObject {
         const GridPrintLayout t = GridPrinter::layout(tiny, &pdf, page);
         QVERIFY(t.columnW[0] >= GridPrinter::widthEm(QStringLiteral("ZC000007")) * t.em + 2 * t.pad - 0.01);
         QVERIFY(t.columnW[2] >= GridPrinter::widthEm(QStringLiteral("2026-12-14")) * t.em + 2 * t.pad - 0.01);
+    }
+
+    // No text is printed below 4 pt: a table whose least widths allow only
+    // less on the page is refused before a row is read, its layout holds
+    // no page and its printout paints nothing; one that allows 4 pt or
+    // more prints at that size.
+    void tooSmallTextIsRefused_data() {
+        QTest::addColumn<int>("columns");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("2 columns of codes") << 2 << false;
+        QTest::newRow("3 columns of codes") << 3 << false;
+        QTest::newRow("8 columns of codes") << 8 << true;
+    }
+    void tooSmallTextIsRefused() {
+        QFETCH(int, columns);
+        QFETCH(bool, refused);
+        GridPrintJob j = job(0, true);
+        j.columns.clear();
+        QStringList row;
+        for (int c = 0; c < columns; ++c) {
+            j.columns.append({QStringLiteral("第%1编号").arg(c + 1), 100});
+            row << QStringLiteral("BJHQ-GDZC-0000000000001250-2026A");
+        }
+        for (int i = 0; i < 50; ++i)
+            j.rows << row;
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("small.pdf"));
+        QPdfWriter pdf(path);
+        pdf.setPageLayout(QPageLayout(QPageSize(QSizeF(100, 150), QPageSize::Millimeter), QPageLayout::Portrait,
+                                      GridPrintDocument::defaultPageLayout().margins(QPageLayout::Millimeter),
+                                      QPageLayout::Millimeter));
+        pdf.setResolution(600);
+        const QRectF page(0, 0, pdf.width(), pdf.height());
+        QVERIFY(GridPrinter::measure(j));
+        const qreal largest = GridPrinter::largestPoints(j, &pdf, page);
+        QCOMPARE(largest < PrintFloor::MinPoints, refused);
+        const GridPrintLayout l = GridPrinter::layout(j, &pdf, page);
+        QCOMPARE(l.tooSmall, refused);
+        bool tooSmall = !refused;
+        const bool printed = GridPrinter::print(j, &pdf, {}, 0, 0, &tooSmall);
+        QCOMPARE(tooSmall, refused);
+        QCOMPARE(printed, !refused);
+        if (refused) {
+            QVERIFY(l.pages.isEmpty());
+            QVERIFY(!QFileInfo::exists(path));
+        } else {
+            QVERIFY(l.scale * 9 >= PrintFloor::MinPoints - 1e-9);
+            QVERIFY(qAbs(l.scale * 9 - qMin<qreal>(largest, 9)) < 1e-6 || l.scale * 9 >= 6.5 - 1e-6);
+            QCOMPARE(l.rows, 50);
+            QVERIFY(QFileInfo(path).size() > 0);
+        }
+    }
+
+    // A list too wide for the printer's page (portrait) at 4 pt opens its
+    // preview turned to landscape where that holds it at 4 pt or more, as a
+    // user would turn it; a page set-up (a paper of 100 x 150 mm) that would
+    // print it smaller is refused with the message, the preview keeping the
+    // pages and the orientation it showed. A list too wide for either
+    // orientation is refused before any preview opens.
+    void tooWideListTurnsOrIsRefused() {
+        TestDb t;
+        DataGrid g;
+        const QPageLayout first = GridPrintDocument::defaultPageLayout();
+        QCOMPARE(first.orientation(), QPageLayout::Portrait);
+        // 8 columns: 128 ems of codes, about 3.5 pt on A4 portrait and 5 pt
+        // in landscape.
+        codeGrid(g, t.db(), 8, 30);
+        const ListTexts texts = listTexts(QStringLiteral("Tfrmzcgl_zcjc_hirehistory.DBGridEh1"));
+        bool ran = false;
+        ModalRecorder modal([&](QDialog* d) {
+            auto* p = qobject_cast<PagePreview*>(d);
+            auto* document = p ? dynamic_cast<GridPrintDocument*>(p->document()) : nullptr;
+            if (!document) return int(QDialog::Rejected);
+            [&] {
+                QCOMPARE(p->pageLayout().orientation(), QPageLayout::Landscape);
+                QCOMPARE(p->pageLayout().pageSize().id(), first.pageSize().id());
+                const GridPrintLayout shown = document->layout();
+                QVERIFY(shown.scale * 9 >= PrintFloor::MinPoints);
+                QVERIFY(!shown.pages.isEmpty());
+                // The portrait it was turned from is below the floor.
+                QPrinter portrait(QPrinter::HighResolution);
+                portrait.setOutputFormat(QPrinter::PdfFormat);
+                portrait.setPageLayout(first);
+                QVERIFY(GridPrinter::largestPoints(document->job(), &portrait,
+                                                   QRectF(0, 0, portrait.width(), portrait.height())) <
+                        PrintFloor::MinPoints);
+                QVERIFY(t.messages().messages.isEmpty());
+                const int pages = p->pageCount();
+                const QPageLayout small = PageSetupDialog::layoutOf(QSizeF(100, 150), first.margins());
+                QVERIFY(!p->applyPageLayout(small));
+                QCOMPARE(t.messages().lastText(), PrintFloor::tooSmallMessage(QPageLayout::Portrait));
+                QCOMPARE(t.messages().lastText(),
+                         QStringLiteral("纸张太小，打印的文字将小于4磅，无法阅读。请改用横向或选择更大的纸张。"));
+                QCOMPARE(t.messages().messages.size(), 1);
+                QCOMPARE(p->pageCount(), pages);
+                QCOMPARE(p->pageLayout().orientation(), QPageLayout::Landscape);
+                QCOMPARE(document->layout().columnW, shown.columnW);
+                QCOMPARE(document->layout().scale, shown.scale);
+                QCOMPARE(document->layout().pages.size(), shown.pages.size());
+                QVERIFY(findWidget<QPushButton>(p, QStringLiteral("BtnLandscape"))->isChecked());
+                // Turned back to portrait by the user: refused the same way.
+                findWidget<QPushButton>(p, QStringLiteral("BtnPortrait"))->click();
+                QCOMPARE(t.messages().messages.size(), 2);
+                QCOMPARE(t.messages().lastText(), PrintFloor::tooSmallMessage(QPageLayout::Portrait));
+                QCOMPARE(p->pageLayout().orientation(), QPageLayout::Landscape);
+                QCOMPARE(p->pageCount(), pages);
+                ran = true;
+            }();
+            return int(QDialog::Rejected);
+        });
+        QVERIFY(PrintGridList(&g, texts));
+        QCOMPARE(modal.opened, QStringList{QStringLiteral("GridPrintPreview")});
+        QVERIFY(ran);
+
+        // 16 columns: too small in either orientation.
+        t.messages().clear();
+        modal.opened.clear();
+        DataGrid wider;
+        codeGrid(wider, t.db(), 16, 0);
+        QVERIFY(!PrintGridList(&wider, texts));
+        QVERIFY(modal.opened.isEmpty());
+        QCOMPARE(t.messages().texts(), QStringList{PrintFloor::tooSmallMessage(QPageLayout::Portrait)});
     }
 
     // A page painted with rows other than those it was laid out for (the

@@ -87,15 +87,6 @@ QImage shownPicture(PagePreview* p) {
         .convertToFormat(QImage::Format_RGB32);
 }
 
-// The pages of a job laid out afresh on the preview's page layout, as the
-// preview lays them out (the rows read now).
-GridPrintLayout freshLayout(const GridPrintJob& job, const QPageLayout& page) {
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setPageLayout(page);
-    return GridPrinter::layout(job, &printer, QRectF(0, 0, printer.width(), printer.height()));
-}
-
 bool samePages(const GridPrintLayout& a, const GridPrintLayout& b) {
     if (a.pages.size() != b.pages.size() || a.rows != b.rows) return false;
     for (qsizetype i = 0; i < a.pages.size(); ++i)
@@ -145,11 +136,13 @@ class TestPreview : public QObject {
     Q_OBJECT
   private slots:
     // A row changed under the preview by another connection (a remark
-    // made much longer, so its row grows; rows added): the next page shown
-    // is laid out again over the rows as they are now, the page count is
-    // the new layout's, its picture is the new layout's page with the rows
-    // read now, and the preview says so in its status line and to a screen
-    // reader through the page's description.
+    // made much longer, so its row grows and its column wants more room;
+    // rows added): the next page shown is laid out again over the rows as
+    // they are now, measured again, so its page count, column widths and
+    // pages are those of a preview opened afresh on the same data; its
+    // picture is the new layout's page with the rows read now, and the
+    // preview says so in its status line and to a screen reader through
+    // the page's description.
     void changedRowsAreLaidOutAgain_data() {
         QTest::addColumn<QString>("change");
         QTest::addColumn<QVariantList>("params");
@@ -182,13 +175,20 @@ class TestPreview : public QObject {
                 Background::Connection other(t.db());
                 Sql::exec(other.db(), change, params);
             }
-            const GridPrintLayout now = freshLayout(document->job(), p->pageLayout());
+            // A preview opened afresh on the data as it is now.
+            const ListTexts texts = listTexts(TransferList);
+            GridPrintDocument fresh(GridPrintJob::forPrinting(&g, texts.printTitle, texts.printFooter));
+            QVERIFY(fresh.layOut(p->pageLayout(), p));
+            const GridPrintLayout now = fresh.layout();
             QVERIFY(!samePages(now, before));
             press(Qt::Key_PageDown);
             QCOMPARE(p->currentPage(), 1);
             QTRY_VERIFY_WITH_TIMEOUT(!p->notice().isEmpty() && p->isPageShown(), 60000);
-            QCOMPARE(p->pageCount(), int(now.pages.size()));
+            QCOMPARE(p->pageCount(), fresh.pageCount());
+            QCOMPARE(document->layout().columnW, now.columnW);
+            QCOMPARE(document->layout().scale, now.scale);
             QVERIFY(samePages(document->layout(), now));
+            if (change.startsWith(QLatin1String("UPDATE"))) QVERIFY(now.columnW != before.columnW);
             if (change.startsWith(QLatin1String("WITH"))) QVERIFY(p->pageCount() > pagesBefore);
             const QString said = QStringLiteral("数据已更改，已重新排版：共%1页").arg(p->pageCount());
             QCOMPARE(p->notice(), said);
