@@ -18,8 +18,8 @@
 
 #include <QDialog>
 #include <QImage>
-#include <QPixmap>
 #include <QPageLayout>
+#include <QPixmap>
 
 #include <functional>
 #include <memory>

@@ -131,7 +131,8 @@ class CancelProgress : public QObject {
             QMetaObject::invokeMethod(
                 this,
                 [this] {
-                    for (auto* progress : m_owner->findChildren<QProgressDialog*>(QStringLiteral("PrintProgress")))
+                    for (auto* progress :
+                         m_owner->findChildren<QProgressDialog*>(QStringLiteral("PrintProgress")))
                         if (armed && !progress->wasCanceled()) {
                             armed = false;
                             ++cancelled;
@@ -278,8 +279,8 @@ class TestPreviewPaging : public QObject {
             tellsCurrentPage(p);
             auto* document = dynamic_cast<GridPrintDocument*>(p->document());
             const double dpi = p->logicalDpiX() * p->zoom() * p->devicePixelRatio();
-            QCOMPARE(shownPicture(p), document->pageImage(p->currentPage(), dpi)().convertToFormat(
-                                          QImage::Format_RGB32));
+            QCOMPARE(shownPicture(p),
+                     document->pageImage(p->currentPage(), dpi)().convertToFormat(QImage::Format_RGB32));
         });
     }
 
@@ -451,9 +452,8 @@ class TestPreviewPaging : public QObject {
             // Turned again: the layout is made again, and the page turned
             // to shown from the new layout.
             turnPage();
-            QTRY_VERIFY_WITH_TIMEOUT(p->notice().startsWith(QStringLiteral("数据已更改，已重新排版")) &&
-                                         p->isPageShown(),
-                                     60000);
+            QTRY_VERIFY_WITH_TIMEOUT(
+                p->notice().startsWith(QStringLiteral("数据已更改，已重新排版")) && p->isPageShown(), 60000);
             tellsCurrentPage(p);
             if (turn == QLatin1String("PageDown"))
                 QCOMPARE(p->currentPage(), 1);
