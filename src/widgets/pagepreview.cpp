@@ -263,6 +263,15 @@ PagePreview::PagePreview(QWidget* parent) : QDialog(parent) {
 
     m_view = new QLabel(this);
     m_view->setObjectName(QStringLiteral("LblPage"));
+    // A page whose picture has not come yet shows as a blank white sheet.
+    // (Its own role: it would take the scroll area's dark one.)
+    m_view->setAutoFillBackground(true);
+    m_view->setBackgroundRole(QPalette::Window);
+    {
+        QPalette sheet = m_view->palette();
+        sheet.setColor(QPalette::Window, Qt::white);
+        m_view->setPalette(sheet);
+    }
     m_scroll = new QScrollArea(this);
     m_scroll->setObjectName(QStringLiteral("ScrollPage"));
     m_scroll->setWidget(m_view);
@@ -362,6 +371,8 @@ void PagePreview::setDocument(PagedDocument* document) {
     m_page = 0;
     m_viewPage = -1;
     m_from = From::Top;
+    m_picture = QPixmap();
+    m_pictureOf = {};
     const QString title = m_doc ? m_doc->title() : QString();
     setWindowTitle(title.isEmpty() ? QStringLiteral("打印预览") : QStringLiteral("打印预览: %1").arg(title));
     orderTabs();
@@ -384,11 +395,9 @@ void PagePreview::turnTo(int page, From from) {
     page = qBound(0, page, qMax(0, pageCount() - 1));
     m_from = from;
     if (page == m_page && m_pageBox->value() == page + 1) {
-        // The page shown: read from where asked.
-        if (m_viewPage == m_page) {
-            QScrollBar* bar = m_scroll->verticalScrollBar();
-            bar->setValue(from == From::Top ? bar->minimum() : bar->maximum());
-        }
+        // The page the view holds: read from where asked.
+        QScrollBar* bar = m_scroll->verticalScrollBar();
+        bar->setValue(from == From::Top ? bar->minimum() : bar->maximum());
         return;
     }
     m_page = page;
@@ -397,17 +406,18 @@ void PagePreview::turnTo(int page, From from) {
 
 void PagePreview::scrollBy(int pages) {
     // Through the page a view's height at a time, then on to the next page
-    // (read from its top) or the one before (from its bottom). A page not
-    // shown yet is turned past at once.
+    // (read from its top) or the one before (from its bottom). A page whose
+    // picture has not come yet is gone through the same way (its place is
+    // held at its size), so keys pressed faster than pages are painted end
+    // where the same keys pressed slowly do.
     QScrollBar* bar = m_scroll->verticalScrollBar();
-    const bool shown = m_viewPage == m_page;
     if (pages > 0) {
-        if (shown && bar->value() < bar->maximum())
+        if (bar->value() < bar->maximum())
             bar->setValue(bar->value() + bar->pageStep());
         else if (m_page + 1 < pageCount())
             turnTo(m_page + 1, From::Top);
     } else {
-        if (shown && bar->value() > bar->minimum())
+        if (bar->value() > bar->minimum())
             bar->setValue(bar->value() - bar->pageStep());
         else if (m_page > 0)
             turnTo(m_page - 1, From::Bottom);
@@ -467,7 +477,72 @@ void PagePreview::refresh() {
     m_scroll->setAccessibleName(QStringLiteral("第%1页 共%2页").arg(m_page + 1).arg(count));
     showOrientation();
     applyFit();
+    holdPlace();
     requestPage();
+}
+
+void PagePreview::holdPlace() {
+    if (!m_doc || pageCount() == 0) return;
+    QScrollBar* bar = m_scroll->verticalScrollBar();
+    if (m_viewPage == m_page) {
+        // The picture shown stays until the one for the zoom or layout now
+        // comes; a blank sheet takes the page's size now.
+        if (m_view->pixmap().isNull()) placeView(placeSize());
+        return;
+    }
+    // Another page, read from its top, or from its bottom when PageUp
+    // turned back to it. The picture it replaces is kept with where the
+    // view stood on it. Its place is held by a blank sheet of its size, or
+    // by its own picture when that is the one kept (turned back to before
+    // another was shown).
+    if (!m_view->pixmap().isNull()) m_pictureAt = bar->value();
+    m_viewPage = m_page;
+    if (!m_picture.isNull() && m_pictureOf == wanted()) {
+        putPicture();
+    } else {
+        m_shown = {};
+        m_view->clear();
+        m_view->resize(placeSize());
+    }
+    bar->setValue(m_from == From::Top ? bar->minimum() : bar->maximum());
+}
+
+void PagePreview::putPicture() {
+    m_shown = m_pictureOf;
+    m_view->setPixmap(m_picture);
+    m_view->resize(m_picture.deviceIndependentSize().toSize());
+}
+
+QSize PagePreview::placeSize() const {
+    const Wanted w = wanted();
+    // Every page of a layout has the one paper: a picture painted for this
+    // layout at this zoom has the size exactly.
+    if (!m_picture.isNull() && m_pictureOf.generation == w.generation && m_pictureOf.dpi == w.dpi)
+        return m_picture.deviceIndependentSize().toSize();
+    // Else the paper at the zoom, rounded as a page's picture is.
+    const QSizeF inches = pageLayout().fullRect(QPageLayout::Inch).size();
+    const QSizeF pixels(qMax(1, qRound(inches.width() * w.dpi)), qMax(1, qRound(inches.height() * w.dpi)));
+    return (pixels / devicePixelRatio()).toSize();
+}
+
+void PagePreview::placeView(const QSize& size) {
+    // A view at the page's bottom stays at its bottom as the size changes.
+    QScrollBar* bar = m_scroll->verticalScrollBar();
+    const bool atBottom = bar->maximum() > 0 && bar->value() == bar->maximum();
+    m_view->resize(size);
+    if (atBottom) bar->setValue(bar->maximum());
+}
+
+bool PagePreview::backToPicture() {
+    // The page turned to was not shown: the page whose picture is kept (of
+    // this layout) is shown again where the view was left on it.
+    if (m_picture.isNull() || m_pictureOf.generation != m_generation || m_pictureOf.page == m_page ||
+        m_pictureOf.page >= pageCount())
+        return false;
+    m_page = m_viewPage = m_pictureOf.page;
+    putPicture();
+    m_scroll->verticalScrollBar()->setValue(m_pictureAt);
+    return true;
 }
 
 QString PagePreview::notice() const {
@@ -542,19 +617,14 @@ void PagePreview::collectPainting() {
     // shown only when nothing changed since the layout (the page read then
     // what the layout read), else the pages are laid out again first.
     if (outOfDate()) return;
-    m_shown = m_painting;
-    if (m_shown != wanted()) return; // another page or zoom is wanted now
-    QPixmap pixmap = QPixmap::fromImage(image);
-    pixmap.setDevicePixelRatio(devicePixelRatio());
-    m_view->setPixmap(pixmap);
-    m_view->resize(pixmap.deviceIndependentSize().toSize());
-    // Another page is read from its top, or from its bottom when PageUp
-    // turned back to it.
-    if (m_shown.page != m_viewPage) {
-        m_viewPage = m_shown.page;
-        QScrollBar* bar = m_scroll->verticalScrollBar();
-        bar->setValue(m_from == From::Top ? bar->minimum() : bar->maximum());
-    }
+    if (m_painting != wanted()) return; // another page or zoom is wanted now
+    m_shown = m_pictureOf = m_painting;
+    m_picture = QPixmap::fromImage(image);
+    m_picture.setDevicePixelRatio(devicePixelRatio());
+    // In the place the page holds, where the keys left the view.
+    m_viewPage = m_shown.page;
+    m_view->setPixmap(m_picture);
+    placeView(m_picture.deviceIndependentSize().toSize());
     emit pageShown();
 }
 
@@ -583,8 +653,13 @@ void PagePreview::layOutForChangedData() {
         m_declined = {};
         say(QStringLiteral("数据已更改，已重新排版：共%1页").arg(pageCount()));
     } else {
-        // Cancelled: asked again when another page or zoom is wanted.
+        // Cancelled: the page box and the page's name go back with the
+        // picture still shown; asked again when another page or zoom is
+        // wanted.
+        const bool back = backToPicture();
         m_declined = wanted();
+        refresh();
+        if (back && isPageShown()) emit pageShown();
         say(QStringLiteral("数据已更改，未重新排版"));
     }
 }

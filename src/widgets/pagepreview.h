@@ -6,15 +6,20 @@
 // closes. What it shows is a `PagedDocument`; the preview holds one page's
 // picture at a time, painted when the page is shown, on a thread of its
 // own, so a document of thousands of pages holds no more than its layout
-// and the window never waits for a page. A document whose data changed
-// since its layout (isCurrent) is laid out again before a page of it is
-// shown, and the preview says so.
+// and the window never waits for a page. A page turned to holds its place
+// until its picture comes: a blank sheet of the page's size at the zoom,
+// scrolled through by the keys like any page, the picture then shown where
+// the keys left the view. A document whose data changed since its layout
+// (isCurrent) is laid out again before a page of it is shown, and the
+// preview says so; that layout cancelled, the preview goes back to the page
+// whose picture it still holds.
 #include "db/partialfile.h"
 #include "widgets/printbeside.h"
 
 #include <QDialog>
 #include <QImage>
 #include <QPageLayout>
+#include <QPixmap>
 
 #include <functional>
 #include <memory>
@@ -119,7 +124,7 @@ class PagePreview : public QDialog {
     static double steppedZoom(double zoom, int steps);
     // Whether the picture shown is the current page at the zoom (a page is
     // painted beside the window, so it comes a moment after the page
-    // changed).
+    // changed; meanwhile a blank sheet of its size holds its place).
     bool isPageShown() const;
 
     // Lays the pages out again on a new page layout (progress with 取消);
@@ -181,6 +186,11 @@ class PagePreview : public QDialog {
     void applyFit();
     void setZoomShown(double zoom);
     void refresh();
+    void holdPlace();
+    QSize placeSize() const;
+    void placeView(const QSize& size);
+    void putPicture();
+    bool backToPicture();
     void say(const QString& text);
     bool outOfDate();
     void layOutForChangedData();
@@ -198,9 +208,15 @@ class PagePreview : public QDialog {
     int m_generation = 0;    // counts the layouts shown
     bool m_busy = false;     // laying out, printing: no second command meanwhile
     bool m_holding = false;  // laying out: no page painted meanwhile
-    Wanted m_shown;          // what the picture shows
-    int m_viewPage = -1;     // the page of the picture shown
+    Wanted m_shown;          // what the picture on the view shows
+    int m_viewPage = -1;     // the page whose place the view holds (its picture or a blank sheet)
     From m_from = From::Top; // where the page asked for is read from
+    // The last picture put on the view, kept while a blank sheet holds the
+    // place of the page turned to (shown again when that page's layout is
+    // cancelled), and where the view stood on it when it was left.
+    QPixmap m_picture;
+    Wanted m_pictureOf;
+    int m_pictureAt = 0;
     Fit m_fit = Fit::None;
     // The data changed and the layout made again for it was cancelled for
     // this page at this zoom: asked again only for another page or zoom.
