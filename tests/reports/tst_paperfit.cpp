@@ -64,13 +64,13 @@ std::shared_ptr<ListDataSource> register_(int rows, int overlong = CodeTooLong) 
                                 QStringLiteral("yz"),   QStringLiteral("ljzj")};
     QVector<QVector<QVariant>> data;
     for (int i = 0; i < rows; ++i)
-        data.append({i == 5 && (overlong & CodeTooLong) ? QStringLiteral("ZC-20261231-000000000001")
-                            : QStringLiteral("ZC%1").arg(i, 5, 10, QLatin1Char('0')),
+        data.append({i == 5 && (overlong & CodeTooLong)
+                         ? QStringLiteral("ZC-20261231-000000000001")
+                         : QStringLiteral("ZC%1").arg(i, 5, 10, QLatin1Char('0')),
                      i % 9 == 4 ? QStringLiteral("资产名称很长很长很长很长很长%1").arg(i)
                                 : QStringLiteral("电脑%1").arg(i),
                      i == 3 && (overlong & ModelTooLong) ? LongModel : QStringLiteral("型号%1").arg(i % 4),
-                     QStringLiteral("办公设备"),
-                     QStringLiteral("财务部"), QStringLiteral("张三"),
+                     QStringLiteral("办公设备"), QStringLiteral("财务部"), QStringLiteral("张三"),
                      QStringLiteral("三楼%1室").arg(300 + i % 20),
                      QStringLiteral("2024-03-%1").arg(1 + i % 28, 2, 10, QLatin1Char('0')), 1 + i % 3,
                      QVariant::fromValue(Money::fromText(QStringLiteral("%1.50").arg(1000 + i * 37))),
@@ -187,9 +187,9 @@ double smallestPrinted(const PreparedReport& r) {
     for (int page = 0; page < r.pageCount(); ++page)
         for (const PreparedItem& it : r.page(page).items) {
             const ReportObject& o = *it.object;
-            const bool text = o.kind == ObjectKind::Memo ? !it.text.isEmpty()
-                                                         : o.kind == ObjectKind::Barcode &&
-                                                               (!it.text.isEmpty() || o.showText);
+            const bool text = o.kind == ObjectKind::Memo
+                                  ? !it.text.isEmpty()
+                                  : o.kind == ObjectKind::Barcode && (!it.text.isEmpty() || o.showText);
             const double points = (it.fontSize > 0 ? it.fontSize : o.font.size) * r.scale;
             if (text && (smallest == 0 || points < smallest)) smallest = points;
         }
@@ -211,12 +211,13 @@ Report valueCell(const QString& attributes, const QStringList& values) {
     Report r;
     QString why;
     const QString xml =
-        QStringLiteral(R"(<report><page paper="A4" left="15" top="15" right="15" bottom="15"/>)"
-                       R"(<band type="data" height="8" source="d">)"
-                       R"(<memo x="0" y="0" w="26" h="8" size="10" frame="all" align="center">规格型号</memo>)"
-                       R"(<memo name="Value" x="26" y="0" w="64" h="8" size="10" frame="all" %1>[t]</memo>)"
-                       R"(<memo x="90" y="0" w="90" h="8" size="10" frame="all">备注</memo>)"
-                       R"(</band></report>)")
+        QStringLiteral(
+            R"(<report><page paper="A4" left="15" top="15" right="15" bottom="15"/>)"
+            R"(<band type="data" height="8" source="d">)"
+            R"(<memo x="0" y="0" w="26" h="8" size="10" frame="all" align="center">规格型号</memo>)"
+            R"(<memo name="Value" x="26" y="0" w="64" h="8" size="10" frame="all" %1>[t]</memo>)"
+            R"(<memo x="90" y="0" w="90" h="8" size="10" frame="all">备注</memo>)"
+            R"(</band></report>)")
             .arg(attributes);
     if (!r.loadData(xml.toUtf8(), &why)) qFatal("%s", qPrintable(why));
     QVector<QVector<QVariant>> rows;
