@@ -521,7 +521,7 @@ PaperFit fitPaper(const ReportTemplate& t, const Structure& s, const PageSetup& 
     const double height = pageHeightNeeded(t, s);
     if (width > printable.width()) fit.scale = printable.width() / width;
     if (height > printable.height()) fit.scale = qMin(fit.scale, printable.height() / height);
-    fit.tooSmall = smallestText * fit.scale < Report::MinPrintedPoints - 1e-9;
+    fit.tooSmall = smallestText * fit.scale < PrintFloor::MinPoints - 1e-9;
     return fit;
 }
 
@@ -538,14 +538,17 @@ PageSetup laidOutPage(const PageSetup& paper, double scale) {
 
 // Thrown by the layout when its progress asks it to stop.
 struct LayoutCancelled {};
+// Thrown by the layout when a text would print below PrintFloor::MinPoints.
+struct LayoutTooSmall {};
 
 class Layout : public ExprContext {
   public:
-    // Lays `t` out on `page` (the paper as the layout sees it, see laidOutPage).
-    Layout(const ReportTemplate& t, const Structure& s, const PageSetup& page,
+    // Lays `t` out on `page` (the paper as the layout sees it, see
+    // laidOutPage) for a paper printed at `scale`.
+    Layout(const ReportTemplate& t, const Structure& s, const PageSetup& page, double scale,
            const QHash<QString, std::shared_ptr<ReportDataSource>>& sources, PreparedReportWriter* out,
            std::function<bool(int)> progress = {})
-        : m_t(t), m_s(s), m_paper(page), m_out(out), m_progress(std::move(progress)) {
+        : m_t(t), m_s(s), m_paper(page), m_scale(scale), m_out(out), m_progress(std::move(progress)) {
         for (const ReportBand& b : t.bands)
             m_columns.push_back(b.columns > 1 ? columnsFitting(b, contentWidth()) : 1);
         for (auto it = sources.begin(); it != sources.end(); ++it) {
@@ -573,6 +576,9 @@ class Layout : public ExprContext {
         m_out->addPage(std::move(m_current));
         fillTotalPages();
     }
+
+    // The smallest text placed, in points on paper (0: none).
+    double smallestText() const { return m_smallest; }
 
     RptValue field(const QString& source, const QString& name) const override {
         const int si = source.isEmpty() ? m_bandSrc : sourceIndex(source);
@@ -807,8 +813,11 @@ class Layout : public ExprContext {
                 if (height > b.height && o.frame && !o.stretch && o.rect.bottom() >= b.height - 1e-6)
                     it.rect.setBottom(y + height); // frames of a stretched row stay joined
                 if (o.shrink) it.fontSize = shrunkSize(o, it.rect.size(), it.text);
+                // A code wider than its box prints no smaller than the floor,
+                // as a shrunk text that still does not fit prints at its least size.
                 if (const double fitted = fittedSize(o, it.rect, it.text, it.fontSize); fitted > 0)
-                    it.fontSize = fitted;
+                    it.fontSize = qMax(fitted, PrintFloor::MinPoints);
+                if (!it.text.isEmpty()) printsText(it.fontSize > 0 ? it.fontSize : o.font.size);
                 if (o.compiled.usesTotalPages())
                     m_deferred.push_back({m_page, items.size(), &o, m_bandSrc, m_line, cursors()});
                 break;
@@ -817,6 +826,8 @@ class Layout : public ExprContext {
                 QString why;
                 it.barcode = encodeBarcode(o.barcode, it.value, &why);
                 if (!it.barcode) it.text = QStringLiteral("条码无法生成：%1").arg(it.value);
+                // The human-readable line, or the error text in its place.
+                if (!it.barcode || o.showText) printsText(o.font.size);
                 break;
             }
             default:
@@ -826,12 +837,24 @@ class Layout : public ExprContext {
         }
     }
 
+    // Notes a text printed at `points` (as laid out); one that the paper's
+    // scale would print below the floor ends the layout.
+    void printsText(double points) {
+        const double printed = points * m_scale;
+        if (m_smallest == 0 || printed < m_smallest) m_smallest = printed;
+        if (printed < PrintFloor::MinPoints - 1e-9) throw LayoutTooSmall{};
+    }
+
+    // The font size at which the text fits its box, a tenth smaller at each
+    // step, never below the floor (where a text that still does not fit is
+    // printed as far as its box shows it).
     double shrunkSize(const ReportObject& o, QSizeF box, const QString& text) const {
         box.rwidth() -= 2 * ReportRender::TextInset;
         const int flags = ReportRender::textFlags(o);
         double size = o.font.size;
-        while (size > 4 && !ReportRender::textFits(ReportRender::font(o.font, size), flags, box, text))
-            size *= 0.9;
+        while (size > PrintFloor::MinPoints &&
+               !ReportRender::textFits(ReportRender::font(o.font, size), flags, box, text))
+            size = qMax(size * 0.9, PrintFloor::MinPoints);
         return size;
     }
 
@@ -968,6 +991,8 @@ class Layout : public ExprContext {
     const ReportTemplate& m_t;
     const Structure& m_s;
     const PageSetup m_paper;
+    const double m_scale; // the paper's: what a text's size prints at
+    double m_smallest = 0;
     std::vector<int> m_columns; // the label columns of each band printed side by side
     PreparedReportWriter* m_out;
     PreparedPage m_current; // the page being laid out
@@ -1082,11 +1107,11 @@ PreparedReport Report::prepare(const std::function<bool(int pages)>& progress, b
     if (cancelled) *cancelled = false;
     // Nothing printed rather than nothing legible; decided before any row is read.
     const PaperFit fit = paperFit();
-    if (fit.tooSmall) {
-        PreparedReport none;
-        none.pageSetup = m_tmpl->page;
-        return none;
-    }
+    PreparedReport none;
+    none.pageSetup = m_tmpl->page;
+    none.scale = fit.scale;
+    none.tooSmall = true;
+    if (fit.tooSmall) return none;
     // Rows are read here, on the thread that lays the report out.
     const auto keepGoing = [&] { return !progress || progress(0); };
     for (const auto& source : m_sources)
@@ -1110,13 +1135,21 @@ PreparedReport Report::prepare(const std::function<bool(int pages)>& progress, b
     QString unused;
     buildStructure(*snapshot, &s, &unused);
     out.scale = fit.scale;
+    PreparedReportWriter writer(&out, m_compact, m_unpackedBytes);
+    Layout layout(*snapshot, s, laidOutPage(snapshot->page, fit.scale), fit.scale, m_sources, &writer,
+                  progress);
     try {
-        PreparedReportWriter writer(&out, m_compact, m_unpackedBytes);
-        Layout(*snapshot, s, laidOutPage(snapshot->page, fit.scale), m_sources, &writer, progress).run();
+        layout.run();
     } catch (const LayoutCancelled&) {
         if (cancelled) *cancelled = true;
         return {};
+    } catch (const LayoutTooSmall&) {
+        // At the first text below the floor: the pages laid out so far are
+        // dropped with `out`.
+        none.smallestText = layout.smallestText();
+        return none;
     }
+    out.smallestText = layout.smallestText();
     return out;
 }
 

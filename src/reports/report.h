@@ -8,6 +8,7 @@
 //   r.setText("Meo_Name", "编制单位：" + name);      // printed literally
 //   r.setDataSource("RMDBDataSet1", std::make_shared<ModelDataSource>(model));
 //   PreparedReport pages = r.prepare();
+#include "core/printfloor.h"
 #include "reports/reportbarcode.h"
 #include "reports/reportdata.h"
 #include "reports/reporttemplate.h"
@@ -48,6 +49,15 @@ class PreparedReport {
     // paper at `onPaper(item.rect)`. 1 when the template fits.
     double scale = 1;
     std::shared_ptr<const ReportTemplate> source; // keeps the objects the items point to
+    // The smallest text on paper, in points: an item's font size (as shrunk
+    // to its box or fitted to it) times `scale`, a barcode's human-readable
+    // text included. 0 when nothing prints text.
+    double smallestText = 0;
+    // The paper would print a text below PrintFloor::MinPoints (the
+    // template's own sizes or those the layout shrank or fitted, at
+    // `scale`), or it has no printable area: no pages then, nothing is
+    // printed.
+    bool tooSmall = false;
 
     QRectF onPaper(const QRectF& laidOut) const {
         return QRectF(laidOut.topLeft() * scale, laidOut.size() * scale);
@@ -91,20 +101,13 @@ class PreparedReport {
 struct PaperFit {
     double scale = 1;
     // Even the smallest text of the template would print too small to be
-    // read (below Report::MinPrintedPoints), or the paper has no printable area:
-    // nothing is laid out.
+    // read (below PrintFloor::MinPoints), or the paper has no printable
+    // area: nothing is laid out.
     bool tooSmall = false;
 };
 
 class Report {
   public:
-    // The smallest text size (points) a scaled page may print. The densest
-    // Chinese characters stack about ten horizontal strokes in an em; at the
-    // 600 dpi of an office laser printer (and of our PDFs) an em of 2.5 pt
-    // is 21 dots, two dots for each stroke and the gap beside it. Smaller,
-    // the strokes run together and the text prints as grey.
-    static constexpr double MinPrintedPoints = 2.5;
-
     Report();
     // Reads a template file; false with the reason when it is missing or
     // does not parse (the previous template is kept then).
@@ -142,8 +145,12 @@ class Report {
 
     // Reads the rows its sources left to be read, then lays the report out
     // on pages, scaled to the paper when it is too small (paperFit(); no
-    // pages at all when it is `tooSmall`). TotalPages is filled in a second
-    // pass over the memos that use it. Throws DbError when a source fails.
+    // rows are read when it is `tooSmall`). A text shrunk to its box or a
+    // code fitted to it is made no smaller than PrintFloor::MinPoints; where
+    // the paper's scale would still print one below it, the layout stops.
+    // Either way the result is `tooSmall` and holds no pages. TotalPages is
+    // filled in a second pass over the memos that use it. Throws DbError
+    // when a source fails.
     PreparedReport prepare() const;
     // The same, calling `progress` with the pages begun so far at every new
     // page; when it returns false the layout stops and `cancelled` is set

@@ -8,6 +8,7 @@
 #include "reports/templateregistry.h"
 #include "reports/reporttemplate.h"
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QPrinter>
 #include <QPushButton>
@@ -95,16 +96,27 @@ ReportPreview::~ReportPreview() {
 
 bool ReportPreview::paperFits(const Report& report) {
     if (!report.paperFit().tooSmall) return true;
-    Msg::warning(QStringLiteral("纸张太小，无法打印此报表，请选择更大的纸张。"));
+    Msg::warning(PrintFloor::tooSmallMessage(layoutOf(report.pageSetup()).orientation()));
     return false;
 }
 
 bool ReportPreview::prepare(const Report& report, QWidget* owner, PreparedReport* out) {
     if (!paperFits(report)) return false;
+    // A text shrunk or fitted to its box that the paper's scale would print
+    // below the floor is found by the layout: said the same way, with the
+    // arrow rather than a busy cursor the caller may have set.
+    const auto printable = [&] {
+        if (!out->tooSmall) return true;
+        const bool busy = QApplication::overrideCursor();
+        if (busy) QApplication::setOverrideCursor(Qt::ArrowCursor);
+        Msg::warning(PrintFloor::tooSmallMessage(layoutOf(out->pageSetup).orientation()));
+        if (busy) QApplication::restoreOverrideCursor();
+        return false;
+    };
     bool cancelled = false;
     if (!report.anyThreadSources()) {
         *out = report.prepare();
-        return true;
+        return printable();
     }
     installReportFontSubstitutions(); // fonts are global: set here, before the other thread lays out
     ProgressWindow progress(owner, QStringLiteral("PrepareProgress"), QStringLiteral("打印预览"),
@@ -134,7 +146,7 @@ bool ReportPreview::prepare(const Report& report, QWidget* owner, PreparedReport
         });
     progress.finish();
     if (!error.isEmpty()) throw DbError(error);
-    return !cancelled;
+    return !cancelled && printable();
 }
 
 PreparedReport ReportPreview::takePrepared() {

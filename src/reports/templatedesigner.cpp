@@ -1180,8 +1180,11 @@ bool TemplateDesigner::preview() {
         if (b.type == BandType::Data && !b.source.isEmpty() && !report.dataSource(b.source))
             report.setDataSource(b.source, std::make_shared<ListDataSource>(
                                                QStringList(), QVector<QVector<QVariant>>(PreviewRows)));
-    if (!ReportPreview::paperFits(report)) return false;
-    ReportPreview view(&report, report.prepare(), this);
+    // A paper too small for the template, or for a text shrunk or fitted to
+    // its box, is said and shows no preview.
+    PreparedReport pages;
+    if (!ReportPreview::prepare(report, this, &pages)) return false;
+    ReportPreview view(&report, std::move(pages), this);
     Modal::exec(&view);
     return true;
 }

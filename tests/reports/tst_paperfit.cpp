@@ -1,11 +1,14 @@
 // A report on a paper smaller than the one its template was designed for:
-// the landscape base-information table on portrait A4, A5, 100 × 150 mm and
-// A4 with wide margins prints every word of its landscape printout, scaled
-// into the printable area (checked as painted), with "共N页" true to the
-// pages printed, and its PDF holds the same pages; label sheets print fewer
-// labels across, every label whole; a card is scaled whole; a paper too
-// small to print anything legible is refused with a message, before any
-// page is laid out or printed.
+// the landscape base-information table on portrait A4, A5 and A4 with wide
+// margins prints every word of its landscape printout, scaled into the
+// printable area (checked as painted), with "共N页" true to the pages
+// printed, and its PDF holds the same pages; label sheets print fewer
+// labels across, every label whole; a card is scaled whole. No text prints
+// below the floor of 4 pt: a paper on which the template's sizes would is
+// refused with a message before any page is laid out; a text shrunk to its
+// box or a code fitted to it stops at the floor on the template's own
+// paper, and on a smaller one the printout is refused as the layout finds
+// it; nothing is printed then.
 #include "db/clock.h"
 #include "reports/assetprints.h"
 #include "reports/report.h"
@@ -42,21 +45,32 @@ Report shipped(const QString& name) {
     return r;
 }
 
+// A 规格型号 as long as the register takes.
+const QString LongModel = QStringLiteral("联想ThinkPad X1 Carbon 第十一代 14英寸 i7-1365U 32GB 1TB "
+                                         "固态硬盘 2.8K OLED 屏 含雷电扩展坞、指纹识别及三年上门保修");
+
+// Texts of the register too long for their cells.
+enum Overlong {
+    CodeTooLong = 1,  // the sixth asset's code, fitted to its cell (printed smaller)
+    ModelTooLong = 2, // the fourth asset's 规格型号, shrunk far
+};
+
 // Assets as the register holds them: a long name now and then (a row that
-// grows), a code too long for its cell (printed smaller), amounts.
-std::shared_ptr<ListDataSource> register_(int rows) {
+// grows), amounts, and the `overlong` texts.
+std::shared_ptr<ListDataSource> register_(int rows, int overlong = CodeTooLong) {
     const QStringList fields = {QStringLiteral("zcbh"), QStringLiteral("zcmc"), QStringLiteral("ggxh"),
                                 QStringLiteral("zcfl"), QStringLiteral("sybm"), QStringLiteral("bgry"),
                                 QStringLiteral("cfdd"), QStringLiteral("gzrq"), QStringLiteral("zcsl"),
                                 QStringLiteral("yz"),   QStringLiteral("ljzj")};
     QVector<QVector<QVariant>> data;
     for (int i = 0; i < rows; ++i)
-        data.append({i == 5 ? QStringLiteral("ZC-20261231-000000000001")
-                            : QStringLiteral("ZC%1").arg(i, 5, 10, QLatin1Char('0')),
+        data.append({i == 5 && (overlong & CodeTooLong)
+                         ? QStringLiteral("ZC-20261231-000000000001")
+                         : QStringLiteral("ZC%1").arg(i, 5, 10, QLatin1Char('0')),
                      i % 9 == 4 ? QStringLiteral("资产名称很长很长很长很长很长%1").arg(i)
                                 : QStringLiteral("电脑%1").arg(i),
-                     QStringLiteral("型号%1").arg(i % 4), QStringLiteral("办公设备"),
-                     QStringLiteral("财务部"), QStringLiteral("张三"),
+                     i == 3 && (overlong & ModelTooLong) ? LongModel : QStringLiteral("型号%1").arg(i % 4),
+                     QStringLiteral("办公设备"), QStringLiteral("财务部"), QStringLiteral("张三"),
                      QStringLiteral("三楼%1室").arg(300 + i % 20),
                      QStringLiteral("2024-03-%1").arg(1 + i % 28, 2, 10, QLatin1Char('0')), 1 + i % 3,
                      QVariant::fromValue(Money::fromText(QStringLiteral("%1.50").arg(1000 + i * 37))),
@@ -64,11 +78,11 @@ std::shared_ptr<ListDataSource> register_(int rows) {
     return std::make_shared<ListDataSource>(fields, data);
 }
 
-Report baseInfo(int rows) {
+Report baseInfo(int rows, int overlong = CodeTooLong) {
     Report r = shipped(QStringLiteral("baseinfo"));
     r.setText(QStringLiteral("Meo_Name"), QStringLiteral("编制单位：测试单位"));
     r.setCountText(QStringLiteral("Meo_hj"), QStringLiteral("RMDBDataSet1"), AssetPrints::totalLine);
-    r.setDataSource(QStringLiteral("RMDBDataSet1"), register_(rows));
+    r.setDataSource(QStringLiteral("RMDBDataSet1"), register_(rows, overlong));
     return r;
 }
 
@@ -165,7 +179,54 @@ QString unspaced(QStringList texts) {
     return texts.join(QString()).remove(space);
 }
 
-const QString TooSmall = QStringLiteral("纸张太小，无法打印此报表，请选择更大的纸张。");
+// The smallest text a printout puts on paper, in points (0: none): every
+// memo's and failed barcode's text and every barcode's human-readable line,
+// at its size as laid out times the paper's scale.
+double smallestPrinted(const PreparedReport& r) {
+    double smallest = 0;
+    for (int page = 0; page < r.pageCount(); ++page)
+        for (const PreparedItem& it : r.page(page).items) {
+            const ReportObject& o = *it.object;
+            const bool text = o.kind == ObjectKind::Memo
+                                  ? !it.text.isEmpty()
+                                  : o.kind == ObjectKind::Barcode && (!it.text.isEmpty() || o.showText);
+            const double points = (it.fontSize > 0 ? it.fontSize : o.font.size) * r.scale;
+            if (text && (smallest == 0 || points < smallest)) smallest = points;
+        }
+    return smallest;
+}
+
+// A printout with text, none of it below the floor, and as the engine recorded it.
+void checkFloor(const PreparedReport& p) {
+    const double smallest = smallestPrinted(p);
+    QVERIFY(!p.tooSmall);
+    QVERIFY2(smallest >= PrintFloor::MinPoints - 1e-6, qPrintable(QString::number(smallest)));
+    QVERIFY(qAbs(p.smallestText - smallest) < 1e-4);
+}
+
+// A4 portrait, 180 mm across its 15 mm margins: a caption, a 64 mm value
+// cell (shrinking or not) and a remark; 100 × 150 mm with 10 mm margins
+// prints it at 80 / 180, where its 10 pt print at 4.4 pt.
+Report valueCell(const QString& attributes, const QStringList& values) {
+    Report r;
+    QString why;
+    const QString xml =
+        QStringLiteral(
+            R"(<report><page paper="A4" left="15" top="15" right="15" bottom="15"/>)"
+            R"(<band type="data" height="8" source="d">)"
+            R"(<memo x="0" y="0" w="26" h="8" size="10" frame="all" align="center">规格型号</memo>)"
+            R"(<memo name="Value" x="26" y="0" w="64" h="8" size="10" frame="all" %1>[t]</memo>)"
+            R"(<memo x="90" y="0" w="90" h="8" size="10" frame="all">备注</memo>)"
+            R"(</band></report>)")
+            .arg(attributes);
+    if (!r.loadData(xml.toUtf8(), &why)) qFatal("%s", qPrintable(why));
+    QVector<QVector<QVariant>> rows;
+    for (const QString& v : values)
+        rows.append({v});
+    r.setDataSource(QStringLiteral("d"),
+                    std::make_shared<ListDataSource>(QStringList{QStringLiteral("t")}, rows));
+    return r;
+}
 
 } // namespace
 
@@ -187,21 +248,36 @@ class TestPaperFit : public QObject {
     void wideReportOnSmallerPaper_data() {
         QTest::addColumn<PageSetup>("page");
         QTest::addColumn<bool>("scaled");
-        QTest::newRow("designed: A4 landscape") << paper(297, 210) << false;
-        QTest::newRow("A4 portrait") << paper(210, 297) << true;
-        QTest::newRow("A5 portrait") << paper(148, 210) << true;
-        QTest::newRow("custom 100 × 150") << paper(100, 150) << true;
-        QTest::newRow("A4 landscape, 30 mm margins") << paper(297, 210, 30) << true;
+        // The code too long for its cell, fitted to it on the designed
+        // paper, still prints at 4 pt or more (it does at the 30 mm margins'
+        // 0.86, not at A4 portrait's 0.69).
+        QTest::addColumn<bool>("codePrints");
+        QTest::newRow("designed: A4 landscape") << paper(297, 210) << false << true;
+        QTest::newRow("A4 portrait") << paper(210, 297) << true << false;
+        QTest::newRow("A5 portrait") << paper(148, 210) << true << false;
+        QTest::newRow("A4 landscape, 30 mm margins") << paper(297, 210, 30) << true << true;
     }
     void wideReportOnSmallerPaper() {
         QFETCH(PageSetup, page);
         QFETCH(bool, scaled);
-        Report r = baseInfo(150);
+        QFETCH(bool, codePrints);
+        if (!codePrints) {
+            // The template's sizes would print; the layout finds the code
+            // below the floor and keeps nothing.
+            Report overlong = baseInfo(150);
+            overlong.setPageSetup(page);
+            QVERIFY(!overlong.paperFit().tooSmall);
+            const PreparedReport none = overlong.prepare();
+            QVERIFY(none.tooSmall);
+            QCOMPARE(none.pageCount(), 0);
+        }
+        Report r = baseInfo(150, codePrints ? CodeTooLong : 0);
         const PreparedReport designed = r.prepare();
         r.setPageSetup(page);
         const PreparedReport p = r.prepare();
         QVERIFY(p.pageCount() > 0);
         QCOMPARE(p.scale < 1, scaled);
+        checkFloor(p);
         // Every word of the landscape printout, in its order.
         QSet<QString> headers, designedHeaders;
         QCOMPARE(words(p, &headers), words(designed, &designedHeaders));
@@ -229,7 +305,7 @@ class TestPaperFit : public QObject {
     // The preview's 纵向 lays the landscape table out again on portrait A4,
     // scaled; its pages are those the engine prepares for the paper.
     void previewTurnedPortrait() {
-        Report r = baseInfo(60);
+        Report r = baseInfo(60, 0);
         ReportPreview preview(&r, r.prepare());
         QCOMPARE(preview.windowTitle(), QStringLiteral("打印预览: 固定资产基本信息表"));
         QCOMPARE(preview.prepared().scale, 1.0);
@@ -261,8 +337,9 @@ class TestPaperFit : public QObject {
             << QStringLiteral("zcbq_wtm") << a5 << 1 << QStringLiteral("LabelFrame");
         QTest::newRow("labels wider than 100 × 150")
             << QStringLiteral("zcbq_barcode3") << paper(100, 150) << 0 << QStringLiteral("LabelFrame");
+        // 80 mm across for 180 mm: its 10 pt print at 4.4 pt.
         QTest::newRow("card on 100 × 150")
-            << QStringLiteral("zcdak1") << paper(100, 150, 15) << 0 << QStringLiteral("Meo_Title");
+            << QStringLiteral("zcdak1") << paper(100, 150) << 0 << QStringLiteral("Meo_Title");
     }
     void labelsStayWhole() {
         QFETCH(QString, name);
@@ -278,6 +355,8 @@ class TestPaperFit : public QObject {
         r.setPageSetup(page);
         const PreparedReport p = r.prepare();
         QCOMPARE(words(p), words(designed));
+        checkFloor(designed);
+        checkFloor(p);
         const QStringList out = outside(p);
         QVERIFY2(out.isEmpty(), qPrintable(out.join(QLatin1Char('\n'))));
         // Every label, at its designed size unless a single one is too large.
@@ -299,19 +378,24 @@ class TestPaperFit : public QObject {
 
     void paperTooSmall_data() {
         QTest::addColumn<PageSetup>("page");
-        // 75 mm across for 277 mm: 9 pt would print at 2.4 pt.
-        QTest::newRow("95 × 150") << paper(95, 150);
-        QTest::newRow("label 60 × 40") << paper(60, 40, 5);
-        QTest::newRow("margins take the paper") << paper(100, 150, 50);
+        QTest::addColumn<QString>("message"); // the other orientation suggested
+        const QString portrait = PrintFloor::tooSmallMessage(QPageLayout::Portrait);
+        // 80 mm across for 277 mm: the 9 pt body would print at 2.6 pt.
+        QTest::newRow("100 × 150") << paper(100, 150) << portrait;
+        QTest::newRow("95 × 150") << paper(95, 150) << portrait;
+        QTest::newRow("label 60 × 40")
+            << paper(60, 40, 5) << PrintFloor::tooSmallMessage(QPageLayout::Landscape);
+        QTest::newRow("margins take the paper") << paper(100, 150, 50) << portrait;
     }
     // Nothing is laid out, the preview keeps its pages and says why.
     void paperTooSmall() {
         QFETCH(PageSetup, page);
+        QFETCH(QString, message);
         Report r = baseInfo(60);
         ReportPreview preview(&r, r.prepare());
         const int pages = preview.pageCount();
         QVERIFY(!preview.applyPageLayout(ReportPreview::layoutOf(page)));
-        QCOMPARE(m_messages.texts(), QStringList{TooSmall});
+        QCOMPARE(m_messages.texts(), QStringList{message});
         QCOMPARE(preview.pageCount(), pages);
         QCOMPARE(preview.prepared().scale, 1.0);
         QCOMPARE(preview.pageLayout().orientation(), QPageLayout::Landscape);
@@ -319,37 +403,147 @@ class TestPaperFit : public QObject {
         // The engine itself lays out nothing on such a paper.
         r.setPageSetup(page);
         QVERIFY(r.paperFit().tooSmall);
-        QCOMPARE(r.prepare().pageCount(), 0);
+        const PreparedReport none = r.prepare();
+        QVERIFY(none.tooSmall);
+        QCOMPARE(none.pageCount(), 0);
     }
 
-    // A template designed on a paper too small: the print command says so,
-    // with the default cursor, and shows no preview.
+    // The texts the layout makes smaller than the template's: a value
+    // shrunk to its cell, a code fitted to it. The template's sizes print
+    // on 100 × 150 mm; these would not.
+    void shrunkAndFittedTexts_data() {
+        QTest::addColumn<QString>("attributes");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("atFloor"); // on A4 too, the floor stops it
+        const QString shrink = QStringLiteral(R"(shrink="true")");
+        const QString serial = QStringLiteral("SN-7F3A9C2E41B8D6057E9A3C1F24B8D6E0-5A7C9E1B3D5F7A9C");
+        const QString longSerial = QStringLiteral("SN-") + QStringLiteral("7F3A9C2E41B8D605").repeated(6);
+        QTest::newRow("shrunk") << shrink << QStringLiteral("联想ThinkPad X1 Carbon 第十一代 14英寸 i7-1365U")
+                                << false;
+        QTest::newRow("shrunk to the floor") << shrink << LongModel << true;
+        QTest::newRow("fitted code") << QString() << serial << false;
+        QTest::newRow("fitted code to the floor") << QString() << longSerial << true;
+        QTest::newRow("shrunk code, fitted to the floor") << shrink << longSerial << true;
+    }
+    void shrunkAndFittedTexts() {
+        QFETCH(QString, attributes);
+        QFETCH(QString, text);
+        QFETCH(bool, atFloor);
+        Report r = valueCell(attributes, {QStringLiteral("短"), text, QStringLiteral("短")});
+        const PageSetup a4 = r.pageSetup();
+        // On its own paper: printed, the value smaller than its 10 pt but
+        // never below the floor.
+        const PreparedReport designed = r.prepare();
+        QCOMPARE(designed.pageCount(), 1);
+        QCOMPARE(designed.scale, 1.0);
+        checkFloor(designed);
+        const auto values = designed.items(0, QStringLiteral("Value"));
+        QCOMPARE(values.size(), size_t(3));
+        QCOMPARE(values[1].text, text);
+        const double size = values[1].fontSize;
+        QVERIFY2(size > 0 && size < 10, qPrintable(QString::number(size)));
+        if (atFloor)
+            QCOMPARE(size, PrintFloor::MinPoints);
+        else
+            QVERIFY2(size > PrintFloor::MinPoints && size * 80 / 180 < PrintFloor::MinPoints,
+                     qPrintable(QString::number(size)));
+
+        // The preview's page set-up to 100 × 150: refused with the message,
+        // the pages and the paper they were made for kept.
+        const PageSetup small = paper(100, 150);
+        ReportPreview preview(&r, designed);
+        QVERIFY(!preview.applyPageLayout(ReportPreview::layoutOf(small)));
+        const QString message = PrintFloor::tooSmallMessage(QPageLayout::Portrait);
+        QCOMPARE(m_messages.texts(), QStringList{message});
+        QString why;
+        QVERIFY2(samePages(preview.prepared(), designed, &why), qPrintable(why));
+        QCOMPARE(preview.prepared().pageSetup.height, a4.height);
+        QCOMPARE(preview.pageLayout().pageSize().id(), QPageSize::A4);
+        QCOMPARE(r.pageSetup().width, a4.width);
+        QCOMPARE(r.pageSetup().height, a4.height);
+
+        // The engine: the template's sizes would print, the layout finds the
+        // value below the floor and keeps no page; preparing for printing
+        // says so and gives nothing to print.
+        r.setPageSetup(small);
+        QVERIFY(!r.paperFit().tooSmall);
+        const PreparedReport p = r.prepare();
+        QVERIFY(p.tooSmall);
+        QCOMPARE(p.pageCount(), 0);
+        QVERIFY(p.smallestText > 0 && p.smallestText < PrintFloor::MinPoints);
+        m_messages.clear();
+        PreparedReport prepared;
+        QVERIFY(!ReportPreview::prepare(r, nullptr, &prepared));
+        QCOMPARE(m_messages.texts(), QStringList{message});
+        QVERIFY(prepared.tooSmall);
+        QCOMPARE(prepared.pageCount(), 0);
+        // Without that value the paper serves.
+        Report plain = valueCell(attributes, {QStringLiteral("短"), QStringLiteral("短")});
+        plain.setPageSetup(small);
+        const PreparedReport printed = plain.prepare();
+        QCOMPARE(printed.pageCount(), 1);
+        checkFloor(printed);
+    }
+
+    void printCommandOnTooSmallPaper_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("page");  // the template's page set-up
+        QTest::addColumn<QByteArray>("small"); // ... replaced by this paper
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<bool>("laidOut"); // refused as the layout finds the text
+        QTest::newRow("the template's sizes")
+            << QStringLiteral("baseinfo")
+            << QByteArray(R"(<page paper="A4" landscape="true" left="10" top="10" right="10" bottom="10"/>)")
+            << QByteArray(R"(<page width="60" height="40" left="5" top="5" right="5" bottom="5"/>)")
+            << PrintFloor::tooSmallMessage(QPageLayout::Landscape) << false;
+        // 当前固定资产详细报表② prints its 9 and 10 pt on 100 × 150 mm, but
+        // not a long 规格型号 shrunk to its cell.
+        QTest::newRow("a shrunk 规格型号")
+            << QStringLiteral("current_zc2")
+            << QByteArray(R"(<page paper="A4" left="15" top="15" right="15" bottom="15"/>)")
+            << QByteArray(R"(<page width="100" height="150" left="10" top="10" right="10" bottom="10"/>)")
+            << PrintFloor::tooSmallMessage(QPageLayout::Portrait) << true;
+    }
+    // A template on a paper too small: the print command says so, with the
+    // default cursor, and shows no preview.
     void printCommandOnTooSmallPaper() {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, page);
+        QFETCH(QByteArray, small);
+        QFETCH(QString, message);
+        QFETCH(bool, laidOut);
         TestDb t;
         struct : MessageRecorder {
             void show(const QString& caption, const QString& text, MsgIcon icon) override {
-                busy << bool(QApplication::overrideCursor());
+                const QCursor* cursor = QApplication::overrideCursor();
+                busy << bool(cursor && cursor->shape() == Qt::WaitCursor);
                 MessageRecorder::show(caption, text, icon);
             }
             QList<bool> busy;
         } messages;
         Msg::setService(&messages);
         PreviewKeeper previews;
-        QFile f(TemplateRegistry::resourcePath(QStringLiteral("baseinfo")));
+        QFile f(TemplateRegistry::resourcePath(name));
         QVERIFY(f.open(QIODevice::ReadOnly));
         QByteArray xml = f.readAll();
-        const QByteArray page =
-            R"(<page paper="A4" landscape="true" left="10" top="10" right="10" bottom="10"/>)";
         QVERIFY(xml.contains(page));
-        xml.replace(page, R"(<page width="60" height="40" left="5" top="5" right="5" bottom="5"/>)");
-        QVERIFY(putFile(PrintFromTemplate::templatePath(QStringLiteral("baseinfo")), xml));
-        PrintFromTemplate job(QStringLiteral("baseinfo"));
+        xml.replace(page, small);
+        QVERIFY(putFile(PrintFromTemplate::templatePath(name), xml));
+        PrintFromTemplate job(name);
         job.busyCursor().source(QStringLiteral("RMDBDataSet1"),
-                                PrintFromTemplate::SourceFactory([] { return register_(5); }));
+                                PrintFromTemplate::SourceFactory([] { return register_(5, ModelTooLong); }));
         QVERIFY(!job.run());
-        QCOMPARE(messages.texts(), QStringList{TooSmall});
+        QCOMPARE(messages.texts(), QStringList{message});
         QCOMPARE(messages.busy, QList<bool>{false});
         QCOMPARE(previews.reports.size(), 0);
+        if (!laidOut) return;
+        // The same rows with every 规格型号 short print on that paper.
+        PrintFromTemplate shortModels(name);
+        shortModels.source(QStringLiteral("RMDBDataSet1"),
+                           PrintFromTemplate::SourceFactory([] { return register_(5, 0); }));
+        QVERIFY(shortModels.run());
+        QCOMPARE(previews.reports.size(), 1);
+        checkFloor(previews.reports.front());
     }
 
   private:
