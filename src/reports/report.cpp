@@ -813,10 +813,13 @@ class Layout : public ExprContext {
                 if (height > b.height && o.frame && !o.stretch && o.rect.bottom() >= b.height - 1e-6)
                     it.rect.setBottom(y + height); // frames of a stretched row stay joined
                 if (o.shrink) it.fontSize = shrunkSize(o, it.rect.size(), it.text);
-                // A code wider than its box prints no smaller than the floor,
-                // as a shrunk text that still does not fit prints at its least size.
+                // A code or number wider than its box is never cut: it gets
+                // the size at which it fits, which on the template's own
+                // paper may be below the floor (its box allows no more, and
+                // no paper can make it larger); a paper that prints it
+                // smaller still than the floor refuses the printout below.
                 if (const double fitted = fittedSize(o, it.rect, it.text, it.fontSize); fitted > 0)
-                    it.fontSize = qMax(fitted, PrintFloor::MinPoints);
+                    it.fontSize = fitted;
                 if (!it.text.isEmpty()) printsText(it.fontSize > 0 ? it.fontSize : o.font.size);
                 if (o.compiled.usesTotalPages())
                     m_deferred.push_back({m_page, items.size(), &o, m_bandSrc, m_line, cursors()});
@@ -837,12 +840,16 @@ class Layout : public ExprContext {
         }
     }
 
-    // Notes a text printed at `points` (as laid out); one that the paper's
-    // scale would print below the floor ends the layout.
+    // Notes a text printed at `points` (as laid out); one that a paper
+    // smaller than the template's (a scale below 1) would print below the
+    // floor ends the layout. On the template's own paper the sizes are the
+    // template's: its texts are at or above the floor (paperFit), a shrunk
+    // text stops there, and a code fitted to its box is as large as the box
+    // allows.
     void printsText(double points) {
         const double printed = points * m_scale;
         if (m_smallest == 0 || printed < m_smallest) m_smallest = printed;
-        if (printed < PrintFloor::MinPoints - 1e-9) throw LayoutTooSmall{};
+        if (m_scale < 1 && printed < PrintFloor::MinPoints - 1e-9) throw LayoutTooSmall{};
     }
 
     // The font size at which the text fits its box, a tenth smaller at each

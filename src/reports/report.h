@@ -54,9 +54,9 @@ class PreparedReport {
     // text included. 0 when nothing prints text.
     double smallestText = 0;
     // The paper would print a text below PrintFloor::MinPoints (the
-    // template's own sizes or those the layout shrank or fitted, at
-    // `scale`), or it has no printable area: no pages then, nothing is
-    // printed.
+    // template's own sizes at `scale`, or, on a paper smaller than the
+    // template's, those the layout shrank or fitted), or it has no
+    // printable area: no pages then, nothing is printed.
     bool tooSmall = false;
 
     QRectF onPaper(const QRectF& laidOut) const {
@@ -145,9 +145,10 @@ class Report {
 
     // Reads the rows its sources left to be read, then lays the report out
     // on pages, scaled to the paper when it is too small (paperFit(); no
-    // rows are read when it is `tooSmall`). A text shrunk to its box or a
-    // code fitted to it is made no smaller than PrintFloor::MinPoints; where
-    // the paper's scale would still print one below it, the layout stops.
+    // rows are read when it is `tooSmall`). A text shrunk to its box is made
+    // no smaller than PrintFloor::MinPoints, a code or number fitted to its
+    // box as large as the box allows; where a paper smaller than the
+    // template's would print one of them below the floor, the layout stops.
     // Either way the result is `tooSmall` and holds no pages. TotalPages is
     // filled in a second pass over the memos that use it. Throws DbError
     // when a source fails.

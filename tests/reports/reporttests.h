@@ -72,15 +72,12 @@ inline QStringList objectTexts(const PreparedReport& p, const QString& object) {
 }
 
 // The texts of a page wider than their box (where printing cuts them), as
-// "object page n: text", at the size each is printed. With `aboveFloor`
-// only those printed larger than PrintFloor::MinPoints: a code or number
-// that would fit its box only smaller prints at the floor, over its box.
-inline QStringList textsWiderThanTheirBox(const PreparedReport& p, int page, bool aboveFloor = false) {
+// "object page n: text", at the size each is printed.
+inline QStringList textsWiderThanTheirBox(const PreparedReport& p, int page) {
     QStringList out;
     for (const PreparedItem& it : p.page(page).items) {
         if (it.text.isEmpty()) continue;
         const ReportObject& o = *it.object;
-        if (aboveFloor && it.fontSize > 0 && it.fontSize * p.scale <= PrintFloor::MinPoints + 1e-6) continue;
         QSizeF box = it.rect.size();
         if (o.rotation == 90 || o.rotation == 270) box.transpose();
         const double width = box.width() - 2 * ReportRender::TextInset;

@@ -49,6 +49,14 @@ Report shipped(const QString& name) {
 const QString LongModel = QStringLiteral("联想ThinkPad X1 Carbon 第十一代 14英寸 i7-1365U 32GB 1TB "
                                          "固态硬盘 2.8K OLED 屏 含雷电扩展坞、指纹识别及三年上门保修");
 
+// What the layout makes of a value too wide for its cell on the template's
+// own paper.
+enum OnItsPaper {
+    Smaller,           // a smaller size, above the floor
+    AtTheFloor,        // a shrunk text stopped at the floor
+    WholeBelowTheFloor // a code fitted to its cell, smaller than the floor
+};
+
 // Texts of the register too long for their cells.
 enum Overlong {
     CodeTooLong = 1,  // the sixth asset's code, fitted to its cell (printed smaller)
@@ -410,43 +418,56 @@ class TestPaperFit : public QObject {
 
     // The texts the layout makes smaller than the template's: a value
     // shrunk to its cell, a code fitted to it. The template's sizes print
-    // on 100 × 150 mm; these would not.
+    // on 100 × 150 mm; these would not. On the template's own paper a
+    // shrunk text stops at the floor; a code is never cut, fitted to its
+    // cell however small that makes it (no paper can make it larger).
     void shrunkAndFittedTexts_data() {
         QTest::addColumn<QString>("attributes");
         QTest::addColumn<QString>("text");
-        QTest::addColumn<bool>("atFloor"); // on A4 too, the floor stops it
+        QTest::addColumn<int>("onA4"); // Smaller, AtTheFloor or WholeBelowTheFloor
         const QString shrink = QStringLiteral(R"(shrink="true")");
         const QString serial = QStringLiteral("SN-7F3A9C2E41B8D6057E9A3C1F24B8D6E0-5A7C9E1B3D5F7A9C");
         const QString longSerial = QStringLiteral("SN-") + QStringLiteral("7F3A9C2E41B8D605").repeated(6);
         QTest::newRow("shrunk") << shrink << QStringLiteral("联想ThinkPad X1 Carbon 第十一代 14英寸 i7-1365U")
-                                << false;
-        QTest::newRow("shrunk to the floor") << shrink << LongModel << true;
-        QTest::newRow("fitted code") << QString() << serial << false;
-        QTest::newRow("fitted code to the floor") << QString() << longSerial << true;
-        QTest::newRow("shrunk code, fitted to the floor") << shrink << longSerial << true;
+                                << int(Smaller);
+        QTest::newRow("shrunk to the floor") << shrink << LongModel << int(AtTheFloor);
+        QTest::newRow("fitted code") << QString() << serial << int(Smaller);
+        QTest::newRow("fitted code below the floor") << QString() << longSerial << int(WholeBelowTheFloor);
+        QTest::newRow("shrunk code, fitted below the floor") << shrink << longSerial << int(WholeBelowTheFloor);
     }
     void shrunkAndFittedTexts() {
         QFETCH(QString, attributes);
         QFETCH(QString, text);
-        QFETCH(bool, atFloor);
+        QFETCH(int, onA4);
         Report r = valueCell(attributes, {QStringLiteral("短"), text, QStringLiteral("短")});
         const PageSetup a4 = r.pageSetup();
-        // On its own paper: printed, the value smaller than its 10 pt but
-        // never below the floor.
+        // On its own paper: printed, the value smaller than its 10 pt.
         const PreparedReport designed = r.prepare();
         QCOMPARE(designed.pageCount(), 1);
         QCOMPARE(designed.scale, 1.0);
-        checkFloor(designed);
+        QVERIFY(!designed.tooSmall);
         const auto values = designed.items(0, QStringLiteral("Value"));
         QCOMPARE(values.size(), size_t(3));
         QCOMPARE(values[1].text, text);
         const double size = values[1].fontSize;
         QVERIFY2(size > 0 && size < 10, qPrintable(QString::number(size)));
-        if (atFloor)
-            QCOMPARE(size, PrintFloor::MinPoints);
-        else
+        switch (onA4) {
+        case Smaller:
+            checkFloor(designed);
             QVERIFY2(size > PrintFloor::MinPoints && size * 80 / 180 < PrintFloor::MinPoints,
                      qPrintable(QString::number(size)));
+            break;
+        case AtTheFloor:
+            checkFloor(designed);
+            QCOMPARE(size, PrintFloor::MinPoints);
+            break;
+        default:
+            // Whole in its cell, at the size the cell allows.
+            QVERIFY2(size < PrintFloor::MinPoints, qPrintable(QString::number(size)));
+            QCOMPARE(textsWiderThanTheirBox(designed, 0), QStringList());
+            QVERIFY(qAbs(designed.smallestText - size) < 1e-4);
+            break;
+        }
 
         // The preview's page set-up to 100 × 150: refused with the message,
         // the pages and the paper they were made for kept.

@@ -3,8 +3,7 @@
 // 10^12 with two decimals, long codes): no laid-out text may be wider than
 // its box, where the printout would cut it, and nothing may lie outside its
 // paper's margins. Numbers and codes too wide for their cell are printed
-// smaller, never cut, down to the floor of 4 pt: one that would need less
-// prints at the floor, over its box.
+// smaller, never cut.
 #include "db/money.h"
 #include "db/schema.h"
 #include "reports/report.h"
@@ -134,7 +133,7 @@ class TestTemplateLayout : public QObject {
         QVERIFY(p.pageCount() > 0);
         QStringList cut;
         for (int i = 0; i < p.pageCount(); ++i)
-            cut << textsWiderThanTheirBox(p, i, true);
+            cut << textsWiderThanTheirBox(p, i);
         QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QLatin1Char('\n'))));
         // On its own paper a template prints at its size, inside the margins.
         QCOMPARE(p.scale, 1.0);
@@ -161,24 +160,21 @@ class TestTemplateLayout : public QObject {
         QVERIFY(p.texts(last).contains(QStringLiteral("1000000")));
     }
 
-    // A number or code too wide for its cell is printed smaller, whole, or
-    // at the floor of 4 pt where it would need less; other text is left to
-    // the template (wrapped or cut as designed).
+    // A number or code too wide for its cell is printed smaller, whole;
+    // other text is left to the template (wrapped or cut as designed).
     void wideNumbersShrinkToFit_data() {
         QTest::addColumn<QString>("text");
         QTest::addColumn<bool>("shrinks");
-        QTest::addColumn<bool>("atFloor"); // whole only below 4 pt: printed at 4 pt
-        QTest::newRow("amount") << LargestAmount << true << false;
-        QTest::newRow("code") << LongCode << true << true;
-        QTest::newRow("yuan") << QStringLiteral("￥999999999999.99") << true << true;
-        QTest::newRow("fits") << QStringLiteral("12.50") << false << false;
-        QTest::newRow("words") << QStringLiteral("a long sentence of words") << false << false;
-        QTest::newRow("chinese") << QStringLiteral("一二三四五六七八九十一二三四五") << false << false;
+        QTest::newRow("amount") << LargestAmount << true;
+        QTest::newRow("code") << LongCode << true;
+        QTest::newRow("yuan") << QStringLiteral("￥999999999999.99") << true;
+        QTest::newRow("fits") << QStringLiteral("12.50") << false;
+        QTest::newRow("words") << QStringLiteral("a long sentence of words") << false;
+        QTest::newRow("chinese") << QStringLiteral("一二三四五六七八九十一二三四五") << false;
     }
     void wideNumbersShrinkToFit() {
         QFETCH(QString, text);
         QFETCH(bool, shrinks);
-        QFETCH(bool, atFloor);
         Report r;
         QString why;
         QVERIFY2(r.loadData(R"(<report><band type="title" height="6">
@@ -198,10 +194,8 @@ class TestTemplateLayout : public QObject {
             QCOMPARE(it.text, text);
             QCOMPARE(it.fontSize > 0, shrinks);
             if (shrinks) QVERIFY(it.fontSize < 9);
-            if (shrinks)
-                QVERIFY(atFloor ? it.fontSize == PrintFloor::MinPoints : it.fontSize > PrintFloor::MinPoints);
         }
-        if (shrinks && !atFloor) QCOMPARE(textsWiderThanTheirBox(p, 0), QStringList());
+        if (shrinks) QCOMPARE(textsWiderThanTheirBox(p, 0), QStringList());
     }
 };
 
