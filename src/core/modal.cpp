@@ -12,4 +12,10 @@ int exec(QDialog* dialog) {
 void setInterceptor(Interceptor interceptor) {
     g_interceptor = std::move(interceptor);
 }
+void dispose(QWidget* window) {
+    if (!window) return;
+    window->hide();
+    window->setObjectName(QString());
+    window->deleteLater();
+}
 } // namespace Modal

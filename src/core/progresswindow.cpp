@@ -1,5 +1,7 @@
 #include "core/progresswindow.h"
 
+#include "core/modal.h"
+
 ProgressWindow::ProgressWindow(QWidget* owner, const QString& objectName, const QString& title,
                                const QString& text) {
     if (!owner) return;
@@ -20,12 +22,5 @@ void ProgressWindow::finish() {
     QProgressDialog* dialog = m_dialog.data();
     m_dialog.clear();
     dialog->reset(); // stops its clock: a dialog not shown yet stays hidden
-    retire(dialog);
-}
-
-void ProgressWindow::retire(QWidget* window) {
-    if (!window) return;
-    window->hide();
-    window->setObjectName(QString());
-    window->deleteLater();
+    Modal::dispose(dialog);
 }

@@ -26,19 +26,15 @@ class ProgressWindow {
     ProgressWindow& operator=(const ProgressWindow&) = delete;
 
     // Hides the dialog, takes its name (a finished progress is not found
-    // as the current one) and deletes it from the event loop. The dialog
-    // is a child of its owner, which may go first (a window closed while
-    // the work ran): then it is gone with it.
+    // as the current one) and deletes it from the event loop (Modal::dispose).
+    // The dialog is a child of its owner, which may go first (a window
+    // closed while the work ran): then it is gone with it.
     void finish();
 
     explicit operator bool() const { return !m_dialog.isNull(); }
     QProgressDialog* operator->() const { return m_dialog.data(); }
     QProgressDialog* dialog() const { return m_dialog.data(); }
     template <class T> T* as() const { return static_cast<T*>(m_dialog.data()); }
-
-    // The same for a window made elsewhere and shown while the window's
-    // thread waited: hidden, unnamed, deleted later.
-    static void retire(QWidget* window);
 
   private:
     QPointer<QProgressDialog> m_dialog;

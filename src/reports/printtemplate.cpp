@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QScopeGuard>
 
 PrintFromTemplate::PrintFromTemplate(const QString& templateName) : m_name(templateName) {}
 
@@ -163,12 +164,15 @@ bool PrintFromTemplate::execute() {
         // layout shows no preview.
         if (report.paperFit().tooSmall) releaseCursor();
         if (!ReportPreview::prepare(report, QApplication::activeWindow(), &pages)) return false;
-        ReportPreview preview(&report, std::move(pages));
-        Modal::exec(&preview);
+        // Deleted later, not as this returns: a screen reader may still have
+        // events of the preview to answer.
+        auto* preview = new ReportPreview(&report, std::move(pages));
+        const auto dispose = qScopeGuard([preview] { Modal::dispose(preview); });
+        Modal::exec(preview);
         // Giving the memory of a long report back (pages and rows of a
         // million labels) takes a while: on a thread of its own.
         Background::runBeside([&] {
-            const PreparedReport shown = preview.takePrepared();
+            const PreparedReport shown = preview->takePrepared();
             const Report done = std::move(report);
         });
     } catch (const DbError& e) {

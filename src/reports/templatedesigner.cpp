@@ -1184,8 +1184,11 @@ bool TemplateDesigner::preview() {
     // its box, is said and shows no preview.
     PreparedReport pages;
     if (!ReportPreview::prepare(report, this, &pages)) return false;
-    ReportPreview view(&report, std::move(pages), this);
-    Modal::exec(&view);
+    // Deleted later: a screen reader may still have events of it to answer.
+    auto* view = new ReportPreview(&report, std::move(pages), this);
+    Modal::exec(view);
+    view->takePrepared(); // the pages go with this function's report
+    Modal::dispose(view);
     return true;
 }
 

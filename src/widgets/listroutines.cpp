@@ -219,10 +219,15 @@ bool PrintGridList(DataGrid* grid, const ListTexts& texts, const QString& title)
     QWidget* owner = grid->window();
     GridPrintDocument document(std::move(job));
     if (!document.layOutFirst(GridPrintDocument::defaultPageLayout(), owner)) return false;
-    PagePreview preview(owner);
-    preview.setObjectName(QStringLiteral("GridPrintPreview"));
-    preview.setDocument(&document);
-    Modal::exec(&preview);
+    // Deleted later, not as this returns: a screen reader may still have
+    // events of the preview to answer. The document goes now, so the
+    // preview lets go of it first.
+    auto* preview = new PagePreview(owner);
+    preview->setObjectName(QStringLiteral("GridPrintPreview"));
+    preview->setDocument(&document);
+    Modal::exec(preview);
+    preview->setDocument(nullptr);
+    Modal::dispose(preview);
     return true;
 }
 

@@ -3,14 +3,18 @@
 // screen reader's bridge answers what it heard from the event loop: no
 // window is destroyed while events naming it wait to be answered.
 #include "accessibletable.h"
+#include "db/sql.h"
 #include "fixture.h"
 #include "reports/report.h"
 #include "reports/reportdata.h"
 #include "reports/reportpreview.h"
+#include "widgets/datagrid.h"
+#include "widgets/listroutines.h"
 #include "widgets/printbeside.h"
 
 #include <QFile>
 #include <QPainter>
+#include <QPointer>
 #include <QPrinter>
 #include <QProgressDialog>
 #include <QTemporaryDir>
@@ -146,6 +150,35 @@ class TestProgressWindows : public QObject {
             QTRY_VERIFY(owner.findChildren<QProgressDialog*>().isEmpty());
         }
         QVERIFY(reader.heard > 0);
+    }
+
+    // A list's preview closed: what the reader heard of it (its page
+    // count, its page's name) is answered after PrintGridList returned,
+    // while the preview is still there; it goes afterwards.
+    void closedPreviewOutlivesWhatAReaderHeard() {
+        TestDb t;
+        QueuedScreenReader reader;
+        if (!reader.isOn()) QSKIP("accessibility cannot be turned on here");
+        for (int i = 1; i <= 200; ++i)
+            Sql::exec(t.db(), QStringLiteral("INSERT INTO zcinfo (zcbh, zcmc) VALUES (?,?)"),
+                      {QStringLiteral("B%1").arg(i), QStringLiteral("名称%1").arg(i)});
+        QWidget window;
+        auto* g = new DataGrid(&window);
+        g->model()->setSchemaTable(QStringLiteral("zcinfo"));
+        g->setColumns({{QStringLiteral("zcbh"), QStringLiteral("资产编号"), 100, true},
+                       {QStringLiteral("zcmc"), QStringLiteral("资产名称"), 200, true}});
+        QVERIFY(g->setQuery(t.db(), QStringLiteral("SELECT * FROM zcinfo")));
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QPointer<QDialog> shown;
+        ModalRecorder modal([&](QDialog* d) {
+            shown = d;
+            return int(QDialog::Rejected);
+        });
+        QVERIFY(PrintGridList(g, listTexts(QStringLiteral("Tfrmzcgl_zcjc_hirehistory.DBGridEh1"))));
+        QTRY_COMPARE(reader.answered, reader.heard);
+        QVERIFY2(reader.askedAfterGone.isEmpty(), qPrintable(reader.askedAfterGone.join(u',')));
+        QTRY_VERIFY(!shown);
     }
 };
 
