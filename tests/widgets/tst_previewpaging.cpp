@@ -6,6 +6,7 @@
 #include "db/background.h"
 #include "db/sql.h"
 #include "fixture.h"
+#include "previewfixture.h"
 #include "widgets/datagrid.h"
 #include "widgets/gridpreview.h"
 #include "widgets/listroutines.h"
@@ -24,54 +25,9 @@
 
 #include <functional>
 
+using namespace PreviewFixture;
+
 namespace {
-const QString TransferList = QStringLiteral("Tfrmzcgl_zcdb_info.DBGridEh1"); // 资产调拨情况列表
-
-// A grid over `rows` assets with a remark column, read beside the window.
-void remarkGrid(DataGrid& g, QSqlDatabase db, int rows) {
-    Sql::exec(db,
-              QStringLiteral(
-                  "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
-                  "INSERT INTO zcinfo (zcbh, zcmc, bz) SELECT 'B' || i, '名称' || i, '备注' || i FROM n"),
-              {rows});
-    g.model()->setSchemaTable(QStringLiteral("zcinfo"));
-    g.setColumns({{QStringLiteral("zcbh"), QStringLiteral("资产编号"), 100, true},
-                  {QStringLiteral("zcmc"), QStringLiteral("资产名称"), 150, true},
-                  {QStringLiteral("bz"), QStringLiteral("备注"), 200, true}});
-    QVERIFY(g.setQuery(db, QStringLiteral("SELECT * FROM zcinfo ORDER BY id")));
-}
-
-// Opens the transfer list's preview over `g`, shows it active and runs
-// `body` on it once its first page is shown.
-void withPreview(DataGrid& g, const std::function<void(PagePreview*)>& body) {
-    bool ran = false;
-    ModalRecorder modal([&](QDialog* d) {
-        auto* p = qobject_cast<PagePreview*>(d);
-        if (!p) return int(QDialog::Rejected);
-        p->show();
-        QApplication::setActiveWindow(p);
-        [&] {
-            QVERIFY(QTest::qWaitForWindowActive(p, 60000));
-            QTRY_VERIFY_WITH_TIMEOUT(p->isPageShown(), 60000);
-            ran = true;
-            body(p);
-        }();
-        p->hide();
-        return int(QDialog::Rejected);
-    });
-    QVERIFY(PrintGridList(&g, listTexts(TransferList)));
-    QCOMPARE(modal.opened, QStringList{QStringLiteral("GridPrintPreview")});
-    QVERIFY(ran);
-}
-
-void press(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key(key), modifiers);
-}
-
-QScrollBar* pageBar(PagePreview* p) {
-    return findWidget<QScrollArea>(p, QStringLiteral("ScrollPage"))->verticalScrollBar();
-}
-
 // Whether the page's scroll bars show as their ranges ask (the scroll area
 // shows or hides them a moment after the page's size changed, the view's
 // height, and with it a PageDown's step, changing then).
@@ -86,10 +42,6 @@ QLabel* pageView(PagePreview* p) {
     return findWidget<QLabel>(p, QStringLiteral("LblPage"));
 }
 
-// The picture the preview shows.
-QImage shownPicture(PagePreview* p) {
-    return pageView(p)->pixmap().toImage().convertToFormat(QImage::Format_RGB32);
-}
 
 // The page a preview stands on and where on it.
 struct Place {
