@@ -142,7 +142,9 @@ void checkUsable(QWidget* form) {
     for (QWidget* w : form->findChildren<QWidget*>()) {
         const bool input = qobject_cast<QLineEdit*>(w) || qobject_cast<QComboBox*>(w) ||
                            qobject_cast<QDateEdit*>(w) || qobject_cast<QProgressBar*>(w);
-        if (!input || qobject_cast<QComboBox*>(w->parentWidget()) ||
+        // The form's own controls: a window of its own parented to it (an
+        // import's progress, deleted later once the import ended) is not.
+        if (!input || w->window() != form || qobject_cast<QComboBox*>(w->parentWidget()) ||
             qobject_cast<QDateEdit*>(w->parentWidget()))
             continue;
         QVERIFY2(named.contains(w) || !w->accessibleName().isEmpty(), qPrintable(w->objectName()));
