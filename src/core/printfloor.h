@@ -12,12 +12,19 @@ namespace PrintFloor {
 
 constexpr double MinPoints = 4;
 
-// "纸张太小，打印的文字将小于4磅，无法阅读。请改用横向或选择更大的纸张。":
-// the other orientation than `current` suggested first.
-inline QString tooSmallMessage(QPageLayout::Orientation current) {
-    return QStringLiteral("纸张太小，打印的文字将小于%1磅，无法阅读。请改用%2或选择更大的纸张。")
-        .arg(MinPoints)
-        .arg(current == QPageLayout::Portrait ? QStringLiteral("横向") : QStringLiteral("纵向"));
+// "纸张太小，打印的文字将小于4磅，无法阅读。请改用横向或选择更大的纸张。"
+// when the printout holds the floor in the other orientation than
+// `current`; "……请选择更大的纸张。" when it does not, so that the advice
+// never sends the user to a paper that refuses him again.
+inline QString tooSmallMessage(QPageLayout::Orientation current, bool otherOrientationFits) {
+    const QString head = QStringLiteral("纸张太小，打印的文字将小于%1磅，无法阅读。").arg(MinPoints);
+    if (!otherOrientationFits) return head + QStringLiteral("请选择更大的纸张。");
+    return head + QStringLiteral("请改用%1或选择更大的纸张。")
+                      .arg(current == QPageLayout::Portrait ? QStringLiteral("横向") : QStringLiteral("纵向"));
 }
+
+// The former message, the other orientation always suggested; kept until
+// every caller says whether it helps.
+inline QString tooSmallMessage(QPageLayout::Orientation current) { return tooSmallMessage(current, true); }
 
 } // namespace PrintFloor
