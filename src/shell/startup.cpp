@@ -1,5 +1,6 @@
 #include "startup.h"
 
+#include "core/accessibleinterfaces.h"
 #include "core/accessnames.h"
 #include "core/fonts.h"
 #include "core/icons.h"
@@ -127,6 +128,7 @@ int run(int& argc, char** argv) {
     QApplication::setApplicationName(QStringLiteral("kvgdzc"));
     installChineseTexts(app);
     QApplication::setWindowIcon(programIcon());
+    installAccessibleInterfaces();
     installAccessibleNames();
 
     QString dataDir, error;
