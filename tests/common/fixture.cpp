@@ -1,5 +1,6 @@
 #include "fixture.h"
 
+#include "core/accessibleinterfaces.h"
 #include "core/appexit.h"
 #include "core/modal.h"
 #include "core/share.h"
@@ -91,6 +92,9 @@ TestDb::TestDb(bool loginAdmin) {
     Msg::setService(&m_messages);
     Session().clear();
     if (loginAdmin) Session().CurrentCzy = QStringLiteral("系统管理员");
+    // Widgets made from here on get the program's accessible interfaces, as
+    // in the program (Startup::run).
+    installAccessibleInterfaces();
 }
 
 TestDb::~TestDb() {

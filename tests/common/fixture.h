@@ -1,7 +1,7 @@
 #pragma once
 // Test fixture: a fresh data folder with blank databases per test, the data
-// module pointed at it, the administrator logged in, and a message recorder
-// in place of the message boxes.
+// module pointed at it, the administrator logged in, a message recorder in
+// place of the message boxes, and the program's accessible interfaces.
 #include "core/msg.h"
 
 #include <QDialog>
