@@ -2,7 +2,8 @@
 // (1366×768): it shows whole, its toolbars show every button at the
 // window's smallest size, no two of its controls share a mnemonic, every
 // toolbar button has its action's icon, every input and toolbar has an
-// accessible name, and every list reaches screen readers as it is shown.
+// accessible name, every list reaches screen readers as it is shown, and no
+// accessible interface gives a screen reader a child out of range.
 #include "accessibletable.h"
 #include "admin/databackup.h"
 #include "admin/dataclearall.h"
@@ -120,6 +121,7 @@
 #include <QDateTimeEdit>
 #include <QDir>
 #include <QGroupBox>
+#include <QHash>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -303,6 +305,40 @@ QString plainCaption(QString text) {
     text.remove(QRegularExpression(QStringLiteral("\\(&.\\)|&|\\s")));
     return text;
 }
+
+// Where the interfaces of a window give a screen reader a child out of range:
+// each widget's interface, and each child of it that has no widget of its own
+// (a menu item, a tab), asked for -1, its count, the count + 1 and, for a
+// widget, up to the count it had before (`learned`, which the walk fills
+// with the counts now). A child given is one the AT-SPI bridge passes on: a
+// valid one (it answers an invalid one, as Qt's table views give past their
+// cells, with no object). Tables' cells are not walked: they have no
+// children.
+QStringList childrenOutOfRange(QWidget* window, QHash<QWidget*, int>& learned) {
+    QStringList given;
+    const auto ask = [&given](QAccessibleInterface* iface, int before, const QString& where) {
+        const int count = iface->childCount();
+        for (int i = -1; i <= qMax(count + 1, before); i = i < 0 ? count : i + 1)
+            if (QAccessibleInterface* child = iface->child(i); child && child->isValid())
+                given << QStringLiteral("%1 (%2 children): %3").arg(where).arg(count).arg(i);
+        return count;
+    };
+    QList<QWidget*> widgets = window->findChildren<QWidget*>();
+    widgets.prepend(window);
+    for (QWidget* widget : widgets) {
+        QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(widget);
+        if (!iface) continue;
+        const QString where =
+            QString::fromLatin1(widget->metaObject()->className()) + QLatin1Char(' ') + widget->objectName();
+        learned[widget] = ask(iface, learned.value(widget), where);
+        if (iface->tableInterface()) continue;
+        for (int i = 0; i < iface->childCount(); ++i)
+            if (QAccessibleInterface* child = iface->child(i);
+                child && !qobject_cast<QWidget*>(child->object()))
+                ask(child, 0, where + QStringLiteral("/%1").arg(i));
+    }
+    return given;
+}
 } // namespace
 
 class TestScreens : public QObject {
@@ -449,6 +485,30 @@ class TestScreens : public QObject {
                  QStringLiteral("工具栏"));
         QCOMPARE(accessibleName(findWidget<QToolBar>(w.get(), QStringLiteral("ToolBar3"))),
                  QStringLiteral("附属设备工具栏"));
+    }
+
+    // A screen reader asking any interface of a window for a child out of
+    // range is given none: as the window opens, at its smallest size (where
+    // scroll bars come) and again at its size as opened (where they go),
+    // asked then also for the children each interface had at the smallest.
+    void noChildOutOfRange_data() { addFormRows(); }
+    void noChildOutOfRange() {
+        QFETCH(int, index);
+        FormEnvPtr env = makeFormEnv();
+        std::unique_ptr<QWidget> w(allForms()[index].make(*env));
+        showAsOpened(w.get());
+        const QSize opened = w->size();
+        QHash<QWidget*, int> learned;
+        QStringList given = childrenOutOfRange(w.get(), learned);
+        w->showNormal();
+        w->resize(smallestSize(w.get()));
+        QCoreApplication::processEvents();
+        learned.clear();
+        given << childrenOutOfRange(w.get(), learned);
+        w->resize(opened);
+        QCoreApplication::processEvents();
+        given << childrenOutOfRange(w.get(), learned);
+        QVERIFY2(given.isEmpty(), qPrintable(given.join(QStringLiteral(", "))));
     }
 
     // A screen reader is given each list of a window as the window shows
