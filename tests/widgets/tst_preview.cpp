@@ -46,13 +46,17 @@ bool samePages(const GridPrintLayout& a, const GridPrintLayout& b) {
 }
 
 // A document whose layout runs under the preparation's progress and goes on
-// until released (or cancelled).
+// until released (or cancelled); its data may be marked changed, so that the
+// preview lays it out again.
 class SlowDocument : public PagedDocument {
   public:
     std::atomic<bool> released{false};
     std::atomic<bool> ended{false};
-    int pageCount() const override { return 1; }
+    int pages = 1;
+    bool changed = false;
+    int pageCount() const override { return pages; }
     QPageLayout pageLayout() const override { return m_page; }
+    bool isCurrent() const override { return !changed; }
     std::function<QImage()> pageImage(int, double) const override {
         return [] {
             QImage image(20, 30, QImage::Format_ARGB32_Premultiplied);
@@ -71,7 +75,10 @@ class SlowDocument : public PagedDocument {
                 return true;
             },
             &error);
-        if (done) m_page = layout;
+        if (done) {
+            m_page = layout;
+            changed = false;
+        }
         return done;
     }
     bool paint(QPrinter*, int, int, const PrintBeside::Progress&) override { return true; }
@@ -153,7 +160,11 @@ class TestPreview : public QObject {
             const QList<QStringList> rows = GridPrinter::pageRows(document->job(), document->layout(), 1);
             QCOMPARE(rows.first().first(), QStringLiteral("B%1").arg(now.pages[1].firstRow + 1));
             // Nothing changed since: the pages turn without a new layout.
+            // (A layout slow enough to show its progress gives the page the
+            // focus back as the progress closes.)
             const int generationPages = p->pageCount();
+            QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(),
+                                      findWidget<QWidget>(p, QStringLiteral("ScrollPage")), 60000);
             press(Qt::Key_PageUp);
             QTRY_VERIFY_WITH_TIMEOUT(p->isPageShown(), 60000);
             QCOMPARE(p->currentPage(), 0);
@@ -363,6 +374,41 @@ class TestPreview : public QObject {
         look.stop();
         QVERIFY(seen);
         QCOMPARE(preview.pageLayout().orientation(), QPageLayout::Landscape);
+    }
+
+    // A progress that shows over the preview (a layout for changed data,
+    // going on until its progress is seen) gives the keyboard focus back to
+    // the page, which had it, once it closes, whatever the window manager
+    // makes active then (here none): PageDown then turns the page.
+    void focusComesBackWhenTheProgressCloses() {
+        TestDb t;
+        SlowDocument slow;
+        slow.pages = 3;
+        PagePreview preview;
+        preview.setDocument(&slow);
+        preview.show();
+        QApplication::setActiveWindow(&preview);
+        QVERIFY(QTest::qWaitForWindowActive(&preview, 60000));
+        QTRY_VERIFY_WITH_TIMEOUT(preview.isPageShown(), 60000);
+        QWidget* page = findWidget<QScrollArea>(&preview, QStringLiteral("ScrollPage"));
+        QCOMPARE(QApplication::focusWidget(), page);
+        bool seen = false;
+        const QDeadlineTimer bail(120000); // releases a layout whose progress never shows
+        QTimer look;
+        connect(&look, &QTimer::timeout, [&] {
+            const auto* progress = preview.findChild<QProgressDialog*>(QStringLiteral("PrintProgress"));
+            if (progress && progress->isVisible()) seen = true;
+            if (seen || bail.hasExpired()) slow.released = true;
+        });
+        look.start(10);
+        slow.changed = true;
+        press(Qt::Key_PageDown); // turns to page 2, laid out again first
+        QCOMPARE(preview.currentPage(), 1);
+        QTRY_VERIFY_WITH_TIMEOUT(!slow.changed && preview.isPageShown(), 60000);
+        QVERIFY(seen);
+        QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), page, 60000);
+        press(Qt::Key_PageDown);
+        QCOMPARE(preview.currentPage(), 2);
     }
 
     // The list's window closed while its printout is prepared (Esc before
