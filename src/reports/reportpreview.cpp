@@ -175,7 +175,11 @@ void ReportPreview::applyPageSetup(const PageSetup& page) {
 }
 
 QPageLayout ReportPreview::layoutOf(const PageSetup& page) {
-    return PageSetupDialog::layoutOf(QSizeF(page.width, page.height), page.margins);
+    // The paper as it stands; a square one turned as its set-up says.
+    const bool landscape = page.width > page.height || (page.width == page.height && page.landscape);
+    return PageSetupDialog::layoutOf(QSizeF(page.width, page.height),
+                                     landscape ? QPageLayout::Landscape : QPageLayout::Portrait,
+                                     page.margins);
 }
 
 PageSetup ReportPreview::setupOf(const QPageLayout& layout) {

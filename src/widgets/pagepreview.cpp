@@ -74,14 +74,18 @@ QList<QPageSize::PageSizeId> PageSetupDialog::papers() {
             QPageSize::B5, QPageSize::Letter, QPageSize::Legal};
 }
 
-QPageLayout PageSetupDialog::layoutOf(const QSizeF& size, const QMarginsF& margins) {
-    const bool landscape = size.width() > size.height();
+QPageLayout PageSetupDialog::layoutOf(const QSizeF& size, QPageLayout::Orientation orientation,
+                                      const QMarginsF& margins) {
     const QSizeF standing(qMin(size.width(), size.height()), qMax(size.width(), size.height()));
     QPageSize paper(standing, QPageSize::Millimeter, QString(), QPageSize::ExactMatch);
     for (QPageSize::PageSizeId id : papers())
         if (sameSize(QPageSize::size(id, QPageSize::Millimeter), standing)) paper = QPageSize(id);
-    return QPageLayout(paper, landscape ? QPageLayout::Landscape : QPageLayout::Portrait, margins,
-                       QPageLayout::Millimeter);
+    return QPageLayout(paper, orientation, margins, QPageLayout::Millimeter);
+}
+
+QPageLayout PageSetupDialog::layoutOf(const QSizeF& size, const QMarginsF& margins) {
+    return layoutOf(size, size.width() > size.height() ? QPageLayout::Landscape : QPageLayout::Portrait,
+                    margins);
 }
 
 PageSetupDialog::PageSetupDialog(const QPageLayout& layout, QWidget* parent) : QDialog(parent) {
@@ -155,18 +159,19 @@ void PageSetupDialog::paperChanged() {
 }
 
 QPageLayout PageSetupDialog::pageLayout() const {
+    // The orientation ticked turns the paper, whichever way round its size
+    // was typed: it is printed as 横向 shows it.
     const QMarginsF margins(m_margins[0]->value(), m_margins[1]->value(), m_margins[2]->value(),
                             m_margins[3]->value());
-    QPageLayout layout = layoutOf(QSizeF(m_width->value(), m_height->value()), margins);
-    // A square paper turns only when asked.
-    if (qFuzzyCompare(m_width->value(), m_height->value()))
-        layout.setOrientation(m_landscape->isChecked() ? QPageLayout::Landscape : QPageLayout::Portrait);
-    return layout;
+    return layoutOf(QSizeF(m_width->value(), m_height->value()),
+                    m_landscape->isChecked() ? QPageLayout::Landscape : QPageLayout::Portrait, margins);
 }
 
 void PageSetupDialog::accept() {
-    if (m_width->value() - m_margins[0]->value() - m_margins[2]->value() < LeastPrintable ||
-        m_height->value() - m_margins[1]->value() - m_margins[3]->value() < LeastPrintable) {
+    // The room left on the page as it is printed.
+    const QSizeF page = pageLayout().fullRect(QPageLayout::Millimeter).size();
+    if (page.width() - m_margins[0]->value() - m_margins[2]->value() < LeastPrintable ||
+        page.height() - m_margins[1]->value() - m_margins[3]->value() < LeastPrintable) {
         Msg::warning(QStringLiteral("页边距太大，纸张上留下的打印区域不足%1毫米。").arg(LeastPrintable));
         return;
     }

@@ -73,7 +73,9 @@ class PagedDocument {
 };
 
 // The page set-up: paper (the usual sizes or 自定义 with its width and
-// height in millimetres), orientation and margins (mm).
+// height in millimetres), orientation and margins (mm). The page is the
+// paper turned as 横向 says: a size typed the other way round is the same
+// paper (80 x 120 with 横向 ticked prints 120 wide and 80 high).
 class PageSetupDialog : public QDialog {
     Q_OBJECT
   public:
@@ -81,9 +83,13 @@ class PageSetupDialog : public QDialog {
     QPageLayout pageLayout() const;
     // The papers offered before 自定义, in their order.
     static QList<QPageSize::PageSizeId> papers();
-    // A page layout of a paper `size` (mm, as the paper stands: landscape
-    // when wider than high) and margins (mm): a listed paper by its name, any
-    // other size exactly.
+    // A page layout of a paper `size` (mm, either way round) turned to
+    // `orientation` (landscape: its longer side across), and margins (mm):
+    // a listed paper by its name, any other size exactly.
+    static QPageLayout layoutOf(const QSizeF& size, QPageLayout::Orientation orientation,
+                                const QMarginsF& margins);
+    // The same for a size as the paper stands: landscape when wider than
+    // high.
     static QPageLayout layoutOf(const QSizeF& size, const QMarginsF& margins);
     // A box of millimetres (one decimal, from `min` to 1000), its value
     // taken when typing ends.

@@ -1,8 +1,9 @@
 // The print preview as its users work it: a list's pages laid out again
 // when its rows change under the preview; the zoom (its name, by steps, to
 // the page's width, the whole page); the keys that scroll through a page
-// before turning it; the preparation's progress and a list window closed
-// while its printout is prepared.
+// before turning it; the page set-up printed as it shows; the
+// preparation's progress, the focus given back as it closes, and a list
+// window closed while its printout is prepared.
 #include "db/background.h"
 #include "db/sql.h"
 #include "fixture.h"
@@ -15,8 +16,11 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QDeadlineTimer>
 #include <QDialog>
+#include <QDoubleSpinBox>
 #include <QLabel>
 #include <QPrinter>
 #include <QProgressDialog>
@@ -324,6 +328,77 @@ class TestPreview : public QObject {
             QCOMPARE(bar->value(), 0);
             press(Qt::Key_PageUp); // the first page's top: nowhere further
             QCOMPARE(p->currentPage(), 0);
+        });
+    }
+
+    // 页面设置 prints the orientation ticked and the paper chosen or typed
+    // as the dialog shows them: 横向 turns the paper whichever way round its
+    // size was typed, 纵向 stands it up. The preview lays the list out on
+    // that page, its 纵向 and 横向 and its picture tell the orientation, and
+    // the dialog opened again shows the page as it is printed.
+    void pageSetupPrintsWhatItShows_data() {
+        QTest::addColumn<QString>("paper");
+        QTest::addColumn<QSizeF>("typed"); // mm, width by height, of 自定义
+        QTest::addColumn<bool>("landscape");
+        QTest::addColumn<QSizeF>("printed"); // mm, width by height
+        QTest::newRow("横向, 自定义 80 x 120") << "自定义" << QSizeF(80, 120) << true << QSizeF(120, 80);
+        QTest::newRow("横向, 自定义 120 x 80") << "自定义" << QSizeF(120, 80) << true << QSizeF(120, 80);
+        QTest::newRow("纵向, 自定义 120 x 80") << "自定义" << QSizeF(120, 80) << false << QSizeF(80, 120);
+        QTest::newRow("纵向, 自定义 80 x 120") << "自定义" << QSizeF(80, 120) << false << QSizeF(80, 120);
+        QTest::newRow("横向, 自定义 100 x 100") << "自定义" << QSizeF(100, 100) << true << QSizeF(100, 100);
+        QTest::newRow("横向, A5") << "A5" << QSizeF() << true << QSizeF(210, 148);
+        QTest::newRow("纵向, A5") << "A5" << QSizeF() << false << QSizeF(148, 210);
+        QTest::newRow("横向, B5") << "B5" << QSizeF() << true << QSizeF(250, 176);
+    }
+    void pageSetupPrintsWhatItShows() {
+        QFETCH(QString, paper);
+        QFETCH(QSizeF, typed);
+        QFETCH(bool, landscape);
+        QFETCH(QSizeF, printed);
+        const auto sameSize = [](const QSizeF& a, const QSizeF& b) {
+            return qAbs(a.width() - b.width()) < 0.1 && qAbs(a.height() - b.height()) < 0.1;
+        };
+        TestDb t;
+        DataGrid g;
+        remarkGrid(g, t.db(), 20);
+        withPreview(g, [&](PagePreview* p) {
+            {
+                bool listed = false;
+                ModalRecorder setup([&](QDialog* d) {
+                    auto* box = findWidget<QComboBox>(d, QStringLiteral("CmbPaper"));
+                    listed = box->findText(paper) >= 0;
+                    box->setCurrentIndex(qMax(0, box->findText(paper)));
+                    findWidget<QCheckBox>(d, QStringLiteral("ChkLandscape"))->setChecked(landscape);
+                    if (!typed.isEmpty()) {
+                        findWidget<QDoubleSpinBox>(d, QStringLiteral("SpnWidth"))->setValue(typed.width());
+                        findWidget<QDoubleSpinBox>(d, QStringLiteral("SpnHeight"))->setValue(typed.height());
+                    }
+                    return int(QDialog::Accepted);
+                });
+                findWidget<QPushButton>(p, QStringLiteral("BtnPageSetup"))->click();
+                QCOMPARE(setup.opened, QStringList{QStringLiteral("PageSetupDialog")});
+                QVERIFY(listed);
+            }
+            QVERIFY(t.messages().messages.isEmpty());
+            const QPageLayout page = p->pageLayout();
+            QCOMPARE(page.orientation(), landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
+            QVERIFY2(sameSize(page.fullRect(QPageLayout::Millimeter).size(), printed),
+                     qPrintable(QStringLiteral("%1 x %2")
+                                    .arg(page.fullRect(QPageLayout::Millimeter).width())
+                                    .arg(page.fullRect(QPageLayout::Millimeter).height())));
+            QCOMPARE(findWidget<QPushButton>(p, QStringLiteral("BtnLandscape"))->isChecked(), landscape);
+            QCOMPARE(findWidget<QPushButton>(p, QStringLiteral("BtnPortrait"))->isChecked(), !landscape);
+            QTRY_VERIFY_WITH_TIMEOUT(p->isPageShown(), 60000);
+            const QSize picture = shownPicture(p).size();
+            QCOMPARE(picture.width() > picture.height(), printed.width() > printed.height());
+            // Opened again: the page as printed.
+            PageSetupDialog again(page);
+            QCOMPARE(findWidget<QCheckBox>(&again, QStringLiteral("ChkLandscape"))->isChecked(), landscape);
+            QCOMPARE(findWidget<QComboBox>(&again, QStringLiteral("CmbPaper"))->currentText(), paper);
+            const QSizeF shown(findWidget<QDoubleSpinBox>(&again, QStringLiteral("SpnWidth"))->value(),
+                               findWidget<QDoubleSpinBox>(&again, QStringLiteral("SpnHeight"))->value());
+            QVERIFY(sameSize(shown, printed));
+            QVERIFY(again.pageLayout().isEquivalentTo(page));
         });
     }
 
