@@ -9,7 +9,10 @@
 // and the window never waits for a page. A page turned to holds its place
 // until its picture comes: a blank sheet of the page's size at the zoom,
 // scrolled through by the keys like any page, the picture then shown where
-// the keys left the view. A document whose data changed since its layout
+// the keys left the view. A new zoom (or layout) gives the page shown its
+// new size at once, its picture drawn at the new zoom until the new one
+// comes, so keys pressed meanwhile move over the page as they do once it
+// has come. A document whose data changed since its layout
 // (isCurrent) is laid out again before a page of it is shown, and the
 // preview says so; that layout cancelled, the preview goes back to the page
 // whose picture it still holds.
@@ -35,6 +38,7 @@ class QPushButton;
 class QScrollArea;
 class QSpinBox;
 class QThread;
+class PageView;
 
 // What a preview shows: pages laid out on a page layout (paper,
 // orientation, margins), each painted on demand.
@@ -195,6 +199,7 @@ class PagePreview : public QDialog {
     void holdPlace();
     QSize placeSize() const;
     void placeView(const QSize& size);
+    void resizeView(const QSize& size);
     void putPicture();
     bool backToPicture();
     void say(const QString& text);
@@ -246,6 +251,6 @@ class PagePreview : public QDialog {
     QPushButton* m_portrait;
     QPushButton* m_landscape;
     QScrollArea* m_scroll;
-    QLabel* m_view;
+    PageView* m_view;
     QLabel* m_notice;
 };
