@@ -13,10 +13,13 @@ int exec(QDialog* dialog);
 void setInterceptor(Interceptor interceptor);
 // Hides a window that was shown while the window's thread waited in an
 // event loop (its own exec, or work beside it), takes its name (it is not
-// found as a window shown) and deletes it later, from the event loop, never
-// at once: a screen reader's bridge answers the events the window and its
-// children told it when they are delivered, and a window deleted before
-// then would be asked for after it is gone. A window made as a child of
-// another goes with it should that one go first.
+// found as a window shown) and deletes it later, never at once: a screen
+// reader's bridge answers the events the window and its children told it
+// when they are delivered, and a window deleted before then would be asked
+// for after it is gone. It is deleted once the events posted before are
+// delivered, by whatever event loop runs next (a dialog's opened right
+// after it included), so it leaves the windows the application lists to a
+// screen reader then. A window made as a child of another goes with it
+// should that one go first.
 void dispose(QWidget* window);
 } // namespace Modal

@@ -8,9 +8,14 @@
 // are delivered, by whatever event loop runs next (a print preview's, when
 // a preview lays its pages out again); a dialog destroyed before then would
 // be asked for after it is gone. The deletion is posted after those events,
-// so it comes after them.
+// so it comes after them, and the window leaves the windows the application
+// lists then. A progress that showed took the keyboard focus: as it closes,
+// the focus goes back to the widget that had it before it showed, whatever
+// window the window manager makes active then (some make none).
 #include <QPointer>
 #include <QProgressDialog>
+
+class ProgressFocus;
 
 class ProgressWindow {
   public:
@@ -20,7 +25,7 @@ class ProgressWindow {
     // however late the work first reports.
     ProgressWindow(QWidget* owner, const QString& objectName, const QString& title, const QString& text);
     // Takes over a dialog made by the caller (a child of its owner).
-    explicit ProgressWindow(QProgressDialog* dialog) : m_dialog(dialog) {}
+    explicit ProgressWindow(QProgressDialog* dialog);
     ~ProgressWindow() { finish(); }
     ProgressWindow(const ProgressWindow&) = delete;
     ProgressWindow& operator=(const ProgressWindow&) = delete;
@@ -28,7 +33,9 @@ class ProgressWindow {
     // Hides the dialog, takes its name (a finished progress is not found
     // as the current one) and deletes it from the event loop (Modal::dispose).
     // The dialog is a child of its owner, which may go first (a window
-    // closed while the work ran): then it is gone with it.
+    // closed while the work ran): then it is gone with it. A dialog that
+    // showed gives the focus back to the widget that had it then, when that
+    // is still shown.
     void finish();
 
     explicit operator bool() const { return !m_dialog.isNull(); }
@@ -38,4 +45,5 @@ class ProgressWindow {
 
   private:
     QPointer<QProgressDialog> m_dialog;
+    QPointer<ProgressFocus> m_focus;
 };

@@ -121,6 +121,9 @@ bool ReportPreview::prepare(const Report& report, QWidget* owner, PreparedReport
     installReportFontSubstitutions(); // fonts are global: set here, before the other thread lays out
     ProgressWindow progress(owner, QStringLiteral("PrepareProgress"), QStringLiteral("打印预览"),
                             QStringLiteral("正在生成报表，请稍候……"));
+    // Its window closed meanwhile (退出 on the preview laying the report
+    // out again): stopped at once, as on 取消.
+    const PrintBeside::OwnerWatch owned(owner);
     std::atomic<int> pages{0};
     std::atomic<bool> stop{false};
     QString error;
@@ -138,6 +141,7 @@ bool ReportPreview::prepare(const Report& report, QWidget* owner, PreparedReport
             }
         },
         [&] {
+            if (owned.gone()) stop = true;
             // No page yet while the rows are read.
             if (!progress) return;
             if (pages > 0)
@@ -146,7 +150,7 @@ bool ReportPreview::prepare(const Report& report, QWidget* owner, PreparedReport
         });
     progress.finish();
     if (!error.isEmpty()) throw DbError(error);
-    return !cancelled && printable();
+    return !cancelled && !owned.gone() && printable();
 }
 
 PreparedReport ReportPreview::takePrepared() {
@@ -171,7 +175,11 @@ void ReportPreview::applyPageSetup(const PageSetup& page) {
 }
 
 QPageLayout ReportPreview::layoutOf(const PageSetup& page) {
-    return PageSetupDialog::layoutOf(QSizeF(page.width, page.height), page.margins);
+    // The paper as it stands; a square one turned as its set-up says.
+    const bool landscape = page.width > page.height || (page.width == page.height && page.landscape);
+    return PageSetupDialog::layoutOf(QSizeF(page.width, page.height),
+                                     landscape ? QPageLayout::Landscape : QPageLayout::Portrait,
+                                     page.margins);
 }
 
 PageSetup ReportPreview::setupOf(const QPageLayout& layout) {

@@ -8,12 +8,14 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDialogButtonBox>
 #include <QDoubleSpinBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
@@ -74,14 +76,18 @@ QList<QPageSize::PageSizeId> PageSetupDialog::papers() {
             QPageSize::B5, QPageSize::Letter, QPageSize::Legal};
 }
 
-QPageLayout PageSetupDialog::layoutOf(const QSizeF& size, const QMarginsF& margins) {
-    const bool landscape = size.width() > size.height();
+QPageLayout PageSetupDialog::layoutOf(const QSizeF& size, QPageLayout::Orientation orientation,
+                                      const QMarginsF& margins) {
     const QSizeF standing(qMin(size.width(), size.height()), qMax(size.width(), size.height()));
     QPageSize paper(standing, QPageSize::Millimeter, QString(), QPageSize::ExactMatch);
     for (QPageSize::PageSizeId id : papers())
         if (sameSize(QPageSize::size(id, QPageSize::Millimeter), standing)) paper = QPageSize(id);
-    return QPageLayout(paper, landscape ? QPageLayout::Landscape : QPageLayout::Portrait, margins,
-                       QPageLayout::Millimeter);
+    return QPageLayout(paper, orientation, margins, QPageLayout::Millimeter);
+}
+
+QPageLayout PageSetupDialog::layoutOf(const QSizeF& size, const QMarginsF& margins) {
+    return layoutOf(size, size.width() > size.height() ? QPageLayout::Landscape : QPageLayout::Portrait,
+                    margins);
 }
 
 PageSetupDialog::PageSetupDialog(const QPageLayout& layout, QWidget* parent) : QDialog(parent) {
@@ -155,18 +161,19 @@ void PageSetupDialog::paperChanged() {
 }
 
 QPageLayout PageSetupDialog::pageLayout() const {
+    // The orientation ticked turns the paper, whichever way round its size
+    // was typed: it is printed as 横向 shows it.
     const QMarginsF margins(m_margins[0]->value(), m_margins[1]->value(), m_margins[2]->value(),
                             m_margins[3]->value());
-    QPageLayout layout = layoutOf(QSizeF(m_width->value(), m_height->value()), margins);
-    // A square paper turns only when asked.
-    if (qFuzzyCompare(m_width->value(), m_height->value()))
-        layout.setOrientation(m_landscape->isChecked() ? QPageLayout::Landscape : QPageLayout::Portrait);
-    return layout;
+    return layoutOf(QSizeF(m_width->value(), m_height->value()),
+                    m_landscape->isChecked() ? QPageLayout::Landscape : QPageLayout::Portrait, margins);
 }
 
 void PageSetupDialog::accept() {
-    if (m_width->value() - m_margins[0]->value() - m_margins[2]->value() < LeastPrintable ||
-        m_height->value() - m_margins[1]->value() - m_margins[3]->value() < LeastPrintable) {
+    // The room left on the page as it is printed.
+    const QSizeF page = pageLayout().fullRect(QPageLayout::Millimeter).size();
+    if (page.width() - m_margins[0]->value() - m_margins[2]->value() < LeastPrintable ||
+        page.height() - m_margins[1]->value() - m_margins[3]->value() < LeastPrintable) {
         Msg::warning(QStringLiteral("页边距太大，纸张上留下的打印区域不足%1毫米。").arg(LeastPrintable));
         return;
     }
@@ -174,6 +181,43 @@ void PageSetupDialog::accept() {
 }
 
 // ---------------------------------------------------------------- preview
+
+// The page on the view: a white sheet of the page's size with its picture,
+// drawn from the sheet's top left at the zoom asked. The picture is the
+// page's at that zoom once painted; until then the one shown before, drawn
+// larger or smaller (a zoom chosen) or as it was (a layout made again), or
+// none.
+class PageView : public QLabel {
+  public:
+    explicit PageView(QWidget* parent) : QLabel(parent) {}
+    // The picture painted at `dpi`, drawn as painted.
+    void setPicture(const QPixmap& picture, double dpi) {
+        m_paintedAt = m_drawnAt = dpi;
+        setPixmap(picture);
+    }
+    // Draws the picture as a picture at `dpi` would be.
+    void drawAt(double dpi) {
+        if (m_drawnAt == dpi) return;
+        m_drawnAt = dpi;
+        update();
+    }
+
+  protected:
+    void paintEvent(QPaintEvent*) override {
+        const QPixmap picture = pixmap();
+        if (picture.isNull() || m_paintedAt <= 0) return;
+        QPainter painter(this);
+        if (m_drawnAt != m_paintedAt) {
+            painter.setRenderHint(QPainter::SmoothPixmapTransform);
+            painter.scale(m_drawnAt / m_paintedAt, m_drawnAt / m_paintedAt);
+        }
+        painter.drawPixmap(0, 0, picture);
+    }
+
+  private:
+    double m_paintedAt = 0;
+    double m_drawnAt = 0;
+};
 
 namespace {
 QPushButton* button(QWidget* parent, QBoxLayout* row, const char* name, const QString& caption) {
@@ -261,7 +305,7 @@ PagePreview::PagePreview(QWidget* parent) : QDialog(parent) {
     QPushButton* close = button(this, m_commands, "BtnClose", QStringLiteral("退出(&X)"));
     m_commands->addStretch();
 
-    m_view = new QLabel(this);
+    m_view = new PageView(this);
     m_view->setObjectName(QStringLiteral("LblPage"));
     // A page whose picture has not come yet shows as a blank white sheet.
     // (Its own role: it would take the scroll area's dark one.)
@@ -485,9 +529,12 @@ void PagePreview::holdPlace() {
     if (!m_doc || pageCount() == 0) return;
     QScrollBar* bar = m_scroll->verticalScrollBar();
     if (m_viewPage == m_page) {
-        // The picture shown stays until the one for the zoom or layout now
-        // comes; a blank sheet takes the page's size now.
-        if (m_view->pixmap().isNull()) placeView(placeSize());
+        // The page takes its size at the zoom and layout now asked at once,
+        // so keys pressed before its new picture comes move over it as they
+        // will once it has come; the picture shown stays until then, drawn
+        // at that zoom.
+        m_view->drawAt(wanted().dpi);
+        placeView(placeSize());
         return;
     }
     // Another page, read from its top, or from its bottom when PageUp
@@ -502,15 +549,15 @@ void PagePreview::holdPlace() {
     } else {
         m_shown = {};
         m_view->clear();
-        m_view->resize(placeSize());
+        resizeView(placeSize());
     }
     bar->setValue(m_from == From::Top ? bar->minimum() : bar->maximum());
 }
 
 void PagePreview::putPicture() {
     m_shown = m_pictureOf;
-    m_view->setPixmap(m_picture);
-    m_view->resize(m_picture.deviceIndependentSize().toSize());
+    m_view->setPicture(m_picture, m_pictureOf.dpi);
+    resizeView(m_picture.deviceIndependentSize().toSize());
 }
 
 QSize PagePreview::placeSize() const {
@@ -529,8 +576,17 @@ void PagePreview::placeView(const QSize& size) {
     // A view at the page's bottom stays at its bottom as the size changes.
     QScrollBar* bar = m_scroll->verticalScrollBar();
     const bool atBottom = bar->maximum() > 0 && bar->value() == bar->maximum();
-    m_view->resize(size);
+    resizeView(size);
     if (atBottom) bar->setValue(bar->maximum());
+}
+
+void PagePreview::resizeView(const QSize& size) {
+    if (m_view->size() == size) return;
+    m_view->resize(size);
+    // The scroll bars the new size asks for show or hide now, not from the
+    // event loop (the scroll area queues that): keys already queued then
+    // step by the view's height as it will be.
+    QCoreApplication::sendPostedEvents(m_scroll, QEvent::MetaCall);
 }
 
 bool PagePreview::backToPicture() {
@@ -623,7 +679,7 @@ void PagePreview::collectPainting() {
     m_picture.setDevicePixelRatio(devicePixelRatio());
     // In the place the page holds, where the keys left the view.
     m_viewPage = m_shown.page;
-    m_view->setPixmap(m_picture);
+    m_view->setPicture(m_picture, m_shown.dpi);
     placeView(m_picture.deviceIndependentSize().toSize());
     emit pageShown();
 }

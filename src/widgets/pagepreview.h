@@ -9,7 +9,10 @@
 // and the window never waits for a page. A page turned to holds its place
 // until its picture comes: a blank sheet of the page's size at the zoom,
 // scrolled through by the keys like any page, the picture then shown where
-// the keys left the view. A document whose data changed since its layout
+// the keys left the view. A new zoom (or layout) gives the page shown its
+// new size at once, its picture drawn at the new zoom until the new one
+// comes, so keys pressed meanwhile move over the page as they do once it
+// has come. A document whose data changed since its layout
 // (isCurrent) is laid out again before a page of it is shown, and the
 // preview says so; that layout cancelled, the preview goes back to the page
 // whose picture it still holds.
@@ -35,6 +38,7 @@ class QPushButton;
 class QScrollArea;
 class QSpinBox;
 class QThread;
+class PageView;
 
 // What a preview shows: pages laid out on a page layout (paper,
 // orientation, margins), each painted on demand.
@@ -73,7 +77,9 @@ class PagedDocument {
 };
 
 // The page set-up: paper (the usual sizes or 自定义 with its width and
-// height in millimetres), orientation and margins (mm).
+// height in millimetres), orientation and margins (mm). The page is the
+// paper turned as 横向 says: a size typed the other way round is the same
+// paper (80 x 120 with 横向 ticked prints 120 wide and 80 high).
 class PageSetupDialog : public QDialog {
     Q_OBJECT
   public:
@@ -81,9 +87,13 @@ class PageSetupDialog : public QDialog {
     QPageLayout pageLayout() const;
     // The papers offered before 自定义, in their order.
     static QList<QPageSize::PageSizeId> papers();
-    // A page layout of a paper `size` (mm, as the paper stands: landscape
-    // when wider than high) and margins (mm): a listed paper by its name, any
-    // other size exactly.
+    // A page layout of a paper `size` (mm, either way round) turned to
+    // `orientation` (landscape: its longer side across), and margins (mm):
+    // a listed paper by its name, any other size exactly.
+    static QPageLayout layoutOf(const QSizeF& size, QPageLayout::Orientation orientation,
+                                const QMarginsF& margins);
+    // The same for a size as the paper stands: landscape when wider than
+    // high.
     static QPageLayout layoutOf(const QSizeF& size, const QMarginsF& margins);
     // A box of millimetres (one decimal, from `min` to 1000), its value
     // taken when typing ends.
@@ -189,6 +199,7 @@ class PagePreview : public QDialog {
     void holdPlace();
     QSize placeSize() const;
     void placeView(const QSize& size);
+    void resizeView(const QSize& size);
     void putPicture();
     bool backToPicture();
     void say(const QString& text);
@@ -240,6 +251,6 @@ class PagePreview : public QDialog {
     QPushButton* m_portrait;
     QPushButton* m_landscape;
     QScrollArea* m_scroll;
-    QLabel* m_view;
+    PageView* m_view;
     QLabel* m_notice;
 };

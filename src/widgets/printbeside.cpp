@@ -11,7 +11,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QPointer>
 #include <QPrinter>
 
 #include <atomic>
@@ -29,13 +28,17 @@ QString notWritten(const QString& path, int error) {
 }
 } // namespace
 
+OwnerWatch::OwnerWatch(QWidget* owner)
+    : m_given(owner), m_owner(owner), m_shown(owner && owner->isVisible()) {}
+
+bool OwnerWatch::gone() const {
+    return m_given && (!m_owner || (m_shown && !m_owner->isVisible()));
+}
+
 bool prepare(QWidget* owner, const QString& title, const Prepare& work, QString* error) {
     ProgressWindow progress(owner, QStringLiteral("PrintProgress"), title, QStringLiteral("正在准备打印，请稍候……"));
-    // The owner closed meanwhile (Esc before the progress showed): what was
-    // prepared has nowhere to show, so the work stops as on 取消.
-    const QPointer<QWidget> watched(owner);
-    const bool shown = owner && owner->isVisible();
-    const auto ownerGone = [&] { return owner && (!watched || (shown && !watched->isVisible())); };
+    // The owner closed meanwhile (Esc before the progress showed).
+    const OwnerWatch owned(owner);
     std::atomic<bool> stop{false};
     bool done = false;
     QString why;
@@ -48,10 +51,10 @@ bool prepare(QWidget* owner, const QString& title, const Prepare& work, QString*
             }
         },
         [&] {
-            if ((progress && progress->wasCanceled()) || ownerGone()) stop = true;
+            if ((progress && progress->wasCanceled()) || owned.gone()) stop = true;
         });
     // A 取消 pressed as the work ended counts too: the user asked for nothing.
-    if ((progress && progress->wasCanceled()) || ownerGone()) stop = true;
+    if ((progress && progress->wasCanceled()) || owned.gone()) stop = true;
     progress.finish();
     if (error) *error = why;
     return done && !stop;

@@ -6,6 +6,7 @@
 // connection when it reads.
 #include "db/partialfile.h"
 
+#include <QPointer>
 #include <QString>
 
 #include <functional>
@@ -31,9 +32,25 @@ using Prepare = std::function<bool(const Progress& progress)>;
 // Runs `work` on its own thread under a window-modal progress with 取消
 // over `owner`, shown half a second after the work began. False when
 // cancelled (also when 取消 was pressed as the work ended, or when `owner`,
-// shown at the start, closed or went meanwhile) or failed; `error` gets a
-// DbError's reason (empty after a cancel).
+// shown at the start, closed or went meanwhile: OwnerWatch) or failed;
+// `error` gets a DbError's reason (empty after a cancel).
 bool prepare(QWidget* owner, const QString& title, const Prepare& work, QString* error);
+
+// The window a printout is prepared over, watched from the start of the
+// work: gone once destroyed, or closed (hidden) when it was shown at the
+// start (退出 or Esc on a preview laying its pages out again, a list's
+// window closed). What is prepared then has nowhere to show, so the work
+// stops at once, as on 取消.
+class OwnerWatch {
+  public:
+    explicit OwnerWatch(QWidget* owner);
+    bool gone() const;
+
+  private:
+    const bool m_given;
+    const QPointer<QWidget> m_owner;
+    const bool m_shown;
+};
 
 // Runs `paint` on its own thread with a window-modal progress over `owner`
 // titled `title`. A printer writing a PDF file writes it beside the target

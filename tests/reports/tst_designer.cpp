@@ -676,6 +676,44 @@ class TestDesigner : public QObject {
         QCOMPARE(d.document()->tmpl().page.width, 210.0);
     }
 
+    // A paper of its own typed with 横向 ticked is that paper turned,
+    // whichever way round its size was typed; unticked, it stands (a square
+    // one too). The page set-up opened again shows it so.
+    void pageSetupKeepsTheOrientationTicked_data() {
+        QTest::addColumn<bool>("landscape");
+        QTest::addColumn<QSizeF>("typed");
+        QTest::addColumn<QSizeF>("page");
+        QTest::newRow("横向, 80 x 120") << true << QSizeF(80, 120) << QSizeF(120, 80);
+        QTest::newRow("纵向, 120 x 80") << false << QSizeF(120, 80) << QSizeF(80, 120);
+        QTest::newRow("横向, 100 x 100") << true << QSizeF(100, 100) << QSizeF(100, 100);
+    }
+    void pageSetupKeepsTheOrientationTicked() {
+        QFETCH(bool, landscape);
+        QFETCH(QSizeF, typed);
+        QFETCH(QSizeF, page);
+        TestDb t;
+        QTemporaryDir tmp;
+        TemplateDesigner d(QStringLiteral("s"), tmp.filePath(QStringLiteral("s.rmf")), twoBands(),
+                           assetCatalogue());
+        ModalRecorder modal([&](QDialog* dlg) {
+            auto* paper = findWidget<QComboBox>(dlg, QStringLiteral("CmbPaper"));
+            paper->setCurrentIndex(paper->findText(QStringLiteral("自定义")));
+            findWidget<QCheckBox>(dlg, QStringLiteral("ChkLandscape"))->setChecked(landscape);
+            findWidget<QDoubleSpinBox>(dlg, QStringLiteral("SpnWidth"))->setValue(typed.width());
+            findWidget<QDoubleSpinBox>(dlg, QStringLiteral("SpnHeight"))->setValue(typed.height());
+            return int(QDialog::Accepted);
+        });
+        d.pageSetup();
+        const PageSetup& p = d.document()->tmpl().page;
+        QCOMPARE(p.landscape, landscape);
+        QCOMPARE(QSizeF(p.width, p.height), page);
+        DesignerPageSetup again(p);
+        QCOMPARE(findWidget<QCheckBox>(&again, QStringLiteral("ChkLandscape"))->isChecked(), landscape);
+        QCOMPARE(QSizeF(findWidget<QDoubleSpinBox>(&again, QStringLiteral("SpnWidth"))->value(),
+                        findWidget<QDoubleSpinBox>(&again, QStringLiteral("SpnHeight"))->value()),
+                 page);
+    }
+
     void closingAsksToSave_data() {
         QTest::addColumn<int>("answer");
         QTest::addColumn<bool>("closed");

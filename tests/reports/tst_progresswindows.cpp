@@ -1,10 +1,14 @@
 // The progress windows of work done beside the window (a report laid out
 // again in its preview, a list printout prepared, a PDF written) while a
 // screen reader's bridge answers what it heard from the event loop: no
-// window is destroyed while events naming it wait to be answered.
+// window is destroyed while events naming it wait to be answered, and a
+// finished one leaves the windows listed once they are, whatever event loop
+// runs then. A report's preview closed while it lays the report out again
+// stops that layout.
 #include "accessibletable.h"
 #include "db/sql.h"
 #include "fixture.h"
+#include "reports/printtemplate.h"
 #include "reports/report.h"
 #include "reports/reportdata.h"
 #include "reports/reportpreview.h"
@@ -12,31 +16,44 @@
 #include "widgets/listroutines.h"
 #include "widgets/printbeside.h"
 
+#include <QAccessible>
+#include <QApplication>
+#include <QDeadlineTimer>
 #include <QFile>
+#include <QGuiApplication>
 #include <QPainter>
 #include <QPointer>
 #include <QPrinter>
 #include <QProgressDialog>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
 #include <QTimer>
+#include <QWindow>
 
 #include <atomic>
 
 namespace {
 
-// Holds the work beside the window until its progress is shown (half a
-// second after it began), as long work does, or until it is cancelled.
+// Holds the work beside the window until its progress (a window of the
+// application of that name) is shown, half a second after the work began,
+// as long work does, or until it is cancelled.
 class HeldUntilShown {
   public:
-    HeldUntilShown(QWidget* owner, const QString& progress) {
-        QObject::connect(&m_poll, &QTimer::timeout, [this, owner, progress] {
-            const auto* p = owner->findChild<QProgressDialog*>(progress);
-            if (p && p->isVisible()) m_go = true;
+    explicit HeldUntilShown(const QString& progress) {
+        QObject::connect(&m_poll, &QTimer::timeout, [this, progress] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (qobject_cast<QProgressDialog*>(w) && w->objectName() == progress && w->isVisible() &&
+                    !m_seen.contains(w)) {
+                    m_seen << w;
+                    ++shown;
+                    m_go = true;
+                }
         });
         m_poll.start(10);
     }
+    int shown = 0; // the progresses seen shown
     // Called on the work's thread.
     bool wait(const std::function<bool()>& keepGoing) {
         while (!m_go.load()) {
@@ -49,35 +66,87 @@ class HeldUntilShown {
 
   private:
     QTimer m_poll;
+    QList<QPointer<QWidget>> m_seen;
     std::atomic<bool> m_go{false};
 };
 
-class HeldRows : public ListDataSource {
-  public:
-    HeldRows(const QVector<QVector<QVariant>>& rows, HeldUntilShown* held)
-        : ListDataSource({QStringLiteral("zcbh"), QStringLiteral("zcmc"), QStringLiteral("sybm"),
-                          QStringLiteral("yz")},
-                         rows),
-          m_held(held) {}
-    bool read(const std::function<bool()>& keepGoing) override { return m_held->wait(keepGoing); }
-
-  private:
-    HeldUntilShown* m_held;
+// A reading that goes on, once `hold` is set, until the layout tells it to
+// stop (or a minute passed, for a layout that never does).
+struct UntilStopped {
+    std::atomic<bool> hold{false};
+    std::atomic<bool> reading{false};
+    std::atomic<bool> toldToStop{false};
+    // Called on the layout's thread.
+    bool read(const std::function<bool()>& keepGoing) {
+        if (!hold) return true;
+        reading = true;
+        const QDeadlineTimer bail(60000);
+        while (keepGoing()) {
+            if (bail.hasExpired()) return true;
+            QThread::msleep(5);
+        }
+        toldToStop = true;
+        return false;
+    }
 };
 
-Report exampleReport(HeldUntilShown* held) {
-    QFile f(QStringLiteral(":/examples/example_group.rmf"));
+const QString ExampleTemplate = QStringLiteral(":/examples/example_group.rmf");
+
+// The example template's rows, left to be read as the layout begins, read
+// by `read` (given the layout's keepGoing).
+class ExampleRows : public ListDataSource {
+  public:
+    using Read = std::function<bool(const std::function<bool()>& keepGoing)>;
+    explicit ExampleRows(Read read)
+        : ListDataSource(
+              {QStringLiteral("zcbh"), QStringLiteral("zcmc"), QStringLiteral("sybm"), QStringLiteral("yz")},
+              rows()),
+          m_read(std::move(read)) {}
+    bool read(const std::function<bool()>& keepGoing) override { return m_read(keepGoing); }
+
+  private:
+    static QVector<QVector<QVariant>> rows() {
+        QVector<QVector<QVariant>> rows;
+        for (int i = 0; i < 200; ++i)
+            rows << QVector<QVariant>{QStringLiteral("ZC%1").arg(i, 5, 10, QLatin1Char('0')),
+                                      QStringLiteral("资产%1").arg(i), QStringLiteral("财务部"),
+                                      QStringLiteral("%1.25").arg(i)};
+        return rows;
+    }
+    Read m_read;
+};
+
+// Rows held until their layout's progress is shown.
+std::shared_ptr<ExampleRows> heldRows(HeldUntilShown* held) {
+    return std::make_shared<ExampleRows>(
+        [held](const std::function<bool()>& keepGoing) { return held->wait(keepGoing); });
+}
+
+Report exampleReport(std::shared_ptr<ReportDataSource> rows) {
+    QFile f(ExampleTemplate);
     Report r;
     QString error;
     if (!f.open(QIODevice::ReadOnly) || !r.loadData(f.readAll(), &error))
         qWarning("template refused: %s", qPrintable(error));
-    QVector<QVector<QVariant>> rows;
-    for (int i = 0; i < 200; ++i)
-        rows << QVector<QVariant>{QStringLiteral("ZC%1").arg(i, 5, 10, QLatin1Char('0')),
-                                  QStringLiteral("资产%1").arg(i), QStringLiteral("财务部"),
-                                  QStringLiteral("%1.25").arg(i)};
-    r.setDataSource(QStringLiteral("rmdbdataset1"), std::make_shared<HeldRows>(rows, held));
+    r.setDataSource(QStringLiteral("rmdbdataset1"), std::move(rows));
     return r;
+}
+
+// The progress windows the application lists: among its top-level widgets
+// and windows, and the children a screen reader is given.
+QStringList progressesListed() {
+    QStringList out;
+    for (const QWidget* w : QApplication::topLevelWidgets())
+        if (qobject_cast<const QProgressDialog*>(w)) out << QStringLiteral("widget ") + w->windowTitle();
+    for (const QWindow* w : QGuiApplication::topLevelWindows())
+        if (QAccessibleInterface* root = w->accessibleRoot();
+            root && qobject_cast<const QProgressDialog*>(root->object()))
+            out << QStringLiteral("window ") + w->title();
+    QAccessibleInterface* app = QAccessible::queryAccessibleInterface(qApp);
+    for (int i = 0; app && i < app->childCount(); ++i)
+        if (QAccessibleInterface* c = app->child(i); c && qobject_cast<const QProgressDialog*>(c->object()))
+            out << QStringLiteral("accessible ") + c->text(QAccessible::Name);
+    return out;
 }
 
 } // namespace
@@ -109,8 +178,8 @@ class TestProgressWindows : public QObject {
         QVERIFY(QTest::qWaitForWindowExposed(&owner));
         const QString name = work == QLatin1String("report") ? QStringLiteral("PrepareProgress")
                                                              : QStringLiteral("PrintProgress");
-        HeldUntilShown held(&owner, name);
-        Report report = exampleReport(&held);
+        HeldUntilShown held(name);
+        Report report = exampleReport(heldRows(&held));
         for (int i = 0; i < 4; ++i) {
             if (work == QLatin1String("report")) {
                 report.setPageSetup([&] {
@@ -150,6 +219,101 @@ class TestProgressWindows : public QObject {
             QTRY_VERIFY(owner.findChildren<QProgressDialog*>().isEmpty());
         }
         QVERIFY(reader.heard > 0);
+    }
+
+    // A finished progress leaves the windows the application lists (and a
+    // screen reader reads) once the events queued before its end are
+    // answered, while the preview it opened stays open: the progress of the
+    // layout that opened the preview, whose end came before the preview's
+    // own event loop began, and that of a layout again for 横向 in the
+    // preview. The command runs from the event loop, as a window's do.
+    void finishedProgressLeavesTheWindows() {
+        TestDb t;
+        QWidget owner;
+        owner.resize(400, 300);
+        owner.show();
+        QApplication::setActiveWindow(&owner);
+        QVERIFY(QTest::qWaitForWindowActive(&owner, 60000));
+        const QString target = PrintFromTemplate::templatePath(QStringLiteral("held"));
+        QVERIFY(QFile::copy(ExampleTemplate, target));
+        QVERIFY(QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner));
+        HeldUntilShown held(QStringLiteral("PrepareProgress"));
+        bool checked = false;
+        ModalRecorder modal([&](QDialog* d) {
+            auto* preview = qobject_cast<ReportPreview*>(d);
+            if (!preview) return int(QDialog::Rejected);
+            QTimer::singleShot(0, preview, [&, preview] {
+                [&] {
+                    QCOMPARE(held.shown, 1);
+                    QTRY_COMPARE_WITH_TIMEOUT(progressesListed(), QStringList(), 60000);
+                    QVERIFY(preview->isVisible());
+                    findWidget<QPushButton>(preview, QStringLiteral("BtnLandscape"))->click();
+                    QCOMPARE(preview->pageLayout().orientation(), QPageLayout::Landscape);
+                    QCOMPARE(held.shown, 2);
+                    QTRY_COMPARE_WITH_TIMEOUT(progressesListed(), QStringList(), 60000);
+                    QVERIFY(preview->isVisible());
+                    checked = true;
+                }();
+                preview->reject();
+            });
+            return preview->exec(); // the preview's own event loop, as Modal::exec runs it
+        });
+        bool ran = false;
+        bool shown = false;
+        QMetaObject::invokeMethod(
+            &owner,
+            [&] {
+                shown = PrintFromTemplate(QStringLiteral("held"))
+                            .source(QStringLiteral("rmdbdataset1"), [&] { return heldRows(&held); })
+                            .run();
+                ran = true;
+            },
+            Qt::QueuedConnection);
+        QTRY_VERIFY_WITH_TIMEOUT(ran, 120000);
+        QVERIFY(shown);
+        QCOMPARE(modal.opened, QStringList{QStringLiteral("ReportPreview")});
+        QVERIFY(checked);
+        QVERIFY(t.messages().messages.isEmpty());
+    }
+
+    // 退出 pressed on a report's preview while its layout again (for 横向)
+    // reads its rows stops the layout at once, as 取消 does: the reading is
+    // told to stop, and the preview closes with the pages and the
+    // orientation it showed.
+    void closingThePreviewStopsItsLayout() {
+        TestDb t;
+        QWidget owner;
+        owner.show();
+        UntilStopped rows;
+        Report report = exampleReport(std::make_shared<ExampleRows>(
+            [&](const std::function<bool()>& keepGoing) { return rows.read(keepGoing); }));
+        PreparedReport pages;
+        QVERIFY(ReportPreview::prepare(report, &owner, &pages));
+        const int pageCount = pages.pageCount();
+        ReportPreview preview(&report, std::move(pages), &owner);
+        preview.show();
+        QApplication::setActiveWindow(&preview);
+        QVERIFY(QTest::qWaitForWindowActive(&preview, 60000));
+        QTRY_VERIFY_WITH_TIMEOUT(preview.isPageShown(), 60000);
+        rows.hold = true;
+        bool pressed = false;
+        QTimer closer;
+        connect(&closer, &QTimer::timeout, [&] {
+            if (!rows.reading || pressed) return;
+            pressed = true;
+            QTest::mouseClick(findWidget<QPushButton>(&preview, QStringLiteral("BtnClose")), Qt::LeftButton);
+        });
+        closer.start(5);
+        findWidget<QPushButton>(&preview, QStringLiteral("BtnLandscape"))->click();
+        closer.stop();
+        QVERIFY(pressed);
+        QVERIFY(rows.toldToStop);
+        QVERIFY(!preview.isVisible());
+        QCOMPARE(preview.result(), int(QDialog::Rejected));
+        QCOMPARE(preview.pageLayout().orientation(), QPageLayout::Portrait);
+        QCOMPARE(preview.pageCount(), pageCount);
+        QCOMPARE(report.pageSetup().landscape, false);
+        QVERIFY(t.messages().messages.isEmpty());
     }
 
     // A list's preview closed: what the reader heard of it (its page

@@ -1,8 +1,9 @@
 // The print preview as its users work it: a list's pages laid out again
 // when its rows change under the preview; the zoom (its name, by steps, to
 // the page's width, the whole page); the keys that scroll through a page
-// before turning it; the preparation's progress and a list window closed
-// while its printout is prepared.
+// before turning it; the page set-up printed as it shows; the
+// preparation's progress, the focus given back as it closes, and a list
+// window closed while its printout is prepared.
 #include "db/background.h"
 #include "db/sql.h"
 #include "fixture.h"
@@ -15,8 +16,11 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QDeadlineTimer>
 #include <QDialog>
+#include <QDoubleSpinBox>
 #include <QLabel>
 #include <QPrinter>
 #include <QProgressDialog>
@@ -46,13 +50,17 @@ bool samePages(const GridPrintLayout& a, const GridPrintLayout& b) {
 }
 
 // A document whose layout runs under the preparation's progress and goes on
-// until released (or cancelled).
+// until released (or cancelled); its data may be marked changed, so that the
+// preview lays it out again.
 class SlowDocument : public PagedDocument {
   public:
     std::atomic<bool> released{false};
     std::atomic<bool> ended{false};
-    int pageCount() const override { return 1; }
+    int pages = 1;
+    bool changed = false;
+    int pageCount() const override { return pages; }
     QPageLayout pageLayout() const override { return m_page; }
+    bool isCurrent() const override { return !changed; }
     std::function<QImage()> pageImage(int, double) const override {
         return [] {
             QImage image(20, 30, QImage::Format_ARGB32_Premultiplied);
@@ -71,7 +79,10 @@ class SlowDocument : public PagedDocument {
                 return true;
             },
             &error);
-        if (done) m_page = layout;
+        if (done) {
+            m_page = layout;
+            changed = false;
+        }
         return done;
     }
     bool paint(QPrinter*, int, int, const PrintBeside::Progress&) override { return true; }
@@ -153,7 +164,11 @@ class TestPreview : public QObject {
             const QList<QStringList> rows = GridPrinter::pageRows(document->job(), document->layout(), 1);
             QCOMPARE(rows.first().first(), QStringLiteral("B%1").arg(now.pages[1].firstRow + 1));
             // Nothing changed since: the pages turn without a new layout.
+            // (A layout slow enough to show its progress gives the page the
+            // focus back as the progress closes.)
             const int generationPages = p->pageCount();
+            QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(),
+                                      findWidget<QWidget>(p, QStringLiteral("ScrollPage")), 60000);
             press(Qt::Key_PageUp);
             QTRY_VERIFY_WITH_TIMEOUT(p->isPageShown(), 60000);
             QCOMPARE(p->currentPage(), 0);
@@ -316,6 +331,77 @@ class TestPreview : public QObject {
         });
     }
 
+    // 页面设置 prints the orientation ticked and the paper chosen or typed
+    // as the dialog shows them: 横向 turns the paper whichever way round its
+    // size was typed, 纵向 stands it up. The preview lays the list out on
+    // that page, its 纵向 and 横向 and its picture tell the orientation, and
+    // the dialog opened again shows the page as it is printed.
+    void pageSetupPrintsWhatItShows_data() {
+        QTest::addColumn<QString>("paper");
+        QTest::addColumn<QSizeF>("typed"); // mm, width by height, of 自定义
+        QTest::addColumn<bool>("landscape");
+        QTest::addColumn<QSizeF>("printed"); // mm, width by height
+        QTest::newRow("横向, 自定义 80 x 120") << "自定义" << QSizeF(80, 120) << true << QSizeF(120, 80);
+        QTest::newRow("横向, 自定义 120 x 80") << "自定义" << QSizeF(120, 80) << true << QSizeF(120, 80);
+        QTest::newRow("纵向, 自定义 120 x 80") << "自定义" << QSizeF(120, 80) << false << QSizeF(80, 120);
+        QTest::newRow("纵向, 自定义 80 x 120") << "自定义" << QSizeF(80, 120) << false << QSizeF(80, 120);
+        QTest::newRow("横向, 自定义 100 x 100") << "自定义" << QSizeF(100, 100) << true << QSizeF(100, 100);
+        QTest::newRow("横向, A5") << "A5" << QSizeF() << true << QSizeF(210, 148);
+        QTest::newRow("纵向, A5") << "A5" << QSizeF() << false << QSizeF(148, 210);
+        QTest::newRow("横向, B5") << "B5" << QSizeF() << true << QSizeF(250, 176);
+    }
+    void pageSetupPrintsWhatItShows() {
+        QFETCH(QString, paper);
+        QFETCH(QSizeF, typed);
+        QFETCH(bool, landscape);
+        QFETCH(QSizeF, printed);
+        const auto sameSize = [](const QSizeF& a, const QSizeF& b) {
+            return qAbs(a.width() - b.width()) < 0.1 && qAbs(a.height() - b.height()) < 0.1;
+        };
+        TestDb t;
+        DataGrid g;
+        remarkGrid(g, t.db(), 20);
+        withPreview(g, [&](PagePreview* p) {
+            {
+                bool listed = false;
+                ModalRecorder setup([&](QDialog* d) {
+                    auto* box = findWidget<QComboBox>(d, QStringLiteral("CmbPaper"));
+                    listed = box->findText(paper) >= 0;
+                    box->setCurrentIndex(qMax(0, box->findText(paper)));
+                    findWidget<QCheckBox>(d, QStringLiteral("ChkLandscape"))->setChecked(landscape);
+                    if (!typed.isEmpty()) {
+                        findWidget<QDoubleSpinBox>(d, QStringLiteral("SpnWidth"))->setValue(typed.width());
+                        findWidget<QDoubleSpinBox>(d, QStringLiteral("SpnHeight"))->setValue(typed.height());
+                    }
+                    return int(QDialog::Accepted);
+                });
+                findWidget<QPushButton>(p, QStringLiteral("BtnPageSetup"))->click();
+                QCOMPARE(setup.opened, QStringList{QStringLiteral("PageSetupDialog")});
+                QVERIFY(listed);
+            }
+            QVERIFY(t.messages().messages.isEmpty());
+            const QPageLayout page = p->pageLayout();
+            QCOMPARE(page.orientation(), landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
+            QVERIFY2(sameSize(page.fullRect(QPageLayout::Millimeter).size(), printed),
+                     qPrintable(QStringLiteral("%1 x %2")
+                                    .arg(page.fullRect(QPageLayout::Millimeter).width())
+                                    .arg(page.fullRect(QPageLayout::Millimeter).height())));
+            QCOMPARE(findWidget<QPushButton>(p, QStringLiteral("BtnLandscape"))->isChecked(), landscape);
+            QCOMPARE(findWidget<QPushButton>(p, QStringLiteral("BtnPortrait"))->isChecked(), !landscape);
+            QTRY_VERIFY_WITH_TIMEOUT(p->isPageShown(), 60000);
+            const QSize picture = shownPicture(p).size();
+            QCOMPARE(picture.width() > picture.height(), printed.width() > printed.height());
+            // Opened again: the page as printed.
+            PageSetupDialog again(page);
+            QCOMPARE(findWidget<QCheckBox>(&again, QStringLiteral("ChkLandscape"))->isChecked(), landscape);
+            QCOMPARE(findWidget<QComboBox>(&again, QStringLiteral("CmbPaper"))->currentText(), paper);
+            const QSizeF shown(findWidget<QDoubleSpinBox>(&again, QStringLiteral("SpnWidth"))->value(),
+                               findWidget<QDoubleSpinBox>(&again, QStringLiteral("SpnHeight"))->value());
+            QVERIFY(sameSize(shown, printed));
+            QVERIFY(again.pageLayout().isEquivalentTo(page));
+        });
+    }
+
     // PageUp and PageDown in the page number turn one page back or on,
     // never past the first or last page.
     void pageBoxTurnsOnePage() {
@@ -363,6 +449,41 @@ class TestPreview : public QObject {
         look.stop();
         QVERIFY(seen);
         QCOMPARE(preview.pageLayout().orientation(), QPageLayout::Landscape);
+    }
+
+    // A progress that shows over the preview (a layout for changed data,
+    // going on until its progress is seen) gives the keyboard focus back to
+    // the page, which had it, once it closes, whatever the window manager
+    // makes active then (here none): PageDown then turns the page.
+    void focusComesBackWhenTheProgressCloses() {
+        TestDb t;
+        SlowDocument slow;
+        slow.pages = 3;
+        PagePreview preview;
+        preview.setDocument(&slow);
+        preview.show();
+        QApplication::setActiveWindow(&preview);
+        QVERIFY(QTest::qWaitForWindowActive(&preview, 60000));
+        QTRY_VERIFY_WITH_TIMEOUT(preview.isPageShown(), 60000);
+        QWidget* page = findWidget<QScrollArea>(&preview, QStringLiteral("ScrollPage"));
+        QCOMPARE(QApplication::focusWidget(), page);
+        bool seen = false;
+        const QDeadlineTimer bail(120000); // releases a layout whose progress never shows
+        QTimer look;
+        connect(&look, &QTimer::timeout, [&] {
+            const auto* progress = preview.findChild<QProgressDialog*>(QStringLiteral("PrintProgress"));
+            if (progress && progress->isVisible()) seen = true;
+            if (seen || bail.hasExpired()) slow.released = true;
+        });
+        look.start(10);
+        slow.changed = true;
+        press(Qt::Key_PageDown); // turns to page 2, laid out again first
+        QCOMPARE(preview.currentPage(), 1);
+        QTRY_VERIFY_WITH_TIMEOUT(!slow.changed && preview.isPageShown(), 60000);
+        QVERIFY(seen);
+        QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), page, 60000);
+        press(Qt::Key_PageDown);
+        QCOMPARE(preview.currentPage(), 2);
     }
 
     // The list's window closed while its printout is prepared (Esc before

@@ -1,7 +1,8 @@
 // Turning the print preview's pages faster than they are painted: PageDown
 // and PageUp pressed quicker than the pages' pictures come go through each
 // page as when pressed slowly (a page not painted yet holds its place at
-// its size); a layout for changed data cancelled for a page turned to goes
+// its size), after a zoom key too (the page takes the new zoom's size at
+// once); a layout for changed data cancelled for a page turned to goes
 // back to the page still shown, page box and page name with it.
 #include "db/background.h"
 #include "db/sql.h"
@@ -131,6 +132,17 @@ class GatedDocument : public PagedDocument {
     bool paint(QPrinter*, int, int, const PrintBeside::Progress&) override { return true; }
 };
 
+// A preview of a gated document, shown as the active window.
+struct GatedPreview {
+    GatedDocument doc;
+    PagePreview preview;
+    GatedPreview() {
+        preview.setDocument(&doc);
+        preview.show();
+        QApplication::setActiveWindow(&preview);
+    }
+};
+
 // Holds a gate shut while alive (or until opened), so no painting passes.
 class HeldGate {
   public:
@@ -245,13 +257,10 @@ class TestPreviewPaging : public QObject {
     // shown again at once.
     void pageNotPaintedHoldsItsPlace() {
         TestDb t;
-        GatedDocument doc;
-        PagePreview preview;
-        preview.setDocument(&doc);
-        preview.show();
-        QApplication::setActiveWindow(&preview);
-        QVERIFY(QTest::qWaitForWindowActive(&preview, 60000));
-        PagePreview* p = &preview;
+        GatedPreview gated;
+        GatedDocument& doc = gated.doc;
+        PagePreview* p = &gated.preview;
+        QVERIFY(QTest::qWaitForWindowActive(p, 60000));
         p->setZoom(1.5);
         QTRY_VERIFY_WITH_TIMEOUT(p->isPageShown() && barsSettled(p), 60000);
         QScrollBar* bar = pageBar(p);
@@ -330,6 +339,112 @@ class TestPreviewPaging : public QObject {
         }
         QCOMPARE(placeOf(p), (Place{4, 0}));
         QCOMPARE(shownPicture(p), picture(4));
+    }
+
+    // A zoom key and page keys after it, all taken before the new zoom's
+    // picture is painted (its painting held back), pass each place and end
+    // where the same keys pressed one at a time do (each waiting for its
+    // page's picture): the page takes its size at the new zoom with the
+    // zoom key, its top staying the top and its bottom the bottom, and the
+    // keys move over it from there (a zoom that brings the horizontal
+    // scroll bar makes the view lower: the keys step by the lower view).
+    // The old zoom's picture stays meanwhile, drawn at the new zoom.
+    void pageKeysAfterAZoomKeyMoveOnTheNewZoom_data() {
+        QTest::addColumn<double>("zoom");
+        QTest::addColumn<bool>("fromEnd"); // from the last page's bottom, else from the first page's top
+        QTest::addColumn<int>("zoomKey");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("presses");
+        QTest::newRow("100%, Ctrl+plus, 3 PageDown")
+            << 1.0 << false << int(Qt::Key_Plus) << int(Qt::Key_PageDown) << 3;
+        QTest::newRow("100%, Ctrl+End, Ctrl+plus, 5 PageUp")
+            << 1.0 << true << int(Qt::Key_Plus) << int(Qt::Key_PageUp) << 5;
+        QTest::newRow("200%, Ctrl+minus, 3 PageDown")
+            << 2.0 << false << int(Qt::Key_Minus) << int(Qt::Key_PageDown) << 3;
+        QTest::newRow("200%, Ctrl+End, Ctrl+minus, 5 PageUp")
+            << 2.0 << true << int(Qt::Key_Minus) << int(Qt::Key_PageUp) << 5;
+    }
+    void pageKeysAfterAZoomKeyMoveOnTheNewZoom() {
+        QFETCH(double, zoom);
+        QFETCH(bool, fromEnd);
+        QFETCH(int, zoomKey);
+        QFETCH(int, key);
+        QFETCH(int, presses);
+        TestDb t;
+        GatedPreview gated;
+        GatedDocument& doc = gated.doc;
+        PagePreview* p = &gated.preview;
+        QVERIFY(QTest::qWaitForWindowActive(p, 60000));
+        QScrollBar* bar = pageBar(p);
+        struct Key {
+            int key;
+            Qt::KeyboardModifiers modifiers;
+        };
+        QList<Key> keys{{zoomKey, Qt::ControlModifier}};
+        for (int i = 0; i < presses; ++i)
+            keys << Key{key, Qt::NoModifier};
+        const auto toStart = [&] {
+            p->setZoom(zoom);
+            press(fromEnd ? Qt::Key_End : Qt::Key_Home, Qt::ControlModifier);
+            QTRY_VERIFY_WITH_TIMEOUT(p->isPageShown() && barsSettled(p), 60000);
+            QCOMPARE(placeOf(p), fromEnd ? (Place{p->pageCount() - 1, bar->maximum()}) : (Place{0, 0}));
+        };
+
+        // One at a time, each page shown before the next press.
+        toStart();
+        QList<Place> slow;
+        for (const Key& k : keys) {
+            press(k.key, k.modifiers);
+            QTRY_VERIFY_WITH_TIMEOUT(p->isPageShown() && barsSettled(p), 60000);
+            slow << placeOf(p);
+        }
+        const double zoomed = p->zoom();
+        QCOMPARE(zoomed, PagePreview::steppedZoom(zoom, zoomKey == Qt::Key_Plus ? 1 : -1));
+        QCOMPARE(slow.first().at, fromEnd ? bar->maximum() : 0); // the zoom keeps the top, or the bottom
+        QVERIFY(slow.last().page != slow.first().page);          // the keys reached another page
+
+        // All at once, none of the new zoom's pictures painted meanwhile.
+        toStart();
+        const QImage before = shownPicture(p);
+        QList<Place> quick;
+        bool oldPictureKept = false;
+        QObject notes;
+        {
+            HeldGate held(*doc.gate);
+            for (const Key& k : keys) {
+                QWidget* focus = QApplication::focusWidget();
+                QCoreApplication::postEvent(focus, new QKeyEvent(QEvent::KeyPress, k.key, k.modifiers));
+                QCoreApplication::postEvent(focus, new QKeyEvent(QEvent::KeyRelease, k.key, k.modifiers));
+                QMetaObject::invokeMethod(
+                    &notes,
+                    [&] {
+                        if (quick.isEmpty()) {
+                            // The old zoom's picture, drawn at the new zoom
+                            // on the page's place (its band where the new
+                            // picture will have it).
+                            QLabel* view = pageView(p);
+                            const QImage drawn = view->grab().toImage();
+                            const int band = int((p->currentPage() + 0.5) * drawn.height() / 25);
+                            oldPictureKept =
+                                !p->isPageShown() && shownPicture(p) == before &&
+                                view->size() != before.deviceIndependentSize().toSize() &&
+                                drawn.pixelColor(drawn.width() / 2, band) == QColor(128, 128, 128);
+                        }
+                        quick << placeOf(p);
+                    },
+                    Qt::QueuedConnection);
+            }
+            QTRY_COMPARE_WITH_TIMEOUT(quick.size(), int(keys.size()), 60000);
+            QCOMPARE(p->zoom(), zoomed);
+            QVERIFY(oldPictureKept);
+            QCOMPARE(quick, slow);
+            tellsCurrentPage(p);
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(p->isPageShown(), 60000);
+        QCOMPARE(placeOf(p), slow.last());
+        const double dpi = p->logicalDpiX() * p->zoom() * p->devicePixelRatio();
+        QCOMPARE(shownPicture(p),
+                 doc.pageImage(p->currentPage(), dpi)().convertToFormat(QImage::Format_RGB32));
     }
 
     // The rows changed under the preview by another connection, a page
