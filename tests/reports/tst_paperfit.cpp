@@ -55,8 +55,9 @@ const QString LongModel = QStringLiteral("联想ThinkPad X1 Carbon 第十一代 
 // What the layout makes of a value too wide for its cell on the template's
 // own paper.
 enum OnItsPaper {
-    Smaller,           // a smaller size, above the floor
-    WholeBelowTheFloor // shrunk or fitted to its cell, smaller than the floor
+    Smaller,            // a smaller size, above the floor
+    WholeBelowTheFloor, // shrunk or fitted to its cell, smaller than the floor
+    AtTheFloor          // too long for any size to show it whole: kept at the floor
 };
 
 // Texts of the register too long for their cells.
@@ -472,7 +473,7 @@ class TestPaperFit : public QObject {
     void shrunkAndFittedTexts_data() {
         QTest::addColumn<QString>("attributes");
         QTest::addColumn<QString>("text");
-        QTest::addColumn<int>("onA4"); // Smaller or WholeBelowTheFloor
+        QTest::addColumn<int>("onA4"); // OnItsPaper
         QTest::addColumn<bool>("turnedPrints");
         const QString shrink = QStringLiteral(R"(shrink="true")");
         const QString wrap = QStringLiteral(R"(shrink="true" wrap="true")");
@@ -483,6 +484,11 @@ class TestPaperFit : public QObject {
         QTest::newRow("shrunk below the floor") << shrink << LongModel << int(WholeBelowTheFloor) << false;
         QTest::newRow("wrapped and shrunk below the floor")
             << wrap << LongModel.repeated(3) << int(WholeBelowTheFloor) << false;
+        QTest::newRow("shrunk below 1 pt")
+            << shrink << LongModel.repeated(8) << int(WholeBelowTheFloor) << false;
+        // It would need less than a thousandth of the floor.
+        QTest::newRow("too long for any size")
+            << shrink << LongModel.repeated(1500) << int(AtTheFloor) << false;
         QTest::newRow("fitted code") << QString() << serial << int(Smaller) << true;
         QTest::newRow("fitted code below the floor")
             << QString() << longSerial << int(WholeBelowTheFloor) << false;
@@ -510,6 +516,8 @@ class TestPaperFit : public QObject {
             checkFloor(designed);
             QVERIFY2(size > PrintFloor::MinPoints && size * 80 / 180 < PrintFloor::MinPoints,
                      qPrintable(QString::number(size)));
+        } else if (onA4 == AtTheFloor) {
+            QCOMPARE(size, PrintFloor::MinPoints);
         } else {
             // Whole in its cell (every line), at the size the cell allows.
             QVERIFY2(size < PrintFloor::MinPoints, qPrintable(QString::number(size)));
