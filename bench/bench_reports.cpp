@@ -2,7 +2,8 @@
 // PDF (the example label sheet, Code 128, three across), and the grouped
 // list with subtotals of all 100,000 assets, laid out and written to PDF,
 // and prepared pages read back (a search over every page, a label page);
-// the preview's PDF written beside the window's thread with its longest pause.
+// the preview's PDF written beside the window's thread with its longest
+// pause; the base-information table laid out, and refused on papers too small.
 //   QT_QPA_PLATFORM=offscreen build/bench/bench_reports
 #include "db/generator.h"
 #include "db/kvdata.h"
@@ -162,8 +163,50 @@ void BM_GroupedListPdfBeside(benchmark::State& state) {
     state.counters["peak_MiB"] = peakMiB();
 }
 
+// 固定资产基本信息表 (the shipped landscape template) over every asset, the
+// first with a 24-character code, fitted to its cell on A4 landscape (its
+// own paper, laid out: `laid_out`) below 4 pt on smaller ones. On A4
+// portrait with 30 mm margins that code refuses the printout at the first
+// row, and landscape with those margins prints it: the layout goes on to
+// the last row, keeping no page, to know that the advice may name 横向. On
+// A5 landscape portrait is smaller still: refused at once.
+void BM_BaseInfoRefused(benchmark::State& state) {
+    const QString query = QStringLiteral(
+        "select case when zcbh = (select min(zcbh) from zcinfo) then 'ZC-20261231-000000000001' "
+        "else zcbh end as zcbh, zcmc, ggxh, zcfl, sybm, bgry, cfdd, gzrq, zcsl, yz, ljzj "
+        "from zcinfo order by zcbh");
+    PageSetup page;
+    page.width = 297;
+    page.height = 210;
+    page.landscape = true;
+    if (state.range(0) == 1) {
+        page = PageSetup{210, 297, QMarginsF(30, 30, 30, 30), false};
+    } else if (state.range(0) == 2) {
+        page.width = 210;
+        page.height = 148;
+    }
+    PreparedReport p;
+    for (auto _ : state) {
+        state.PauseTiming();
+        Report r;
+        QString error;
+        if (!r.load(QStringLiteral(":/reports/baseinfo.rmf"), &error)) qFatal("%s", qPrintable(error));
+        r.setPageSetup(page);
+        r.setDataSource(
+            QStringLiteral("RMDBDataSet1"),
+            std::make_shared<QueryDataSource>(DM->ADOC1(), query, QVariantList{}, QStringList{"zcinfo"}));
+        state.ResumeTiming();
+        p = r.prepare();
+    }
+    state.SetItemsProcessed(state.iterations() * 100000);
+    state.counters["laid_out"] = !p.tooSmall;
+    state.counters["turn_advised"] = p.otherOrientationFits;
+    state.counters["pages"] = p.pageCount();
+}
+
 } // namespace
 
+BENCHMARK(BM_BaseInfoRefused)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_Labels10000ToPdf)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_GroupedList100000Prepare)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_GroupedListPreviewBeside)->Unit(benchmark::kMillisecond)->Iterations(1);
@@ -177,6 +220,7 @@ int main(int argc, char** argv) {
             qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
     QApplication app(argc, argv);
     Q_INIT_RESOURCE(reports);
+    Q_INIT_RESOURCE(templates);
     BenchDataFolder data(qEnvironmentVariableIntValue("KV_BENCH_ASSETS") > 0
                              ? qEnvironmentVariableIntValue("KV_BENCH_ASSETS")
                              : 100000);

@@ -158,9 +158,22 @@ class PreparedReportWriter {
             }
     }
 
-    int pageCount() const { return m_out->pageCount(); }
+    int pageCount() const { return m_discarding ? m_discarded : m_out->pageCount(); }
+
+    // From now on pages are only counted: those kept so far are dropped.
+    void discardPages() {
+        m_discarded = pageCount();
+        m_discarding = true;
+        m_out->m_pages = {};
+        m_out->m_plain = {};
+        m_out->m_patches = {};
+    }
 
     void addPage(PreparedPage&& page) {
+        if (m_discarding) {
+            ++m_discarded;
+            return;
+        }
         if (!m_out->m_compact) {
             for (PreparedItem& it : page.items) {
                 it.rect = storedRect(it.rect);
@@ -240,6 +253,7 @@ class PreparedReportWriter {
     // A memo's text evaluated after the last page (TotalPages); called in
     // page and item order.
     void setText(int page, int item, const QString& text) {
+        if (m_discarding) return;
         if (!m_out->m_compact) {
             m_out->m_plain[size_t(page)].items[size_t(item)].text = text;
             return;
@@ -253,6 +267,8 @@ class PreparedReportWriter {
     QByteArray m_raw;       // reused from page to page
     qint64 m_unpackedBytes; // pages kept as they are until they hold this many bytes
     qint64 m_rawBytes = 0;  // held by the pages kept as they are
+    bool m_discarding = false;
+    int m_discarded = 0; // pages counted
 };
 
 // Calls visit(index, item view) for each item of a page in order until it
@@ -525,6 +541,15 @@ PaperFit fitPaper(const ReportTemplate& t, const Structure& s, const PageSetup& 
     return fit;
 }
 
+// The paper turned as the preview's 横向 and 纵向 turn it: width and height
+// exchanged, the margins as they are.
+PageSetup turnedPaper(const PageSetup& paper) {
+    PageSetup turned = paper;
+    std::swap(turned.width, turned.height);
+    turned.landscape = turned.width > turned.height;
+    return turned;
+}
+
 // The paper as the layout sees it: divided by the scale the pages are painted at.
 PageSetup laidOutPage(const PageSetup& paper, double scale) {
     PageSetup page = paper;
@@ -538,17 +563,35 @@ PageSetup laidOutPage(const PageSetup& paper, double scale) {
 
 // Thrown by the layout when its progress asks it to stop.
 struct LayoutCancelled {};
-// Thrown by the layout when a text would print below PrintFloor::MinPoints.
-struct LayoutTooSmall {};
+// Thrown by the layout when a text would print below PrintFloor::MinPoints,
+// once it knows whether the paper turned would print every text at the floor.
+struct LayoutTooSmall {
+    bool turnedFits = false;
+};
+
+// The paper turned (its other orientation, its margins as they are, as the
+// preview's 横向 and 纵向 turn it) as far as a layout refused on the paper
+// needs to know it: `scale` is its PaperFit's, 0 when its template sizes are
+// below the floor. A shrunk or fitted size depends on the text and its box
+// only, not on the paper, so a text laid out at `points` prints at points ×
+// scale on the turned paper.
+struct Turned {
+    double scale = 0;
+    bool fits(double points) const {
+        return scale >= 1 || (scale > 0 && points * scale >= PrintFloor::MinPoints - 1e-9);
+    }
+};
 
 class Layout : public ExprContext {
   public:
     // Lays `t` out on `page` (the paper as the layout sees it, see
-    // laidOutPage) for a paper printed at `scale`.
-    Layout(const ReportTemplate& t, const Structure& s, const PageSetup& page, double scale,
+    // laidOutPage) for a paper printed at `scale`, whose turned paper is
+    // `turned`.
+    Layout(const ReportTemplate& t, const Structure& s, const PageSetup& page, double scale, Turned turned,
            const QHash<QString, std::shared_ptr<ReportDataSource>>& sources, PreparedReportWriter* out,
            std::function<bool(int)> progress = {})
-        : m_t(t), m_s(s), m_paper(page), m_scale(scale), m_out(out), m_progress(std::move(progress)) {
+        : m_t(t), m_s(s), m_paper(page), m_scale(scale), m_turned(turned), m_out(out),
+          m_progress(std::move(progress)) {
         for (const ReportBand& b : t.bands)
             m_columns.push_back(b.columns > 1 ? columnsFitting(b, contentWidth()) : 1);
         for (auto it = sources.begin(); it != sources.end(); ++it) {
@@ -574,6 +617,8 @@ class Layout : public ExprContext {
         }
         finishPage();
         m_out->addPage(std::move(m_current));
+        // Every text laid out: the turned paper prints them all.
+        if (m_refused) throw LayoutTooSmall{true};
         fillTotalPages();
     }
 
@@ -814,10 +859,10 @@ class Layout : public ExprContext {
                     it.rect.setBottom(y + height); // frames of a stretched row stay joined
                 if (o.shrink) it.fontSize = shrunkSize(o, it.rect.size(), it.text);
                 // A code or number wider than its box is never cut: it gets
-                // the size at which it fits, which on the template's own
-                // paper may be below the floor (its box allows no more, and
-                // no paper can make it larger); a paper that prints it
-                // smaller still than the floor refuses the printout below.
+                // the size at which it fits, which like a shrunk text's may
+                // be below the floor (its box allows no more, and no paper
+                // can make it larger); a paper smaller than the template's
+                // that prints it below the floor refuses the printout.
                 if (const double fitted = fittedSize(o, it.rect, it.text, it.fontSize); fitted > 0)
                     it.fontSize = fitted;
                 if (!it.text.isEmpty()) printsText(it.fontSize > 0 ? it.fontSize : o.font.size);
@@ -840,29 +885,65 @@ class Layout : public ExprContext {
         }
     }
 
-    // Notes a text printed at `points` (as laid out); one that a paper
-    // smaller than the template's (a scale below 1) would print below the
-    // floor ends the layout. On the template's own paper the sizes are the
-    // template's: its texts are at or above the floor (paperFit), a shrunk
-    // text stops there, and a code fitted to its box is as large as the box
-    // allows.
+    // Notes a text printed at `points` (as laid out). On the template's own
+    // paper every text prints: its template sizes hold the floor
+    // (paperFit), and a text shrunk or fitted to its box below the floor
+    // prints whole at the size its box allows, since no paper makes it
+    // larger. On a paper smaller than the template's (a scale below 1) a
+    // text below the floor refuses the printout; the layout then goes on
+    // without keeping pages only as long as it takes to know whether the
+    // turned paper would print every text at the floor (see Turned).
     void printsText(double points) {
         const double printed = points * m_scale;
         if (m_smallest == 0 || printed < m_smallest) m_smallest = printed;
-        if (m_scale < 1 && printed < PrintFloor::MinPoints - 1e-9) throw LayoutTooSmall{};
+        if (!m_refused && m_scale < 1 && printed < PrintFloor::MinPoints - 1e-9) {
+            m_refused = true;
+            m_out->discardPages();
+        }
+        if (!m_refused) return;
+        // Texts laid out before the refusal print at the floor on the turned
+        // paper when it is larger than this one; when it is not, the text
+        // that refused this paper refuses it too.
+        if (m_turned.fits(points)) {
+            if (m_turned.scale >= 1) throw LayoutTooSmall{true};
+            return;
+        }
+        throw LayoutTooSmall{false};
     }
 
-    // The font size at which the text fits its box, a tenth smaller at each
-    // step, never below the floor (where a text that still does not fit is
-    // printed as far as its box shows it).
+    // The font size at which the text fits its box: a tenth smaller at each
+    // step down to the floor; below it, where only a smaller size shows the
+    // whole text, the largest size at which it does (within half a per
+    // cent: halving the size until it fits, then halving the ratio between
+    // a size that fits and one that does not seven times). Measured and
+    // printed at exactly that size (ReportRender). A text that would need
+    // less than a thousandth of the floor (a box without room, or tens of
+    // thousands of characters on a line) stays at the floor, as far as its
+    // box shows it: nothing of it could be read at any size that fits.
     double shrunkSize(const ReportObject& o, QSizeF box, const QString& text) const {
         box.rwidth() -= 2 * ReportRender::TextInset;
         const int flags = ReportRender::textFlags(o);
+        const auto fits = [&](double size) {
+            return ReportRender::textFits(ReportRender::font(o.font, size), flags, box, text);
+        };
         double size = o.font.size;
-        while (size > PrintFloor::MinPoints &&
-               !ReportRender::textFits(ReportRender::font(o.font, size), flags, box, text))
+        while (size > PrintFloor::MinPoints && !fits(size))
             size = qMax(size * 0.9, PrintFloor::MinPoints);
-        return size;
+        if (size > PrintFloor::MinPoints || fits(size)) return size;
+        if (box.width() <= 0 || box.height() <= 0) return size;
+        double small = size, large = size; // `large` does not fit
+        bool found = false;
+        for (int i = 0; i < 10 && !found; ++i) {
+            large = small;
+            small /= 2;
+            found = fits(small);
+        }
+        if (!found) return size;
+        for (int i = 0; i < 7; ++i) {
+            const double middle = std::sqrt(small * large);
+            (fits(middle) ? small : large) = middle;
+        }
+        return small;
     }
 
     // Numbers and codes are never cut: a memo whose text is one run of
@@ -999,7 +1080,9 @@ class Layout : public ExprContext {
     const Structure& m_s;
     const PageSetup m_paper;
     const double m_scale; // the paper's: what a text's size prints at
+    const Turned m_turned;
     double m_smallest = 0;
+    bool m_refused = false;     // a text below the floor: no page is kept
     std::vector<int> m_columns; // the label columns of each band printed side by side
     PreparedReportWriter* m_out;
     PreparedPage m_current; // the page being laid out
@@ -1112,13 +1195,27 @@ PreparedReport Report::prepare() const {
 PreparedReport Report::prepare(const std::function<bool(int pages)>& progress, bool* cancelled) const {
     installReportFontSubstitutions();
     if (cancelled) *cancelled = false;
-    // Nothing printed rather than nothing legible; decided before any row is read.
-    const PaperFit fit = paperFit();
+    Structure s;
+    QString unused;
+    buildStructure(*m_tmpl, &s, &unused);
+    const PaperFit fit = fitPaper(*m_tmpl, s, m_tmpl->page);
+    const PageSetup turnedPage = turnedPaper(m_tmpl->page);
+    const PaperFit turnedFit = fitPaper(*m_tmpl, s, turnedPage);
+    const Turned turned{turnedFit.tooSmall ? 0 : turnedFit.scale};
     PreparedReport none;
     none.pageSetup = m_tmpl->page;
     none.scale = fit.scale;
     none.tooSmall = true;
-    if (fit.tooSmall) return none;
+    // Nothing printed rather than nothing legible. A paper on which the
+    // template's own sizes are below the floor is refused before any row is
+    // read, and so is the advice decided, unless the turned paper prints
+    // those sizes scaled: whether it prints the texts shrunk or fitted to
+    // their boxes too is known only by laying them out on it.
+    const bool turnedScaled = turned.scale > 0 && turned.scale < 1;
+    if (fit.tooSmall && !turnedScaled) {
+        none.otherOrientationFits = turned.scale >= 1;
+        return none;
+    }
     // Rows are read here, on the thread that lays the report out.
     const auto keepGoing = [&] { return !progress || progress(0); };
     for (const auto& source : m_sources)
@@ -1138,22 +1235,35 @@ PreparedReport Report::prepare(const std::function<bool(int pages)>& progress, b
     PreparedReport out;
     out.source = snapshot;
     out.pageSetup = snapshot->page;
-    Structure s;
-    QString unused;
-    buildStructure(*snapshot, &s, &unused);
     out.scale = fit.scale;
     PreparedReportWriter writer(&out, m_compact, m_unpackedBytes);
-    Layout layout(*snapshot, s, laidOutPage(snapshot->page, fit.scale), fit.scale, m_sources, &writer,
+    if (fit.tooSmall) {
+        // Laid out on the turned paper, keeping no page, up to its first
+        // text below the floor.
+        writer.discardPages();
+        Layout turnedLayout(*snapshot, s, laidOutPage(turnedPage, turned.scale), turned.scale, Turned{},
+                            m_sources, &writer, progress);
+        try {
+            turnedLayout.run();
+            none.otherOrientationFits = true;
+        } catch (const LayoutCancelled&) {
+            if (cancelled) *cancelled = true;
+            return {};
+        } catch (const LayoutTooSmall&) {
+        }
+        return none;
+    }
+    Layout layout(*snapshot, s, laidOutPage(snapshot->page, fit.scale), fit.scale, turned, m_sources, &writer,
                   progress);
     try {
         layout.run();
     } catch (const LayoutCancelled&) {
         if (cancelled) *cancelled = true;
         return {};
-    } catch (const LayoutTooSmall&) {
-        // At the first text below the floor: the pages laid out so far are
-        // dropped with `out`.
+    } catch (const LayoutTooSmall& refused) {
+        // No page was kept from the first text below the floor on.
         none.smallestText = layout.smallestText();
+        none.otherOrientationFits = refused.turnedFits;
         return none;
     }
     out.smallestText = layout.smallestText();

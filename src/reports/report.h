@@ -58,6 +58,10 @@ class PreparedReport {
     // template's, those the layout shrank or fitted), or it has no
     // printable area: no pages then, nothing is printed.
     bool tooSmall = false;
+    // When `tooSmall`: the same paper turned (width and height exchanged,
+    // the margins kept, as the preview turns it) prints every text at the
+    // floor or above.
+    bool otherOrientationFits = false;
 
     QRectF onPaper(const QRectF& laidOut) const {
         return QRectF(laidOut.topLeft() * scale, laidOut.size() * scale);
@@ -144,14 +148,18 @@ class Report {
     void setUnpackedPageBytes(qint64 bytes) { m_unpackedBytes = bytes; }
 
     // Reads the rows its sources left to be read, then lays the report out
-    // on pages, scaled to the paper when it is too small (paperFit(); no
-    // rows are read when it is `tooSmall`). A text shrunk to its box is made
-    // no smaller than PrintFloor::MinPoints, a code or number fitted to its
-    // box as large as the box allows; where a paper smaller than the
-    // template's would print one of them below the floor, the layout stops.
-    // Either way the result is `tooSmall` and holds no pages. TotalPages is
-    // filled in a second pass over the memos that use it. Throws DbError
-    // when a source fails.
+    // on pages, scaled to the paper when it is too small (paperFit()). A
+    // text shrunk to its box or a code or number fitted to it gets the
+    // largest size at which it fits whole, below PrintFloor::MinPoints only
+    // where its box allows no more; where a paper smaller than the
+    // template's would print one of them below the floor, the pages are
+    // dropped. Either way the result is `tooSmall`, holds no pages and says
+    // whether the paper turned would print (`otherOrientationFits`): known
+    // from the template's sizes before any row is read where they tell,
+    // else from the layout, which goes on without pages only until a text
+    // tells that the turned paper fails too (at most one layout's time).
+    // TotalPages is filled in a second pass over the memos that use it.
+    // Throws DbError when a source fails.
     PreparedReport prepare() const;
     // The same, calling `progress` with the pages begun so far at every new
     // page; when it returns false the layout stops and `cancelled` is set

@@ -94,22 +94,16 @@ ReportPreview::~ReportPreview() {
     finishPainting();
 }
 
-bool ReportPreview::paperFits(const Report& report) {
-    if (!report.paperFit().tooSmall) return true;
-    Msg::warning(PrintFloor::tooSmallMessage(layoutOf(report.pageSetup()).orientation()));
-    return false;
-}
-
 bool ReportPreview::prepare(const Report& report, QWidget* owner, PreparedReport* out) {
-    if (!paperFits(report)) return false;
-    // A text shrunk or fitted to its box that the paper's scale would print
-    // below the floor is found by the layout: said the same way, with the
-    // arrow rather than a busy cursor the caller may have set.
+    // A paper too small (the template's sizes, or a text shrunk or fitted
+    // to its box, below the floor) is said with the advice the engine found
+    // and the arrow rather than a busy cursor the caller may have set.
     const auto printable = [&] {
         if (!out->tooSmall) return true;
         const bool busy = QApplication::overrideCursor();
         if (busy) QApplication::setOverrideCursor(Qt::ArrowCursor);
-        Msg::warning(PrintFloor::tooSmallMessage(layoutOf(out->pageSetup).orientation()));
+        Msg::warning(
+            PrintFloor::tooSmallMessage(layoutOf(out->pageSetup).orientation(), out->otherOrientationFits));
         if (busy) QApplication::restoreOverrideCursor();
         return false;
     };

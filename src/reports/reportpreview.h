@@ -22,13 +22,13 @@ class ReportPreview : public PagePreview {
     // Lays the report out into `out`: on a thread of its own while a
     // window-modal progress with 取消 shows over `owner` and the windows keep
     // painting, when every source may be read there; else on this thread.
-    // False when cancelled or when the paper is too small (paperFits, or a
-    // text the layout shrank or fitted to its box would print below the
-    // floor: said the same way; `out` then holds no pages). Throws DbError.
+    // False when cancelled or when the paper is too small (the template's
+    // sizes, or a text the layout shrank or fitted to its box, would print
+    // below the floor: said with PrintFloor::tooSmallMessage, the other
+    // orientation suggested only when the report prints in it
+    // (PreparedReport::otherOrientationFits); `out` then holds no pages).
+    // Throws DbError.
     static bool prepare(const Report& report, QWidget* owner, PreparedReport* out);
-    // Whether the report prints legibly on its paper (Report::paperFit);
-    // says when it does not.
-    static bool paperFits(const Report& report);
 
     const PreparedReport& prepared() const { return m_prepared; }
     // Hands over the pages (once the preview has closed), so whoever frees

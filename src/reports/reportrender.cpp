@@ -11,6 +11,7 @@
 #include <QPainter>
 #include <QPrinter>
 
+#include <cmath>
 
 namespace ReportRender {
 
@@ -34,6 +35,16 @@ namespace {
 
 constexpr double ReferenceDpi = 1200;
 constexpr double MmPerInch = 25.4;
+constexpr double PointsPerInch = 72;
+
+// Qt gives a font a whole number of device pixels: a size in points is
+// rounded to the pixel of the device it is drawn on, so 4 pt on the 600 dpi
+// PDF are 33⅓ pixels drawn as 33, 3.96 pt, and the same text is a little
+// wider or narrower on each device. Texts are therefore laid out in their
+// font at a fixed number of pixels and scaled to the size asked for: they
+// are measured and painted alike on every device, at exactly that size,
+// however small.
+constexpr int LayoutPixels = 150;
 
 // Text is measured on a fixed high-resolution device, independent of the screen.
 const QPaintDevice* referenceDevice() {
@@ -46,11 +57,19 @@ const QPaintDevice* referenceDevice() {
     return &image;
 }
 
+// The font at LayoutPixels, and how many millimetres one of its pixels is
+// at the size the font was made for (ReportRender::font).
+QFont layoutFont(QFont font, double* mmPerPixel) {
+    *mmPerPixel = font.pointSizeF() * MmPerInch / PointsPerInch / LayoutPixels;
+    font.setPixelSize(LayoutPixels);
+    return font;
+}
+
 QSizeF measure(const QFont& font, int flags, double widthMm, const QString& text) {
-    const double dpmm = ReferenceDpi / MmPerInch;
-    const QFontMetricsF fm(font, referenceDevice());
-    const QRectF r = fm.boundingRect(QRectF(0, 0, widthMm * dpmm, 1e7), flags, text);
-    return r.size() / dpmm;
+    double mm = 0;
+    const QFontMetricsF fm(layoutFont(font, &mm), referenceDevice());
+    const QRectF r = fm.boundingRect(QRectF(0, 0, widthMm / mm, 1e7), flags, text);
+    return r.size() * mm;
 }
 
 } // namespace
@@ -75,11 +94,11 @@ bool isCodeOrNumber(const QString& text) {
 }
 
 std::vector<double> latinAdvances(const ReportFont& f, double points) {
-    const double dpmm = ReferenceDpi / MmPerInch;
-    const QFontMetricsF fm(font(f, points), referenceDevice());
+    double mm = 0;
+    const QFontMetricsF fm(layoutFont(font(f, points), &mm), referenceDevice());
     std::vector<double> widths(256);
     for (int c = 0x21; c < 256; ++c)
-        widths[c] = fm.horizontalAdvance(QChar(c)) / dpmm;
+        widths[c] = fm.horizontalAdvance(QChar(c)) * mm;
     return widths;
 }
 
@@ -138,7 +157,7 @@ class Painter {
             break;
         case ObjectKind::Barcode:
             if (it.barcode)
-                paintBarcode(m_p, r.toRect(), *it.barcode, o.showText, font(o.font, o.font.size * m_scale));
+                paintBarcode(m_p, r.toRect(), *it.barcode, o.showText, barcodeFont(o));
             else
                 memo(o, r, it.text, o.font.size, Frame::All);
             break;
@@ -146,11 +165,26 @@ class Painter {
     }
 
   private:
-    // Building a QFont for each of many thousand memos costs more than drawing them.
-    const QFont& cachedFont(const ReportObject& o, double points) {
-        auto it = m_fonts.find({&o, points});
-        if (it == m_fonts.end()) it = m_fonts.insert({&o, points}, font(o.font, points));
+    // Device dots to a point of a text's size as laid out.
+    double dotsPerPoint() const { return m_dpmm * MmPerInch / PointsPerInch; }
+
+    // Building a QFont for each of many thousand memos costs more than
+    // drawing them: one an object, at LayoutPixels.
+    const QFont& cachedFont(const ReportObject& o) {
+        auto it = m_fonts.find(&o);
+        if (it == m_fonts.end()) {
+            double unused = 0;
+            it = m_fonts.insert(&o, layoutFont(font(o.font, o.font.size), &unused));
+        }
         return *it;
+    }
+
+    // A barcode's human-readable line, sized by its own font's metrics: at
+    // whole device dots no smaller than its size.
+    QFont barcodeFont(const ReportObject& o) const {
+        QFont f = font(o.font, o.font.size);
+        f.setPixelSize(qMax(1, int(std::ceil(o.font.size * dotsPerPoint() - 1e-6))));
+        return f;
     }
 
     void memo(const ReportObject& o, const QRectF& r, const QString& text, double points, int frame) {
@@ -168,27 +202,29 @@ class Painter {
         if (text.isEmpty()) return;
         PdfText::noteDrawn(text);
         m_p.setPen(Qt::black);
-        m_p.setFont(cachedFont(o, points * m_scale));
+        m_p.setFont(cachedFont(o));
+        // The text is laid out in the font's LayoutPixels and drawn scaled
+        // to its size, turned about the box's centre when the memo is.
         const double inset = TextInset * m_dpmm;
-        if (o.rotation == 0) {
-            m_p.drawText(r.adjusted(inset, 0, -inset, 0), textFlags(o), text);
-            return;
-        }
-        m_p.save();
-        m_p.translate(r.center());
-        m_p.rotate(-o.rotation);
-        const bool turned = o.rotation != 180;
+        const bool turned = o.rotation == 90 || o.rotation == 270;
         const QSizeF size = turned ? r.size().transposed() : r.size();
-        const QRectF box(-size.width() / 2 + inset, -size.height() / 2, size.width() - 2 * inset,
-                         size.height());
-        m_p.drawText(box, textFlags(o), text);
-        m_p.restore();
+        const double k = points * dotsPerPoint() / LayoutPixels;
+        const QTransform device = m_p.worldTransform();
+        QTransform t = device;
+        t.translate(r.center().x(), r.center().y());
+        if (o.rotation != 0) t.rotate(-o.rotation);
+        t.scale(k, k);
+        m_p.setWorldTransform(t);
+        m_p.drawText(QRectF((-size.width() / 2 + inset) / k, -size.height() / 2 / k,
+                            (size.width() - 2 * inset) / k, size.height() / k),
+                     textFlags(o), text);
+        m_p.setWorldTransform(device);
     }
 
     QPainter& m_p;
     double m_scale;
     double m_dpmm; // device dots to a millimetre as laid out
-    QHash<QPair<const ReportObject*, double>, QFont> m_fonts;
+    QHash<const ReportObject*, QFont> m_fonts;
 };
 
 } // namespace

@@ -6,9 +6,11 @@
 // labels across, every label whole; a card is scaled whole. No text prints
 // below the floor of 4 pt: a paper on which the template's sizes would is
 // refused with a message before any page is laid out; a text shrunk to its
-// box or a code fitted to it stops at the floor on the template's own
-// paper, and on a smaller one the printout is refused as the layout finds
-// it; nothing is printed then.
+// box or a code fitted to it prints whole on the template's own paper, below
+// the floor where its box allows no more (and at the size laid out in the
+// PDF), and on a smaller one the printout is refused as the layout finds
+// it; nothing is printed then. The refusal suggests the other orientation
+// only where the printout holds the floor in it.
 #include "db/clock.h"
 #include "reports/assetprints.h"
 #include "reports/report.h"
@@ -16,6 +18,7 @@
 #include "reports/reportrender.h"
 #include "reports/templateregistry.h"
 
+#include "printedtable.h"
 #include "reporttests.h"
 
 #include <QApplication>
@@ -52,9 +55,9 @@ const QString LongModel = QStringLiteral("联想ThinkPad X1 Carbon 第十一代 
 // What the layout makes of a value too wide for its cell on the template's
 // own paper.
 enum OnItsPaper {
-    Smaller,           // a smaller size, above the floor
-    AtTheFloor,        // a shrunk text stopped at the floor
-    WholeBelowTheFloor // a code fitted to its cell, smaller than the floor
+    Smaller,            // a smaller size, above the floor
+    WholeBelowTheFloor, // shrunk or fitted to its cell, smaller than the floor
+    AtTheFloor          // too long for any size to show it whole: kept at the floor
 };
 
 // Texts of the register too long for their cells.
@@ -102,6 +105,48 @@ std::shared_ptr<ListDataSource> labels(int rows) {
     return std::make_shared<ListDataSource>(
         QStringList{QStringLiteral("zcbh"), QStringLiteral("zcmc"), QStringLiteral("sybm")}, data);
 }
+
+// Two attached items whose 规格型号 fit the 24 mm cell of the detail
+// reports only below the floor (at about 3.8 pt).
+const QStringList AttachedModels = {QStringLiteral("Dell P2422H 23.8英寸IPS液晶显示器"),
+                                    QStringLiteral("ThinkPad USB-C Dock Gen2 40AS0090CN")};
+
+// 当前固定资产详细报表① ("current_zc1") or ② of an asset with those items.
+Report detail(const QString& name) {
+    Report r = shipped(name);
+    r.setText(QStringLiteral("Meo_Name"), QStringLiteral("制表单位：测试单位"));
+    r.setDataSource(QStringLiteral("RMDBDataSet1"),
+                    std::make_shared<ListDataSource>(
+                        QStringList{QStringLiteral("zcbh"), QStringLiteral("zcmc"), QStringLiteral("ggxh")},
+                        QVector<QVector<QVariant>>{{QStringLiteral("ZC00001"), QStringLiteral("办公电脑"),
+                                                    QStringLiteral("台式机")}}));
+    const QStringList fields = {QStringLiteral("szcbh"), QStringLiteral("szcmc"), QStringLiteral("sggxh"),
+                                QStringLiteral("sjldw"), QStringLiteral("sdj"),   QStringLiteral("ssl"),
+                                QStringLiteral("szje"),  QStringLiteral("sdjrq")};
+    QVector<QVector<QVariant>> items;
+    for (int i = 0; i < AttachedModels.size(); ++i)
+        items.append({QStringLiteral("ZC00001-%1").arg(i + 1),
+                      i == 0 ? QStringLiteral("显示器") : QStringLiteral("扩展坞"), AttachedModels[i],
+                      QStringLiteral("台"), QVariant::fromValue(Money::fromText(QStringLiteral("1299.00"))),
+                      1, QVariant::fromValue(Money::fromText(QStringLiteral("1299.00"))),
+                      QStringLiteral("2024-03-01")});
+    r.setDataSource(QStringLiteral("RMDBDataSet2"), std::make_shared<ListDataSource>(fields, items));
+    return r;
+}
+
+// The paper turned as the preview's 横向 and 纵向 turn it.
+PageSetup turned(const PageSetup& p) {
+    PageSetup t = p;
+    std::swap(t.width, t.height);
+    t.landscape = !p.landscape;
+    return t;
+}
+
+QPageLayout::Orientation orientation(const PageSetup& p) {
+    return ReportPreview::layoutOf(p).orientation();
+}
+
+constexpr double PointsPerMm = 72 / 25.4;
 
 // Every text and barcode value printed once (not on every page: page
 // headers and footers, column headers), in print order; `perPage` gets the
@@ -386,13 +431,15 @@ class TestPaperFit : public QObject {
 
     void paperTooSmall_data() {
         QTest::addColumn<PageSetup>("page");
-        QTest::addColumn<QString>("message"); // the other orientation suggested
-        const QString portrait = PrintFloor::tooSmallMessage(QPageLayout::Portrait);
+        QTest::addColumn<QString>("message");
+        // Turned, none of them prints the code fitted to its cell at 4 pt
+        // (130 mm across for 277 mm), or even the 9 pt body.
+        const QString portrait = PrintFloor::tooSmallMessage(QPageLayout::Portrait, false);
         // 80 mm across for 277 mm: the 9 pt body would print at 2.6 pt.
         QTest::newRow("100 × 150") << paper(100, 150) << portrait;
         QTest::newRow("95 × 150") << paper(95, 150) << portrait;
         QTest::newRow("label 60 × 40")
-            << paper(60, 40, 5) << PrintFloor::tooSmallMessage(QPageLayout::Landscape);
+            << paper(60, 40, 5) << PrintFloor::tooSmallMessage(QPageLayout::Landscape, false);
         QTest::newRow("margins take the paper") << paper(100, 150, 50) << portrait;
     }
     // Nothing is laid out, the preview keeps its pages and says why.
@@ -418,27 +465,41 @@ class TestPaperFit : public QObject {
 
     // The texts the layout makes smaller than the template's: a value
     // shrunk to its cell, a code fitted to it. The template's sizes print
-    // on 100 × 150 mm; these would not. On the template's own paper a
-    // shrunk text stops at the floor; a code is never cut, fitted to its
-    // cell however small that makes it (no paper can make it larger).
+    // on 100 × 150 mm; these would not. On the template's own paper neither
+    // is ever cut: each gets the size at which it fits its cell, however
+    // small that makes it (no paper can make it larger). Turned, 150 × 100
+    // mm prints the template at 130 / 180: a value at 5.54 pt or more prints
+    // (the shrunk one at 7.3 pt, the fitted code at 5.7 pt).
     void shrunkAndFittedTexts_data() {
         QTest::addColumn<QString>("attributes");
         QTest::addColumn<QString>("text");
-        QTest::addColumn<int>("onA4"); // Smaller, AtTheFloor or WholeBelowTheFloor
+        QTest::addColumn<int>("onA4"); // OnItsPaper
+        QTest::addColumn<bool>("turnedPrints");
         const QString shrink = QStringLiteral(R"(shrink="true")");
+        const QString wrap = QStringLiteral(R"(shrink="true" wrap="true")");
         const QString serial = QStringLiteral("SN-7F3A9C2E41B8D6057E9A3C1F24B8D6E0-5A7C9E1B3D5F7A9C");
         const QString longSerial = QStringLiteral("SN-") + QStringLiteral("7F3A9C2E41B8D605").repeated(6);
         QTest::newRow("shrunk") << shrink << QStringLiteral("联想ThinkPad X1 Carbon 第十一代 14英寸 i7-1365U")
-                                << int(Smaller);
-        QTest::newRow("shrunk to the floor") << shrink << LongModel << int(AtTheFloor);
-        QTest::newRow("fitted code") << QString() << serial << int(Smaller);
-        QTest::newRow("fitted code below the floor") << QString() << longSerial << int(WholeBelowTheFloor);
-        QTest::newRow("shrunk code, fitted below the floor") << shrink << longSerial << int(WholeBelowTheFloor);
+                                << int(Smaller) << true;
+        QTest::newRow("shrunk below the floor") << shrink << LongModel << int(WholeBelowTheFloor) << false;
+        QTest::newRow("wrapped and shrunk below the floor")
+            << wrap << LongModel.repeated(3) << int(WholeBelowTheFloor) << false;
+        QTest::newRow("shrunk below 1 pt")
+            << shrink << LongModel.repeated(8) << int(WholeBelowTheFloor) << false;
+        // It would need less than a thousandth of the floor.
+        QTest::newRow("too long for any size")
+            << shrink << LongModel.repeated(1500) << int(AtTheFloor) << false;
+        QTest::newRow("fitted code") << QString() << serial << int(Smaller) << true;
+        QTest::newRow("fitted code below the floor")
+            << QString() << longSerial << int(WholeBelowTheFloor) << false;
+        QTest::newRow("shrunk code, fitted below the floor")
+            << shrink << longSerial << int(WholeBelowTheFloor) << false;
     }
     void shrunkAndFittedTexts() {
         QFETCH(QString, attributes);
         QFETCH(QString, text);
         QFETCH(int, onA4);
+        QFETCH(bool, turnedPrints);
         Report r = valueCell(attributes, {QStringLiteral("短"), text, QStringLiteral("短")});
         const PageSetup a4 = r.pageSetup();
         // On its own paper: printed, the value smaller than its 10 pt.
@@ -451,22 +512,21 @@ class TestPaperFit : public QObject {
         QCOMPARE(values[1].text, text);
         const double size = values[1].fontSize;
         QVERIFY2(size > 0 && size < 10, qPrintable(QString::number(size)));
-        switch (onA4) {
-        case Smaller:
+        if (onA4 == Smaller) {
             checkFloor(designed);
             QVERIFY2(size > PrintFloor::MinPoints && size * 80 / 180 < PrintFloor::MinPoints,
                      qPrintable(QString::number(size)));
-            break;
-        case AtTheFloor:
-            checkFloor(designed);
+        } else if (onA4 == AtTheFloor) {
             QCOMPARE(size, PrintFloor::MinPoints);
-            break;
-        default:
-            // Whole in its cell, at the size the cell allows.
+        } else {
+            // Whole in its cell (every line), at the size the cell allows.
             QVERIFY2(size < PrintFloor::MinPoints, qPrintable(QString::number(size)));
+            const ReportObject& o = *values[1].object;
+            QVERIFY(ReportRender::textFits(ReportRender::font(o.font, size), ReportRender::textFlags(o),
+                                           values[1].rect.size() - QSizeF(2 * ReportRender::TextInset, 0),
+                                           text));
             QCOMPARE(textsWiderThanTheirBox(designed, 0), QStringList());
             QVERIFY(qAbs(designed.smallestText - size) < 1e-4);
-            break;
         }
 
         // The preview's page set-up to 100 × 150: refused with the message,
@@ -474,7 +534,7 @@ class TestPaperFit : public QObject {
         const PageSetup small = paper(100, 150);
         ReportPreview preview(&r, designed);
         QVERIFY(!preview.applyPageLayout(ReportPreview::layoutOf(small)));
-        const QString message = PrintFloor::tooSmallMessage(QPageLayout::Portrait);
+        const QString message = PrintFloor::tooSmallMessage(QPageLayout::Portrait, turnedPrints);
         QCOMPARE(m_messages.texts(), QStringList{message});
         QString why;
         QVERIFY2(samePages(preview.prepared(), designed, &why), qPrintable(why));
@@ -516,14 +576,14 @@ class TestPaperFit : public QObject {
             << QStringLiteral("baseinfo")
             << QByteArray(R"(<page paper="A4" landscape="true" left="10" top="10" right="10" bottom="10"/>)")
             << QByteArray(R"(<page width="60" height="40" left="5" top="5" right="5" bottom="5"/>)")
-            << PrintFloor::tooSmallMessage(QPageLayout::Landscape) << false;
+            << PrintFloor::tooSmallMessage(QPageLayout::Landscape, false) << false;
         // 当前固定资产详细报表② prints its 9 and 10 pt on 100 × 150 mm, but
-        // not a long 规格型号 shrunk to its cell.
+        // not a long 规格型号 shrunk to its cell; turned, not its 10 pt.
         QTest::newRow("a shrunk 规格型号")
             << QStringLiteral("current_zc2")
             << QByteArray(R"(<page paper="A4" left="15" top="15" right="15" bottom="15"/>)")
             << QByteArray(R"(<page width="100" height="150" left="10" top="10" right="10" bottom="10"/>)")
-            << PrintFloor::tooSmallMessage(QPageLayout::Portrait) << true;
+            << PrintFloor::tooSmallMessage(QPageLayout::Portrait, false) << true;
     }
     // A template on a paper too small: the print command says so, with the
     // default cursor, and shows no preview.
@@ -565,6 +625,153 @@ class TestPaperFit : public QObject {
         QVERIFY(shortModels.run());
         QCOMPARE(previews.reports.size(), 1);
         checkFloor(previews.reports.front());
+    }
+
+    // The detail report's attached items on its own A4: each 规格型号 is
+    // printed whole in its cell below the floor, as the PDF's text layer
+    // places its words (a text cut at its cell's edge runs past it there).
+    void attachedModelsWholeOnTheirPaper() {
+        if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+            QSKIP("pdftotext is not installed");
+        Report r = detail(QStringLiteral("current_zc1"));
+        PreparedReport p;
+        QVERIFY(ReportPreview::prepare(r, nullptr, &p));
+        QCOMPARE(p.pageCount(), 1);
+        QCOMPARE(p.scale, 1.0);
+        QCOMPARE(textsWiderThanTheirBox(p, 0), QStringList());
+        QList<QRectF> cells; // in points on the paper, within the insets
+        for (const PreparedItem& it : p.page(0).items)
+            if (AttachedModels.contains(it.text)) {
+                QVERIFY2(it.fontSize > 3 && it.fontSize < PrintFloor::MinPoints,
+                         qPrintable(QString::number(it.fontSize)));
+                const QRectF box =
+                    p.onPaper(it.rect).adjusted(ReportRender::TextInset, 0, -ReportRender::TextInset, 0);
+                cells << QRectF(box.topLeft() * PointsPerMm, box.size() * PointsPerMm);
+            }
+        QCOMPARE(cells.size(), AttachedModels.size());
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath(QStringLiteral("detail.pdf"));
+        QCOMPARE(ReportRender::exportPdf(p, pdf), PrintBeside::Result::Printed);
+        const QList<PrintedWordsPage> pages = readPrintedWords(pdf);
+        QCOMPARE(pages.size(), 1);
+        for (int i = 0; i < AttachedModels.size(); ++i) {
+            QString read;
+            for (const PrintedWord& w : pages[0].words)
+                if (cells[i].intersects(w.box)) {
+                    QVERIFY2(within(cells[i], w.box, 0.1),
+                             qPrintable(QStringLiteral("%1 past its cell: %2 against %3")
+                                            .arg(w.text)
+                                            .arg(w.box.right())
+                                            .arg(cells[i].right())));
+                    read += w.text;
+                }
+            QCOMPARE(read, unspaced({AttachedModels[i]}));
+        }
+    }
+
+    // A text is in the PDF at the size it was laid out at: at the floor
+    // when it is laid out there, below it only where its box allows no
+    // more. (Qt gives a font whole device pixels, and 4 pt are 33⅓ of the
+    // PDF's 600 dpi.) Read back against a text in the same font whose size
+    // is whole pixels there (9 pt: 75): the words' boxes are as tall as
+    // their sizes.
+    void pdfSizesAsLaidOut_data() {
+        QTest::addColumn<double>("paperWidth");
+        QTest::addColumn<QString>("attributes"); // of the text's memo, 20 mm wide
+        QTest::addColumn<double>("reference");   // the size of a text printing at 9 pt
+        QTest::newRow("4 pt on its own paper") << 210.0 << QStringLiteral(R"(size="4")") << 9.0;
+        // 72 mm printable for 180: scaled by 0.4.
+        QTest::newRow("10 pt scaled to 4") << 92.0 << QStringLiteral(R"(size="10")") << 22.5;
+        QTest::newRow("shrunk below the floor")
+            << 210.0 << QStringLiteral(R"(size="9" shrink="true")") << 9.0;
+    }
+    void pdfSizesAsLaidOut() {
+        QFETCH(double, paperWidth);
+        QFETCH(QString, attributes);
+        QFETCH(double, reference);
+        if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+            QSKIP("pdftotext is not installed");
+        const QString text = QStringLiteral("液晶显示器扩展坞配件套装型号");
+        Report r;
+        QString why;
+        QVERIFY(r.loadData(
+            QStringLiteral(R"(<report><page paper="A4" left="15" top="15" right="15" bottom="15"/>)"
+                           R"(<band type="data" height="40">)"
+                           R"(<memo x="0" y="0" w="180" h="12" size="%1">参照</memo>)"
+                           R"(<memo name="Text" x="0" y="20" w="20" h="8" %2>%3</memo>)"
+                           R"(</band></report>)")
+                .arg(reference)
+                .arg(attributes, text)
+                .toUtf8(),
+            &why));
+        r.setPageSetup(paper(paperWidth, 297));
+        const PreparedReport p = r.prepare();
+        QCOMPARE(p.pageCount(), 1);
+        const PreparedItem item = p.items(0, QStringLiteral("Text")).front();
+        const double laidOut = (item.fontSize > 0 ? item.fontSize : item.object->font.size) * p.scale;
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath(QStringLiteral("sizes.pdf"));
+        QCOMPARE(ReportRender::exportPdf(p, pdf), PrintBeside::Result::Printed);
+        const QList<PrintedWordsPage> pages = readPrintedWords(pdf);
+        QCOMPARE(pages.size(), 1);
+        QHash<QString, double> heights;
+        for (const PrintedWord& w : pages[0].words)
+            heights.insert(w.text, w.box.height());
+        QVERIFY(heights.value(QStringLiteral("参照")) > 0);
+        const double printed = 9 * heights.value(text) / heights.value(QStringLiteral("参照"));
+        QVERIFY2(qAbs(printed - laidOut) < 0.002,
+                 qPrintable(QStringLiteral("%1 pt printed, %2 laid out").arg(printed).arg(laidOut)));
+    }
+
+    // A paper too small says to turn it only where the printout holds the
+    // floor turned: the template's sizes and every text the layout shrinks
+    // or fits at the turned paper's scale. Said by the call the print
+    // commands and the preview lay out with; the other orientation then
+    // prints, or is refused too.
+    void refusalAdvice_data() {
+        QTest::addColumn<QString>("report"); // baseinfo (24-character codes, or none), or a detail report
+        QTest::addColumn<PageSetup>("page");
+        QTest::addColumn<bool>("turn"); // the other orientation suggested
+        const QString codes = QStringLiteral("baseinfo");
+        const PageSetup a5 = paper(148, 210);
+        // The code fitted to its cell prints at 4 pt at the scale of A4
+        // landscape with 30 mm margins (0.86), not at A5 landscape's (0.69)
+        // or less; A5 portrait is smaller still.
+        QTest::newRow("基本信息表, A5 landscape") << codes << turned(a5) << false;
+        QTest::newRow("基本信息表, A5 portrait") << codes << a5 << false;
+        QTest::newRow("基本信息表, A4 portrait: its own paper turned") << codes << paper(210, 297) << true;
+        QTest::newRow("基本信息表, A4 portrait, 30 mm margins") << codes << paper(210, 297, 30) << true;
+        // The template's 9 pt below the floor (2.6 pt); turned, at 4.2 pt,
+        // with the code fitted to its cell below it.
+        QTest::newRow("基本信息表, 100 × 150") << codes << paper(100, 150) << false;
+        QTest::newRow("基本信息表 without long codes, 100 × 150")
+            << QStringLiteral("baseinfo, short codes") << paper(100, 150) << true;
+        // The attached items' 规格型号 below the floor on A4 are below it on
+        // A5 either way.
+        for (const QString& name : {QStringLiteral("current_zc1"), QStringLiteral("current_zc2")}) {
+            QTest::addRow("%s, A5 portrait", qPrintable(name)) << name << a5 << false;
+            QTest::addRow("%s, A5 landscape", qPrintable(name)) << name << turned(a5) << false;
+        }
+    }
+    void refusalAdvice() {
+        QFETCH(QString, report);
+        QFETCH(PageSetup, page);
+        QFETCH(bool, turn);
+        Report r = report.startsWith(QLatin1String("baseinfo"))
+                       ? baseInfo(200, report == QLatin1String("baseinfo") ? CodeTooLong : 0)
+                       : detail(report);
+        r.setPageSetup(page);
+        PreparedReport refused;
+        QVERIFY(!ReportPreview::prepare(r, nullptr, &refused));
+        QCOMPARE(m_messages.texts(), QStringList{PrintFloor::tooSmallMessage(orientation(page), turn)});
+        QVERIFY(refused.tooSmall);
+        QCOMPARE(refused.pageCount(), 0);
+        m_messages.clear();
+        r.setPageSetup(turned(page));
+        PreparedReport turnedPages;
+        QCOMPARE(ReportPreview::prepare(r, nullptr, &turnedPages), turn);
+        QCOMPARE(m_messages.texts().isEmpty(), turn);
+        if (turn) checkFloor(turnedPages);
     }
 
   private:
