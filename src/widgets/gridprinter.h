@@ -95,6 +95,28 @@ struct GridPrintJob {
     QList<qreal> typicalEm;
     // The rows in all (the footer row among them).
     int rowCount = 0;
+    // The texts that may take more than one line (wider on one line than
+    // their column's least width, or holding a line feed) of an even sample
+    // of the rows: every row of a list of up to 8,191 rows, every second,
+    // fourth ... row of a longer one. What the room beyond the least widths
+    // is shared by: it goes where it saves the most printed lines of these
+    // rows. `row` is the row's place in the list (0 the first).
+    struct WrapCell {
+        int row = 0;
+        int column = 0;
+        QString text;
+    };
+    QList<WrapCell> wrapCells;
+    int sampledRows = 0;
+
+    // Forgets the measurement, so that the next layout measures again.
+    void clearMeasurement() {
+        unbrokenEm.clear();
+        wholeEm.clear();
+        typicalEm.clear();
+        wrapCells.clear();
+        sampledRows = 0;
+    }
 
     bool isMeasured() const {
         return !columns.isEmpty() && unbrokenEm.size() == columns.size() && wholeEm.size() == columns.size() &&
