@@ -845,11 +845,15 @@ class SampledLines {
 
     // Narrows the columns from their widest texts' widths (`room`, ems of
     // text) by `excess` ems in all, or as near as their least widths allow,
-    // where it costs the fewest lines of the sampled rows, the captions' row
-    // weighing `captionWeight` rows (it is printed on every page). A column
-    // whose narrowing costs no line is narrowed as far as that holds, so the
-    // widths may add up to less: that width saves no line.
-    void narrow(QList<qreal>& room, qreal excess, const QList<qreal>& share, int captionWeight) {
+    // where it costs the fewest lines of the sampled rows. The captions' row
+    // is printed on every page: a line of it weighs as many lines as there
+    // are pages, told from the sampled rows' heights as they stand (one line
+    // of a row takes `pageShare` of a page, a row's padding and its first
+    // line `rowShare`). A column whose narrowing costs no line is narrowed
+    // as far as that holds, so the widths may add up to less: that width
+    // saves no line.
+    void narrow(QList<qreal>& room, qreal excess, const QList<qreal>& share, qreal pageShare, qreal rowShare,
+                int sampledRows) {
         const int n = int(m_least.size());
         m_cur.resize(m_cells.size());
         for (size_t i = 0; i < m_cells.size(); ++i)
@@ -863,9 +867,14 @@ class SampledLines {
                 m_cur[size_t(steps[s].cell)] = steps[s].to;
         }
         m_height.resize(m_rows.size());
-        for (size_t r = 0; r < m_rows.size(); ++r)
+        qreal moreLines = 0; // the sampled rows' lines beyond their first
+        for (size_t r = 0; r < m_rows.size(); ++r) {
             m_height[r] = othersTallest(int(r), -1);
-        const auto weightOf = [&](int row) { return m_rows[size_t(row)].caption ? captionWeight : 1; };
+            if (!m_rows[r].caption) moreLines += m_height[r] - 1;
+        }
+        const auto weightOf = [&](int row) {
+            return m_rows[size_t(row)].caption ? qMax<qreal>(1, rowShare * sampledRows + pageShare * moreLines) : 1;
+        };
         constexpr qreal Tiny = 1e-9;
         for (;;) {
             // Every column narrowed as far as it costs no line.
@@ -934,7 +943,9 @@ class SampledLines {
                 const Step& step = steps[s];
                 m_cur[size_t(step.cell)] = step.to;
                 const int row = m_cells[size_t(step.cell)].row;
-                m_height[size_t(row)] = qMax(othersTallest(row, -1), 1);
+                const int height = othersTallest(row, -1);
+                if (!m_rows[size_t(row)].caption) moreLines += height - m_height[size_t(row)];
+                m_height[size_t(row)] = height;
             }
             excess -= room[best] - bestTo;
             room[best] = bestTo;
@@ -1240,13 +1251,13 @@ class Layouter {
             QList<qreal> room;
             for (int c = 0; c < n; ++c)
                 room << (m_whole[c] - 2 * m_pad1) / m_em1;
-            // The captions' row is printed on every page: it weighs as many
-            // rows as there are pages, told from the rows' count at one line
-            // each.
-            const qreal linesPerPage =
-                qMax<qreal>(1, (m_bottom - m_l.titleRect.bottom()) / (m_m.lineEm() * m_em1 * scale));
-            const int captionWeight = qMax(1, int(m_job.sampledRows / linesPerPage));
-            m_sampled->narrow(room, (wholeSum - width) / m_em1, m_share, captionWeight);
+            // A page's room for rows (below a caption of one line), at this
+            // size.
+            const qreal lineHeight = m_m.lineEm() * m_em1 * scale;
+            const qreal rowHeight = lineHeight + 2 * m_pad1 * scale;
+            const qreal pageRoom = qMax<qreal>(rowHeight, m_bottom - m_l.titleRect.bottom() - rowHeight);
+            m_sampled->narrow(room, (wholeSum - width) / m_em1, m_share, lineHeight / pageRoom, rowHeight / pageRoom,
+                              m_job.sampledRows);
             left = width;
             for (int c = 0; c < n; ++c) {
                 w[c] = qMax(m_least[c], room[c] * m_em1 + 2 * m_pad1);
