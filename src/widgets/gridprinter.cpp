@@ -41,8 +41,12 @@ constexpr qreal LongTextEm = 20;
 // texts are given more room.
 constexpr qreal ShortTextEm = 6;
 // The rows whose texts the room is shared by: all of a list of fewer than
-// twice as many, else an even sample of between this and twice as many.
+// twice as many, else an even sample of between this and twice as many;
+// fewer where their texts that may wrap would hold more than SampleChars
+// characters (long remarks in every row): each of them is wrapped at every
+// width its column may take, once for each layout.
 constexpr int SampleRows = 4096;
+constexpr qsizetype SampleChars = 1 << 17;
 
 // Font heights are given in screen pixels (96 per inch); points go to the device.
 QFont songti(qreal pixels, bool bold = false) {
@@ -681,8 +685,10 @@ bool measureWith(BodyMetrics& m, GridPrintJob& job, const std::optional<QSqlData
     const QList<bool> code = codeColumns(job);
     // The texts of the sampled rows that may wrap: every step-th row, the
     // step doubled (and every other sampled row dropped) whenever twice
-    // SampleRows rows have been sampled.
+    // SampleRows rows have been sampled or their texts hold more than
+    // SampleChars characters.
     QList<GridPrintJob::WrapCell> wrapping;
+    qsizetype sampledChars = 0;
     int step = 1;
     int read = 0;
     const auto take = [&](const QStringList& texts, bool sampled) {
@@ -694,16 +700,21 @@ bool measureWith(BodyMetrics& m, GridPrintJob& job, const std::optional<QSqlData
             counts[size_t(c)].add(e.whole);
             // No wider than a piece no line may break (and no wider than
             // MaxUnbrokenEm): on one line at any width the column may take.
-            if (sampled && (e.lineFeed || (!code[c] && e.whole > qMin(widest[c], MaxUnbrokenEm))))
+            if (sampled && (e.lineFeed || (!code[c] && e.whole > qMin(widest[c], MaxUnbrokenEm)))) {
                 wrapping.append({read, c, texts[c]});
+                sampledChars += texts[c].size();
+            }
         }
     };
     take(captions(job), false);
     if (!forEachRow(job, db, [&](const QStringList& texts) {
             take(texts, read % step == 0);
-            if (read % step == 0 && read / step + 1 >= 2 * SampleRows) {
+            while (read > 0 && read % step == 0 && (read / step + 1 >= 2 * SampleRows || sampledChars > SampleChars)) {
                 step *= 2;
                 wrapping.removeIf([&](const GridPrintJob::WrapCell& w) { return w.row % step != 0; });
+                sampledChars = 0;
+                for (const GridPrintJob::WrapCell& w : wrapping)
+                    sampledChars += w.text.size();
             }
             return ++read % 1000 != 0 || goOn();
         }))
@@ -822,17 +833,20 @@ qreal largestScale(qreal leastSum, qreal width) {
 // column's text (its width less the padding), the same at every size.
 //
 // A row is as tall as its tallest cell, so a column's narrowing costs lines
-// only in the rows where its text becomes the tallest. `narrow` starts from
-// every text on one line and narrows the columns where that costs the
-// fewest lines for the width it gives up, until the widths fit: the room
-// left with each column is the room that saves the most lines, the
-// columns' widening being the same walk backwards. Between narrowings that
-// cost the same lines for their width, the column narrower in the grid
-// gives up its width first.
+// only in the rows where its text becomes the tallest, and widening one of
+// two texts that are as tall saves nothing until the other is widened too.
+// So `narrow` starts from every text on one line and narrows the columns
+// where that costs the fewest lines for the width it gives up, until the
+// widths fit the page: what each column keeps is the width that saves the
+// most lines. Between narrowings that cost the same lines for their width,
+// the column narrower in the grid gives up its width first.
 class SampledLines {
   public:
-    SampledLines(BodyMetrics& m, const GridPrintJob& job, const QList<bool>& code, const QList<qreal>& leastRoom)
-        : m_least(leastRoom), m_steps(size_t(leastRoom.size())) {
+    // `leastRoom` and `mostRoom`: the narrowest and the widest each column
+    // may be at any size.
+    SampledLines(BodyMetrics& m, const GridPrintJob& job, const QList<bool>& code, const QList<qreal>& leastRoom,
+                 const QList<qreal>& mostRoom)
+        : m_least(leastRoom), m_most(mostRoom), m_steps(size_t(leastRoom.size())) {
         const QStringList heads = captions(job);
         for (int c = 0; c < heads.size(); ++c)
             addCell(m, -1, c, heads[c], code.value(c));
@@ -844,7 +858,8 @@ class SampledLines {
     }
 
     // Narrows the columns from their widest texts' widths (`room`, ems of
-    // text) by `excess` ems in all, or as near as their least widths allow,
+    // text; no wider than their widest) by `excess` ems in all, or as near
+    // as their least widths allow,
     // where it costs the fewest lines of the sampled rows. The captions' row
     // is printed on every page: a line of it weighs as many lines as there
     // are pages, told from the sampled rows' heights as they stand (one line
@@ -956,7 +971,7 @@ class SampledLines {
     struct Cell {
         int row = 0;    // in m_rows
         int column = 0;
-        int lines = 1;  // at its column's widest text's width
+        int lines = 1;  // at the widest its column may be
     };
     // Below `at` ems the cell takes `to` lines instead of `from`.
     struct Step {
@@ -987,10 +1002,10 @@ class SampledLines {
     }
 
     // The cell of sampled row `row` (-1: the captions) and column `column`:
-    // its lines at every width from its column's widest text's down to its
-    // least, found by wrapping it just below the widest line of its last
-    // wrapping (the lines stay as they are down to that width). A text on
-    // one line at its column's least width is left out.
+    // its lines at every width its column may take, from the widest down,
+    // found by wrapping it just below the widest line of its last wrapping
+    // (the lines stay as they are down to that width). A text on one line
+    // at its column's least width is left out.
     void addCell(BodyMetrics& m, int row, int column, const QString& text, bool code) {
         if (text.isEmpty()) return;
         const qreal least = m_least[column];
@@ -1001,8 +1016,7 @@ class SampledLines {
             m_lastRow = row;
         }
         const int cell = int(m_cells.size());
-        qreal at = std::numeric_limits<qreal>::max();
-        int lines = m_lines.lines(m, at, m_buffer);
+        int lines = m_lines.lines(m, qMax(least, m_most.value(column, least)), m_buffer);
         m_cells.push_back(Cell{int(m_rows.size()) - 1, column, lines});
         ++m_rows.back().count;
         qreal widest = widestLine();
@@ -1025,7 +1039,7 @@ class SampledLines {
         return w;
     }
 
-    QList<qreal> m_least; // ems of text at each column's least width
+    QList<qreal> m_least, m_most; // ems of text at each column's least and most width
     std::vector<std::vector<Step>> m_steps; // per column, widest first
     std::vector<Cell> m_cells;              // row by row
     std::vector<Row> m_rows;
@@ -1068,6 +1082,8 @@ class Layouter {
                 m_l.scale = scale;
                 return;
             }
+        for (qreal scale : scales)
+            m_widestPage = qMax(m_widestPage, m_l.page.width() / scale);
         const bool keep = scales.size() == 1; // a single size: laid out as the rows come
         for (qreal scale : scales) {
             Size s{fit(scale), {}, {}};
@@ -1201,17 +1217,19 @@ class Layouter {
     }
 
     // The columns' widths at `scale`: every column at least its least width;
-    // the width beyond the least widths goes first to the short texts (up to
-    // ShortTextEm each: a name or a department of six characters on one
-    // line), then to the columns whose texts still wrap: up to what most of
-    // each column's texts need on one line (an odd long text aside), then up
-    // to its widest text on one line, each time in proportion to what each
-    // column still needs, weighed by its width in the grid. No column gets
-    // more than its texts need on one line while another's texts wrap; only
-    // the width left once every text is on one line goes to all columns in
-    // the grid's proportions (a column widened in the grid prints wider, a
-    // narrowed one narrower). Least widths wider than the page (a scale too
-    // large) are scaled down to fit.
+    // the width beyond the least widths goes where it saves the most lines
+    // of the sampled rows (SampledLines), the grid's widths deciding between
+    // equal savings. The width that saves no line goes first to the short
+    // texts (up to ShortTextEm each: a name or a department of six
+    // characters on one line), then to the columns whose texts still wrap:
+    // up to what most of each column's texts need on one line (an odd long
+    // text aside), then up to its widest text on one line, each time in
+    // proportion to what each column still needs, weighed by its width in
+    // the grid. No column gets more than its texts need on one line while
+    // another's texts wrap; only the width left once every text is on one
+    // line goes to all columns in the grid's proportions (a column widened
+    // in the grid prints wider, a narrowed one narrower). Least widths wider
+    // than the page (a scale too large) are scaled down to fit.
     Fitting fit(qreal scale) {
         Fitting f;
         const int n = int(m_least.size());
@@ -1242,22 +1260,29 @@ class Layouter {
         } else if (left > 0) {
             // The room where it saves the most lines of the rows: from every
             // text on one line, narrowed where that costs the fewest.
+            // A column is never wider than the page's width at the
+            // smallest size less the other columns' least widths.
+            const auto roomWithin = [&](int c, qreal page) { return (page - leastSum + m_least[c] - 2 * m_pad1) / m_em1; };
             if (!m_sampled) {
-                QList<qreal> leastRoom;
-                for (int c = 0; c < n; ++c)
+                QList<qreal> leastRoom, mostRoom;
+                for (int c = 0; c < n; ++c) {
                     leastRoom << (m_least[c] - 2 * m_pad1) / m_em1;
-                m_sampled.emplace(m_m, m_job, m_code, leastRoom);
+                    mostRoom << roomWithin(c, m_widestPage);
+                }
+                m_sampled.emplace(m_m, m_job, m_code, leastRoom, mostRoom);
             }
             QList<qreal> room;
-            for (int c = 0; c < n; ++c)
-                room << (m_whole[c] - 2 * m_pad1) / m_em1;
+            qreal excess = -width / m_em1;
+            for (int c = 0; c < n; ++c) {
+                room << qMin((m_whole[c] - 2 * m_pad1) / m_em1, roomWithin(c, width));
+                excess += room[c] + 2 * m_pad1 / m_em1;
+            }
             // A page's room for rows (below a caption of one line), at this
             // size.
             const qreal lineHeight = m_m.lineEm() * m_em1 * scale;
             const qreal rowHeight = lineHeight + 2 * m_pad1 * scale;
             const qreal pageRoom = qMax<qreal>(rowHeight, m_bottom - m_l.titleRect.bottom() - rowHeight);
-            m_sampled->narrow(room, (wholeSum - width) / m_em1, m_share, lineHeight / pageRoom, rowHeight / pageRoom,
-                              m_job.sampledRows);
+            m_sampled->narrow(room, excess, m_share, lineHeight / pageRoom, rowHeight / pageRoom, m_job.sampledRows);
             left = width;
             for (int c = 0; c < n; ++c) {
                 w[c] = qMax(m_least[c], room[c] * m_em1 + 2 * m_pad1);
@@ -1357,6 +1382,7 @@ class Layouter {
     qreal m_em1 = 0, m_pad1 = 0;           // an em and the padding at the body size
     std::vector<Size> m_sizes;
     std::optional<SampledLines> m_sampled; // made when a size has room to share
+    qreal m_widestPage = 0;                // the page's width at the smallest size, at the body size
     std::vector<CellLines> m_cells;
     std::vector<Line> m_lines;
     qreal m_bottom = 0;
