@@ -858,15 +858,15 @@ class SampledLines {
     }
 
     // Narrows the columns from their widest texts' widths (`room`, ems of
-    // text; no wider than their widest) by `excess` ems in all, or as near
-    // as their least widths allow,
-    // where it costs the fewest lines of the sampled rows. The captions' row
-    // is printed on every page: a line of it weighs as many lines as there
-    // are pages, told from the sampled rows' heights as they stand (one line
-    // of a row takes `pageShare` of a page, a row's padding and its first
-    // line `rowShare`). A column whose narrowing costs no line is narrowed
-    // as far as that holds, so the widths may add up to less: that width
-    // saves no line.
+    // text, none wider than its column may be) by `excess` ems in all, or
+    // as near as their least widths allow, where it costs the fewest lines
+    // of the sampled rows. The captions' row is printed on every page: a
+    // line of it weighs as many lines as there are pages, told from the
+    // sampled rows' heights as they stand (one line of a row takes
+    // `pageShare` of a page, a row's padding and its first line
+    // `rowShare`). A column whose narrowing costs no line is narrowed as far
+    // as that holds, so the widths may add up to less: that width saves no
+    // line.
     void narrow(QList<qreal>& room, qreal excess, const QList<qreal>& share, qreal pageShare, qreal rowShare,
                 int sampledRows) {
         const int n = int(m_least.size());
