@@ -72,6 +72,23 @@ void setUp(QPrinter& printer, const QPageLayout& page) {
 QRectF areaOf(const QPrinter& printer) {
     return QRectF(0, 0, printer.width(), printer.height());
 }
+QPageLayout turnedLayout(QPageLayout page) {
+    page.setOrientation(page.orientation() == QPageLayout::Portrait ? QPageLayout::Landscape
+                                                                    : QPageLayout::Portrait);
+    return page;
+}
+// Whether the measured job's text holds PrintFloor::MinPoints on `printer`
+// (a cheap look at the columns' least widths, no row read).
+bool holdsFloor(const GridPrintJob& job, QPrinter& printer) {
+    return GridPrinter::largestPoints(job, &printer, areaOf(printer)) >= PrintFloor::MinPoints;
+}
+// What a list refused on `page` is told: the other orientation suggested
+// only when the text holds the floor there.
+QString tooSmallMessage(const GridPrintJob& job, const QPageLayout& page) {
+    QPrinter turned(QPrinter::HighResolution);
+    setUp(turned, turnedLayout(page));
+    return PrintFloor::tooSmallMessage(page.orientation(), holdsFloor(job, turned));
+}
 } // namespace
 
 bool GridPrintDocument::layOutOn(const QPageLayout& page, QWidget* owner, bool mayTurn) {
@@ -79,14 +96,8 @@ bool GridPrintDocument::layOutOn(const QPageLayout& page, QWidget* owner, bool m
     // so the pages shown are the pages printed.
     QPrinter printer(QPrinter::HighResolution);
     setUp(printer, page);
-    std::unique_ptr<QPrinter> turned;
-    if (mayTurn) {
-        QPageLayout other = page;
-        other.setOrientation(page.orientation() == QPageLayout::Portrait ? QPageLayout::Landscape
-                                                                         : QPageLayout::Portrait);
-        turned = std::make_unique<QPrinter>(QPrinter::HighResolution);
-        setUp(*turned, other);
-    }
+    QPrinter turned(QPrinter::HighResolution);
+    setUp(turned, turnedLayout(page));
     // The data version before the layout's read begins: a commit after this
     // shows as a version moved on, one the layout read or not (the preview
     // then lays out once more), never as a change missed.
@@ -107,32 +118,29 @@ bool GridPrintDocument::layOutOn(const QPageLayout& page, QWidget* owner, bool m
     std::shared_ptr<GridPrintJob> job = m_job;
     if (measure) {
         job = std::make_shared<GridPrintJob>(*m_job);
-        job->unbrokenEm.clear();
-        job->wholeEm.clear();
-        job->typicalEm.clear();
+        job->clearMeasurement();
     }
     auto laid = std::make_shared<Laid>();
     QPrinter* used = &printer;
     bool tooSmall = false;
+    bool turnedHolds = false;
     QString error;
     if (!PrintBeside::prepare(
             owner, job->title,
             [&](const PrintBeside::Progress& progress) {
                 if (measure && !GridPrinter::measure(*job, progress)) return false;
-                // Turned only when that keeps the text at or above the floor
-                // and the page asked for does not (a cheap look at the
-                // columns' least widths, no row read).
-                if (turned &&
-                    GridPrinter::largestPoints(*job, &printer, areaOf(printer)) < PrintFloor::MinPoints &&
-                    GridPrinter::largestPoints(*job, turned.get(), areaOf(*turned)) >= PrintFloor::MinPoints)
-                    used = turned.get();
+                // Turned (the first layout) only when that keeps the text at
+                // or above the floor and the page asked for does not; a
+                // refusal suggests turning only when it would.
+                turnedHolds = holdsFloor(*job, turned);
+                if (mayTurn && !holdsFloor(*job, printer) && turnedHolds) used = &turned;
                 if (GridPrinter::layout(*job, used, areaOf(*used), &laid->layout, progress)) return true;
                 tooSmall = laid->layout.tooSmall;
                 return false;
             },
             &error)) {
         if (tooSmall)
-            Msg::warning(PrintFloor::tooSmallMessage(page.orientation()));
+            Msg::warning(PrintFloor::tooSmallMessage(page.orientation(), turnedHolds));
         else if (!error.isEmpty())
             Msg::exception(error);
         return false;
@@ -178,6 +186,6 @@ bool GridPrintDocument::paint(QPrinter* printer, int fromPage, int toPage,
     // not, the printout fails with the words that say why.
     bool tooSmall = false;
     const bool printed = GridPrinter::print(*m_job, printer, progress, fromPage, toPage, &tooSmall);
-    if (tooSmall) throw DbError(PrintFloor::tooSmallMessage(printer->pageLayout().orientation()));
+    if (tooSmall) throw DbError(tooSmallMessage(*m_job, printer->pageLayout()));
     return printed;
 }

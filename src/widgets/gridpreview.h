@@ -12,7 +12,8 @@
 // pages out again; a layout over data changed since the measurement
 // measures again, so it is the layout a fresh preview makes. A page layout
 // on which the table's text would print below PrintFloor::MinPoints is
-// refused with PrintFloor::tooSmallMessage, the pages shown kept.
+// refused with PrintFloor::tooSmallMessage, the pages shown kept; it
+// suggests the other orientation only when the text holds the floor there.
 #include "widgets/gridprinter.h"
 #include "widgets/pagepreview.h"
 

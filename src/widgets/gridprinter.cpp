@@ -20,6 +20,7 @@
 
 #include <unicode/ubrk.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -39,6 +40,13 @@ constexpr qreal LongTextEm = 20;
 // What a short text (a name, a department) gets on one line before longer
 // texts are given more room.
 constexpr qreal ShortTextEm = 6;
+// The rows whose texts the room is shared by: all of a list of fewer than
+// twice as many, else an even sample of between this and twice as many;
+// fewer where their texts that may wrap would hold more than SampleChars
+// characters (long remarks in every row): each of them is wrapped at every
+// width its column may take, once for each layout.
+constexpr int SampleRows = 4096;
+constexpr qsizetype SampleChars = 1 << 17;
 
 // Font heights are given in screen pixels (96 per inch); points go to the device.
 QFont songti(qreal pixels, bool bold = false) {
@@ -312,6 +320,7 @@ void piecesOf(BodyMetrics& m, const QString& text, bool code, Pieces& out) {
 struct Extent {
     qreal unbroken = 0;
     qreal whole = 0;
+    bool lineFeed = false; // a line feed breaks the text
 };
 // A text's width in ems on one line, `full` and `shown` (to its last drawn
 // character, its trailing spaces left out); false when it holds a line feed.
@@ -349,6 +358,7 @@ Extent extentOf(BodyMetrics& m, const QString& text, bool code, qreal unbrokenKn
         if (w.seg.hard) {
             e.whole = qMax(e.whole, lineShown);
             line = lineShown = 0;
+            e.lineFeed = true;
         }
     }
     e.whole = qMax(e.whole, lineShown);
@@ -673,19 +683,39 @@ bool measureWith(BodyMetrics& m, GridPrintJob& job, const std::optional<QSqlData
     QList<qreal> whole(n, 0);
     std::vector<WidthCounts> counts{size_t(n)};
     const QList<bool> code = codeColumns(job);
-    const auto take = [&](const QStringList& texts) {
+    // The texts of the sampled rows that may wrap: every step-th row, the
+    // step doubled (and every other sampled row dropped) whenever twice
+    // SampleRows rows have been sampled or their texts hold more than
+    // SampleChars characters.
+    QList<GridPrintJob::WrapCell> wrapping;
+    qsizetype sampledChars = 0;
+    int step = 1;
+    int read = 0;
+    const auto take = [&](const QStringList& texts, bool sampled) {
         for (int c = 0; c < n && c < texts.size(); ++c) {
             if (texts[c].isEmpty()) continue;
             const Extent e = extentOf(m, texts[c], code[c], widest[c]);
             widest[c] = qMax(widest[c], e.unbroken);
             whole[c] = qMax(whole[c], e.whole);
             counts[size_t(c)].add(e.whole);
+            // No wider than a piece no line may break (and no wider than
+            // MaxUnbrokenEm): on one line at any width the column may take.
+            if (sampled && (e.lineFeed || (!code[c] && e.whole > qMin(widest[c], MaxUnbrokenEm)))) {
+                wrapping.append({read, c, texts[c]});
+                sampledChars += texts[c].size();
+            }
         }
     };
-    take(captions(job));
-    int read = 0;
+    take(captions(job), false);
     if (!forEachRow(job, db, [&](const QStringList& texts) {
-            take(texts);
+            take(texts, read % step == 0);
+            while (read > 0 && read % step == 0 && (read / step + 1 >= 2 * SampleRows || sampledChars > SampleChars)) {
+                step *= 2;
+                wrapping.removeIf([&](const GridPrintJob::WrapCell& w) { return w.row % step != 0; });
+                sampledChars = 0;
+                for (const GridPrintJob::WrapCell& w : wrapping)
+                    sampledChars += w.text.size();
+            }
             return ++read % 1000 != 0 || goOn();
         }))
         return false;
@@ -695,6 +725,8 @@ bool measureWith(BodyMetrics& m, GridPrintJob& job, const std::optional<QSqlData
     for (const WidthCounts& wc : counts)
         job.typicalEm << wc.within(0.95);
     job.rowCount = read;
+    job.wrapCells = std::move(wrapping);
+    job.sampledRows = read > 0 ? (read - 1) / step + 1 : 0;
     return true;
 }
 
@@ -794,6 +826,231 @@ qreal largestScale(qreal leastSum, qreal width) {
     return leastSum > width && leastSum > 0 ? width / leastSum : 1;
 }
 
+// The sampled rows' texts that may wrap (GridPrintJob::wrapCells) and the
+// columns' captions, each with the widths at which it takes more lines as
+// its column narrows from its widest text's width down to its least: what
+// the room beyond the least widths is shared by. Widths here are ems of a
+// column's text (its width less the padding), the same at every size.
+//
+// A row is as tall as its tallest cell, so a column's narrowing costs lines
+// only in the rows where its text becomes the tallest, and widening one of
+// two texts that are as tall saves nothing until the other is widened too.
+// So `narrow` starts from every text on one line and narrows the columns
+// where that costs the fewest lines for the width it gives up, until the
+// widths fit the page: what each column keeps is the width that saves the
+// most lines. Between narrowings that cost the same lines for their width,
+// the column narrower in the grid gives up its width first.
+class SampledLines {
+  public:
+    // `leastRoom` and `mostRoom`: the narrowest and the widest each column
+    // may be at any size.
+    SampledLines(BodyMetrics& m, const GridPrintJob& job, const QList<bool>& code, const QList<qreal>& leastRoom,
+                 const QList<qreal>& mostRoom)
+        : m_least(leastRoom), m_most(mostRoom), m_steps(size_t(leastRoom.size())) {
+        const QStringList heads = captions(job);
+        for (int c = 0; c < heads.size(); ++c)
+            addCell(m, -1, c, heads[c], code.value(c));
+        for (const GridPrintJob::WrapCell& w : job.wrapCells)
+            if (w.column >= 0 && w.column < m_least.size()) addCell(m, w.row, w.column, w.text, code.value(w.column));
+        // Each cell's own steps come widest first; all of a column's too.
+        for (std::vector<Step>& steps : m_steps)
+            std::stable_sort(steps.begin(), steps.end(), [](const Step& a, const Step& b) { return a.at > b.at; });
+    }
+
+    // Narrows the columns from their widest texts' widths (`room`, ems of
+    // text, none wider than its column may be) by `excess` ems in all, or
+    // as near as their least widths allow, where it costs the fewest lines
+    // of the sampled rows. The captions' row is printed on every page: a
+    // line of it weighs as many lines as there are pages, told from the
+    // sampled rows' heights as they stand (one line of a row takes
+    // `pageShare` of a page, a row's padding and its first line
+    // `rowShare`). A column whose narrowing costs no line is narrowed as far
+    // as that holds, so the widths may add up to less: that width saves no
+    // line.
+    void narrow(QList<qreal>& room, qreal excess, const QList<qreal>& share, qreal pageShare, qreal rowShare,
+                int sampledRows) {
+        const int n = int(m_least.size());
+        m_cur.resize(m_cells.size());
+        for (size_t i = 0; i < m_cells.size(); ++i)
+            m_cur[i] = m_cells[i].lines;
+        // Each column's first step not crossed: those wider than its width
+        // are.
+        std::vector<size_t> pos(size_t(n), 0);
+        for (int c = 0; c < n; ++c) {
+            const std::vector<Step>& steps = m_steps[size_t(c)];
+            for (size_t& s = pos[size_t(c)]; s < steps.size() && steps[s].at > room[c]; ++s)
+                m_cur[size_t(steps[s].cell)] = steps[s].to;
+        }
+        m_height.resize(m_rows.size());
+        qreal moreLines = 0; // the sampled rows' lines beyond their first
+        for (size_t r = 0; r < m_rows.size(); ++r) {
+            m_height[r] = othersTallest(int(r), -1);
+            if (!m_rows[r].caption) moreLines += m_height[r] - 1;
+        }
+        const auto weightOf = [&](int row) {
+            return m_rows[size_t(row)].caption ? qMax<qreal>(1, rowShare * sampledRows + pageShare * moreLines) : 1;
+        };
+        constexpr qreal Tiny = 1e-9;
+        for (;;) {
+            // Every column narrowed as far as it costs no line.
+            for (int c = 0; c < n; ++c) {
+                const std::vector<Step>& steps = m_steps[size_t(c)];
+                size_t& at = pos[size_t(c)];
+                qreal to = m_least[c];
+                while (at < steps.size()) {
+                    const size_t end = groupEnd(steps, at);
+                    bool costs = false;
+                    for (size_t s = at; s < end && !costs; ++s)
+                        costs = steps[s].to > m_height[size_t(m_cells[size_t(steps[s].cell)].row)];
+                    if (costs) {
+                        to = steps[at].at;
+                        break;
+                    }
+                    for (size_t s = at; s < end; ++s)
+                        m_cur[size_t(steps[s].cell)] = steps[s].to;
+                    at = end;
+                }
+                if (to < room[c]) {
+                    excess -= room[c] - to;
+                    room[c] = to;
+                }
+            }
+            if (excess <= Tiny) return;
+            // The narrowing that costs the fewest lines for the width it
+            // gives up, no further than the excess.
+            int best = -1;
+            qreal bestTo = 0, bestCost = 0, bestFreed = 0;
+            for (int c = 0; c < n; ++c) {
+                if (room[c] <= m_least[c] + Tiny) continue;
+                const std::vector<Step>& steps = m_steps[size_t(c)];
+                const qreal bound = qMax(m_least[c], room[c] - excess);
+                qreal cost = 0;
+                for (size_t s = pos[size_t(c)];;) {
+                    const qreal at = s < steps.size() ? steps[s].at : -1;
+                    const qreal to = qMax(at, bound);
+                    const qreal freed = room[c] - to;
+                    if (freed > Tiny) {
+                        const qreal mine = cost * bestFreed, theirs = bestCost * freed;
+                        const bool tie = qAbs(mine - theirs) <= 1e-9 * qMax(qAbs(mine), qAbs(theirs));
+                        if (best < 0 || (!tie && mine < theirs) ||
+                            (tie && (share[c] < share[best] || (share[c] == share[best] && freed > bestFreed)))) {
+                            best = c;
+                            bestTo = to;
+                            bestCost = cost;
+                            bestFreed = freed;
+                        }
+                    }
+                    if (at <= bound) break;
+                    const size_t end = groupEnd(steps, s);
+                    for (; s < end; ++s) {
+                        const Cell& cell = m_cells[size_t(steps[s].cell)];
+                        const int others = othersTallest(cell.row, c);
+                        cost += weightOf(cell.row) * (qMax(steps[s].to, others) - qMax(steps[s].from, others));
+                    }
+                    // Further on, no narrowing of this column costs less
+                    // for its width than the best found.
+                    if (best >= 0 && cost > 0 && cost * bestFreed > bestCost * (room[c] - bound)) break;
+                }
+            }
+            if (best < 0) return;
+            const std::vector<Step>& steps = m_steps[size_t(best)];
+            for (size_t& s = pos[size_t(best)]; s < steps.size() && steps[s].at > bestTo; ++s) {
+                const Step& step = steps[s];
+                m_cur[size_t(step.cell)] = step.to;
+                const int row = m_cells[size_t(step.cell)].row;
+                const int height = othersTallest(row, -1);
+                if (!m_rows[size_t(row)].caption) moreLines += height - m_height[size_t(row)];
+                m_height[size_t(row)] = height;
+            }
+            excess -= room[best] - bestTo;
+            room[best] = bestTo;
+        }
+    }
+
+  private:
+    struct Cell {
+        int row = 0;    // in m_rows
+        int column = 0;
+        int lines = 1;  // at the widest its column may be
+    };
+    // Below `at` ems the cell takes `to` lines instead of `from`.
+    struct Step {
+        qreal at = 0;
+        int cell = 0;
+        int from = 0, to = 0;
+    };
+    struct Row {
+        int first = 0, count = 0; // its cells in m_cells
+        bool caption = false;
+    };
+
+    // The steps from `at` on that share its width.
+    static size_t groupEnd(const std::vector<Step>& steps, size_t at) {
+        size_t end = at + 1;
+        while (end < steps.size() && steps[end].at == steps[at].at)
+            ++end;
+        return end;
+    }
+
+    // The most lines a cell of the row other than column `column`'s takes now.
+    int othersTallest(int row, int column) const {
+        const Row& r = m_rows[size_t(row)];
+        int most = 1;
+        for (int i = r.first; i < r.first + r.count; ++i)
+            if (m_cells[size_t(i)].column != column) most = qMax(most, m_cur[size_t(i)]);
+        return most;
+    }
+
+    // The cell of sampled row `row` (-1: the captions) and column `column`:
+    // its lines at every width its column may take, from the widest down,
+    // found by wrapping it just below the widest line of its last wrapping
+    // (the lines stay as they are down to that width). A text on one line
+    // at its column's least width is left out.
+    void addCell(BodyMetrics& m, int row, int column, const QString& text, bool code) {
+        if (text.isEmpty()) return;
+        const qreal least = m_least[column];
+        m_lines.reset(text, code);
+        if (m_lines.lines(m, least, m_buffer) <= 1) return;
+        if (m_rows.empty() || m_lastRow != row) {
+            m_rows.push_back(Row{int(m_cells.size()), 0, row < 0});
+            m_lastRow = row;
+        }
+        const int cell = int(m_cells.size());
+        int lines = m_lines.lines(m, qMax(least, m_most.value(column, least)), m_buffer);
+        m_cells.push_back(Cell{int(m_rows.size()) - 1, column, lines});
+        ++m_rows.back().count;
+        qreal widest = widestLine();
+        std::vector<Step>& steps = m_steps[size_t(column)];
+        for (int guard = 0; widest > least && guard < 100000; ++guard) {
+            qreal below = widest - 1e-6 * qMax<qreal>(1, widest);
+            const bool last = below <= least;
+            if (last) below = least;
+            const int more = m_lines.lines(m, below, m_buffer);
+            if (more != lines) steps.push_back(Step{widest, cell, lines, more});
+            lines = more;
+            widest = qMin(widestLine(), below);
+            if (last) break;
+        }
+    }
+    qreal widestLine() const {
+        qreal w = 0;
+        for (const Line& l : m_buffer)
+            w = qMax(w, l.width);
+        return w;
+    }
+
+    QList<qreal> m_least, m_most; // ems of text at each column's least and most width
+    std::vector<std::vector<Step>> m_steps; // per column, widest first
+    std::vector<Cell> m_cells;              // row by row
+    std::vector<Row> m_rows;
+    int m_lastRow = -2;
+    // The state of a narrowing.
+    std::vector<int> m_cur;    // each cell's lines
+    std::vector<int> m_height; // each row's lines
+    CellLines m_lines;
+    std::vector<Line> m_buffer;
+};
+
 // Lays out rows one at a time: what the layout of a job's rows and of rows
 // read from its source share. The table is fitted at every size it may be
 // printed at, each size's rows broken into pages as they come; the size
@@ -825,6 +1082,8 @@ class Layouter {
                 m_l.scale = scale;
                 return;
             }
+        for (qreal scale : scales)
+            m_widestPage = qMax(m_widestPage, m_l.page.width() / scale);
         const bool keep = scales.size() == 1; // a single size: laid out as the rows come
         for (qreal scale : scales) {
             Size s{fit(scale), {}, {}};
@@ -958,17 +1217,19 @@ class Layouter {
     }
 
     // The columns' widths at `scale`: every column at least its least width;
-    // the width beyond the least widths goes first to the short texts (up to
-    // ShortTextEm each: a name or a department of six characters on one
-    // line), then to the columns whose texts still wrap: up to what most of
-    // each column's texts need on one line (an odd long text aside), then up
-    // to its widest text on one line, each time in proportion to what each
-    // column still needs, weighed by its width in the grid. No column gets
-    // more than its texts need on one line while another's texts wrap; only
-    // the width left once every text is on one line goes to all columns in
-    // the grid's proportions (a column widened in the grid prints wider, a
-    // narrowed one narrower). Least widths wider than the page (a scale too
-    // large) are scaled down to fit.
+    // the width beyond the least widths goes where it saves the most lines
+    // of the sampled rows (SampledLines), the grid's widths deciding between
+    // equal savings. The width that saves no line goes first to the short
+    // texts (up to ShortTextEm each: a name or a department of six
+    // characters on one line), then to the columns whose texts still wrap:
+    // up to what most of each column's texts need on one line (an odd long
+    // text aside), then up to its widest text on one line, each time in
+    // proportion to what each column still needs, weighed by its width in
+    // the grid. No column gets more than its texts need on one line while
+    // another's texts wrap; only the width left once every text is on one
+    // line goes to all columns in the grid's proportions (a column widened
+    // in the grid prints wider, a narrowed one narrower). Least widths wider
+    // than the page (a scale too large) are scaled down to fit.
     Fitting fit(qreal scale) {
         Fitting f;
         const int n = int(m_least.size());
@@ -990,6 +1251,45 @@ class Layouter {
 
         QList<qreal> w = m_least;
         qreal left = width - leastSum;
+        qreal wholeSum = 0;
+        for (int c = 0; c < n; ++c)
+            wholeSum += m_whole[c];
+        if (left > 0 && wholeSum <= width) {
+            w = m_whole; // every text on one line
+            left = width - wholeSum;
+        } else if (left > 0) {
+            // The room where it saves the most lines of the rows: from every
+            // text on one line, narrowed where that costs the fewest.
+            // A column is never wider than the page's width at the
+            // smallest size less the other columns' least widths.
+            const auto roomWithin = [&](int c, qreal page) { return (page - leastSum + m_least[c] - 2 * m_pad1) / m_em1; };
+            if (!m_sampled) {
+                QList<qreal> leastRoom, mostRoom;
+                for (int c = 0; c < n; ++c) {
+                    leastRoom << (m_least[c] - 2 * m_pad1) / m_em1;
+                    mostRoom << roomWithin(c, m_widestPage);
+                }
+                m_sampled.emplace(m_m, m_job, m_code, leastRoom, mostRoom);
+            }
+            QList<qreal> room;
+            qreal excess = -width / m_em1;
+            for (int c = 0; c < n; ++c) {
+                room << qMin((m_whole[c] - 2 * m_pad1) / m_em1, roomWithin(c, width));
+                excess += room[c] + 2 * m_pad1 / m_em1;
+            }
+            // A page's room for rows (below a caption of one line), at this
+            // size.
+            const qreal lineHeight = m_m.lineEm() * m_em1 * scale;
+            const qreal rowHeight = lineHeight + 2 * m_pad1 * scale;
+            const qreal pageRoom = qMax<qreal>(rowHeight, m_bottom - m_l.titleRect.bottom() - rowHeight);
+            m_sampled->narrow(room, excess, m_share, lineHeight / pageRoom, rowHeight / pageRoom, m_job.sampledRows);
+            left = width;
+            for (int c = 0; c < n; ++c) {
+                w[c] = qMax(m_least[c], room[c] * m_em1 + 2 * m_pad1);
+                left -= w[c];
+            }
+            left = qMax<qreal>(0, left);
+        }
         // Each column's weight: its grid width against the average.
         QList<qreal> weight(n, 1);
         for (int c = 0; c < n && shareSum > 0; ++c)
@@ -1081,6 +1381,8 @@ class Layouter {
     QList<qreal> m_least, m_most, m_whole, m_share; // device units at the body size
     qreal m_em1 = 0, m_pad1 = 0;           // an em and the padding at the body size
     std::vector<Size> m_sizes;
+    std::optional<SampledLines> m_sampled; // made when a size has room to share
+    qreal m_widestPage = 0;                // the page's width at the smallest size, at the body size
     std::vector<CellLines> m_cells;
     std::vector<Line> m_lines;
     qreal m_bottom = 0;

@@ -12,13 +12,18 @@
 // longer than 16 ems breaks between characters in its own cell instead) plus
 // the cell's padding; a column of codes (资产编号, 物品编号, 条形码 ...) is as
 // wide as its longest code, printed on one line. The width beyond those goes
-// first to short texts, then to the columns whose texts still wrap (up to
-// what most of a column's texts need on one line, then up to its widest
-// text), in proportion to what each still needs weighed by its width in the
-// grid: no column gets more than its texts need on one line while another's
-// texts wrap. Only the width left once every text is on one line goes to
-// all columns in the grid's proportions (a column widened in the grid
-// printing wider). The table is printed at the size, from the body size
+// where it takes the most printed lines off the printout, told from the
+// rows' own texts (an even sample of a long list's): a row is as tall as
+// its tallest cell, so a column's width saves lines only in the rows where
+// its text is the tallest. The grid's widths decide only between widths
+// that save as many lines; the width that saves no line goes first to short
+// texts, then to the columns whose texts still wrap (up to what most of a
+// column's texts need on one line, then up to its widest text), in
+// proportion to what each still needs weighed by its width in the grid: no
+// column gets more than its texts need on one line while another's texts
+// wrap. Only the width left once every text is on one line goes to all
+// columns in the grid's proportions (a column widened in the grid printing
+// wider). The table is printed at the size, from the body size
 // (9 pt) down to 6.5 pt in quarter points, both ends included, that prints
 // the list on the fewest pages, counted by the page breaks of each size's
 // layout; of sizes that tie, the largest at which every text is on one
@@ -95,6 +100,29 @@ struct GridPrintJob {
     QList<qreal> typicalEm;
     // The rows in all (the footer row among them).
     int rowCount = 0;
+    // The texts that may take more than one line (wider on one line than
+    // their column's least width, or holding a line feed) of an even sample
+    // of the rows: every row of a list of up to 8,191 rows, every second,
+    // fourth ... row of a longer one (or of one whose such texts hold more
+    // than 131,072 characters). What the room beyond the least widths
+    // is shared by: it goes where it saves the most printed lines of these
+    // rows. `row` is the row's place in the list (0 the first).
+    struct WrapCell {
+        int row = 0;
+        int column = 0;
+        QString text;
+    };
+    QList<WrapCell> wrapCells;
+    int sampledRows = 0;
+
+    // Forgets the measurement, so that the next layout measures again.
+    void clearMeasurement() {
+        unbrokenEm.clear();
+        wholeEm.clear();
+        typicalEm.clear();
+        wrapCells.clear();
+        sampledRows = 0;
+    }
 
     bool isMeasured() const {
         return !columns.isEmpty() && unbrokenEm.size() == columns.size() && wholeEm.size() == columns.size() &&

@@ -1147,6 +1147,84 @@ class TestListRoutines : public QObject {
         QVERIFY(t.columnW[2] >= GridPrinter::widthEm(QStringLiteral("2026-12-14")) * t.em + 2 * t.pad - 0.01);
     }
 
+    // The room beyond the columns' least widths goes where it saves the
+    // most printed lines (a row is as tall as its tallest cell), whatever
+    // the grid's widths. Items of 37-character model numbers, laid out as
+    // the preview lays them out: beside short names (one of them 40
+    // characters long) on a narrow page, 规格型号 gets the width for 2
+    // lines, which 物品名称 would not turn into a line saved (the grid's
+    // widths gave it to the names: 3 lines a row), and no name takes more
+    // lines than the model beside it; beside one remark of
+    // 3,000 characters in A4 landscape, 规格型号 gets the width for 3 lines
+    // or fewer, the remark less (it took the room: 4 lines a row).
+    void roomGoesWhereItSavesLines_data() {
+        QTest::addColumn<bool>("remark");
+        QTest::addColumn<QSizeF>("paper"); // mm, portrait
+        QTest::addColumn<int>("modelLines");
+        QTest::newRow("short names") << false << QSizeF(120, 210) << 2;
+        QTest::newRow("a remark of 3,000 characters") << true << QSizeF(297, 210) << 3;
+    }
+    void roomGoesWhereItSavesLines() {
+        QFETCH(bool, remark);
+        QFETCH(QSizeF, paper);
+        QFETCH(int, modelLines);
+        GridPrintJob j = job(0, true);
+        j.title = QStringLiteral("物品库存统计");
+        j.columns = {{QStringLiteral("物品编号"), 80}, {QStringLiteral("物品名称"), 120}, {QStringLiteral("规格型号"), 80},
+                     {QStringLiteral("单位"), 50},     {QStringLiteral("库存数量"), 70}, {QStringLiteral("条形码"), 90},
+                     {QStringLiteral("物品分类"), 90}, {QStringLiteral("产地"), 70},     {QStringLiteral("成本价"), 80}};
+        if (remark) j.columns.append({QStringLiteral("备注"), 200});
+        const QStringList names = QStringLiteral("订书机 签字笔 打印纸 文件夹 笔记本 胶带 墨盒 硒鼓 U盘 鼠标").split(QLatin1Char(' '));
+        for (int i = 0; i < 300; ++i) {
+            j.rows << QStringList{QStringLiteral("%1").arg(i + 1, 4, 10, QLatin1Char('0')),
+                                  names[i % names.size()] + QString::number(i % 90 + 10),
+                                  QStringLiteral("Lenovo ThinkCentre M90t Gen3 11TN%1CN").arg(i % 100, 2, 10, QLatin1Char('0')),
+                                  QStringLiteral("个"), QString::number(i), QStringLiteral("69%1").arg(10000000 + i * 7919),
+                                  QStringLiteral("办公用品"), QStringLiteral("上海"), QStringLiteral("%1.00").arg(20 + i)};
+            QCOMPARE(j.rows.last()[2].size(), 37);
+            if (remark) j.rows.last() << QString();
+        }
+        // The one row allowed more lines: the long name's, or the remark's.
+        const int special = 5;
+        if (remark) {
+            QString text;
+            for (int i = 0; text.size() < 3000; ++i)
+                text += QStringLiteral("第%1次盘点：随机附件齐全，交接单编号RK-%2已签收。").arg(i + 1).arg(i + 1001);
+            j.rows[special][9] = text.left(3000);
+        } else {
+            j.rows[special][1] = QStringLiteral("北京市海淀区中关村科技园区管理委员会信息中心机房精密空调系统主机");
+        }
+        GridPrintDocument document(j);
+        const QMarginsF margins = GridPrintDocument::defaultPageLayout().margins(QPageLayout::Millimeter);
+        QVERIFY(document.layOut(QPageLayout(QPageSize(paper, QPageSize::Millimeter), QPageLayout::Portrait, margins,
+                                            QPageLayout::Millimeter),
+                                nullptr));
+        const GridPrintLayout& l = document.layout();
+        const auto linesOf = [&](int row, int column) {
+            return int(GridPrinter::wrap(j.rows[row][column], (l.columnW[column] - 2 * l.pad) / l.em).size());
+        };
+        QStringList widths;
+        for (int c = 0; c < l.columnW.size(); ++c)
+            widths << QStringLiteral("%1 %2em").arg(j.columns[c].caption).arg(l.columnW[c] / l.em, 0, 'f', 1);
+        const QString said = QStringLiteral("%1 pt, %2 pages: %3")
+                                 .arg(l.scale * 9)
+                                 .arg(l.pages.size())
+                                 .arg(widths.join(QStringLiteral(", ")));
+        int row = 0;
+        for (const GridPrintPage& page : l.pages)
+            for (int i = 0; i < page.rowCount(); ++i, ++row) {
+                if (i == 0 && page.firstLine > 0) --row; // a row going on from the page before
+                if (row == special) continue;
+                QVERIFY2(linesOf(row, 2) <= modelLines, qPrintable(QStringLiteral("row %1: %2 lines; %3")
+                                                                       .arg(row)
+                                                                       .arg(linesOf(row, 2))
+                                                                       .arg(said)));
+                // No row is taller than that: the names' lines are no more.
+                QVERIFY(page.rowHeights[i] <= modelLines * l.lineHeight + 2 * l.pad + 0.01);
+            }
+        QCOMPARE(row, j.rows.size());
+    }
+
     // No text is printed below 4 pt: a table whose least widths allow only
     // less on the page is refused before a row is read, its layout holds
     // no page and its printout paints nothing; one that allows 4 pt or
@@ -1200,21 +1278,67 @@ class TestListRoutines : public QObject {
 
     // A list too wide for the printer's page (portrait) at 4 pt opens its
     // preview turned to landscape where that holds it at 4 pt or more, as a
-    // user would turn it; a page set-up (a paper of 100 x 150 mm) that would
-    // print it smaller is refused with the message, the preview keeping the
-    // pages and the orientation it showed. A list too wide for either
-    // orientation is refused before any preview opens.
+    // user would turn it. A page that would print it smaller, chosen with
+    // 纵向, in 页面设置 or in the print dialog, or handed to the preview's
+    // printing, is refused with the message, the preview keeping the pages
+    // and the orientation it showed and nothing printed; the message
+    // suggests the other orientation only where the list holds 4 pt there,
+    // else only a larger paper. A list too wide for either orientation is
+    // refused with that message before any preview opens.
+    void tooWideListTurnsOrIsRefused_data() {
+        QTest::addColumn<int>("columns"); // of 32-character codes
+        QTest::addColumn<QString>("how"); // 纵向, 页面设置, 打印 (its dialog), paint (the printing itself), 打开
+        QTest::addColumn<QString>("paper");
+        QTest::addColumn<bool>("landscape");
+        QTest::addColumn<QString>("message");
+        const QString turn = QStringLiteral("纸张太小，打印的文字将小于4磅，无法阅读。请改用横向或选择更大的纸张。");
+        const QString larger = QStringLiteral("纸张太小，打印的文字将小于4磅，无法阅读。请选择更大的纸张。");
+        // 8 columns: 128 ems of codes, about 3.5 pt on A4 portrait (and A5
+        // landscape, as wide) and 5 pt on A4 landscape.
+        QTest::newRow("纵向 on A4: landscape holds it") << 8 << "纵向" << "A4" << false << turn;
+        QTest::newRow("页面设置 A5 landscape: portrait is narrower") << 8 << "页面设置" << "A5" << true << larger;
+        QTest::newRow("页面设置 100 x 150 mm: 150 x 100 is too narrow as well")
+            << 8 << "页面设置" << "自定义" << false << larger;
+        QTest::newRow("print dialog A5 landscape") << 8 << "打印" << "A5" << true << larger;
+        QTest::newRow("printed on A4 portrait") << 8 << "paint" << "A4" << false << turn;
+        QTest::newRow("printed on A5 landscape") << 8 << "paint" << "A5" << true << larger;
+        // 16 columns: too small in either orientation.
+        QTest::newRow("opened too wide for A4 either way") << 16 << "打开" << "A4" << false << larger;
+    }
     void tooWideListTurnsOrIsRefused() {
+        QFETCH(int, columns);
+        QFETCH(QString, how);
+        QFETCH(QString, paper);
+        QFETCH(bool, landscape);
+        QFETCH(QString, message);
         TestDb t;
         DataGrid g;
         const QPageLayout first = GridPrintDocument::defaultPageLayout();
         QCOMPARE(first.orientation(), QPageLayout::Portrait);
-        // 8 columns: 128 ems of codes, about 3.5 pt on A4 portrait and 5 pt
-        // in landscape.
-        codeGrid(g, t.db(), 8, 30);
+        QCOMPARE(first.pageSize().id(), QPageSize::A4);
+        codeGrid(g, t.db(), columns, 30);
         const ListTexts texts = listTexts(QStringLiteral("Tfrmzcgl_zcjc_hirehistory.DBGridEh1"));
+        const QPageSize::PageSizeId paperId = paper == QLatin1String("A5") ? QPageSize::A5 : QPageSize::A4;
+        QTemporaryDir dir;
+        const QString printed = dir.filePath(QStringLiteral("refused.pdf"));
         bool ran = false;
         ModalRecorder modal([&](QDialog* d) {
+            if (d->objectName() == QLatin1String("PageSetupDialog")) {
+                auto* box = findWidget<QComboBox>(d, QStringLiteral("CmbPaper"));
+                box->setCurrentIndex(box->findText(paper));
+                findWidget<QCheckBox>(d, QStringLiteral("ChkLandscape"))->setChecked(landscape);
+                if (paper == QStringLiteral("自定义")) {
+                    findWidget<QDoubleSpinBox>(d, QStringLiteral("SpnWidth"))->setValue(100);
+                    findWidget<QDoubleSpinBox>(d, QStringLiteral("SpnHeight"))->setValue(150);
+                }
+                return int(QDialog::Accepted);
+            }
+            if (auto* pd = qobject_cast<QPrintDialog*>(d)) {
+                pd->printer()->setOutputFileName(printed);
+                pd->printer()->setPageSize(QPageSize(paperId));
+                pd->printer()->setPageOrientation(landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
+                return int(QDialog::Accepted);
+            }
             auto* p = qobject_cast<PagePreview*>(d);
             auto* document = p ? dynamic_cast<GridPrintDocument*>(p->document()) : nullptr;
             if (!document) return int(QDialog::Rejected);
@@ -1233,40 +1357,50 @@ class TestListRoutines : public QObject {
                         PrintFloor::MinPoints);
                 QVERIFY(t.messages().messages.isEmpty());
                 const int pages = p->pageCount();
-                const QPageLayout small = PageSetupDialog::layoutOf(QSizeF(100, 150), first.margins());
-                QVERIFY(!p->applyPageLayout(small));
-                QCOMPARE(t.messages().lastText(), PrintFloor::tooSmallMessage(QPageLayout::Portrait));
-                QCOMPARE(t.messages().lastText(),
-                         QStringLiteral("纸张太小，打印的文字将小于4磅，无法阅读。请改用横向或选择更大的纸张。"));
-                QCOMPARE(t.messages().messages.size(), 1);
+                if (how == QStringLiteral("纵向")) {
+                    findWidget<QPushButton>(p, QStringLiteral("BtnPortrait"))->click();
+                } else if (how == QStringLiteral("页面设置")) {
+                    findWidget<QPushButton>(p, QStringLiteral("BtnPageSetup"))->click();
+                } else if (how == QStringLiteral("打印")) {
+                    findWidget<QPushButton>(p, QStringLiteral("BtnPrint"))->click();
+                } else {
+                    QPrinter printer(QPrinter::HighResolution);
+                    printer.setOutputFormat(QPrinter::PdfFormat);
+                    printer.setOutputFileName(printed);
+                    printer.setPageLayout(QPageLayout(QPageSize(paperId),
+                                                      landscape ? QPageLayout::Landscape : QPageLayout::Portrait,
+                                                      first.margins()));
+                    QString said;
+                    try {
+                        document->paint(&printer, 0, 0, [](int, int) { return true; });
+                    } catch (const DbError& e) {
+                        said = e.message();
+                    }
+                    QCOMPARE(said, message);
+                }
+                QCOMPARE(t.messages().texts(), how == QLatin1String("paint") ? QStringList() : QStringList{message});
+                QVERIFY(!QFileInfo::exists(printed));
                 QCOMPARE(p->pageCount(), pages);
                 QCOMPARE(p->pageLayout().orientation(), QPageLayout::Landscape);
+                QCOMPARE(p->pageLayout().pageSize().id(), first.pageSize().id());
                 QCOMPARE(document->layout().columnW, shown.columnW);
                 QCOMPARE(document->layout().scale, shown.scale);
                 QCOMPARE(document->layout().pages.size(), shown.pages.size());
                 QVERIFY(findWidget<QPushButton>(p, QStringLiteral("BtnLandscape"))->isChecked());
-                // Turned back to portrait by the user: refused the same way.
-                findWidget<QPushButton>(p, QStringLiteral("BtnPortrait"))->click();
-                QCOMPARE(t.messages().messages.size(), 2);
-                QCOMPARE(t.messages().lastText(), PrintFloor::tooSmallMessage(QPageLayout::Portrait));
-                QCOMPARE(p->pageLayout().orientation(), QPageLayout::Landscape);
-                QCOMPARE(p->pageCount(), pages);
                 ran = true;
             }();
             return int(QDialog::Rejected);
         });
-        QVERIFY(PrintGridList(&g, texts));
-        QCOMPARE(modal.opened, QStringList{QStringLiteral("GridPrintPreview")});
+        const bool opened = PrintGridList(&g, texts);
+        if (how == QStringLiteral("打开")) {
+            QVERIFY(!opened);
+            QVERIFY(modal.opened.isEmpty());
+            QCOMPARE(t.messages().texts(), QStringList{message});
+            return;
+        }
+        QVERIFY(opened);
+        QCOMPARE(modal.opened.first(), QStringLiteral("GridPrintPreview"));
         QVERIFY(ran);
-
-        // 16 columns: too small in either orientation.
-        t.messages().clear();
-        modal.opened.clear();
-        DataGrid wider;
-        codeGrid(wider, t.db(), 16, 0);
-        QVERIFY(!PrintGridList(&wider, texts));
-        QVERIFY(modal.opened.isEmpty());
-        QCOMPARE(t.messages().texts(), QStringList{PrintFloor::tooSmallMessage(QPageLayout::Portrait)});
     }
 
     // A page painted with rows other than those it was laid out for (the
