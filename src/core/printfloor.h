@@ -23,8 +23,4 @@ inline QString tooSmallMessage(QPageLayout::Orientation current, bool otherOrien
                       .arg(current == QPageLayout::Portrait ? QStringLiteral("横向") : QStringLiteral("纵向"));
 }
 
-// The former message, the other orientation always suggested; kept until
-// every caller says whether it helps.
-inline QString tooSmallMessage(QPageLayout::Orientation current) { return tooSmallMessage(current, true); }
-
 } // namespace PrintFloor
