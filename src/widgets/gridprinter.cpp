@@ -165,6 +165,13 @@ template <typename F> void forEachChar(const QString& text, F&& f) {
     forEachChar(text, 0, int(text.size()), f);
 }
 
+// The pixel size texts of other fonts are measured at, and drawn at under a
+// scaling to the printout's size: Qt gives a font whole device pixels, so a
+// size in points drawn as such would print at the nearest pixel (4 pt on a
+// 1200 dpi PDF, 66⅔ pixels, as 3.96 pt) and a little wider or narrower than
+// measured.
+constexpr int MeasurePixels = 1000;
+
 // The body font's characters: advance in ems, glyph, class. Each character
 // is looked up once; the advances come from the font's design metrics, so
 // one measure serves every device and size.
@@ -185,10 +192,10 @@ class BodyMetrics {
             m_line = (m_raw.ascent() + m_raw.descent()) / m_raw.unitsPerEm();
         } else {
             QFont f = m_font;
-            f.setPixelSize(1000);
+            f.setPixelSize(MeasurePixels);
             const QFontMetricsF fm(f);
-            m_ascent = fm.ascent() / 1000;
-            m_line = (fm.ascent() + fm.descent()) / 1000;
+            m_ascent = fm.ascent() / MeasurePixels;
+            m_line = (fm.ascent() + fm.descent()) / MeasurePixels;
         }
     }
 
@@ -237,10 +244,10 @@ class BodyMetrics {
         // Drawn from another font by the text engine: measured the same way.
         if (!m_fallback) {
             QFont f = m_font;
-            f.setPixelSize(1000);
+            f.setPixelSize(MeasurePixels);
             m_fallback = std::make_unique<QFontMetricsF>(f);
         }
-        ch.advance = float(m_fallback->horizontalAdvance(QString::fromUcs4(&drawn, 1)) / 1000);
+        ch.advance = float(m_fallback->horizontalAdvance(QString::fromUcs4(&drawn, 1)) / MeasurePixels);
     }
 
     QFont m_font;
@@ -1405,7 +1412,8 @@ class PagePainter {
             m_raw.setPixelSize(l.em);
         }
         m_font = metrics.font();
-        m_font.setPointSizeF(l.em * 72.0 / painter.device()->logicalDpiY());
+        m_font.setPixelSize(MeasurePixels);
+        m_textScale = l.em / MeasurePixels;
         for (int c = 0; c < l.columnW.size(); ++c)
             m_room << qMax<qreal>(0, (l.columnW[c] - 2 * l.pad) / l.em);
         m_code = codeColumns(job);
@@ -1518,7 +1526,11 @@ class PagePainter {
         QString shown = text.mid(line.from, line.to - line.from);
         shown.replace(QLatin1Char('\t'), QLatin1Char(' '));
         shown.remove(QLatin1Char('\r'));
-        m_p.drawText(QPointF(x, base), shown);
+        const QTransform was = m_p.transform();
+        m_p.translate(x, base);
+        m_p.scale(m_textScale, m_textScale);
+        m_p.drawText(QPointF(0, 0), shown);
+        m_p.setTransform(was);
     }
 
     BodyMetrics& m_m;
@@ -1527,7 +1539,8 @@ class PagePainter {
     const GridPrintLayout& m_l;
     bool m_runs = false;
     QRawFont m_raw;
-    QFont m_font;
+    QFont m_font; // at MeasurePixels, drawn scaled by m_textScale
+    qreal m_textScale = 1;
     QList<qreal> m_room;
     QList<bool> m_code;
     std::vector<Line> m_lines;

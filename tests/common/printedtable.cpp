@@ -3,6 +3,8 @@
 #include "widgets/gridprinter.h"
 
 #include <QDir>
+#include <QFile>
+#include <QTransform>
 #include <QImage>
 #include <QProcess>
 #include <QRegularExpression>
@@ -10,6 +12,7 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 
 #include <unicode/ubrk.h>
@@ -294,6 +297,69 @@ QList<PrintedWordsPage> readPrintedWords(const QString& pdf) {
         }
     }
     return pages;
+}
+
+QList<double> writtenTextSizes(const QString& pdf) {
+    QFile f(pdf);
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    const QByteArray data = f.readAll();
+    QList<double> sizes;
+    static const QRegularExpression streamStart(QStringLiteral("(?<!end)stream\\r?\\n"));
+    static const QRegularExpression token(QStringLiteral("[^\\s\\[\\]<>()/]+|/[^\\s\\[\\]<>()/]+"));
+    const QString latin = QString::fromLatin1(data);
+    auto streams = streamStart.globalMatch(latin);
+    while (streams.hasNext()) {
+        const auto m = streams.next();
+        const qsizetype from = m.capturedEnd();
+        const qsizetype to = data.indexOf("endstream", from);
+        if (to < 0) break;
+        // Flate data (a zlib stream, 0x78 first) or plain; qUncompress wants
+        // the expected size in front (a guess: it grows the buffer as needed).
+        QByteArray packed = data.mid(from, to - from);
+        QByteArray content = packed;
+        if (packed.startsWith('\x78')) {
+            const quint32 guess = quint32(packed.size()) * 8 + 1024;
+            packed.prepend(char(guess & 0xff))
+                .prepend(char((guess >> 8) & 0xff))
+                .prepend(char((guess >> 16) & 0xff))
+                .prepend(char(guess >> 24));
+            content = qUncompress(packed);
+        }
+        if (!content.contains(" Tf")) continue;
+        QTransform ctm;
+        QList<QTransform> saved;
+        QStringList operands;
+        qsizetype lastSize = -1;
+        auto tokens = token.globalMatch(QString::fromLatin1(content));
+        while (tokens.hasNext()) {
+            const QString t = tokens.next().captured();
+            if (t == QLatin1String("q")) {
+                saved << ctm;
+            } else if (t == QLatin1String("Q")) {
+                if (!saved.isEmpty()) ctm = saved.takeLast();
+            } else if (t == QLatin1String("cm") && operands.size() >= 6) {
+                const QStringList o = operands.mid(operands.size() - 6);
+                ctm = QTransform(o[0].toDouble(), o[1].toDouble(), o[2].toDouble(), o[3].toDouble(), o[4].toDouble(),
+                                 o[5].toDouble()) *
+                      ctm;
+            } else if (t == QLatin1String("Tf") && !operands.isEmpty()) {
+                sizes << operands.last().toDouble() * std::sqrt(std::abs(ctm.determinant()));
+                lastSize = sizes.size() - 1;
+            } else if (t == QLatin1String("Tm") && operands.size() >= 6 && lastSize >= 0) {
+                const QStringList o = operands.mid(operands.size() - 6);
+                sizes[lastSize] *= std::sqrt(std::abs(o[0].toDouble() * o[3].toDouble() - o[1].toDouble() * o[2].toDouble()));
+            } else if (t == QLatin1String("ET")) {
+                lastSize = -1;
+            }
+            const bool operand = t.startsWith(QLatin1Char('/')) || t.front().isDigit() || t.front() == QLatin1Char('-') ||
+                                 t.front() == QLatin1Char('.');
+            if (operand)
+                operands << t;
+            else
+                operands.clear();
+        }
+    }
+    return sizes;
 }
 
 FewestPages fewestPagesOfEverySize(const GridPrintJob& job, QPaintDevice* device, const QRectF& page) {

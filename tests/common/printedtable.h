@@ -57,6 +57,12 @@ struct PrintedWordsPage {
 // not be read.
 QList<PrintedWordsPage> readPrintedWords(const QString& pdf);
 
+// The size, in points on the page, of every text a PDF's pages draw (each
+// font selection of their content streams, `Tf`, times the scaling of the
+// transformations around it and of its text matrix), in the order written.
+// What a reader's eye gets, whatever size the program meant.
+QList<double> writtenTextSizes(const QString& pdf);
+
 // The job (measured) laid out at every size a printout may take, 9 pt down
 // to 6.5 pt in quarter points: the fewest pages, the scale of the size that
 // takes them (of sizes that tie, the largest with every text on one line

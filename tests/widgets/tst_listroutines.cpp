@@ -880,7 +880,7 @@ class TestListRoutines : public QObject {
         wide.columns.clear();
         QStringList row;
         for (int c = 0; c < 12; ++c) {
-            wide.columns.append({QStringLiteral("编号%1").arg(c), 80});
+            wide.columns.append({QStringLiteral("资产编号"), 80});
             row << QStringLiteral("ZC2026121400%1").arg(c, 2, 10, QLatin1Char('0'));
         }
         wide.rows = {row};
@@ -1551,6 +1551,49 @@ class TestListRoutines : public QObject {
         QVERIFY2(body[0][1].startsWith(QStringLiteral("笑脸")) && body[0][1].endsWith(QStringLiteral("贴纸")),
                  qPrintable(body[0][1]));
         QCOMPARE(body[2][1], QStringLiteral("☃雪人"));
+    }
+
+    // A text the body font has no glyph for prints at the size the layout
+    // gives the body, as the body's own glyphs do, at sizes that are not
+    // whole pixels of the PDF (Qt would round such a font to 85 or 71
+    // pixels: 5.10 pt and 4.26 pt where 5.1015 pt and 4.2697 pt were laid
+    // out, and 4 pt to 3.96 pt). Codes too wide for 9 pt set the size.
+    void otherFontsPrintAtTheLayoutSize_data() {
+        QTest::addColumn<int>("codes");
+        QTest::newRow("5 codes") << 5;
+        QTest::newRow("6 codes") << 6;
+    }
+    void otherFontsPrintAtTheLayoutSize() {
+        QFETCH(int, codes);
+        GridPrintJob j = job(0, false);
+        j.columns = {{QStringLiteral("名称"), 100}, {QStringLiteral("说明"), 100}};
+        for (int c = 0; c < codes; ++c)
+            j.columns.append({QStringLiteral("资产编号"), 100});
+        for (int r = 0; r < 3; ++r) {
+            QStringList row{QStringLiteral("笑脸😀贴纸"), QStringLiteral("雪人甲乙")};
+            for (int c = 0; c < codes; ++c)
+                row << QStringLiteral("ABCDEFGHIJ-KLMNOPQRST-UVWXYZ-0123");
+            j.rows << row;
+        }
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath(QStringLiteral("sizes.pdf"));
+        QVERIFY(printToPdf(j, pdf) > 0);
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        GridPrintJob measured = j;
+        QVERIFY(GridPrinter::measure(measured));
+        const GridPrintLayout l =
+            GridPrinter::layout(measured, &printer, QRectF(0, 0, printer.width(), printer.height()));
+        const double body = l.em * 72.0 / printer.resolution();
+        QVERIFY2(body < 9 && body >= PrintFloor::MinPoints, qPrintable(QString::number(body)));
+        const QList<double> sizes = writtenTextSizes(pdf);
+        QVERIFY(sizes.size() >= 5); // the title, the glyphs, the three lines of another font
+        QStringList off;
+        for (double size : sizes.mid(1)) // after the title's
+            if (qAbs(size - body) > 0.0005) off << QString::number(size, 'f', 4);
+        QVERIFY2(off.isEmpty(), qPrintable(QStringLiteral("laid out at %1 pt, written at %2")
+                                               .arg(body, 0, 'f', 4)
+                                               .arg(off.join(QStringLiteral(", ")))));
     }
 
     void enterMovesFocusAndNeverPressesDefault() {
