@@ -19,8 +19,9 @@ constexpr double MinPoints = 4;
 inline QString tooSmallMessage(QPageLayout::Orientation current, bool otherOrientationFits) {
     const QString head = QStringLiteral("纸张太小，打印的文字将小于%1磅，无法阅读。").arg(MinPoints);
     if (!otherOrientationFits) return head + QStringLiteral("请选择更大的纸张。");
-    return head + QStringLiteral("请改用%1或选择更大的纸张。")
-                      .arg(current == QPageLayout::Portrait ? QStringLiteral("横向") : QStringLiteral("纵向"));
+    return head +
+           QStringLiteral("请改用%1或选择更大的纸张。")
+               .arg(current == QPageLayout::Portrait ? QStringLiteral("横向") : QStringLiteral("纵向"));
 }
 
 } // namespace PrintFloor

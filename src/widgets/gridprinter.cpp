@@ -716,7 +716,8 @@ bool measureWith(BodyMetrics& m, GridPrintJob& job, const std::optional<QSqlData
     take(captions(job), false);
     if (!forEachRow(job, db, [&](const QStringList& texts) {
             take(texts, read % step == 0);
-            while (read > 0 && read % step == 0 && (read / step + 1 >= 2 * SampleRows || sampledChars > SampleChars)) {
+            while (read > 0 && read % step == 0 &&
+                   (read / step + 1 >= 2 * SampleRows || sampledChars > SampleChars)) {
                 step *= 2;
                 wrapping.removeIf([&](const GridPrintJob::WrapCell& w) { return w.row % step != 0; });
                 sampledChars = 0;
@@ -851,17 +852,19 @@ class SampledLines {
   public:
     // `leastRoom` and `mostRoom`: the narrowest and the widest each column
     // may be at any size.
-    SampledLines(BodyMetrics& m, const GridPrintJob& job, const QList<bool>& code, const QList<qreal>& leastRoom,
-                 const QList<qreal>& mostRoom)
+    SampledLines(BodyMetrics& m, const GridPrintJob& job, const QList<bool>& code,
+                 const QList<qreal>& leastRoom, const QList<qreal>& mostRoom)
         : m_least(leastRoom), m_most(mostRoom), m_steps(size_t(leastRoom.size())) {
         const QStringList heads = captions(job);
         for (int c = 0; c < heads.size(); ++c)
             addCell(m, -1, c, heads[c], code.value(c));
         for (const GridPrintJob::WrapCell& w : job.wrapCells)
-            if (w.column >= 0 && w.column < m_least.size()) addCell(m, w.row, w.column, w.text, code.value(w.column));
+            if (w.column >= 0 && w.column < m_least.size())
+                addCell(m, w.row, w.column, w.text, code.value(w.column));
         // Each cell's own steps come widest first; all of a column's too.
         for (std::vector<Step>& steps : m_steps)
-            std::stable_sort(steps.begin(), steps.end(), [](const Step& a, const Step& b) { return a.at > b.at; });
+            std::stable_sort(steps.begin(), steps.end(),
+                             [](const Step& a, const Step& b) { return a.at > b.at; });
     }
 
     // Narrows the columns from their widest texts' widths (`room`, ems of
@@ -895,7 +898,9 @@ class SampledLines {
             if (!m_rows[r].caption) moreLines += m_height[r] - 1;
         }
         const auto weightOf = [&](int row) {
-            return m_rows[size_t(row)].caption ? qMax<qreal>(1, rowShare * sampledRows + pageShare * moreLines) : 1;
+            return m_rows[size_t(row)].caption
+                       ? qMax<qreal>(1, rowShare * sampledRows + pageShare * moreLines)
+                       : 1;
         };
         constexpr qreal Tiny = 1e-9;
         for (;;) {
@@ -940,7 +945,8 @@ class SampledLines {
                         const qreal mine = cost * bestFreed, theirs = bestCost * freed;
                         const bool tie = qAbs(mine - theirs) <= 1e-9 * qMax(qAbs(mine), qAbs(theirs));
                         if (best < 0 || (!tie && mine < theirs) ||
-                            (tie && (share[c] < share[best] || (share[c] == share[best] && freed > bestFreed)))) {
+                            (tie &&
+                             (share[c] < share[best] || (share[c] == share[best] && freed > bestFreed)))) {
                             best = c;
                             bestTo = to;
                             bestCost = cost;
@@ -952,7 +958,8 @@ class SampledLines {
                     for (; s < end; ++s) {
                         const Cell& cell = m_cells[size_t(steps[s].cell)];
                         const int others = othersTallest(cell.row, c);
-                        cost += weightOf(cell.row) * (qMax(steps[s].to, others) - qMax(steps[s].from, others));
+                        cost +=
+                            weightOf(cell.row) * (qMax(steps[s].to, others) - qMax(steps[s].from, others));
                     }
                     // Further on, no narrowing of this column costs less
                     // for its width than the best found.
@@ -976,9 +983,9 @@ class SampledLines {
 
   private:
     struct Cell {
-        int row = 0;    // in m_rows
+        int row = 0; // in m_rows
         int column = 0;
-        int lines = 1;  // at the widest its column may be
+        int lines = 1; // at the widest its column may be
     };
     // Below `at` ems the cell takes `to` lines instead of `from`.
     struct Step {
@@ -1046,7 +1053,7 @@ class SampledLines {
         return w;
     }
 
-    QList<qreal> m_least, m_most; // ems of text at each column's least and most width
+    QList<qreal> m_least, m_most;           // ems of text at each column's least and most width
     std::vector<std::vector<Step>> m_steps; // per column, widest first
     std::vector<Cell> m_cells;              // row by row
     std::vector<Row> m_rows;
@@ -1269,7 +1276,9 @@ class Layouter {
             // text on one line, narrowed where that costs the fewest.
             // A column is never wider than the page's width at the
             // smallest size less the other columns' least widths.
-            const auto roomWithin = [&](int c, qreal page) { return (page - leastSum + m_least[c] - 2 * m_pad1) / m_em1; };
+            const auto roomWithin = [&](int c, qreal page) {
+                return (page - leastSum + m_least[c] - 2 * m_pad1) / m_em1;
+            };
             if (!m_sampled) {
                 QList<qreal> leastRoom, mostRoom;
                 for (int c = 0; c < n; ++c) {
@@ -1289,7 +1298,8 @@ class Layouter {
             const qreal lineHeight = m_m.lineEm() * m_em1 * scale;
             const qreal rowHeight = lineHeight + 2 * m_pad1 * scale;
             const qreal pageRoom = qMax<qreal>(rowHeight, m_bottom - m_l.titleRect.bottom() - rowHeight);
-            m_sampled->narrow(room, excess, m_share, lineHeight / pageRoom, rowHeight / pageRoom, m_job.sampledRows);
+            m_sampled->narrow(room, excess, m_share, lineHeight / pageRoom, rowHeight / pageRoom,
+                              m_job.sampledRows);
             left = width;
             for (int c = 0; c < n; ++c) {
                 w[c] = qMax(m_least[c], room[c] * m_em1 + 2 * m_pad1);

@@ -4,12 +4,12 @@
 
 #include <QDir>
 #include <QFile>
-#include <QTransform>
 #include <QImage>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTransform>
 
 #include <algorithm>
 #include <cmath>
@@ -339,20 +339,21 @@ QList<double> writtenTextSizes(const QString& pdf) {
                 if (!saved.isEmpty()) ctm = saved.takeLast();
             } else if (t == QLatin1String("cm") && operands.size() >= 6) {
                 const QStringList o = operands.mid(operands.size() - 6);
-                ctm = QTransform(o[0].toDouble(), o[1].toDouble(), o[2].toDouble(), o[3].toDouble(), o[4].toDouble(),
-                                 o[5].toDouble()) *
+                ctm = QTransform(o[0].toDouble(), o[1].toDouble(), o[2].toDouble(), o[3].toDouble(),
+                                 o[4].toDouble(), o[5].toDouble()) *
                       ctm;
             } else if (t == QLatin1String("Tf") && !operands.isEmpty()) {
                 sizes << operands.last().toDouble() * std::sqrt(std::abs(ctm.determinant()));
                 lastSize = sizes.size() - 1;
             } else if (t == QLatin1String("Tm") && operands.size() >= 6 && lastSize >= 0) {
                 const QStringList o = operands.mid(operands.size() - 6);
-                sizes[lastSize] *= std::sqrt(std::abs(o[0].toDouble() * o[3].toDouble() - o[1].toDouble() * o[2].toDouble()));
+                sizes[lastSize] *= std::sqrt(
+                    std::abs(o[0].toDouble() * o[3].toDouble() - o[1].toDouble() * o[2].toDouble()));
             } else if (t == QLatin1String("ET")) {
                 lastSize = -1;
             }
-            const bool operand = t.startsWith(QLatin1Char('/')) || t.front().isDigit() || t.front() == QLatin1Char('-') ||
-                                 t.front() == QLatin1Char('.');
+            const bool operand = t.startsWith(QLatin1Char('/')) || t.front().isDigit() ||
+                                 t.front() == QLatin1Char('-') || t.front() == QLatin1Char('.');
             if (operand)
                 operands << t;
             else

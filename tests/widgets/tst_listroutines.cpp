@@ -1170,17 +1170,25 @@ class TestListRoutines : public QObject {
         QFETCH(int, modelLines);
         GridPrintJob j = job(0, true);
         j.title = QStringLiteral("物品库存统计");
-        j.columns = {{QStringLiteral("物品编号"), 80}, {QStringLiteral("物品名称"), 120}, {QStringLiteral("规格型号"), 80},
-                     {QStringLiteral("单位"), 50},     {QStringLiteral("库存数量"), 70}, {QStringLiteral("条形码"), 90},
-                     {QStringLiteral("物品分类"), 90}, {QStringLiteral("产地"), 70},     {QStringLiteral("成本价"), 80}};
+        j.columns = {{QStringLiteral("物品编号"), 80}, {QStringLiteral("物品名称"), 120},
+                     {QStringLiteral("规格型号"), 80}, {QStringLiteral("单位"), 50},
+                     {QStringLiteral("库存数量"), 70}, {QStringLiteral("条形码"), 90},
+                     {QStringLiteral("物品分类"), 90}, {QStringLiteral("产地"), 70},
+                     {QStringLiteral("成本价"), 80}};
         if (remark) j.columns.append({QStringLiteral("备注"), 200});
-        const QStringList names = QStringLiteral("订书机 签字笔 打印纸 文件夹 笔记本 胶带 墨盒 硒鼓 U盘 鼠标").split(QLatin1Char(' '));
+        const QStringList names = QStringLiteral("订书机 签字笔 打印纸 文件夹 笔记本 胶带 墨盒 硒鼓 U盘 鼠标")
+                                      .split(QLatin1Char(' '));
         for (int i = 0; i < 300; ++i) {
-            j.rows << QStringList{QStringLiteral("%1").arg(i + 1, 4, 10, QLatin1Char('0')),
-                                  names[i % names.size()] + QString::number(i % 90 + 10),
-                                  QStringLiteral("Lenovo ThinkCentre M90t Gen3 11TN%1CN").arg(i % 100, 2, 10, QLatin1Char('0')),
-                                  QStringLiteral("个"), QString::number(i), QStringLiteral("69%1").arg(10000000 + i * 7919),
-                                  QStringLiteral("办公用品"), QStringLiteral("上海"), QStringLiteral("%1.00").arg(20 + i)};
+            j.rows << QStringList{
+                QStringLiteral("%1").arg(i + 1, 4, 10, QLatin1Char('0')),
+                names[i % names.size()] + QString::number(i % 90 + 10),
+                QStringLiteral("Lenovo ThinkCentre M90t Gen3 11TN%1CN").arg(i % 100, 2, 10, QLatin1Char('0')),
+                QStringLiteral("个"),
+                QString::number(i),
+                QStringLiteral("69%1").arg(10000000 + i * 7919),
+                QStringLiteral("办公用品"),
+                QStringLiteral("上海"),
+                QStringLiteral("%1.00").arg(20 + i)};
             QCOMPARE(j.rows.last()[2].size(), 37);
             if (remark) j.rows.last() << QString();
         }
@@ -1189,15 +1197,18 @@ class TestListRoutines : public QObject {
         if (remark) {
             QString text;
             for (int i = 0; text.size() < 3000; ++i)
-                text += QStringLiteral("第%1次盘点：随机附件齐全，交接单编号RK-%2已签收。").arg(i + 1).arg(i + 1001);
+                text += QStringLiteral("第%1次盘点：随机附件齐全，交接单编号RK-%2已签收。")
+                            .arg(i + 1)
+                            .arg(i + 1001);
             j.rows[special][9] = text.left(3000);
         } else {
-            j.rows[special][1] = QStringLiteral("北京市海淀区中关村科技园区管理委员会信息中心机房精密空调系统主机");
+            j.rows[special][1] =
+                QStringLiteral("北京市海淀区中关村科技园区管理委员会信息中心机房精密空调系统主机");
         }
         GridPrintDocument document(j);
         const QMarginsF margins = GridPrintDocument::defaultPageLayout().margins(QPageLayout::Millimeter);
-        QVERIFY(document.layOut(QPageLayout(QPageSize(paper, QPageSize::Millimeter), QPageLayout::Portrait, margins,
-                                            QPageLayout::Millimeter),
+        QVERIFY(document.layOut(QPageLayout(QPageSize(paper, QPageSize::Millimeter), QPageLayout::Portrait,
+                                            margins, QPageLayout::Millimeter),
                                 nullptr));
         const GridPrintLayout& l = document.layout();
         const auto linesOf = [&](int row, int column) {
@@ -1215,10 +1226,9 @@ class TestListRoutines : public QObject {
             for (int i = 0; i < page.rowCount(); ++i, ++row) {
                 if (i == 0 && page.firstLine > 0) --row; // a row going on from the page before
                 if (row == special) continue;
-                QVERIFY2(linesOf(row, 2) <= modelLines, qPrintable(QStringLiteral("row %1: %2 lines; %3")
-                                                                       .arg(row)
-                                                                       .arg(linesOf(row, 2))
-                                                                       .arg(said)));
+                QVERIFY2(linesOf(row, 2) <= modelLines,
+                         qPrintable(
+                             QStringLiteral("row %1: %2 lines; %3").arg(row).arg(linesOf(row, 2)).arg(said)));
                 // No row is taller than that: the names' lines are no more.
                 QVERIFY(page.rowHeights[i] <= modelLines * l.lineHeight + 2 * l.pad + 0.01);
             }
@@ -1287,23 +1297,32 @@ class TestListRoutines : public QObject {
     // refused with that message before any preview opens.
     void tooWideListTurnsOrIsRefused_data() {
         QTest::addColumn<int>("columns"); // of 32-character codes
-        QTest::addColumn<QString>("how"); // 纵向, 页面设置, 打印 (its dialog), paint (the printing itself), 打开
+        QTest::addColumn<QString>(
+            "how"); // 纵向, 页面设置, 打印 (its dialog), paint (the printing itself), 打开
         QTest::addColumn<QString>("paper");
         QTest::addColumn<bool>("landscape");
         QTest::addColumn<QString>("message");
-        const QString turn = QStringLiteral("纸张太小，打印的文字将小于4磅，无法阅读。请改用横向或选择更大的纸张。");
+        const QString turn =
+            QStringLiteral("纸张太小，打印的文字将小于4磅，无法阅读。请改用横向或选择更大的纸张。");
         const QString larger = QStringLiteral("纸张太小，打印的文字将小于4磅，无法阅读。请选择更大的纸张。");
         // 8 columns: 128 ems of codes, about 3.5 pt on A4 portrait (and A5
         // landscape, as wide) and 5 pt on A4 landscape.
-        QTest::newRow("纵向 on A4: landscape holds it") << 8 << "纵向" << "A4" << false << turn;
-        QTest::newRow("页面设置 A5 landscape: portrait is narrower") << 8 << "页面设置" << "A5" << true << larger;
+        QTest::newRow("纵向 on A4: landscape holds it") << 8 << "纵向"
+                                                        << "A4" << false << turn;
+        QTest::newRow("页面设置 A5 landscape: portrait is narrower") << 8 << "页面设置"
+                                                                     << "A5" << true << larger;
         QTest::newRow("页面设置 100 x 150 mm: 150 x 100 is too narrow as well")
-            << 8 << "页面设置" << "自定义" << false << larger;
-        QTest::newRow("print dialog A5 landscape") << 8 << "打印" << "A5" << true << larger;
-        QTest::newRow("printed on A4 portrait") << 8 << "paint" << "A4" << false << turn;
-        QTest::newRow("printed on A5 landscape") << 8 << "paint" << "A5" << true << larger;
+            << 8 << "页面设置"
+            << "自定义" << false << larger;
+        QTest::newRow("print dialog A5 landscape") << 8 << "打印"
+                                                   << "A5" << true << larger;
+        QTest::newRow("printed on A4 portrait") << 8 << "paint"
+                                                << "A4" << false << turn;
+        QTest::newRow("printed on A5 landscape") << 8 << "paint"
+                                                 << "A5" << true << larger;
         // 16 columns: too small in either orientation.
-        QTest::newRow("opened too wide for A4 either way") << 16 << "打开" << "A4" << false << larger;
+        QTest::newRow("opened too wide for A4 either way") << 16 << "打开"
+                                                           << "A4" << false << larger;
     }
     void tooWideListTurnsOrIsRefused() {
         QFETCH(int, columns);
@@ -1367,9 +1386,9 @@ class TestListRoutines : public QObject {
                     QPrinter printer(QPrinter::HighResolution);
                     printer.setOutputFormat(QPrinter::PdfFormat);
                     printer.setOutputFileName(printed);
-                    printer.setPageLayout(QPageLayout(QPageSize(paperId),
-                                                      landscape ? QPageLayout::Landscape : QPageLayout::Portrait,
-                                                      first.margins()));
+                    printer.setPageLayout(QPageLayout(
+                        QPageSize(paperId), landscape ? QPageLayout::Landscape : QPageLayout::Portrait,
+                        first.margins()));
                     QString said;
                     try {
                         document->paint(&printer, 0, 0, [](int, int) { return true; });
@@ -1378,7 +1397,8 @@ class TestListRoutines : public QObject {
                     }
                     QCOMPARE(said, message);
                 }
-                QCOMPARE(t.messages().texts(), how == QLatin1String("paint") ? QStringList() : QStringList{message});
+                QCOMPARE(t.messages().texts(),
+                         how == QLatin1String("paint") ? QStringList() : QStringList{message});
                 QVERIFY(!QFileInfo::exists(printed));
                 QCOMPARE(p->pageCount(), pages);
                 QCOMPARE(p->pageLayout().orientation(), QPageLayout::Landscape);
