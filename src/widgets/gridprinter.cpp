@@ -442,12 +442,14 @@ class CellLines {
         m_code = code;
         m_measured = m_cut = false;
     }
+    // The text's width on one line; infinite when a line feed breaks it.
+    qreal oneLineWidth(BodyMetrics& m) {
+        measure(m);
+        return m_single ? m_full : std::numeric_limits<qreal>::infinity();
+    }
     // The lines within `width`, into `lines`; their count.
     int lines(BodyMetrics& m, qreal width, std::vector<Line>& lines) {
-        if (!m_measured) {
-            m_single = oneLine(m, *m_text, &m_full, &m_shown);
-            m_measured = true;
-        }
+        measure(m);
         if (m_single && m_full <= withSlack(width)) {
             lines.assign(1, Line{0, int(m_text->size()), m_full});
             return 1;
@@ -467,6 +469,12 @@ class CellLines {
     }
 
   private:
+    void measure(BodyMetrics& m) {
+        if (m_measured) return;
+        m_single = oneLine(m, *m_text, &m_full, &m_shown);
+        m_measured = true;
+    }
+
     const QString* m_text = nullptr;
     bool m_code = false;
     bool m_measured = false, m_cut = false, m_single = true;
@@ -855,12 +863,14 @@ class SampledLines {
     SampledLines(BodyMetrics& m, const GridPrintJob& job, const QList<bool>& code,
                  const QList<qreal>& leastRoom, const QList<qreal>& mostRoom)
         : m_least(leastRoom), m_most(mostRoom), m_steps(size_t(leastRoom.size())) {
+        // A column's texts repeat (names, departments): each is wrapped once.
+        std::vector<QHash<QString, Wrapped>> known(m_steps.size());
         const QStringList heads = captions(job);
         for (int c = 0; c < heads.size(); ++c)
-            addCell(m, -1, c, heads[c], code.value(c));
+            addCell(m, -1, c, heads[c], code.value(c), known[size_t(c)]);
         for (const GridPrintJob::WrapCell& w : job.wrapCells)
             if (w.column >= 0 && w.column < m_least.size())
-                addCell(m, w.row, w.column, w.text, code.value(w.column));
+                addCell(m, w.row, w.column, w.text, code.value(w.column), known[size_t(w.column)]);
         // Each cell's own steps come widest first; all of a column's too.
         for (std::vector<Step>& steps : m_steps)
             std::stable_sort(steps.begin(), steps.end(),
@@ -884,11 +894,13 @@ class SampledLines {
         for (size_t i = 0; i < m_cells.size(); ++i)
             m_cur[i] = m_cells[i].lines;
         // Each column's first step not crossed: those wider than its width
-        // are.
+        // are. The width came from device units and may lie a rounding
+        // below the widest text it was made for, which still fits it on
+        // one line (as the layout's wrapping allows the same slack).
         std::vector<size_t> pos(size_t(n), 0);
         for (int c = 0; c < n; ++c) {
             const std::vector<Step>& steps = m_steps[size_t(c)];
-            for (size_t& s = pos[size_t(c)]; s < steps.size() && steps[s].at > room[c]; ++s)
+            for (size_t& s = pos[size_t(c)]; s < steps.size() && steps[s].at > withSlack(room[c]); ++s)
                 m_cur[size_t(steps[s].cell)] = steps[s].to;
         }
         m_height.resize(m_rows.size());
@@ -1015,26 +1027,56 @@ class SampledLines {
         return most;
     }
 
+    // A text's wrapping in its column: its lines at the widest the column
+    // may be (0: one line even at its least width, left out) and its steps,
+    // those of the cell it was first wrapped for in the column's list.
+    struct Wrapped {
+        int lines = 0;
+        size_t first = 0, count = 0;
+    };
+
     // The cell of sampled row `row` (-1: the captions) and column `column`:
     // its lines at every width its column may take, from the widest down,
     // found by wrapping it just below the widest line of its last wrapping
-    // (the lines stay as they are down to that width). A text on one line
-    // at its column's least width is left out.
-    void addCell(BodyMetrics& m, int row, int column, const QString& text, bool code) {
+    // (the lines stay as they are down to that width), or taken from the
+    // same text's wrapping in `known`. A text on one line at its column's
+    // least width is left out.
+    void addCell(BodyMetrics& m, int row, int column, const QString& text, bool code,
+                 QHash<QString, Wrapped>& known) {
         if (text.isEmpty()) return;
-        const qreal least = m_least[column];
-        m_lines.reset(text, code);
-        if (m_lines.lines(m, least, m_buffer) <= 1) return;
+        std::vector<Step>& steps = m_steps[size_t(column)];
+        const int cell = int(m_cells.size());
+        const auto found = known.constFind(text);
+        Wrapped w;
+        if (found != known.cend()) {
+            w = *found;
+            for (size_t s = w.first; s < w.first + w.count; ++s) {
+                Step step = steps[s];
+                step.cell = cell;
+                steps.push_back(step);
+            }
+        } else {
+            w = wrap(m, column, text, code, cell);
+            known.insert(text, w);
+        }
+        if (w.lines == 0) return;
         if (m_rows.empty() || m_lastRow != row) {
-            m_rows.push_back(Row{int(m_cells.size()), 0, row < 0});
+            m_rows.push_back(Row{cell, 0, row < 0});
             m_lastRow = row;
         }
-        const int cell = int(m_cells.size());
-        int lines = m_lines.lines(m, qMax(least, m_most.value(column, least)), m_buffer);
-        m_cells.push_back(Cell{int(m_rows.size()) - 1, column, lines});
+        m_cells.push_back(Cell{int(m_rows.size()) - 1, column, w.lines});
         ++m_rows.back().count;
-        qreal widest = widestLine();
+    }
+    // Wraps `text` at every width its column may take, its steps added to
+    // the column's list as cell `cell`'s.
+    Wrapped wrap(BodyMetrics& m, int column, const QString& text, bool code, int cell) {
+        const qreal least = m_least[column];
+        m_lines.reset(text, code);
+        if (m_lines.lines(m, least, m_buffer) <= 1) return {};
         std::vector<Step>& steps = m_steps[size_t(column)];
+        Wrapped w{m_lines.lines(m, qMax(least, m_most.value(column, least)), m_buffer), steps.size(), 0};
+        int lines = w.lines;
+        qreal widest = widestLine();
         for (int guard = 0; widest > least && guard < 100000; ++guard) {
             qreal below = widest - 1e-6 * qMax<qreal>(1, widest);
             const bool last = below <= least;
@@ -1045,6 +1087,8 @@ class SampledLines {
             widest = qMin(widestLine(), below);
             if (last) break;
         }
+        w.count = steps.size() - w.first;
+        return w;
     }
     qreal widestLine() const {
         qreal w = 0;
@@ -1098,12 +1142,17 @@ class Layouter {
             }
         for (qreal scale : scales)
             m_widestPage = qMax(m_widestPage, m_l.page.width() / scale);
-        const bool keep = scales.size() == 1; // a single size: laid out as the rows come
         for (qreal scale : scales) {
-            Size s{fit(scale), {}, {}};
-            s.pager.emplace(s.fit.top, m_bottom, s.fit.lineHeight, s.fit.pad, keep);
-            m_sizes.push_back(std::move(s));
+            Size saved{fit(scale, !job.shareByNeed), {}, {}};
+            const bool shared = saved.fit.bySavings;
+            m_sizes.push_back(std::move(saved));
+            if (!shared) continue;
+            Size byNeed{fit(scale, false), {}, {}};
+            if (byNeed.fit.columnW != m_sizes.back().fit.columnW) m_sizes.push_back(std::move(byNeed));
         }
+        const bool keep = m_sizes.size() == 1; // a single fitting: laid out as the rows come
+        for (Size& s : m_sizes)
+            s.pager.emplace(s.fit.top, m_bottom, s.fit.lineHeight, s.fit.pad, keep);
     }
 
     // Whether the table's text would print below PrintFloor::MinPoints on
@@ -1114,13 +1163,21 @@ class Layouter {
         if (m_tooSmall) return;
         const int n = int(qMin(m_code.size(), texts.size()));
         m_cells.resize(size_t(n));
-        for (int c = 0; c < n; ++c)
+        m_oneLine.resize(size_t(n));
+        for (int c = 0; c < n; ++c) {
             m_cells[size_t(c)].reset(texts[c], m_code[c]);
+            m_oneLine[size_t(c)] = m_cells[size_t(c)].oneLineWidth(m_m);
+        }
+        // Most cells fit their column on one line at every fitting, told
+        // from their width alone; the others are wrapped.
         for (Size& s : m_sizes) {
             int lines = 1;
+            const qreal* fits = s.fit.oneLineRoom.constData();
             for (int c = 0; c < n; ++c)
-                lines = qMax(lines, m_cells[size_t(c)].lines(m_m, s.fit.room[c], m_lines));
+                if (m_oneLine[size_t(c)] > fits[c])
+                    lines = qMax(lines, m_cells[size_t(c)].lines(m_m, s.fit.room[c], m_lines));
             s.pager->add(lines);
+            s.allLines += lines;
             if (m_sizes.size() > 1) s.lines.push_back(lines);
         }
         ++m_rows;
@@ -1132,14 +1189,31 @@ class Layouter {
             m_l.rows = m_rows;
             return std::move(m_l);
         }
+        // At each size, the widths shared by need where they print the rows
+        // on fewer pages than the widths that save the most lines of the
+        // sample (or on as many in fewer lines): the sample's estimate
+        // never costs a page.
+        std::vector<size_t> sizes;
+        for (size_t i = 0; i < m_sizes.size(); ++i) {
+            const Size& s = m_sizes[i];
+            if (!s.fit.bySavings && !sizes.empty() && m_sizes[sizes.back()].fit.bySavings &&
+                m_sizes[sizes.back()].fit.scale == s.fit.scale) {
+                const Size& saved = m_sizes[sizes.back()];
+                const int pages = s.pager->pageCount(), savedPages = saved.pager->pageCount();
+                if (pages < savedPages || (pages == savedPages && s.allLines < saved.allLines))
+                    sizes.back() = i;
+                continue;
+            }
+            sizes.push_back(i);
+        }
         // The fewest pages; of sizes that tie, the largest (the first) at
         // which every text is on one line when there is one, else the
         // largest.
         int fewest = std::numeric_limits<int>::max();
-        for (const Size& s : m_sizes)
-            fewest = qMin(fewest, s.pager->pageCount());
+        for (size_t i : sizes)
+            fewest = qMin(fewest, m_sizes[i].pager->pageCount());
         size_t best = m_sizes.size();
-        for (size_t i = 0; i < m_sizes.size(); ++i) {
+        for (size_t i : sizes) {
             if (m_sizes[i].pager->pageCount() != fewest) continue;
             if (best == m_sizes.size()) best = i;
             if (m_sizes[i].fit.oneLine) {
@@ -1176,15 +1250,19 @@ class Layouter {
         qreal scale = 1;
         qreal em = 0, pad = 0, lineHeight = 0, ascent = 0;
         QList<qreal> columnX, columnW;
-        QList<qreal> room; // ems of text each column's cells hold on a line
+        QList<qreal> room;        // ems of text each column's cells hold on a line
+        QList<qreal> oneLineRoom; // the widest text on one line each column holds: its room and the slack
         qreal headerHeight = 0;
-        qreal top = 0;        // where the rows start on a page
-        bool oneLine = false; // every column as wide as its widest text on one line
+        qreal top = 0;          // where the rows start on a page
+        bool oneLine = false;   // every column as wide as its widest text on one line
+        bool bySavings = false; // the room beyond the least widths went where it saves lines
     };
+    // A fitting tried and the pages it breaks the rows into.
     struct Size {
         Fitting fit;
         std::optional<Pager> pager;
-        std::vector<int> lines; // each row's lines, while several sizes are tried
+        std::vector<int> lines; // each row's lines, while several fittings are tried
+        qint64 allLines = 0;    // the rows' lines in all
     };
 
     // Each column's least width (its widest piece no line may break, and
@@ -1231,9 +1309,10 @@ class Layouter {
     }
 
     // The columns' widths at `scale`: every column at least its least width;
-    // the width beyond the least widths goes where it saves the most lines
-    // of the sampled rows (SampledLines), the grid's widths deciding between
-    // equal savings. The width that saves no line goes first to the short
+    // with `bySavings`, the width beyond the least widths goes where it
+    // saves the most lines of the sampled rows (SampledLines), the grid's
+    // widths deciding between equal savings; without, it is all shared by
+    // need as below. The width that saves no line goes first to the short
     // texts (up to ShortTextEm each: a name or a department of six
     // characters on one line), then to the columns whose texts still wrap:
     // up to what most of each column's texts need on one line (an odd long
@@ -1244,7 +1323,7 @@ class Layouter {
     // line goes to all columns in the grid's proportions (a column widened
     // in the grid prints wider, a narrowed one narrower). Least widths wider
     // than the page (a scale too large) are scaled down to fit.
-    Fitting fit(qreal scale) {
+    Fitting fit(qreal scale, bool bySavings) {
         Fitting f;
         const int n = int(m_least.size());
         qreal width = m_l.page.width() / scale; // at the body size
@@ -1271,7 +1350,8 @@ class Layouter {
         if (left > 0 && wholeSum <= width) {
             w = m_whole; // every text on one line
             left = width - wholeSum;
-        } else if (left > 0) {
+        } else if (left > 0 && bySavings) {
+            f.bySavings = true;
             // The room where it saves the most lines of the rows: from every
             // text on one line, narrowed where that costs the fewest.
             // A column is never wider than the page's width at the
@@ -1356,6 +1436,7 @@ class Layouter {
             f.columnX << x;
             f.columnW << cw;
             f.room << qMax<qreal>(0, (cw - 2 * f.pad) / f.em);
+            f.oneLineRoom << withSlack(f.room.last());
             x += cw;
         }
         int captionLines = 1;
@@ -1401,6 +1482,7 @@ class Layouter {
     std::optional<SampledLines> m_sampled; // made when a size has room to share
     qreal m_widestPage = 0;                // the page's width at the smallest size, at the body size
     std::vector<CellLines> m_cells;
+    std::vector<qreal> m_oneLine; // each cell's width on one line (infinite: a line feed breaks it)
     std::vector<Line> m_lines;
     qreal m_bottom = 0;
     int m_rows = 0;

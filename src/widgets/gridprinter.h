@@ -23,7 +23,10 @@
 // column gets more than its texts need on one line while another's texts
 // wrap. Only the width left once every text is on one line goes to all
 // columns in the grid's proportions (a column widened in the grid printing
-// wider). The table is printed at the size, from the body size
+// wider). Where the widths shared by need alone print the rows on fewer
+// pages at a size (counted on the rows themselves), they are used instead:
+// the estimate from a sample never costs a page. The table is printed at
+// the size, from the body size
 // (9 pt) down to 6.5 pt in quarter points, both ends included, that prints
 // the list on the fewest pages, counted by the page breaks of each size's
 // layout; of sizes that tie, the largest at which every text is on one
@@ -83,6 +86,12 @@ struct GridPrintJob {
     // that prints the fewest pages. Never larger than the columns' least
     // widths allow on the page.
     qreal bodyPoints = 0;
+    // True shares the room beyond the columns' least widths by what each
+    // column's texts need alone (weighed by the grid's widths), never where
+    // it saves the most lines of the sampled rows. The layout tries both
+    // sharings at each size and keeps this one where it prints the rows on
+    // fewer pages: a sample's estimate never costs a page.
+    bool shareByNeed = false;
     // The grid's footer row as shown (counts, totals), printed after the
     // last row; empty when the grid has none.
     QStringList footer;

@@ -386,3 +386,17 @@ FewestPages fewestPagesOfEverySize(const GridPrintJob& job, QPaintDevice* device
     }
     return best;
 }
+
+QString sizesCostingPages(const GridPrintJob& job, QPaintDevice* device, const QRectF& page) {
+    QStringList costing;
+    for (int step = 0; step <= 10; ++step) {
+        GridPrintJob fixed = job;
+        fixed.bodyPoints = 9 - 0.25 * step;
+        const int pages = int(GridPrinter::layout(fixed, device, page).pages.size());
+        fixed.shareByNeed = true;
+        const int byNeed = int(GridPrinter::layout(fixed, device, page).pages.size());
+        if (pages > byNeed)
+            costing << QStringLiteral("%1pt: %2 > %3 pages").arg(fixed.bodyPoints).arg(pages).arg(byNeed);
+    }
+    return costing.join(QStringLiteral(", "));
+}

@@ -8,8 +8,8 @@
 // the cell's lines.
 #include <QList>
 #include <QRectF>
-#include <QSizeF>
 #include <QSet>
+#include <QSizeF>
 #include <QString>
 #include <QStringList>
 
@@ -76,3 +76,9 @@ struct FewestPages {
 struct GridPrintJob;
 class QPaintDevice;
 FewestPages fewestPagesOfEverySize(const GridPrintJob& job, QPaintDevice* device, const QRectF& page);
+
+// The sizes, of 9 pt down to 6.5 pt in quarter points, at which the
+// measured job's layout prints on more pages than the same rows with the
+// room shared by need alone (GridPrintJob::shareByNeed), each as
+// "7.5pt: 12 > 10 pages"; empty when there is none.
+QString sizesCostingPages(const GridPrintJob& job, QPaintDevice* device, const QRectF& page);

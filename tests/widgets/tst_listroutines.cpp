@@ -1235,6 +1235,152 @@ class TestListRoutines : public QObject {
         QCOMPARE(row, j.rows.size());
     }
 
+    // The room is shared by what the whole list needs: a few long remarks
+    // at the head, the middle or the tail of a list long enough to be
+    // sampled leave the names beside them on one line (the columns' widest
+    // texts were once taken to wrap at their own width, so a remark in a
+    // sampled row took their room: 3-character names on two lines in every
+    // row), and at no size do the widths chosen print on more pages than
+    // the room shared by need.
+    void roomSharedByTheWholeList_data() {
+        QTest::addColumn<int>("from"); // the first of six rows with long remarks
+        QTest::newRow("head") << 0;
+        QTest::newRow("middle") << 4500;
+        QTest::newRow("tail") << 8994;
+    }
+    void roomSharedByTheWholeList() {
+        QFETCH(int, from);
+        GridPrintJob j = job(0, true);
+        j.title = QStringLiteral("资产调拨情况查询");
+        j.columns = {{QStringLiteral("资产编号"), 100},  {QStringLiteral("资产名称"), 110},
+                     {QStringLiteral("规格型号"), 80},   {QStringLiteral("使用情况"), 66},
+                     {QStringLiteral("调拨日期"), 70},   {QStringLiteral("调出部门"), 100},
+                     {QStringLiteral("调入部门"), 100},  {QStringLiteral("原存放地点"), 80},
+                     {QStringLiteral("现存放地点"), 80}, {QStringLiteral("原保管人员"), 76},
+                     {QStringLiteral("现保管人员"), 76}, {QStringLiteral("调拨人"), 76},
+                     {QStringLiteral("批准人"), 76},     {QStringLiteral("备注"), 100}};
+        const QStringList assets =
+            QStringLiteral("文件柜 传真机 路由器 扫描仪 台式电脑 激光打印机 碎纸机").split(QLatin1Char(' '));
+        const QStringList states = QStringLiteral("在用 维修中 待报废").split(QLatin1Char(' '));
+        const QStringList depts = QStringLiteral("办公室2 客服部2 仓储部2 生产二部 信息中心2 研发中心 采购部")
+                                      .split(QLatin1Char(' '));
+        const QStringList places =
+            QStringLiteral("实验室 一号楼203 档案室 总经理室 机房").split(QLatin1Char(' '));
+        const QStringList names =
+            QStringLiteral("高志霞 刘芳超 林娜 李霞静 马艳超 宋志 罗艳静").split(QLatin1Char(' '));
+        const QString remark =
+            QStringLiteral("交接单已签收随机附件齐全存放于三楼东侧库房借用须登记").repeated(12).left(300);
+        for (int i = 0; i < 9000; ++i)
+            j.rows << QStringList{QStringLiteral("ZC%1").arg(i % 2000, 5, 10, QLatin1Char('0')),
+                                  assets[i % assets.size()],
+                                  QStringLiteral("得力-%1").arg(100 + i % 900),
+                                  states[i % states.size()],
+                                  QDate(2015, 1, 1).addDays(i / 40).toString(Qt::ISODate),
+                                  depts[i % depts.size()],
+                                  depts[(i + 2) % depts.size()],
+                                  places[i % places.size()],
+                                  places[(i + 1) % places.size()],
+                                  names[i % names.size()],
+                                  names[(i + 1) % names.size()],
+                                  names[(i + 2) % names.size()],
+                                  names[(i + 3) % names.size()],
+                                  from <= i && i < from + 6 ? remark : QString()};
+        QVERIFY(GridPrinter::measure(j));
+        QPdfWriter pdf(QDir::temp().filePath(QStringLiteral("kv_whole_list.pdf")));
+        pdf.setPageLayout(GridPrintDocument::defaultPageLayout());
+        pdf.setResolution(600);
+        const QRectF page(0, 0, pdf.width(), pdf.height());
+        const GridPrintLayout l = GridPrinter::layout(j, &pdf, page);
+        for (int c = 9; c <= 12; ++c)
+            for (const QString& name : names)
+                QVERIFY2(GridPrinter::wrap(name, (l.columnW[c] - 2 * l.pad) / l.em).size() == 1,
+                         qPrintable(QStringLiteral("%1 wraps in %2 at %3 em, %4 pt")
+                                        .arg(name, j.columns[c].caption)
+                                        .arg((l.columnW[c] - 2 * l.pad) / l.em)
+                                        .arg(l.scale * 9)));
+        const QString costing = sizesCostingPages(j, &pdf, page);
+        QVERIFY2(costing.isEmpty(), qPrintable(costing));
+    }
+
+    // A short list whose columns hold texts all of one length (一 batch of
+    // repairs: every 使用情况 在用, every 批准人 王建国) prints them on one
+    // line and on the page it fits, as the room shared by need does: the
+    // widest text of a column once counted as wrapping at its own width,
+    // which put those columns on two lines in every row and the list on two
+    // pages.
+    void shortListOfEvenTextsOnOnePage() {
+        GridPrintJob j = job(0, true);
+        j.title = QStringLiteral("资产维修情况查询");
+        j.columns = {{QStringLiteral("资产编号"), 100}, {QStringLiteral("资产名称"), 110},
+                     {QStringLiteral("规格型号"), 80},  {QStringLiteral("使用部门"), 90},
+                     {QStringLiteral("使用情况"), 66},  {QStringLiteral("修理日期"), 70},
+                     {QStringLiteral("修理原因"), 120}, {QStringLiteral("维修情况"), 100},
+                     {QStringLiteral("维修费用"), 76},  {QStringLiteral("配件说明"), 90},
+                     {QStringLiteral("批准人"), 76},    {QStringLiteral("备注"), 100}};
+        const QString longName =
+            QStringLiteral("北京市海淀区中关村科技园区管理委员会信息中心机房精密空调系统主机及其配套设备");
+        for (int i = 0; i < 40; ++i)
+            j.rows << QStringList{
+                QStringLiteral("BJHQ-GDZC-%1-2026A").arg(i + 1, 4 + (i * 7) % 13, 10, QLatin1Char('0')),
+                longName.left(i % 8 == 0 ? 40 : 4 + i % 7),
+                QStringLiteral("联想-%1").arg(100 + i),
+                QStringLiteral("信息技术中心"),
+                QStringLiteral("在用"),
+                QStringLiteral("2026-03-%1").arg(i % 28 + 1, 2, 10, QLatin1Char('0')),
+                QStringLiteral("屏幕损坏无法开机"),
+                QStringLiteral("已更换主板运行正常"),
+                i % 2 ? QStringLiteral("9999999999.99") : QStringLiteral("123.45"),
+                QStringLiteral("主板一块"),
+                QStringLiteral("王建国"),
+                QString()};
+        j.footer = QStringList{QStringLiteral("合计："),         {}, {}, {}, {}, {}, {}, {},
+                               QStringLiteral("199999999999.80")};
+        while (j.footer.size() < j.columns.size())
+            j.footer << QString();
+        QVERIFY(GridPrinter::measure(j));
+        QPdfWriter pdf(QDir::temp().filePath(QStringLiteral("kv_even_texts.pdf")));
+        pdf.setPageLayout(GridPrintDocument::defaultPageLayout());
+        pdf.setResolution(600);
+        const QRectF page(0, 0, pdf.width(), pdf.height());
+        const GridPrintLayout l = GridPrinter::layout(j, &pdf, page);
+        QCOMPARE(l.pages.size(), 1);
+        for (int c : {3, 4, 6, 7, 10})
+            QVERIFY2(
+                GridPrinter::wrap(j.rows[1][c], (l.columnW[c] - 2 * l.pad) / l.em).size() == 1,
+                qPrintable(QStringLiteral("%1 wraps at %2 pt").arg(j.columns[c].caption).arg(l.scale * 9)));
+        const QString costing = sizesCostingPages(j, &pdf, page);
+        QVERIFY2(costing.isEmpty(), qPrintable(costing));
+    }
+
+    // Where the sample of a long list misleads (every second row sampled,
+    // the long texts of one column only in the rows left out), the widths
+    // that save the sample's lines would give that column nothing: the real
+    // pages decide, and no size prints on more pages than the room shared
+    // by need.
+    void misleadingSampleCostsNoPage() {
+        GridPrintJob j = job(0, true);
+        j.columns = {{QStringLiteral("资产编号"), 100},
+                     {QStringLiteral("资产名称"), 110},
+                     {QStringLiteral("存放地点"), 110},
+                     {QStringLiteral("原值"), 80}};
+        const QString seen = QStringLiteral("联想昭阳商用笔记本电脑及扩展坞");
+        const QString unseen = QStringLiteral("北京市海淀区中关村东路八十九号");
+        for (int i = 0; i < 9000; ++i)
+            j.rows << QStringList{QStringLiteral("ZC%1").arg(i, 6, 10, QLatin1Char('0')),
+                                  i % 2 ? QStringLiteral("办公桌") : seen,
+                                  i % 2 ? unseen : QStringLiteral("库房"),
+                                  QStringLiteral("%1.00").arg(1000 + i)};
+        QVERIFY(GridPrinter::measure(j));
+        QVERIFY(j.sampledRows < j.rowCount); // the sample leaves rows out
+        QPdfWriter pdf(QDir::temp().filePath(QStringLiteral("kv_misleading.pdf")));
+        pdf.setPageLayout(QPageLayout(QPageSize(QSizeF(70, 150), QPageSize::Millimeter),
+                                      QPageLayout::Portrait, QMarginsF(5, 5, 5, 5), QPageLayout::Millimeter));
+        pdf.setResolution(600);
+        const QRectF page(0, 0, pdf.width(), pdf.height());
+        const QString costing = sizesCostingPages(j, &pdf, page);
+        QVERIFY2(costing.isEmpty(), qPrintable(costing));
+    }
+
     // No text is printed below 4 pt: a table whose least widths allow only
     // less on the page is refused before a row is read, its layout holds
     // no page and its printout paints nothing; one that allows 4 pt or
