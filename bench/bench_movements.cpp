@@ -1,5 +1,6 @@
 // Transfers and disposals on a large register: the transfer records list
-// with its footer, a sort of that list, and a batch disposal of 1,000
+// with its footer, a sort of that list, its printout to a PDF file as the
+// window's preview prints it, and a batch disposal of 1,000
 // assets (staging from the asset list's selection, the form, the save with
 // its archive copies). Run on a data folder made by kvgdzc-gen (see
 // docs/performance.md), or on one it generates itself:
@@ -15,6 +16,8 @@
 #include "movements/recordlists.h"
 #include "register/assetlist.h"
 #include "widgets/datagrid.h"
+#include "widgets/gridpreview.h"
+#include "widgets/gridprinter.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -22,6 +25,7 @@
 #include <QFile>
 #include <QItemSelectionModel>
 #include <QLineEdit>
+#include <QPrinter>
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QTableView>
@@ -43,6 +47,40 @@ void BM_TransferListWithFooter(benchmark::State& state) {
     }
     Tfrmzcgl_zcdb_info list;
     state.counters["rows"] = list.grid()->rowCount();
+}
+
+// The transfer list printed to a PDF file as its preview prints it: the
+// texts measured and the rows laid out on the printer's default page (the
+// preview's first layout), then every page painted. Counted: the pages, the
+// size chosen, and the process's CPU time (the layout runs on a thread of
+// its own), which a loaded machine changes less than the wall clock.
+void BM_TransferListPdf(benchmark::State& state) {
+    Tfrmzcgl_zcdb_info list;
+    list.resize(1280, 800);
+    list.show();
+    QTemporaryDir out;
+    int pages = 0;
+    qreal points = 0;
+    double cpu = 0;
+    for (auto _ : state) {
+        const double cpuBefore = cpuSeconds();
+        GridPrintDocument document(
+            GridPrintJob::forPrinting(list.grid(), QStringLiteral("资产调拨情况查询"), true));
+        if (!document.layOutFirst(GridPrintDocument::defaultPageLayout(), &list))
+            state.SkipWithError("the list was not laid out");
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(out.filePath(QStringLiteral("transfers.pdf")));
+        printer.setPageLayout(document.pageLayout());
+        if (!document.paint(&printer, 0, 0, [](int, int) { return true; }))
+            state.SkipWithError("the list was not printed");
+        cpu += cpuSeconds() - cpuBefore;
+        pages = document.pageCount();
+        points = document.layout().scale * 9;
+    }
+    state.counters["pages"] = pages;
+    state.counters["points"] = points;
+    state.counters["cpu_s"] = cpu / double(state.iterations());
 }
 
 // A title click on the transfer list: 调拨日期 (arg 0, served by an index) or
@@ -157,6 +195,7 @@ BENCHMARK(BM_LendingListSort)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReturnFiveHundred)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_TransferListWithFooter)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TransferListSort)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TransferListPdf)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_StageThousand)->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_BatchDisposalThousand)->Unit(benchmark::kMillisecond)->Iterations(10);
 

@@ -30,6 +30,14 @@ inline double peakMiB() {
     return double(u.ru_maxrss) / 1024.0;
 }
 
+// The CPU time of this process so far, every thread's, user and system.
+inline double cpuSeconds() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    const auto seconds = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
+    return seconds(u.ru_utime) + seconds(u.ru_stime);
+}
+
 // The longest gap between two ticks of a 10 ms timer on the window's thread
 // while it is measuring: how long the windows could not have painted.
 class PauseMeter {
