@@ -8,6 +8,7 @@
 #include <QMenuBar>
 #include <QPointer>
 #include <QStyle>
+#include <QToolButton>
 
 namespace {
 // One action of a menu or of the menu bar (its owner): a menu item, its
@@ -137,15 +138,24 @@ class MenuAccessible : public QAccessibleWidget {
         const QString text = QAccessibleWidget::text(t);
         return text.isEmpty() && t == QAccessible::Name ? menu()->windowTitle() : text;
     }
-    // The item that opens the menu, in the menu or menu bar that holds it.
+    // The item that opens the menu, in the menu or menu bar that holds it,
+    // or the tool button that has the menu as its child (while the menu is
+    // open from it, see toolbuttonaccessible.h); else, as Qt's, the
+    // application (which lists no popup among its children).
     QAccessibleInterface* parent() const override {
         if (QAction* opener = menu()->menuAction()) {
             QList<QObject*> holders{menu()->parentWidget()};
             holders << opener->associatedObjects();
-            for (QObject* holder : std::as_const(holders))
-                if (qobject_cast<QMenu*>(holder) || qobject_cast<QMenuBar*>(holder))
+            for (QObject* holder : std::as_const(holders)) {
+                if (qobject_cast<QMenu*>(holder) || qobject_cast<QMenuBar*>(holder)) {
                     if (auto* w = static_cast<QWidget*>(holder); w->actions().contains(opener))
                         return itemOf(w, opener);
+                } else if (auto* button = qobject_cast<QToolButton*>(holder);
+                           button && button->menu() == menu()) {
+                    QAccessibleInterface* b = QAccessible::queryAccessibleInterface(button);
+                    if (b && b->indexOfChild(this) == 0) return b;
+                }
+            }
         }
         return QAccessibleWidget::parent();
     }

@@ -4,6 +4,7 @@
 
 #include <QAccessibleWidget>
 #include <QMenu>
+#include <QToolBar>
 #include <QToolButton>
 
 namespace {
@@ -15,13 +16,13 @@ class ToolButtonAccessible : public QAccessibleWidget {
                                                    : QStringLiteral("clicked()"));
     }
 
-    // The menu of a split button.
-    int childCount() const override { return isSplit() ? 1 : 0; }
+    int childCount() const override { return childMenu() ? 1 : 0; }
     QAccessibleInterface* child(int index) const override {
-        return index == 0 && isSplit() ? QAccessible::queryAccessibleInterface(button()->menu()) : nullptr;
+        QMenu* menu = childMenu();
+        return index == 0 && menu ? QAccessible::queryAccessibleInterface(menu) : nullptr;
     }
     int indexOfChild(const QAccessibleInterface* child) const override {
-        return child && isSplit() && child->object() == button()->menu() ? 0 : -1;
+        return child && childMenu() && child->object() == childMenu() ? 0 : -1;
     }
 
     QString text(QAccessible::Text t) const override {
@@ -50,8 +51,7 @@ class ToolButtonAccessible : public QAccessibleWidget {
         return s;
     }
 
-    // Its menu shown (from the menu itself for a button that opens it at
-    // once); a button that is pressed too: pressed (or toggled when
+    // Its menu shown; a button that is pressed too: pressed (or toggled when
     // checkable, or its menu shown again for a menu button) and focused.
     QStringList actionNames() const override {
         QStringList names;
@@ -69,10 +69,7 @@ class ToolButtonAccessible : public QAccessibleWidget {
         if (name == pressAction()) {
             button()->click();
         } else if (name == showMenuAction()) {
-            if (button()->popupMode() != QToolButton::InstantPopup) {
-                button()->setDown(true);
-                button()->showMenu();
-            }
+            showMenu();
         } else if (name == toggleAction()) {
             button()->toggle();
         } else {
@@ -85,7 +82,50 @@ class ToolButtonAccessible : public QAccessibleWidget {
 
   private:
     QToolButton* button() const { return static_cast<QToolButton*>(widget()); }
-    bool isSplit() const { return button()->menu() && button()->popupMode() == QToolButton::MenuButtonPopup; }
+
+    // The menu as the button's child: a split button's always (its arrow
+    // opens it); any other's while it is open from the button, that is
+    // shown while the button is held down (as the button holds itself
+    // down until its menu hides, opened by the mouse, a key or showMenu()).
+    QMenu* childMenu() const {
+        QMenu* menu = button()->menu();
+        if (!menu || button()->popupMode() == QToolButton::MenuButtonPopup) return menu;
+        return menu->isVisible() && button()->isDown() ? menu : nullptr;
+    }
+
+    // Opens the menu where the button opens it (below it, beside it on a
+    // vertical toolbar) and returns at once: QToolButton::showMenu() would
+    // hold the screen reader's call in the menu's own event loop until the
+    // menu closes (and Qt's interface opens none for a button that opens
+    // its menu at once). The button is held down, without repeating, until
+    // the menu hides, as the button itself does.
+    void showMenu() {
+        QToolButton* b = button();
+        QMenu* menu = b->menu();
+        if (!menu || menu->isVisible()) return;
+        const bool repeat = b->autoRepeat();
+        const auto release = [b, repeat] {
+            b->setDown(false);
+            b->setAutoRepeat(repeat);
+        };
+        b->setAutoRepeat(false);
+        b->setDown(true);
+        const QMetaObject::Connection hidden =
+            QObject::connect(menu, &QMenu::aboutToHide, b, release, Qt::SingleShotConnection);
+        menu->popup(menuPosition(b, menu->sizeHint()));
+        // A menu without a visible item does not show, nor hide.
+        if (!menu->isVisible()) {
+            QObject::disconnect(hidden);
+            release();
+        }
+    }
+
+    static QPoint menuPosition(const QToolButton* b, const QSize& menu) {
+        const auto* bar = qobject_cast<const QToolBar*>(b->parentWidget());
+        if (bar && bar->orientation() == Qt::Vertical)
+            return b->mapToGlobal(b->isRightToLeft() ? QPoint(-menu.width(), 0) : QPoint(b->width(), 0));
+        return b->mapToGlobal(QPoint(b->isRightToLeft() ? b->width() - menu.width() : 0, b->height()));
+    }
 };
 } // namespace
 

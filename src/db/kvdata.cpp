@@ -43,16 +43,34 @@ QString unwritable(const QSqlDatabase& db, const QString& what) {
     return QStringLiteral("无法写入%1“%2”：%3。").arg(what, QDir::toNativeSeparators(path), reason);
 }
 
+// The kind of file a message names.
+QString kindOf(bool main) {
+    return main ? QStringLiteral("数据库文件") : QStringLiteral("临时数据库文件");
+}
+
+// The message for a database file of no bytes at path; empty for any other.
+// SQLite takes such a file for a new, empty database: it would build a
+// statement's tables in it, and at its first read it removes a write-ahead
+// log lying beside it. So an empty file is refused before it is opened, as
+// one that is no database is when read, and both stay as they are.
+QString emptyFile(const QString& path, bool main) {
+    const QFileInfo file(path);
+    if (!file.isFile() || file.size() != 0) return {};
+    return QStringLiteral("%1“%2”是空的（0字节），不是有效的数据库。")
+        .arg(kindOf(main), QDir::toNativeSeparators(path));
+}
+
 // Opens one of the two connections and readies its file: a file that cannot
 // be written is refused before anything runs on it, then the settings, then
 // the upgrade of a file an earlier program wrote. Empty on success, else
 // what went wrong, naming the file.
 QString openDatabase(QSqlDatabase db, bool main) {
-    const QString what = main ? QStringLiteral("数据库文件") : QStringLiteral("临时数据库文件");
+    const QString what = kindOf(main);
     // A file the system will not let us read (its permissions, a folder in
     // its place, gone with its folder) is named with that reason; SQLite
     // would only say it cannot open a file, or make an empty one.
     if (const QString why = Sql::unreadable(db.databaseName(), what); !why.isEmpty()) return why;
+    if (const QString why = emptyFile(db.databaseName(), main); !why.isEmpty()) return why;
     if (!SqlExt::openExisting(db)) return Sql::cannotOpen(db, what).message();
     if (QString why = unwritable(db, what); !why.isEmpty()) return why;
     try {
@@ -140,6 +158,13 @@ bool TDM::DataModuleCreate(QString* errorMessage) {
             *errorMessage = QStringLiteral("没有找到数据库文件“kvgdzc.db”，重新安装软件可能会解决问题。");
         return false;
     }
+    // An empty file is refused before either file is opened, so that such
+    // a start changes nothing in the folder.
+    for (const bool main : {false, true})
+        if (const QString why = emptyFile(main ? mainPath() : scratchPath(), main); !why.isEmpty()) {
+            if (errorMessage) *errorMessage = why;
+            return false;
+        }
     if (!ReopenMain(errorMessage)) return false;
     // The scratch file is opened once now, so that one that cannot be
     // written or upgraded ends the start rather than the first basket.

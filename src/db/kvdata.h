@@ -21,7 +21,8 @@ class TDM : public QObject {
     ~TDM() override;
 
     // DataModuleCreate: checks both files (scratch first), connects the main
-    // database and opens the scratch one once (closed again). A file that
+    // database and opens the scratch one once (closed again). A missing or
+    // empty (0-byte) file is refused before either is opened; a file that
     // cannot be written is refused there, naming it, as is one whose upgrade
     // fails. On failure returns false with the message to show (caption
     // "错误"); the program then ends.
@@ -32,7 +33,7 @@ class TDM : public QObject {
     QSqlDatabase ADOC1() const;
     QSqlDatabase ADOC2() const;
     // Connects the scratch database when it is not connected. Throws DbError
-    // (also when the file cannot be written).
+    // (also when the file is empty or cannot be written).
     void ConnectTempDb();
     void DisconnectTempDb();
     // Closes and reopens the main connection (maintenance replaces the file).

@@ -9,6 +9,7 @@
 #include "fixture.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QLibraryInfo>
@@ -35,6 +36,17 @@ Entry keepToItsSizeEntry() {
 void setOpenOptions(QSqlDatabase db, bool readOnly) {
     db.setConnectOptions(readOnly ? QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000;QSQLITE_OPEN_READONLY")
                                   : QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+}
+
+// Every file under dir (its path inside, without the folder) with its bytes.
+QMap<QString, QByteArray> folderFiles(const QString& dir) {
+    QMap<QString, QByteArray> files;
+    QDirIterator it(dir, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        files.insert(QDir(dir).relativeFilePath(path), fileBytes(path));
+    }
+    return files;
 }
 
 qint64 logRows(QSqlDatabase db) {
@@ -88,17 +100,60 @@ class TestDataModule : public QObject {
         QCOMPARE(QFileInfo::exists(tmp.path() + QStringLiteral("/kvgdzc.db")), !removeMain);
     }
 
-    void foreignFileIsRefused() {
+    // A file that is no database of ours (text, a database cut short, a
+    // file emptied to 0 bytes, as a full disk or a failed copy leaves it)
+    // is refused with a message in the system's words, both connections
+    // closed, and the start changes nothing in the folder: the file keeps
+    // its bytes (an empty one gets no tables), and a write-ahead log lying
+    // beside an empty file stays (SQLite would remove it at its first
+    // read).
+    void damagedFileIsRefused_data() {
+        QTest::addColumn<bool>("scratch");
+        QTest::addColumn<QString>("content");
+        QTest::addColumn<QString>("message"); // %1 the file; a trailing "*": any detail after it
+        const QString empty = QStringLiteral("%1“%2”是空的（0字节），不是有效的数据库。");
+        for (bool scratch : {false, true}) {
+            const char* file = scratch ? "scratch" : "main";
+            const QString kind = scratch ? QStringLiteral("临时数据库文件") : QStringLiteral("数据库文件");
+            QTest::addRow("%s: text", file)
+                << scratch << "text" << QStringLiteral("文件不是数据库文件，或已损坏。*");
+            QTest::addRow("%s: cut short", file) << scratch << "cut" << QStringLiteral("数据库文件已损坏。*");
+            QTest::addRow("%s: empty", file) << scratch << "empty" << empty.arg(kind, QStringLiteral("%1"));
+            QTest::addRow("%s: empty, a log beside it", file)
+                << scratch << "empty with log" << empty.arg(kind, QStringLiteral("%1"));
+        }
+        // As for missing files, the scratch one is named first.
+        QTest::newRow("both empty") << true << "both empty"
+                                    << empty.arg(QStringLiteral("临时数据库文件"), QStringLiteral("%1"));
+    }
+    void damagedFileIsRefused() {
+        QFETCH(bool, scratch);
+        QFETCH(QString, content);
+        QFETCH(QString, message);
         QTemporaryDir tmp;
         QString error;
         QVERIFY(TDM::createDataFolder(tmp.path(), &error));
-        QFile f(tmp.path() + QStringLiteral("/kvgdzc.db"));
-        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write("this is not a database at all, just some text that is long enough");
-        f.close();
         TDM dm(tmp.path());
+        const QString file = scratch ? dm.scratchPath() : dm.mainPath();
+        if (content == QLatin1String("text")) {
+            QVERIFY(putFile(file, "this is not a database at all, just some text that is long enough"));
+        } else if (content == QLatin1String("cut")) {
+            QVERIFY(putFile(file, fileBytes(file).left(int(QFileInfo(file).size() / 2))));
+        } else {
+            QVERIFY(putFile(file, {}));
+            if (content == QLatin1String("both empty")) QVERIFY(putFile(dm.mainPath(), {}));
+            if (content == QLatin1String("empty with log"))
+                QVERIFY(putFile(file + QStringLiteral("-wal"), "what a killed program wrote last"));
+        }
+        const QMap<QString, QByteArray> before = folderFiles(tmp.path());
         QVERIFY(!dm.DataModuleCreate(&error));
-        QVERIFY(!error.isEmpty());
+        if (message.endsWith(QLatin1Char('*')))
+            QVERIFY2(error.startsWith(message.chopped(1)), qPrintable(error));
+        else
+            QCOMPARE(error, message.arg(QDir::toNativeSeparators(file)));
+        QVERIFY(!dm.ADOC1().isOpen());
+        QVERIFY(!dm.ADOC2().isOpen());
+        QCOMPARE(folderFiles(tmp.path()), before);
     }
 
     // A file SQLite can open only for reading (opened read-only here, since

@@ -62,6 +62,7 @@
 #include "consumables/rkinfohistory.h"
 #include "core/accessnames.h"
 #include "core/fonts.h"
+#include "core/mnemonictext.h"
 #include "core/share.h"
 #include "db/money.h"
 #include "db/sql.h"
@@ -125,6 +126,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QRegularExpression>
@@ -509,6 +511,60 @@ class TestScreens : public QObject {
         QCoreApplication::processEvents();
         given << childrenOutOfRange(w.get(), learned);
         QVERIFY2(given.isEmpty(), qPrintable(given.join(QStringLiteral(", "))));
+    }
+
+    // Every tool button of a window that opens a menu (the attached
+    // equipment's 打印标签 and 报表设计, the depreciation list's 打印 ...)
+    // opens it by a screen reader's ShowMenu, which returns with the menu
+    // shown; while it is open the menu is the button's child, with the
+    // button as its parent and its items named by their captions, and
+    // nothing is given out of range. A disabled button offers no ShowMenu.
+    void menuButtonsOpenTheirMenusForScreenReaders_data() { addFormRows(); }
+    void menuButtonsOpenTheirMenusForScreenReaders() {
+        QFETCH(int, index);
+        FormEnvPtr env = makeFormEnv();
+        std::unique_ptr<QWidget> w(allForms()[index].make(*env));
+        showAsOpened(w.get());
+        const QString showMenu = QAccessibleActionInterface::showMenuAction();
+        QStringList wrong;
+        for (QToolButton* button : w->findChildren<QToolButton*>()) {
+            QMenu* menu = button->menu();
+            if (!menu || !button->isVisible() || button->window() != w.get()) continue;
+            const QString name = button->objectName();
+            QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(button);
+            const QStringList actions = iface->actionInterface()->actionNames();
+            if (!button->isEnabled()) {
+                if (actions.contains(showMenu)) wrong << name + QStringLiteral(": ShowMenu while disabled");
+                continue;
+            }
+            iface->actionInterface()->doAction(showMenu);
+            if (!QTest::qWaitFor([menu] { return menu->isVisible(); })) {
+                wrong << name + QStringLiteral(": menu not shown");
+                continue;
+            }
+            QAccessibleInterface* shown = iface->child(0);
+            QStringList items, captions;
+            if (shown && shown->object() == menu && iface->indexOfChild(shown) == 0 && shown->parent() &&
+                shown->parent()->object() == button) {
+                for (int i = 0; i < shown->childCount(); ++i)
+                    items << shown->child(i)->text(QAccessible::Name);
+                for (QAction* a : menu->actions())
+                    captions << withoutMnemonic(a->text());
+                if (items != captions || captions.join(QString()).isEmpty())
+                    wrong << name + QStringLiteral(": items read ") + items.join(QLatin1Char('|'));
+            } else {
+                wrong << name + QStringLiteral(": menu not the button's child");
+            }
+            for (int i : {-1, iface->childCount(), iface->childCount() + 1})
+                if (iface->child(i)) wrong << name + QStringLiteral(": child %1 given").arg(i);
+            if (shown)
+                for (int i : {-1, shown->childCount(), shown->childCount() + 1})
+                    if (shown->child(i)) wrong << name + QStringLiteral(": menu's child %1 given").arg(i);
+            menu->close();
+            if (!QTest::qWaitFor([menu] { return !menu->isVisible(); }))
+                wrong << name + QStringLiteral(": stays open");
+        }
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QStringLiteral(", "))));
     }
 
     // A screen reader is given each list of a window as the window shows

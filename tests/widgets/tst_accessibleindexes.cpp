@@ -361,6 +361,64 @@ class TestAccessibleIndexes : public QObject {
         QCOMPARE(iface->childCount(), learned.size());
     }
 
+    // A tool button's menu opened by a screen reader's ShowMenu, whichever
+    // way the button opens it itself: the action returns with the menu
+    // shown and the button held down; while it is open the menu is the
+    // button's child (and names the button as its parent), its items named
+    // and in range, nothing given out of range. Closed, the button is
+    // released and has its child as before (a split button's menu, else
+    // none).
+    void showMenuOpensTheMenuInTheTree_data() {
+        QTest::addColumn<int>("mode");
+        QTest::newRow("opened at once") << int(QToolButton::InstantPopup);
+        QTest::newRow("opened by holding") << int(QToolButton::DelayedPopup);
+        QTest::newRow("split") << int(QToolButton::MenuButtonPopup);
+    }
+    void showMenuOpensTheMenuInTheTree() {
+        QFETCH(int, mode);
+        QToolBar bar;
+        auto* menu = new QMenu(&bar);
+        menu->addAction(QStringLiteral("打印列表(&L)"));
+        menu->addSeparator();
+        menu->addAction(QStringLiteral("打印设计"));
+        auto* button = new QToolButton(&bar);
+        button->setText(QStringLiteral("打印(&P)"));
+        button->setMenu(menu);
+        button->setPopupMode(QToolButton::ToolButtonPopupMode(mode));
+        bar.addWidget(button);
+        bar.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&bar));
+        const bool split = mode == QToolButton::MenuButtonPopup;
+        QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(button);
+        QVERIFY(iface && iface->actionInterface());
+        QCOMPARE(iface->childCount(), split ? 1 : 0);
+
+        iface->actionInterface()->doAction(QAccessibleActionInterface::showMenuAction());
+        QTRY_VERIFY(menu->isVisible());
+        QVERIFY(button->isDown());
+        QCOMPARE(iface->childCount(), 1);
+        QAccessibleInterface* shown = iface->child(0);
+        QVERIFY(shown);
+        QCOMPARE(shown->object(), menu);
+        QCOMPARE(shown->role(), QAccessible::PopupMenu);
+        QCOMPARE(iface->indexOfChild(shown), 0);
+        QVERIFY(shown->parent());
+        QCOMPARE(shown->parent()->object(), button);
+        QStringList items;
+        for (int i = 0; i < shown->childCount(); ++i)
+            items << shown->child(i)->text(QAccessible::Name);
+        QCOMPARE(items, (QStringList{QStringLiteral("打印列表(L)"), QString(), QStringLiteral("打印设计")}));
+        const QStringList wrong = misread(iface, 2);
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QStringLiteral(", "))));
+
+        menu->close();
+        QTRY_VERIFY(!menu->isVisible());
+        QVERIFY(!button->isDown());
+        QCOMPARE(iface->childCount(), split ? 1 : 0);
+        QCOMPARE(iface->child(0) != nullptr, split);
+        QCOMPARE(iface->indexOfChild(shown), split ? 0 : -1);
+    }
+
     // The program's interfaces read as Qt's own: the same children with
     // the same roles, names, keys, states, sizes and actions.
     void readAsQtsOwn_data() { addKinds(); }
