@@ -9,9 +9,12 @@
 // a preview lays its pages out again); a dialog destroyed before then would
 // be asked for after it is gone. The deletion is posted after those events,
 // so it comes after them, and the window leaves the windows the application
-// lists then. A progress that showed took the keyboard focus: as it closes,
-// the focus goes back to the widget that had it before it showed, whatever
-// window the window manager makes active then (some make none).
+// lists then. While the dialog shows it holds the keyboard focus and is the
+// active window, taking the activation back should the window system give
+// it to a window it stands over, so Esc, Alt+F4 and its close box reach its
+// 取消. As it closes (finished, or hidden by 取消), the focus goes back to the
+// widget that had it before it showed, whatever window the window manager
+// makes active then (some make none), unless a newer progress shows.
 #include <QPointer>
 #include <QProgressDialog>
 
@@ -35,7 +38,7 @@ class ProgressWindow {
     // The dialog is a child of its owner, which may go first (a window
     // closed while the work ran): then it is gone with it. A dialog that
     // showed gives the focus back to the widget that had it then, when that
-    // is still shown.
+    // is still shown and no newer progress shows.
     void finish();
 
     explicit operator bool() const { return !m_dialog.isNull(); }

@@ -334,6 +334,22 @@ bool withinBudget(const QSqlDatabase& db, int steps, const std::function<void()>
     return !budget.exceeded;
 }
 
+StopWhenTold::StopWhenTold(const QSqlDatabase& db, std::function<bool()> goOn) : m_goOn(std::move(goOn)) {
+    if (!m_goOn) return;
+    m_handle = SqlExt::handleOf(db);
+    if (m_handle) sqlite3_progress_handler(m_handle, 100000, &StopWhenTold::check, this);
+}
+
+StopWhenTold::~StopWhenTold() {
+    if (m_handle) sqlite3_progress_handler(m_handle, 0, nullptr, nullptr);
+}
+
+int StopWhenTold::check(void* self) {
+    auto* s = static_cast<StopWhenTold*>(self);
+    if (!s->m_stopped && !s->m_goOn()) s->m_stopped = true;
+    return s->m_stopped ? 1 : 0; // non-zero interrupts the statement
+}
+
 void runBeside(const std::function<void()>& work, const std::function<void()>& tick, int intervalMs) {
     QEventLoop loop;
     const std::unique_ptr<QThread> thread(QThread::create(work));

@@ -89,6 +89,27 @@ bool immediateTransaction(QSqlDatabase db, const std::function<void()>& body, QS
 // handing it to another thread.
 bool withinBudget(const QSqlDatabase& db, int steps, const std::function<void()>& body);
 
+// While alive, a statement running on `db` (a connection of the calling
+// thread) is interrupted once `goOn` returns false, asked every hundred
+// thousand SQLite steps: work told to stop ends at once, also within one
+// step of a statement (a long sort before its first row). The statement
+// then fails (a DbError where Sql runs it); stopped() tells that this was
+// why. Nothing is asked when `goOn` is empty or `db` is not SQLite's.
+class StopWhenTold {
+  public:
+    StopWhenTold(const QSqlDatabase& db, std::function<bool()> goOn);
+    ~StopWhenTold();
+    StopWhenTold(const StopWhenTold&) = delete;
+    StopWhenTold& operator=(const StopWhenTold&) = delete;
+    bool stopped() const { return m_stopped; }
+
+  private:
+    static int check(void* self);
+    sqlite3* m_handle = nullptr;
+    std::function<bool()> m_goOn;
+    bool m_stopped = false;
+};
+
 // Runs `work` on a thread of its own while this thread runs its event loop
 // (the windows keep painting) and calls `tick` every `intervalMs` on this
 // thread, e.g. to show progress or pass on a cancel. Returns once `work`

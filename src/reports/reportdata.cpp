@@ -4,7 +4,6 @@
 #include "db/money.h"
 #include "db/schema.h"
 #include "db/sql.h"
-#include "db/sqlext.h"
 #include "reports/compactbytes.h"
 #include "widgets/gridmodel.h"
 
@@ -13,8 +12,6 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QThread>
-
-#include <sqlite3.h>
 
 #include <cstring>
 
@@ -161,17 +158,7 @@ bool QueryDataSource::readFrom(QSqlDatabase db, const std::function<bool()>& kee
     QSqlQuery q(db);
     q.setForwardOnly(true);
     // A long sort before the first row stops too when told to.
-    struct Stop {
-        const std::function<bool()>* keepGoing;
-        static int check(void* self) {
-            const auto* s = static_cast<Stop*>(self);
-            return *s->keepGoing && !(*s->keepGoing)() ? 1 : 0;
-        }
-    } stop{&keepGoing};
-    sqlite3* handle = keepGoing ? SqlExt::handleOf(db) : nullptr;
-    if (handle) sqlite3_progress_handler(handle, 100000, &Stop::check, &stop);
-    const std::unique_ptr<sqlite3, void (*)(sqlite3*)> endStop(
-        handle, [](sqlite3* h) { sqlite3_progress_handler(h, 0, nullptr, nullptr); });
+    const Background::StopWhenTold stop(db, keepGoing);
     const auto stopped = [&] { return keepGoing && !keepGoing(); };
     if (!q.prepare(m_sql)) {
         if (stopped()) return false;

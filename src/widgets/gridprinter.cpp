@@ -626,15 +626,27 @@ class SourceRead {
 };
 
 // What a pass reads the job's rows through: its source's own read
-// transaction, or nothing when the job holds its rows.
+// transaction, or nothing when the job holds its rows. A pass told to stop
+// (`goOn` false) stops its statement at once, a long sort before the first
+// row included, and ends as stopped, not failed (run).
 struct Snapshot {
-    explicit Snapshot(const GridPrintSource& source) {
+    explicit Snapshot(const GridPrintSource& source, std::function<bool()> goOn = {}) {
         if (!source.isSet()) return;
         read.emplace(source);
         db = read->db();
+        stop.emplace(*db, std::move(goOn));
+    }
+    template <class Pass> bool run(const Pass& pass) const {
+        try {
+            return pass();
+        } catch (const DbError&) {
+            if (stop && stop->stopped()) return false;
+            throw;
+        }
     }
     std::optional<SourceRead> read;
     std::optional<QSqlDatabase> db;
+    std::optional<Background::StopWhenTold> stop;
 };
 
 // The captions as a row of texts.
@@ -1655,8 +1667,9 @@ qreal largestPoints(const GridPrintJob& job, QPaintDevice* device, const QRectF&
 
 bool measure(GridPrintJob& job, const Progress& progress) {
     BodyMetrics m;
-    const Snapshot snapshot(job.source);
-    return measureWith(m, job, snapshot.db, [&] { return !progress || progress(0, 0); });
+    const auto goOn = [&] { return !progress || progress(0, 0); };
+    const Snapshot snapshot(job.source, goOn);
+    return snapshot.run([&] { return measureWith(m, job, snapshot.db, goOn); });
 }
 
 namespace {
@@ -1692,10 +1705,11 @@ bool measureAndLayOut(BodyMetrics& m, const GridPrintJob& job, const std::option
 bool layout(const GridPrintJob& job, QPaintDevice* device, const QRectF& page, GridPrintLayout* out,
             const Progress& progress) {
     BodyMetrics m;
-    const Snapshot snapshot(job.source);
+    const auto goOn = [&] { return !progress || progress(0, 0); };
+    const Snapshot snapshot(job.source, goOn);
     GridPrintJob measured;
-    return measureAndLayOut(m, job, snapshot.db, device, page, &measured, out,
-                            [&] { return !progress || progress(0, 0); });
+    return snapshot.run(
+        [&] { return measureAndLayOut(m, job, snapshot.db, device, page, &measured, out, goOn); });
 }
 
 GridPrintLayout layout(const GridPrintJob& job, QPaintDevice* device, const QRectF& page) {

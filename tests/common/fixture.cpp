@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QPointer>
 #include <QPushButton>
+#include <qpa/qwindowsysteminterface.h>
 
 #include <xlsxwriter.h>
 
@@ -172,6 +173,10 @@ void closeDialogBy(QDialog* dialog, const QString& how) {
         button->click();
     else
         qWarning("no way to close by: %s", qPrintable(how));
+}
+
+void closeByWindowManager(QWindow* window) {
+    if (window) QWindowSystemInterface::handleCloseEvent<QWindowSystemInterface::SynchronousDelivery>(window);
 }
 
 bool writeTestXlsx(const QString& path, const QList<QVariantList>& rows, bool inlineStrings,

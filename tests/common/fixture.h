@@ -15,6 +15,7 @@
 #include <functional>
 #include <memory>
 
+class QWindow;
 class TDM;
 
 struct RecordedMessage {
@@ -132,6 +133,11 @@ class FileSizeCut {
 // Closes a shown dialog the way a user would: "Esc", "close" (the window
 // manager's close) or the objectName of a button to click.
 void closeDialogBy(QDialog* dialog, const QString& how);
+
+// What the window manager does for Alt+F4 or a window's close box: asks
+// `window` to close through the window system, which refuses the request
+// for a window a modal one blocks, as it refuses the keys typed there.
+void closeByWindowManager(QWindow* window);
 
 // The data rows of a test over template expressions nested without end (a
 // column "expression"): 10,000 brackets, 50,000 unary minus signs, 50,000

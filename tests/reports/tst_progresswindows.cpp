@@ -71,16 +71,26 @@ class HeldUntilShown {
 };
 
 // A reading that goes on, once `hold` is set, until the layout tells it to
-// stop (or a minute passed, for a layout that never does).
+// stop (or a minute passed, for a layout that never does). The first
+// `passing` readings end once `shown` tells that their progress showed.
 struct UntilStopped {
     std::atomic<bool> hold{false};
     std::atomic<bool> reading{false};
     std::atomic<bool> toldToStop{false};
+    std::atomic<int> passing{0};
+    std::atomic<bool> shown{false};
     // Called on the layout's thread.
     bool read(const std::function<bool()>& keepGoing) {
         if (!hold) return true;
         reading = true;
         const QDeadlineTimer bail(60000);
+        if (passing > 0) {
+            while (!shown && keepGoing() && !bail.hasExpired())
+                QThread::msleep(5);
+            shown = false;
+            --passing;
+            return true;
+        }
         while (keepGoing()) {
             if (bail.hasExpired()) return true;
             QThread::msleep(5);
@@ -88,6 +98,23 @@ struct UntilStopped {
         toldToStop = true;
         return false;
     }
+};
+
+// Calls `seen` with every event of the application while alive.
+class EventWatch : public QObject {
+  public:
+    EventWatch(QObject* app, std::function<void(QObject*, QEvent*)> seen) : m_seen(std::move(seen)) {
+        app->installEventFilter(this);
+    }
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        m_seen(watched, event);
+        return false;
+    }
+
+  private:
+    std::function<void(QObject*, QEvent*)> m_seen;
 };
 
 const QString ExampleTemplate = QStringLiteral(":/examples/example_group.rmf");
@@ -195,20 +222,22 @@ class TestProgressWindows : public QObject {
                 QString error;
                 QVERIFY(PrintBeside::prepare(
                     &owner, QStringLiteral("资产列表"),
-                    [&](const PrintBeside::Progress& progress) { return held.wait([&] { return progress(0, 0); }); },
+                    [&](const PrintBeside::Progress& progress) {
+                        return held.wait([&] { return progress(0, 0); });
+                    },
                     &error));
             } else {
                 QPrinter printer(QPrinter::HighResolution);
                 printer.setOutputFormat(QPrinter::PdfFormat);
                 printer.setOutputFileName(dir.filePath(QStringLiteral("out%1.pdf").arg(i)));
-                const PrintBeside::Result done = PrintBeside::run(
-                    &printer, &owner, QStringLiteral("资产列表"),
-                    [&](QPrinter* device, const PrintBeside::Progress& progress) {
-                        if (!held.wait([&] { return progress(0, 1); })) return false;
-                        QPainter painter(device);
-                        painter.drawText(100, 100, QStringLiteral("第1页"));
-                        return painter.end();
-                    });
+                const PrintBeside::Result done =
+                    PrintBeside::run(&printer, &owner, QStringLiteral("资产列表"),
+                                     [&](QPrinter* device, const PrintBeside::Progress& progress) {
+                                         if (!held.wait([&] { return progress(0, 1); })) return false;
+                                         QPainter painter(device);
+                                         painter.drawText(100, 100, QStringLiteral("第1页"));
+                                         return painter.end();
+                                     });
                 QCOMPARE(done, PrintBeside::Result::Printed);
             }
             QTRY_COMPARE(reader.answered, reader.heard);
@@ -313,6 +342,100 @@ class TestProgressWindows : public QObject {
         QCOMPARE(preview.pageLayout().orientation(), QPageLayout::Portrait);
         QCOMPARE(preview.pageCount(), pageCount);
         QCOMPARE(report.pageSetup().landscape, false);
+        QVERIFY(t.messages().messages.isEmpty());
+    }
+
+    // Esc or Alt+F4 typed while a report's layout again (for 横向) shows its
+    // progress reach the progress, at any moment: as it shows, once the
+    // window system made it active, after the window system made the
+    // preview active again (as the focus given back by an earlier progress
+    // is, when the window manager carries that out late), and as a second
+    // layout's progress shows right after an earlier one closed. The
+    // progress is the active window holding the focus; the key cancels the
+    // layout and keeps the preview with its pages and orientation, and the
+    // focus goes back to the page once the progress closes.
+    void keysOnTheProgressCancelOnlyIt_data() {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("moment");
+        for (const char* key : {"Esc", "Alt+F4"})
+            for (const char* moment : {"shown", "active", "preview activated", "after an earlier progress"})
+                QTest::addRow("%s, %s", key, moment) << key << moment;
+    }
+    void keysOnTheProgressCancelOnlyIt() {
+        QFETCH(QString, key);
+        QFETCH(QString, moment);
+        TestDb t;
+        UntilStopped rows;
+        Report report = exampleReport(std::make_shared<ExampleRows>(
+            [&](const std::function<bool()>& keepGoing) { return rows.read(keepGoing); }));
+        PreparedReport pages;
+        QVERIFY(ReportPreview::prepare(report, nullptr, &pages));
+        const int pageCount = pages.pageCount();
+        ReportPreview preview(&report, std::move(pages));
+        preview.show();
+        QApplication::setActiveWindow(&preview);
+        QVERIFY(QTest::qWaitForWindowActive(&preview, 60000));
+        QTRY_VERIFY_WITH_TIMEOUT(preview.isPageShown(), 60000);
+        QWidget* page = findWidget<QWidget>(&preview, QStringLiteral("ScrollPage"));
+        QCOMPARE(QApplication::focusWidget(), page);
+        rows.hold = true;
+        const bool earlier = moment == QLatin1String("after an earlier progress");
+        rows.passing = earlier ? 1 : 0;
+
+        // The key, typed where the keyboard sends it: Esc to the widget with
+        // the focus, Alt+F4 (the window manager's) to the active window.
+        bool typed = false;
+        bool heldFocus = false;
+        const auto type = [&] {
+            if (typed) return;
+            typed = true;
+            auto* progress = preview.findChild<QProgressDialog*>(QStringLiteral("PrepareProgress"));
+            QWidget* focus = QApplication::focusWidget();
+            heldFocus =
+                progress && QApplication::activeWindow() == progress && focus && focus->window() == progress;
+            if (key == QLatin1String("Esc"))
+                QTest::keyClick(focus, Qt::Key_Escape);
+            else if (QWidget* active = QApplication::activeWindow())
+                closeByWindowManager(active->windowHandle());
+        };
+        // Each progress as it shows: the first of two let go, the one typed
+        // on reached from the event loop at the moment the row names.
+        int shown = 0;
+        QObject watch;
+        EventWatch showing(qApp, [&](QObject* o, QEvent* e) {
+            auto* progress = qobject_cast<QProgressDialog*>(o);
+            if (e->type() != QEvent::Show || !progress) return;
+            ++shown;
+            rows.shown = true;
+            if (earlier && shown == 1) return;
+            if (moment == QLatin1String("active")) {
+                connect(qApp, &QGuiApplication::focusWindowChanged, &watch,
+                        [&, progress = QPointer<QProgressDialog>(progress)](QWindow* w) {
+                            if (progress && w && w == progress->windowHandle())
+                                QTimer::singleShot(0, &watch, type);
+                        });
+            } else if (moment == QLatin1String("preview activated")) {
+                connect(qApp, &QGuiApplication::focusWindowChanged, &watch, [&](QWindow* w) {
+                    if (w && w == preview.windowHandle()) QTimer::singleShot(0, &watch, type);
+                });
+                QTimer::singleShot(0, &watch, [&] { preview.activateWindow(); });
+            } else {
+                QTimer::singleShot(0, &watch, type);
+            }
+        });
+        findWidget<QPushButton>(&preview, QStringLiteral("BtnLandscape"))->click();
+        if (earlier) {
+            QCOMPARE(preview.pageLayout().orientation(), QPageLayout::Landscape);
+            findWidget<QPushButton>(&preview, QStringLiteral("BtnPortrait"))->click();
+        }
+        QVERIFY(typed);
+        QVERIFY(heldFocus);
+        QVERIFY(rows.toldToStop);
+        QVERIFY(preview.isVisible());
+        QCOMPARE(preview.pageLayout().orientation(),
+                 earlier ? QPageLayout::Landscape : QPageLayout::Portrait);
+        if (!earlier) QCOMPARE(preview.pageCount(), pageCount);
+        QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), page, 60000);
         QVERIFY(t.messages().messages.isEmpty());
     }
 

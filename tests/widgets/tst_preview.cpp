@@ -486,6 +486,41 @@ class TestPreview : public QObject {
         QCOMPARE(preview.currentPage(), 2);
     }
 
+    // The list preview closed by the window manager (its close box) while
+    // it lays its pages out again for changed rows stops that layout at
+    // once, also inside a statement's long first step (here a sort whose
+    // key for the changed row takes billions of steps): the preview closes
+    // and its progress goes, nothing said.
+    void closingTheListPreviewStopsItsLayout() {
+        TestDb t;
+        DataGrid g;
+        remarkGrid(g, t.db(), 200);
+        QVERIFY(
+            g.setQuery(t.db(), QStringLiteral("SELECT * FROM zcinfo ORDER BY (WITH RECURSIVE n(i) AS "
+                                              "(SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < "
+                                              "CAST(zcinfo.bz AS INTEGER)) SELECT count(*) FROM n), id")));
+        withPreview(g, [&](PagePreview* p) {
+            {
+                Background::Connection other(t.db());
+                Sql::exec(other.db(),
+                          QStringLiteral("UPDATE zcinfo SET bz = '4000000000' WHERE zcbh = 'B3'"));
+            }
+            bool closed = false;
+            QTimer closer;
+            connect(&closer, &QTimer::timeout, [&] {
+                if (closed || !p->findChild<QProgressDialog*>(QStringLiteral("PrintProgress"))) return;
+                closed = true;
+                closeByWindowManager(p->windowHandle());
+            });
+            closer.start(1);
+            press(Qt::Key_End, Qt::ControlModifier); // the last page, laid out again first
+            QTRY_VERIFY_WITH_TIMEOUT(closed, 60000);
+            QTRY_VERIFY_WITH_TIMEOUT(!p->findChild<QProgressDialog*>(QStringLiteral("PrintProgress")), 60000);
+            QVERIFY(!p->isVisible());
+        });
+        QVERIFY(t.messages().messages.isEmpty());
+    }
+
     // The list's window closed while its printout is prepared (Esc before
     // the progress shows; a window that goes when closed, its grid with it)
     // stops the preparation and opens no preview.
