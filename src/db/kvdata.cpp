@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QSqlDriver>
 #include <QSqlError>
+#include <QSqlQuery>
 
 #include <sqlite3.h>
 
@@ -48,37 +49,80 @@ QString kindOf(bool main) {
     return main ? QStringLiteral("数据库文件") : QStringLiteral("临时数据库文件");
 }
 
-// The message for a database file of no bytes at path; empty for any other.
-// SQLite takes such a file for a new, empty database: it would build a
-// statement's tables in it, and at its first read it removes a write-ahead
-// log lying beside it. So an empty file is refused before it is opened, as
-// one that is no database is when read, and both stay as they are.
-QString emptyFile(const QString& path, bool main) {
+// The message for a file at `path` that is not a database of this system:
+// too short, not SQLite at all, cut or otherwise damaged, or SQLite without
+// the system's tables. One headline names the file, whatever it holds; what
+// was found (SQLite's own words, where it gave them) follows as a detail.
+QString notOurDatabase(const QString& path, bool main, const QString& found) {
+    QString text = QStringLiteral("%1“%2”不是本系统的数据库，或已损坏。")
+                       .arg(kindOf(main), QDir::toNativeSeparators(path));
+    if (!found.isEmpty()) text += QStringLiteral("\n\n详细信息：") + found;
+    return text;
+}
+
+// Whether SQLite failed because the file is no database or a damaged one.
+bool damaged(const DbError& e) {
+    const int code = e.code() & 0xff;
+    return code == SQLITE_NOTADB || code == SQLITE_CORRUPT;
+}
+
+// The message for a file at path too short to be a database (SQLite's
+// smallest page is 512 bytes, and a database holds at least one whole page);
+// empty for any other. SQLite takes such a file for a new, empty database:
+// it would build a statement's tables in it, and at its first read it
+// removes a write-ahead log lying beside it. So it is refused by its size
+// before it is opened, as one that is no database is when read, and both
+// stay as they are.
+QString tooShort(const QString& path, bool main) {
     const QFileInfo file(path);
-    if (!file.isFile() || file.size() != 0) return {};
-    return QStringLiteral("%1“%2”是空的（0字节），不是有效的数据库。")
-        .arg(kindOf(main), QDir::toNativeSeparators(path));
+    if (!file.isFile() || file.size() >= 512) return {};
+    return notOurDatabase(path, main,
+                          file.size() == 0 ? QStringLiteral("文件是空的（0字节）。")
+                                           : QStringLiteral("文件只有%1字节。").arg(file.size()));
+}
+
+// Whether the open file holds the tables that make it this system's: the
+// main database its settings table `baseset`, the scratch one any of its
+// baskets (a file of an earlier version lacks the baskets added since, and
+// gets them by the upgrade). Throws DbError when SQLite cannot read the
+// file's schema (not a database, damaged).
+bool holdsOwnTables(QSqlDatabase db, bool main) {
+    QStringList own;
+    if (main)
+        own << QStringLiteral("baseset");
+    else
+        for (const Schema::Table& t : Schema::scratchTables())
+            own << t.name;
+    QSqlQuery q = Sql::exec(db, QStringLiteral("SELECT name FROM sqlite_master WHERE type='table'"));
+    while (q.next())
+        if (own.contains(q.value(0).toString(), Qt::CaseInsensitive)) return true;
+    return false;
 }
 
 // Opens one of the two connections and readies its file: a file that cannot
-// be written is refused before anything runs on it, then the settings, then
-// the upgrade of a file an earlier program wrote. Empty on success, else
-// what went wrong, naming the file.
+// be read or written, or is no database of this system, is refused before
+// anything writes to it; then the settings, then the upgrade of a file an
+// earlier program wrote. Empty on success, else what went
+// wrong, naming the file.
 QString openDatabase(QSqlDatabase db, bool main) {
     const QString what = kindOf(main);
+    const QString path = db.databaseName();
     // A file the system will not let us read (its permissions, a folder in
     // its place, gone with its folder) is named with that reason; SQLite
     // would only say it cannot open a file, or make an empty one.
-    if (const QString why = Sql::unreadable(db.databaseName(), what); !why.isEmpty()) return why;
-    if (const QString why = emptyFile(db.databaseName(), main); !why.isEmpty()) return why;
+    if (const QString why = Sql::unreadable(path, what); !why.isEmpty()) return why;
+    if (const QString why = tooShort(path, main); !why.isEmpty()) return why;
     if (!SqlExt::openExisting(db)) return Sql::cannotOpen(db, what).message();
     if (QString why = unwritable(db, what); !why.isEmpty()) return why;
     try {
-        // A file that is not a database of ours fails here with the driver's message.
+        // Read before the settings, whose switch to write-ahead logging
+        // would write into a file that is not ours.
+        if (!holdsOwnTables(db, main))
+            return notOurDatabase(path, main, QStringLiteral("文件中没有本系统的数据表。"));
         if (main) Sql::scalar(db, QStringLiteral("SELECT count(*) FROM baseset"));
         TDM::configureConnection(db);
     } catch (const DbError& e) {
-        return e.message();
+        return damaged(e) ? notOurDatabase(path, main, e.detail()) : e.message();
     }
     try {
         if (main)
@@ -86,8 +130,9 @@ QString openDatabase(QSqlDatabase db, bool main) {
         else
             Schema::upgradeScratch(db);
     } catch (const DbError& e) {
+        if (damaged(e)) return notOurDatabase(path, main, e.detail());
         return QStringLiteral("%1“%2”无法升级到本程序的版本：\n%3")
-            .arg(what, QDir::toNativeSeparators(db.databaseName()), e.message());
+            .arg(what, QDir::toNativeSeparators(path), e.message());
     }
     return {};
 }
@@ -158,10 +203,10 @@ bool TDM::DataModuleCreate(QString* errorMessage) {
             *errorMessage = QStringLiteral("没有找到数据库文件“kvgdzc.db”，重新安装软件可能会解决问题。");
         return false;
     }
-    // An empty file is refused before either file is opened, so that such
-    // a start changes nothing in the folder.
+    // A file too short to be a database is refused before either file is
+    // opened, so that such a start changes nothing in the folder.
     for (const bool main : {false, true})
-        if (const QString why = emptyFile(main ? mainPath() : scratchPath(), main); !why.isEmpty()) {
+        if (const QString why = tooShort(main ? mainPath() : scratchPath(), main); !why.isEmpty()) {
             if (errorMessage) *errorMessage = why;
             return false;
         }

@@ -40,6 +40,9 @@ class DbError : public std::runtime_error {
     QString reason() const;
     // SQLite's result code, 0 for a failure in the program's own words.
     int code() const { return m_code; }
+    // SQLite's own text of the failure (with the statement where given);
+    // empty for a failure in the program's own words.
+    QString detail() const { return m_detail; }
     // The file of a write refused for want of room, as takeRefusedWrite
     // named it; empty when none is known.
     QString refusedFile() const { return m_refusedFile; }

@@ -192,7 +192,7 @@ class TestDataFolder : public QObject {
         QVERIFY(QFileInfo(tmp.filePath(QStringLiteral("tempgdzc.db"))).isFile());
         TDM dm(tmp.path());
         QVERIFY(!dm.DataModuleCreate(&error));
-        QVERIFY2(error.contains(QStringLiteral("文件不是数据库文件")), qPrintable(error));
+        QVERIFY2(error.contains(QStringLiteral("不是本系统的数据库")), qPrintable(error));
     }
 
     // A data folder of generated assets with an empty marker beside it (as

@@ -100,45 +100,76 @@ class TestDataModule : public QObject {
         QCOMPARE(QFileInfo::exists(tmp.path() + QStringLiteral("/kvgdzc.db")), !removeMain);
     }
 
-    // A file that is no database of ours (text, a database cut short, a
-    // file emptied to 0 bytes, as a full disk or a failed copy leaves it)
-    // is refused with a message in the system's words, both connections
-    // closed, and the start changes nothing in the folder: the file keeps
-    // its bytes (an empty one gets no tables), and a write-ahead log lying
-    // beside an empty file stays (SQLite would remove it at its first
-    // read).
+    // Whatever a database file holds that is not this system's database
+    // (too short to be one, not SQLite, cut, SQLite without the system's
+    // tables, as a full disk, a failed copy or another program leaves it)
+    // is refused with one message in the system's words that names the file
+    // by its path, SQLite's words at most as a detail line; both connections
+    // are closed, and the start changes nothing in the folder: the file keeps
+    // its bytes (none gets tables), and a write-ahead log lying beside a
+    // short file stays (SQLite would remove it at its first read).
     void damagedFileIsRefused_data() {
         QTest::addColumn<bool>("scratch");
         QTest::addColumn<QString>("content");
-        QTest::addColumn<QString>("message"); // %1 the file; a trailing "*": any detail after it
-        const QString empty = QStringLiteral("%1“%2”是空的（0字节），不是有效的数据库。");
+        QTest::addColumn<QString>("detail"); // "*": SQLite's words, whatever they are
         for (bool scratch : {false, true}) {
             const char* file = scratch ? "scratch" : "main";
-            const QString kind = scratch ? QStringLiteral("临时数据库文件") : QStringLiteral("数据库文件");
-            QTest::addRow("%s: text", file)
-                << scratch << "text" << QStringLiteral("文件不是数据库文件，或已损坏。*");
-            QTest::addRow("%s: cut short", file) << scratch << "cut" << QStringLiteral("数据库文件已损坏。*");
-            QTest::addRow("%s: empty", file) << scratch << "empty" << empty.arg(kind, QStringLiteral("%1"));
+            QTest::addRow("%s: empty", file) << scratch << "empty" << QStringLiteral("文件是空的（0字节）。");
             QTest::addRow("%s: empty, a log beside it", file)
-                << scratch << "empty with log" << empty.arg(kind, QStringLiteral("%1"));
+                << scratch << "empty with log" << QStringLiteral("文件是空的（0字节）。");
+            QTest::addRow("%s: 1 byte", file) << scratch << "1 byte" << QStringLiteral("文件只有1字节。");
+            QTest::addRow("%s: header alone", file)
+                << scratch << "header" << QStringLiteral("文件只有100字节。");
+            QTest::addRow("%s: 100 zero bytes", file)
+                << scratch << "zeros" << QStringLiteral("文件只有100字节。");
+            QTest::addRow("%s: a page of zero bytes", file) << scratch << "zero page" << QStringLiteral("*");
+            QTest::addRow("%s: text", file) << scratch << "text" << QStringLiteral("*");
+            QTest::addRow("%s: first page alone", file) << scratch << "first page" << QStringLiteral("*");
+            QTest::addRow("%s: cut in half", file) << scratch << "cut" << QStringLiteral("*");
+            QTest::addRow("%s: SQLite without tables", file)
+                << scratch << "no tables" << QStringLiteral("文件中没有本系统的数据表。");
+            QTest::addRow("%s: another program's SQLite", file)
+                << scratch << "other tables" << QStringLiteral("文件中没有本系统的数据表。");
         }
         // As for missing files, the scratch one is named first.
-        QTest::newRow("both empty") << true << "both empty"
-                                    << empty.arg(QStringLiteral("临时数据库文件"), QStringLiteral("%1"));
+        QTest::newRow("both empty") << true << "both empty" << QStringLiteral("文件是空的（0字节）。");
     }
     void damagedFileIsRefused() {
         QFETCH(bool, scratch);
         QFETCH(QString, content);
-        QFETCH(QString, message);
+        QFETCH(QString, detail);
         QTemporaryDir tmp;
         QString error;
         QVERIFY(TDM::createDataFolder(tmp.path(), &error));
         TDM dm(tmp.path());
         const QString file = scratch ? dm.scratchPath() : dm.mainPath();
-        if (content == QLatin1String("text")) {
-            QVERIFY(putFile(file, "this is not a database at all, just some text that is long enough"));
+        const QByteArray bytes = fileBytes(file);
+        QVERIFY(bytes.size() > 3 * 4096);
+        if (content == QLatin1String("1 byte")) {
+            QVERIFY(putFile(file, "S"));
+        } else if (content == QLatin1String("header")) {
+            QVERIFY(putFile(file, bytes.left(100)));
+        } else if (content == QLatin1String("zeros")) {
+            QVERIFY(putFile(file, QByteArray(100, '\0')));
+        } else if (content == QLatin1String("zero page")) {
+            QVERIFY(putFile(file, QByteArray(4096, '\0')));
+        } else if (content == QLatin1String("text")) {
+            QVERIFY(
+                putFile(file, QByteArray("this is not a database at all, just some text. ").repeated(20)));
+        } else if (content == QLatin1String("first page")) {
+            QVERIFY(putFile(file, bytes.left(4096)));
         } else if (content == QLatin1String("cut")) {
-            QVERIFY(putFile(file, fileBytes(file).left(int(QFileInfo(file).size() / 2))));
+            QVERIFY(putFile(file, bytes.left(bytes.size() / 2)));
+        } else if (content == QLatin1String("no tables") || content == QLatin1String("other tables")) {
+            QVERIFY(QFile::remove(file));
+            sqlite3* h = nullptr;
+            QCOMPARE(sqlite3_open(QFile::encodeName(file).constData(), &h), SQLITE_OK);
+            const char* sql = content == QLatin1String("no tables")
+                                  ? "PRAGMA user_version=7"
+                                  : "CREATE TABLE notes(id INTEGER PRIMARY KEY, text TEXT);"
+                                    "INSERT INTO notes(text) VALUES('somebody else''s');";
+            QCOMPARE(sqlite3_exec(h, sql, nullptr, nullptr, nullptr), SQLITE_OK);
+            QCOMPARE(sqlite3_close(h), SQLITE_OK);
         } else {
             QVERIFY(putFile(file, {}));
             if (content == QLatin1String("both empty")) QVERIFY(putFile(dm.mainPath(), {}));
@@ -147,10 +178,19 @@ class TestDataModule : public QObject {
         }
         const QMap<QString, QByteArray> before = folderFiles(tmp.path());
         QVERIFY(!dm.DataModuleCreate(&error));
-        if (message.endsWith(QLatin1Char('*')))
-            QVERIFY2(error.startsWith(message.chopped(1)), qPrintable(error));
-        else
-            QCOMPARE(error, message.arg(QDir::toNativeSeparators(file)));
+        const QString headline =
+            QStringLiteral("%1“%2”不是本系统的数据库，或已损坏。")
+                .arg(scratch ? QStringLiteral("临时数据库文件") : QStringLiteral("数据库文件"),
+                     QDir::toNativeSeparators(file));
+        const QString lead = headline + QStringLiteral("\n\n详细信息：");
+        QVERIFY2(error.startsWith(lead), qPrintable(error));
+        if (detail == QLatin1String("*")) {
+            // SQLite's own words, on one line after the headline.
+            const QString words = error.mid(lead.size());
+            QVERIFY2(!words.isEmpty() && !words.contains(QLatin1Char('\n')), qPrintable(error));
+        } else {
+            QCOMPARE(error, lead + detail);
+        }
         QVERIFY(!dm.ADOC1().isOpen());
         QVERIFY(!dm.ADOC2().isOpen());
         QCOMPARE(folderFiles(tmp.path()), before);
