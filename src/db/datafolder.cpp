@@ -241,12 +241,21 @@ bool build(const QString& dir, const QString& token, QString* error) {
     return layDownReportTemplates(dir, error);
 }
 
-// Entries of a data folder that are no data: the lock, the socket, and the
-// temporary file a build marker is written under (left when a start was
-// killed in that moment).
+// Entries of a data folder that are no data: the lock, the socket, the
+// temporary file a build marker is written under and the probe of a lock
+// that could not be made (left when a start was killed in that moment).
 bool isOwnEntry(const QString& name) {
     return name.startsWith(QLatin1String(LockFile)) || name == QLatin1String(SocketFile) ||
-           name.startsWith(QLatin1String(BuildMarker) + QStringLiteral(".tmp-"));
+           name.startsWith(QLatin1String(BuildMarker) + QStringLiteral(".tmp-")) ||
+           name.startsWith(QLatin1String(WriteProbe));
+}
+
+// A socket holds no data, wherever it is: the earlier program's guard bound
+// its socket in a folder of Qt's inside the data folder before moving it to
+// its place, and a start killed in that moment left the two there.
+bool isSocket(const QString& path) {
+    struct stat st {};
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISSOCK(st.st_mode);
 }
 
 } // namespace
@@ -396,6 +405,7 @@ State inspect(const QString& dir) {
             continue;
         }
         if (QDir(entry.absolutePath()) == top && isOwnEntry(entry.fileName())) continue;
+        if (isSocket(entry.filePath())) continue;
         return State::Existing;
     }
     return State::New;

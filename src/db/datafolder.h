@@ -16,6 +16,9 @@ namespace DataFolder {
 inline constexpr const char* LockFile = ".kvgdzc.lock";
 inline constexpr const char* SocketFile = ".kvgdzc.sock";
 inline constexpr const char* BuildMarker = ".kvgdzc.new";
+// The names of the empty file a start makes, and removes at once, to find
+// out why it could not make its lock.
+inline constexpr const char* WriteProbe = ".kvgdzc.probe-";
 
 QString lockPath(const QString& dir);
 
@@ -53,7 +56,7 @@ QString canonicalPath(const QString& path);
 
 enum class State {
     Missing,     // nothing at that path
-    New,         // a folder holding no file at all (only empty folders, our lock)
+    New,         // a folder holding no data: only empty folders, sockets, our lock
     Interrupted, // a start building the folder was cut short: it holds the build's marker
     Existing,    // a folder in use, or holding anything else
     NotAFolder,  // a file stands there

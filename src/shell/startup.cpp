@@ -247,7 +247,8 @@ bool SingleInstance::CheckSingleInstance() {
     } else {
         // Not another program: say what stands in the way, as the system
         // reports it for a file made there.
-        QByteArray probe = QFile::encodeName(QDir(m_key).filePath(QStringLiteral(".kvgdzc.probe-XXXXXX")));
+        QByteArray probe = QFile::encodeName(
+            QDir(m_key).filePath(QLatin1String(DataFolder::WriteProbe) + QStringLiteral("XXXXXX")));
         const int fd = ::mkstemp(probe.data());
         if (fd < 0) {
             why = DataFolder::systemReason(errno);
@@ -267,7 +268,12 @@ bool SingleInstance::CheckSingleInstance() {
 
 void SingleInstance::listen() {
     m_server = new QLocalServer(this);
-    m_server->setSocketOptions(QLocalServer::UserAccessOption);
+    // No socket options: with any, Qt binds the socket in a temporary folder
+    // it makes beside the socket's place (in the data folder) and renames it
+    // out, so that a program killed in between leaves a folder of Qt's
+    // there, which makes an empty data folder look like one in use and keeps
+    // its first start from being finished. The socket is made private to the
+    // user by the umask instead, in a folder nobody else can write into.
     connect(m_server, &QLocalServer::newConnection, this, [this] {
         while (QLocalSocket* s = m_server->nextPendingConnection()) {
             // Only the request itself counts, not any connection.
@@ -287,6 +293,7 @@ void SingleInstance::listen() {
     // that is gone.
     for (const QString& path : socketPaths()) {
         QLocalServer::removeServer(path);
+        PrivateUmask privateSocket;
         if (m_server->listen(path)) return;
         qWarning("kvgdzc: cannot listen on %s: %s", qPrintable(path), qPrintable(m_server->errorString()));
     }

@@ -24,6 +24,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocalServer>
 #include <QLocalSocket>
 #include <QPainter>
 #include <QPrinter>
@@ -38,6 +39,9 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <sys/inotify.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 // The program built beside the tests.
@@ -357,10 +361,21 @@ class TestStartup : public QObject {
         QFile::setPermissions(runtime.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         const QString inFolder = QFileInfo(data.path()).canonicalFilePath() + QStringLiteral("/.kvgdzc.sock");
         {
+            // Private whatever the umask the program was started with.
+            const mode_t umask = ::umask(0);
+            const auto restoreUmask = qScopeGuard([&] { ::umask(umask); });
             SingleInstance guard(data.path());
             QVERIFY(guard.CheckSingleInstance());
             QCOMPARE(guard.serverPath(), inFolder);
             QVERIFY(QFileInfo::exists(inFolder));
+            struct stat st {};
+            QCOMPARE(::lstat(QFile::encodeName(inFolder).constData(), &st), 0);
+            QVERIFY(S_ISSOCK(st.st_mode));
+            QCOMPARE(st.st_mode & 077, mode_t(0));
+            // Bound in place: nothing else was made in the folder.
+            QCOMPARE(QDir(data.path())
+                         .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+                     (QStringList{QStringLiteral(".kvgdzc.lock"), QStringLiteral(".kvgdzc.sock")}));
         }
         QVERIFY(!QFileInfo::exists(inFolder));
         // A folder others may write into, a path too long for a socket, or a
@@ -587,6 +602,89 @@ class TestStartup : public QObject {
         }
         QVERIFY(none > 0);
         QVERIFY(whole > 0);
+    }
+
+    // A first start on an empty folder, every change of the folder watched:
+    // until the build's mark is there it holds nothing but the program's own
+    // entries (its lock, its socket, the mark's temporary file), and after
+    // the mark is gone it is complete. So a kill at any moment leaves a
+    // folder the next start takes for new, or for a build to finish, or
+    // complete. (The guard's socket was once bound in a folder Qt made
+    // beside it in the data folder: a kill in that moment left a folder in
+    // use without its databases.)
+    void firstStartMakesNothingBeforeItsMark() {
+        QTemporaryDir tmp, runtime;
+        const QString dir = tmp.filePath(QStringLiteral("data"));
+        QVERIFY(QDir().mkpath(dir));
+        const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        QVERIFY(watch >= 0);
+        const auto closeWatch = qScopeGuard([&] { ::close(watch); });
+        QVERIFY(::inotify_add_watch(watch, QFile::encodeName(dir).constData(),
+                                    IN_CREATE | IN_DELETE | IN_MOVED_TO | IN_MOVED_FROM) >= 0);
+        QProcess p;
+        startProgram(p, dir, runtime.path());
+        const bool built = QTest::qWaitFor(
+            [&] { return DataFolder::inspect(dir) == DataFolder::State::Existing && complete(dir); }, 180000);
+        stopProgram(p);
+        QVERIFY2(built, qPrintable(dir));
+        // The folder's entries after each change, in order.
+        QByteArray events;
+        QByteArray buffer(64 * 1024, Qt::Uninitialized);
+        for (ssize_t n; (n = ::read(watch, buffer.data(), size_t(buffer.size()))) > 0;)
+            events.append(buffer.constData(), n);
+        const auto own = [](const QString& name) {
+            return name.startsWith(QLatin1String(".kvgdzc.lock")) || name == QLatin1String(".kvgdzc.sock") ||
+                   name.startsWith(QLatin1String(".kvgdzc.new.tmp-"));
+        };
+        QSet<QString> entries;
+        bool marked = false, markGone = false;
+        QStringList steps;
+        for (qsizetype at = 0; at + qsizetype(sizeof(inotify_event)) <= events.size();) {
+            const auto* e = reinterpret_cast<const inotify_event*>(events.constData() + at);
+            at += qsizetype(sizeof(inotify_event)) + e->len;
+            QVERIFY2(!(e->mask & IN_Q_OVERFLOW), "events lost");
+            const QString name = QFile::decodeName(e->name);
+            const bool added = e->mask & (IN_CREATE | IN_MOVED_TO);
+            if (added)
+                entries.insert(name);
+            else
+                entries.remove(name);
+            steps << (added ? QStringLiteral("+") : QStringLiteral("-")) + name;
+            if (name == QLatin1String(".kvgdzc.new")) (added ? marked : markGone) = true;
+            if (!marked) {
+                for (const QString& entry : std::as_const(entries))
+                    QVERIFY2(own(entry), qPrintable(QStringLiteral("before the mark: %1 (%2)")
+                                                        .arg(entry, steps.join(QLatin1Char(' ')))));
+            }
+        }
+        QVERIFY2(marked && markGone, qPrintable(steps.join(QLatin1Char(' '))));
+        QVERIFY(complete(dir));
+    }
+
+    // The moment the guard's socket once left behind, made certain: the lock
+    // and a folder of Qt's holding the bound socket, in an empty data folder.
+    // A socket holds no data: the next start builds the folder.
+    void killedWhileBindingItsSocket() {
+        QTemporaryDir tmp;
+        const QString dir = tmp.filePath(QStringLiteral("data"));
+        QVERIFY(QDir().mkpath(dir + QStringLiteral("/.hVBska")));
+        QLocalServer left;
+        QVERIFY(left.listen(dir + QStringLiteral("/.hVBska/s")));
+        QVERIFY(writeFile(dir + QStringLiteral("/.kvgdzc.lock"), "12345\nkvgdzc\nhost\n"));
+        QCOMPARE(DataFolder::inspect(dir), DataFolder::State::New);
+        QString error;
+        QVERIFY2(DataFolder::createIfMissing(dir, &error) && DataFolder::prepare(dir, &error),
+                 qPrintable(error));
+        QVERIFY(complete(dir));
+        TDM dm(dir);
+        QVERIFY2(dm.DataModuleCreate(&error), qPrintable(error));
+        // What the program cannot prove its own stays.
+        QVERIFY(QFileInfo::exists(dir + QStringLiteral("/.hVBska/s")));
+        // A regular file beside a socket is data, as anywhere.
+        QVERIFY(writeFile(tmp.filePath(QStringLiteral("other/.hVBska/notes.txt")), "the user's"));
+        QLocalServer other;
+        QVERIFY(other.listen(tmp.filePath(QStringLiteral("other/.hVBska/s"))));
+        QCOMPARE(DataFolder::inspect(tmp.filePath(QStringLiteral("other"))), DataFolder::State::Existing);
     }
 
     // Programs killed during 计提折旧 leave the folders of their own files in
