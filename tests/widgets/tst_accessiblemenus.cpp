@@ -1,0 +1,198 @@
+// A screen reader works a window's menus as the mouse does: an item pressed
+// through its accessible action does what a click on it does (its menus
+// close, the button that opened them comes up, the action runs, the menus
+// tell of it, the focus goes back where it was).
+#include "core/accessibleinterfaces.h"
+#include "fixture.h"
+
+#include <QAccessible>
+#include <QAction>
+#include <QApplication>
+#include <QHash>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QSignalSpy>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+// A window as the report designer's: a menu bar with an item of its own
+// (说明), a toolbar whose button 添加区域 opens its menu at once (页脚, a
+// disabled 页眉, 对齐 with its submenu of 左对齐 and 同宽), a field with the
+// focus. Every action counts its runs.
+struct DesignerWindow {
+    QWidget window;
+    QLineEdit* field = new QLineEdit(&window);
+    QMenuBar* bar = new QMenuBar(&window);
+    QToolBar* tools = new QToolBar(&window);
+    QToolButton* button = new QToolButton(tools);
+    QMenu* menu = new QMenu(button);
+    QMenu* align = nullptr;
+    QHash<QString, int> runs;
+
+    DesignerWindow() {
+        bar->setObjectName(QStringLiteral("Bar"));
+        menu->setObjectName(QStringLiteral("BandMenu"));
+        add(bar, "Notes", "说明");
+        add(menu, "Footer", "页脚");
+        add(menu, "Header", "页眉")->setEnabled(false);
+        align = menu->addMenu(QStringLiteral("对齐"));
+        align->setObjectName(QStringLiteral("AlignMenu"));
+        align->menuAction()->setObjectName(QStringLiteral("Align"));
+        add(align, "AlignLeft", "左对齐");
+        add(align, "SameWidth", "同宽");
+        button->setText(QStringLiteral("添加区域"));
+        button->setMenu(menu);
+        button->setPopupMode(QToolButton::InstantPopup);
+        tools->addAction(QStringLiteral("删除区域"));
+        tools->addWidget(button);
+        auto* layout = new QVBoxLayout(&window);
+        layout->setMenuBar(bar);
+        layout->addWidget(tools);
+        layout->addWidget(field);
+    }
+    QAction* add(QWidget* holder, const char* name, const char* text) {
+        auto* a = new QAction(QString::fromUtf8(text), holder);
+        a->setObjectName(QLatin1String(name));
+        QObject::connect(a, &QAction::triggered, &window, [this, a] { ++runs[a->objectName()]; });
+        holder->addAction(a);
+        return a;
+    }
+    QAction* action(const QString& name) const { return window.findChild<QAction*>(name); }
+
+    // Shown and active, the field focused.
+    bool show() {
+        window.show();
+        window.activateWindow();
+        if (!QTest::qWaitForWindowActive(&window)) return false;
+        field->setFocus();
+        return QTest::qWaitFor([this] { return QApplication::focusWidget() == field; });
+    }
+};
+
+// The actions of the item of `action` as a screen reader reaches it: a child
+// of the interface of the menu (or menu bar) `holder` that shows it.
+QAccessibleActionInterface* itemActions(QWidget* holder, QAction* action) {
+    QAccessibleInterface* owner = QAccessible::queryAccessibleInterface(holder);
+    QAccessibleInterface* item = owner ? owner->child(int(holder->actions().indexOf(action))) : nullptr;
+    return item && item == QAccessible::queryAccessibleInterface(action) ? item->actionInterface() : nullptr;
+}
+
+QAccessibleActionInterface* buttonActions(QToolButton* button) {
+    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(button);
+    return iface ? iface->actionInterface() : nullptr;
+}
+
+// The menu bar or the menu that holds `action` in `w`.
+QWidget* holderOf(const DesignerWindow& w, QAction* action) {
+    for (QWidget* holder :
+         {static_cast<QWidget*>(w.bar), static_cast<QWidget*>(w.menu), static_cast<QWidget*>(w.align)})
+        if (holder->actions().contains(action)) return holder;
+    return nullptr;
+}
+
+} // namespace
+
+class TestAccessibleMenus : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void initTestCase() { installAccessibleInterfaces(); }
+
+    // An item clicked, or pressed by a screen reader (the menus opened by
+    // the button's ShowMenu, a submenu by its item's ShowMenu or a click on
+    // it): the action runs once; every menu from the item's up to the one
+    // the button opened closes and emits triggered() with it, the button
+    // comes up and the field has the focus again. A disabled item does
+    // nothing and its menu stays open. An item of the menu bar runs its
+    // action and the bar emits triggered().
+    void itemPressedAsClicked_data() {
+        QTest::addColumn<QStringList>("path"); // the actions to the item, from the bar or the button
+        QTest::addColumn<bool>("byReader");
+        QTest::addColumn<QStringList>("telling"); // the menus (or bar) that emit triggered()
+        const struct {
+            const char* name;
+            QStringList path;
+            QStringList telling;
+        } items[] = {
+            {"页脚", {QStringLiteral("Footer")}, {QStringLiteral("BandMenu")}},
+            {"对齐 → 同宽",
+             {QStringLiteral("Align"), QStringLiteral("SameWidth")},
+             {QStringLiteral("AlignMenu"), QStringLiteral("BandMenu")}},
+            {"页眉 (disabled)", {QStringLiteral("Header")}, {}},
+            {"menu bar's 说明", {QStringLiteral("Notes")}, {QStringLiteral("Bar")}},
+        };
+        for (const auto& item : items)
+            for (bool byReader : {false, true})
+                QTest::addRow("%s %s", item.name, byReader ? "by a screen reader" : "clicked")
+                    << item.path << byReader << item.telling;
+    }
+    void itemPressedAsClicked() {
+        QFETCH(QStringList, path);
+        QFETCH(bool, byReader);
+        QFETCH(QStringList, telling);
+        DesignerWindow w;
+        QVERIFY(w.show());
+        const QList<QWidget*> tellers{w.bar, w.menu, w.align};
+        std::vector<std::unique_ptr<QSignalSpy>> spies;
+        for (QWidget* teller : tellers)
+            spies.push_back(std::make_unique<QSignalSpy>(teller, SIGNAL(triggered(QAction*))));
+
+        QAction* item = w.action(path.last());
+        QWidget* holder = holderOf(w, w.action(path.first()));
+        if (holder == w.menu) {
+            buttonActions(w.button)->doAction(QAccessibleActionInterface::showMenuAction());
+            QTRY_VERIFY(w.menu->isVisible());
+        }
+        for (const QString& step : path) {
+            QAction* a = w.action(step);
+            holder = holderOf(w, a);
+            QVERIFY(holder);
+            const QString how = a->menu() ? QAccessibleActionInterface::showMenuAction()
+                                          : QAccessibleActionInterface::pressAction();
+            if (byReader) {
+                QAccessibleActionInterface* actions = itemActions(holder, a);
+                QVERIFY(actions);
+                QCOMPARE(actions->actionNames(), QStringList{how});
+                actions->doAction(how);
+            } else {
+                const QRect at = qobject_cast<QMenuBar*>(holder)
+                                     ? w.bar->actionGeometry(a)
+                                     : static_cast<QMenu*>(holder)->actionGeometry(a);
+                QTest::mouseClick(holder, Qt::LeftButton, {}, at.center());
+            }
+            if (a->menu()) QTRY_VERIFY(a->menu()->isVisible());
+        }
+
+        if (!item->isEnabled()) {
+            QCoreApplication::processEvents();
+            QVERIFY(holder->isVisible());
+            QVERIFY(w.button->isDown());
+            QVERIFY(w.runs.isEmpty());
+            for (auto& spy : spies)
+                QCOMPARE(spy->count(), 0);
+            w.menu->close();
+            QTRY_VERIFY(!w.button->isDown());
+            return;
+        }
+        QTRY_VERIFY(!w.menu->isVisible() && !w.align->isVisible());
+        QTRY_VERIFY(!w.button->isDown());
+        QTRY_COMPARE(QApplication::focusWidget(), w.field);
+        QCOMPARE(w.runs, (QHash<QString, int>{{item->objectName(), 1}}));
+        for (qsizetype i = 0; i < tellers.size(); ++i) {
+            const bool tells = telling.contains(tellers[i]->objectName());
+            QCOMPARE(spies[i]->count(), tells ? 1 : 0);
+            if (tells) QCOMPARE(spies[i]->at(0).at(0).value<QAction*>(), item);
+        }
+    }
+};
+
+QTEST_MAIN(TestAccessibleMenus)
+
+#include "tst_accessiblemenus.moc"
