@@ -1,7 +1,8 @@
-// A screen reader works a window's menus as the mouse does: an item pressed
-// through its accessible action does what a click on it does (its menus
-// close, the button that opened them comes up, the action runs, the menus
-// tell of it, the focus goes back where it was).
+// A screen reader works a window's menus and menu buttons as the mouse does:
+// an item pressed through its accessible action does what a click on it
+// does (its menus close, the button that opened them comes up, the action
+// runs, the menus tell of it, the focus goes back where it was), and a
+// button's ShowMenu opens the menu where a click on the button opens it.
 #include "core/accessibleinterfaces.h"
 #include "fixture.h"
 
@@ -12,7 +13,9 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScreen>
 #include <QSignalSpy>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -97,6 +100,29 @@ QWidget* holderOf(const DesignerWindow& w, QAction* action) {
     return nullptr;
 }
 
+// Where a click on `button` opens its menu, on the screen: the menu is
+// closed again as soon as it shows (a click waits in the menu's own event
+// loop until then).
+QRect openedByClick(QToolButton* button) {
+    QMenu* menu = button->menu();
+    QRect shown;
+    QObject::connect(
+        menu, &QMenu::aboutToShow, menu,
+        [menu, &shown] {
+            QTimer::singleShot(0, menu, [menu, &shown] {
+                shown = menu->geometry();
+                menu->close();
+            });
+        },
+        Qt::SingleShotConnection);
+    QTest::mouseClick(button, Qt::LeftButton);
+    return shown;
+}
+
+// Whether two places of a menu lie within a pixel of each other.
+bool samePlace(const QRect& a, const QRect& b) {
+    return a.size() == b.size() && qAbs(a.x() - b.x()) <= 1 && qAbs(a.y() - b.y()) <= 1;
+}
 } // namespace
 
 class TestAccessibleMenus : public QObject {
@@ -190,6 +216,94 @@ class TestAccessibleMenus : public QObject {
             QCOMPARE(spies[i]->count(), tells ? 1 : 0);
             if (tells) QCOMPARE(spies[i]->at(0).at(0).value<QAction*>(), item);
         }
+    }
+
+    // A menu button's ShowMenu opens the menu where a click on the button
+    // opens it, within a pixel: below the button, or above it with no room
+    // below on the screen; beside it on a vertical toolbar (towards the side
+    // its text reads to, else the other); from the right edge for right to
+    // left; never over the button and kept within the screen across.
+    void showMenuPlacesTheMenuAsAClick_data() {
+        QTest::addColumn<bool>("vertical");
+        QTest::addColumn<bool>("rightToLeft");
+        QTest::addColumn<Qt::Corner>("corner"); // where on the screen the button stands
+        QTest::addColumn<Qt::Edge>("side");     // the side of the button the menu opens at
+        QTest::newRow("room below") << false << false << Qt::TopLeftCorner << Qt::BottomEdge;
+        QTest::newRow("no room below") << false << false << Qt::BottomLeftCorner << Qt::TopEdge;
+        QTest::newRow("no room right of the button's start")
+            << false << false << Qt::TopRightCorner << Qt::BottomEdge;
+        QTest::newRow("right to left, no room below")
+            << false << true << Qt::BottomRightCorner << Qt::TopEdge;
+        QTest::newRow("vertical, room right") << true << false << Qt::TopLeftCorner << Qt::RightEdge;
+        QTest::newRow("vertical, no room right") << true << false << Qt::TopRightCorner << Qt::LeftEdge;
+        QTest::newRow("vertical right to left, room left")
+            << true << true << Qt::TopRightCorner << Qt::LeftEdge;
+        QTest::newRow("vertical right to left, no room left")
+            << true << true << Qt::TopLeftCorner << Qt::RightEdge;
+    }
+    void showMenuPlacesTheMenuAsAClick() {
+        QFETCH(bool, vertical);
+        QFETCH(bool, rightToLeft);
+        QFETCH(Qt::Corner, corner);
+        QFETCH(Qt::Edge, side);
+        QToolBar bar;
+        bar.setWindowFlag(Qt::FramelessWindowHint);
+        bar.setOrientation(vertical ? Qt::Vertical : Qt::Horizontal);
+        bar.setLayoutDirection(rightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
+        auto* button = new QToolButton(&bar);
+        button->setText(QStringLiteral("报表设计"));
+        button->setPopupMode(QToolButton::InstantPopup);
+        button->setMenu(new QMenu(button));
+        for (const char* item : {"设计标签卡报表(无条码)", "设计条码标签卡报表①", "设计条码标签卡报表②",
+                                 "设计条码标签卡报表③", "设计普通报表(一)", "设计普通报表(二)"})
+            button->menu()->addAction(QString::fromUtf8(item));
+        bar.addWidget(button);
+        bar.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&bar));
+
+        // The button moved into its corner of the screen's available area.
+        const QRect room = bar.screen()->availableGeometry();
+        const QSize size = button->size();
+        const bool right = corner == Qt::TopRightCorner || corner == Qt::BottomRightCorner;
+        const bool bottom = corner == Qt::BottomLeftCorner || corner == Qt::BottomRightCorner;
+        const QPoint place(right ? room.x() + room.width() - size.width() : room.x(),
+                           bottom ? room.y() + room.height() - size.height() : room.y());
+        bar.move(bar.pos() + place - button->mapToGlobal(QPoint(0, 0)));
+        QTRY_COMPARE(button->mapToGlobal(QPoint(0, 0)), place);
+        const QRect buttonRect(place, size);
+
+        const QRect clicked = openedByClick(button);
+        QVERIFY(!clicked.isEmpty());
+        QTRY_VERIFY(!button->isDown());
+        buttonActions(button)->doAction(QAccessibleActionInterface::showMenuAction());
+        QTRY_VERIFY(button->menu()->isVisible());
+        const QRect shown = button->menu()->geometry();
+        button->menu()->close();
+        QTRY_VERIFY(!button->isDown());
+
+        QVERIFY2(samePlace(shown, clicked), qPrintable(QStringLiteral("shown at %1,%2, a click's at %3,%4")
+                                                           .arg(shown.x())
+                                                           .arg(shown.y())
+                                                           .arg(clicked.x())
+                                                           .arg(clicked.y())));
+        QVERIFY(!shown.intersects(buttonRect));
+        QVERIFY(shown.left() >= room.left() && shown.right() <= room.right());
+        switch (side) {
+        case Qt::BottomEdge:
+            QCOMPARE(shown.top(), buttonRect.bottom() + 1);
+            break;
+        case Qt::TopEdge:
+            QCOMPARE(shown.bottom(), buttonRect.top() - 1);
+            break;
+        case Qt::RightEdge:
+            QCOMPARE(shown.left(), buttonRect.right() + 1);
+            break;
+        case Qt::LeftEdge:
+            QCOMPARE(shown.right(), buttonRect.left() - 1);
+            break;
+        }
+        if (!vertical && !right) QCOMPARE(shown.left(), buttonRect.left());
+        if (!vertical && right) QCOMPARE(shown.right(), rightToLeft ? buttonRect.right() : room.right());
     }
 };
 
