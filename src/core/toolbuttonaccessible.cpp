@@ -53,21 +53,26 @@ class ToolButtonAccessible : public QAccessibleWidget {
         return s;
     }
 
-    // Its menu shown; a button that is pressed too: pressed (or toggled when
-    // checkable, or its menu shown again for a menu button) and focused.
+    // Its menu shown; pressed (or toggled when checkable, or its menu shown
+    // again for a menu button), except a button that opens its menu at once,
+    // whose press is the opening of its menu; and focused, as every other
+    // button of its toolbar, when it takes the focus.
     QStringList actionNames() const override {
         QStringList names;
         if (!button()->isEnabled()) return names;
         if (button()->menu()) names << showMenuAction();
-        if (button()->popupMode() == QToolButton::InstantPopup) return names;
-        if (role() == QAccessible::ButtonMenu)
-            names << showMenuAction();
-        else
-            names << (button()->isCheckable() ? toggleAction() : pressAction());
+        if (button()->popupMode() != QToolButton::InstantPopup) {
+            if (role() == QAccessible::ButtonMenu)
+                names << showMenuAction();
+            else
+                names << (button()->isCheckable() ? toggleAction() : pressAction());
+        }
         return names << QAccessibleWidget::actionNames();
     }
+    // Only the actions offered: a press of a button that opens its menu at
+    // once would wait in the menu's own event loop (see showMenu()).
     void doAction(const QString& name) override {
-        if (!button()->isEnabled()) return;
+        if (!actionNames().contains(name)) return;
         if (name == pressAction()) {
             button()->click();
         } else if (name == showMenuAction()) {

@@ -1,8 +1,9 @@
 // A screen reader works a window's menus and menu buttons as the mouse does:
 // an item pressed through its accessible action does what a click on it
 // does (its menus close, the button that opened them comes up, the action
-// runs, the menus tell of it, the focus goes back where it was), and a
-// button's ShowMenu opens the menu where a click on the button opens it.
+// runs, the menus tell of it, the focus goes back where it was), a button's
+// ShowMenu opens the menu where a click on the button opens it, and a button
+// that opens its menu at once takes the focus as the buttons beside it do.
 #include "core/accessibleinterfaces.h"
 #include "fixture.h"
 
@@ -304,6 +305,26 @@ class TestAccessibleMenus : public QObject {
         }
         if (!vertical && !right) QCOMPARE(shown.left(), buttonRect.left());
         if (!vertical && right) QCOMPARE(shown.right(), rightToLeft ? buttonRect.right() : room.right());
+    }
+
+    // A button that opens its menu at once offers SetFocus, as the button
+    // beside it on the toolbar (删除区域) does, and no Press; SetFocus gives
+    // it the focus and opens no menu.
+    void menuButtonTakesTheFocus() {
+        DesignerWindow w;
+        QVERIFY(w.show());
+        auto* neighbour = qobject_cast<QToolButton*>(w.tools->widgetForAction(w.tools->actions().first()));
+        QVERIFY(neighbour && neighbour != w.button);
+        QVERIFY(
+            buttonActions(neighbour)->actionNames().contains(QAccessibleActionInterface::setFocusAction()));
+        QAccessibleActionInterface* actions = buttonActions(w.button);
+        QVERIFY(actions);
+        QCOMPARE(actions->actionNames(), (QStringList{QAccessibleActionInterface::showMenuAction(),
+                                                      QAccessibleActionInterface::setFocusAction()}));
+        actions->doAction(QAccessibleActionInterface::setFocusAction());
+        QTRY_COMPARE(QApplication::focusWidget(), w.button);
+        QVERIFY(!w.menu->isVisible());
+        QVERIFY(!w.button->isDown());
     }
 };
 
