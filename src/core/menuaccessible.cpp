@@ -4,6 +4,8 @@
 
 #include <QAccessibleWidget>
 #include <QAction>
+#include <QCoreApplication>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
@@ -75,28 +77,56 @@ class MenuItemAccessible : public QAccessibleInterface, public QAccessibleAction
     }
 
     // An item presses; an item with a submenu shows it (or hides it when
-    // shown).
+    // shown). A disabled item and a separator do nothing.
     QStringList actionNames() const override {
         if (!m_action || m_action->isSeparator()) return {};
         return {submenu() ? showMenuAction() : pressAction()};
     }
     void doAction(const QString& name) override {
-        if (!m_action || !m_action->isEnabled()) return;
-        if (name == pressAction()) {
-            m_action->trigger();
-        } else if (name == showMenuAction()) {
-            if (submenu() && submenu()->isVisible())
-                submenu()->hide();
-            else if (auto* bar = qobject_cast<QMenuBar*>(m_owner))
-                bar->setActiveAction(m_action);
-            else if (auto* menu = qobject_cast<QMenu*>(m_owner))
-                menu->setActiveAction(m_action);
-        }
+        if (!m_action || !m_action->isEnabled() || !actionNames().contains(name)) return;
+        if (name == pressAction())
+            press();
+        else if (submenu()->isVisible())
+            submenu()->hide();
+        else if (auto* bar = qobject_cast<QMenuBar*>(m_owner))
+            bar->setActiveAction(m_action);
+        else if (auto* menu = qobject_cast<QMenu*>(m_owner))
+            menu->setActiveAction(m_action);
     }
     QStringList keyBindingsForAction(const QString&) const override { return {}; }
 
   private:
     QMenu* submenu() const { return m_action ? m_action->menu() : nullptr; }
+
+    // Presses the item as a click on it does. The open menu that shows it
+    // makes it its active item and takes Return, as from the keyboard: the
+    // menu then closes itself and the menus it was opened from (up to the
+    // menu bar), triggers the action and has each of those menus emit
+    // triggered(); as the menus hide, the tool button that opened them is
+    // released and the focus goes back to the widget that had it (triggering
+    // the action alone would leave the menu open over the window and its
+    // button held down). An item of a menu not shown, or of the menu bar, is
+    // triggered as its shortcut triggers it.
+    void press() {
+        QMenu* menu = shownMenuOf(m_action);
+        if (!menu) {
+            m_action->trigger();
+            return;
+        }
+        menu->setActiveAction(m_action);
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QCoreApplication::sendEvent(menu, &enter);
+    }
+
+    // The shown menu that holds `action`: the item is made once for an
+    // action, by whichever menu asked first, and the action may stand in
+    // other menus too (one of which is the one open).
+    static QMenu* shownMenuOf(QAction* action) {
+        for (QObject* holder : action->associatedObjects())
+            if (auto* menu = qobject_cast<QMenu*>(holder); menu && menu->isVisible()) return menu;
+        return nullptr;
+    }
+
     QPointer<QAction> m_action;
     QPointer<QWidget> m_owner;
 };

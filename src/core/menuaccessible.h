@@ -6,7 +6,9 @@
 // focused by its place among their actions, so the indexes are those
 // places; an index out of range (negative, at or past the count) is answered
 // with no child. Qt's own interfaces read a negative index out of the list of
-// actions.
+// actions. An item's Press does what a click on it does: the open menu
+// closes, with the menus it was opened from, and the action is triggered
+// (Qt's triggers the action and leaves the menu open).
 class QAccessibleInterface;
 class QMenu;
 class QMenuBar;

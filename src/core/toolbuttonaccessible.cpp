@@ -3,7 +3,9 @@
 #include "mnemonictext.h"
 
 #include <QAccessibleWidget>
+#include <QGuiApplication>
 #include <QMenu>
+#include <QScreen>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -51,21 +53,26 @@ class ToolButtonAccessible : public QAccessibleWidget {
         return s;
     }
 
-    // Its menu shown; a button that is pressed too: pressed (or toggled when
-    // checkable, or its menu shown again for a menu button) and focused.
+    // Its menu shown; pressed (or toggled when checkable, or its menu shown
+    // again for a menu button), except a button that opens its menu at once,
+    // whose press is the opening of its menu; and focused, as every other
+    // button of its toolbar, when it takes the focus.
     QStringList actionNames() const override {
         QStringList names;
         if (!button()->isEnabled()) return names;
         if (button()->menu()) names << showMenuAction();
-        if (button()->popupMode() == QToolButton::InstantPopup) return names;
-        if (role() == QAccessible::ButtonMenu)
-            names << showMenuAction();
-        else
-            names << (button()->isCheckable() ? toggleAction() : pressAction());
+        if (button()->popupMode() != QToolButton::InstantPopup) {
+            if (role() == QAccessible::ButtonMenu)
+                names << showMenuAction();
+            else
+                names << (button()->isCheckable() ? toggleAction() : pressAction());
+        }
         return names << QAccessibleWidget::actionNames();
     }
+    // Only the actions offered: a press of a button that opens its menu at
+    // once would wait in the menu's own event loop (see showMenu()).
     void doAction(const QString& name) override {
-        if (!button()->isEnabled()) return;
+        if (!actionNames().contains(name)) return;
         if (name == pressAction()) {
             button()->click();
         } else if (name == showMenuAction()) {
@@ -93,12 +100,12 @@ class ToolButtonAccessible : public QAccessibleWidget {
         return menu->isVisible() && button()->isDown() ? menu : nullptr;
     }
 
-    // Opens the menu where the button opens it (below it, beside it on a
-    // vertical toolbar) and returns at once: QToolButton::showMenu() would
-    // hold the screen reader's call in the menu's own event loop until the
-    // menu closes (and Qt's interface opens none for a button that opens
-    // its menu at once). The button is held down, without repeating, until
-    // the menu hides, as the button itself does.
+    // Opens the menu where a click on the button opens it (menuPosition())
+    // and returns at once: QToolButton::showMenu() would hold the screen
+    // reader's call in the menu's own event loop until the menu closes (and
+    // Qt's interface opens none for a button that opens its menu at once).
+    // The button is held down, without repeating, until the menu hides, as
+    // the button itself does.
     void showMenu() {
         QToolButton* b = button();
         QMenu* menu = b->menu();
@@ -120,11 +127,34 @@ class ToolButtonAccessible : public QAccessibleWidget {
         }
     }
 
-    static QPoint menuPosition(const QToolButton* b, const QSize& menu) {
+    // Where a click on the button opens its menu of `size`, in global
+    // coordinates, within the available area of the button's screen: below
+    // the button, or above it when there is no room below; on a vertical
+    // toolbar beside it, on the side its text reads towards (right, or left
+    // for right to left), or on the other side when there is no room there.
+    // Below or above, the menu starts at the button's start (its left edge,
+    // or right edge for right to left). It is kept within the screen across.
+    static QPoint menuPosition(const QToolButton* b, const QSize& size) {
+        const QRect button(b->mapToGlobal(QPoint(0, 0)), b->size());
+        const QScreen* screen = QGuiApplication::screenAt(button.center());
+        const QRect room = (screen ? screen : b->screen())->availableGeometry();
+        const int buttonRight = button.x() + button.width(), buttonBottom = button.y() + button.height();
+        const int roomRight = room.x() + room.width(), roomBottom = room.y() + room.height();
         const auto* bar = qobject_cast<const QToolBar*>(b->parentWidget());
-        if (bar && bar->orientation() == Qt::Vertical)
-            return b->mapToGlobal(b->isRightToLeft() ? QPoint(-menu.width(), 0) : QPoint(b->width(), 0));
-        return b->mapToGlobal(QPoint(b->isRightToLeft() ? b->width() - menu.width() : 0, b->height()));
+        QPoint at;
+        if (bar && bar->orientation() == Qt::Vertical) {
+            const int right = buttonRight, left = button.x() - size.width();
+            if (b->isRightToLeft())
+                at.setX(left >= room.x() ? left : right);
+            else
+                at.setX(right + size.width() <= roomRight ? right : left);
+            at.setY(button.y());
+        } else {
+            at.setX(b->isRightToLeft() ? buttonRight - size.width() : button.x());
+            at.setY(buttonBottom + size.height() <= roomBottom ? buttonBottom : button.y() - size.height());
+        }
+        at.setX(qMax(room.x(), qMin(at.x(), roomRight - size.width())));
+        return at;
     }
 };
 } // namespace

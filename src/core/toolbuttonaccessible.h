@@ -9,9 +9,12 @@
 // Qt's own interface gives the menu of a button without
 // an arrow as its child 0 too, past its count of none; here an index out of
 // range is answered with no child. The action ShowMenu opens the menu of
-// any button that has one, where the button opens it, and returns at once
-// (Qt's opens none for a button that opens its menu at once, and for any
-// other waits in the menu's own event loop until the menu closes).
+// any button that has one, where a click opens it (below the button, or
+// above it without room below), and returns at once (Qt's opens none for a
+// button that opens its menu at once, and for any other waits in the menu's
+// own event loop until the menu closes). A button that opens its menu at
+// once offers SetFocus, as every other button that takes the focus does,
+// and no Press (Qt's offers it ShowMenu alone).
 class QAccessibleInterface;
 class QToolButton;
 

@@ -518,7 +518,8 @@ class TestScreens : public QObject {
     // opens it by a screen reader's ShowMenu, which returns with the menu
     // shown; while it is open the menu is the button's child, with the
     // button as its parent and its items named by their captions, and
-    // nothing is given out of range. A disabled button offers no ShowMenu.
+    // nothing is given out of range. A button that takes the focus offers
+    // SetFocus as its neighbours do; a disabled button offers no ShowMenu.
     void menuButtonsOpenTheirMenusForScreenReaders_data() { addFormRows(); }
     void menuButtonsOpenTheirMenusForScreenReaders() {
         QFETCH(int, index);
@@ -537,6 +538,9 @@ class TestScreens : public QObject {
                 if (actions.contains(showMenu)) wrong << name + QStringLiteral(": ShowMenu while disabled");
                 continue;
             }
+            if (button->focusPolicy() != Qt::NoFocus &&
+                !actions.contains(QAccessibleActionInterface::setFocusAction()))
+                wrong << name + QStringLiteral(": no SetFocus");
             iface->actionInterface()->doAction(showMenu);
             if (!QTest::qWaitFor([menu] { return menu->isVisible(); })) {
                 wrong << name + QStringLiteral(": menu not shown");

@@ -22,6 +22,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTabBar>
@@ -420,13 +421,21 @@ class TestAccessibleIndexes : public QObject {
     }
 
     // The program's interfaces read as Qt's own: the same children with
-    // the same roles, names, keys, states, sizes and actions.
+    // the same roles, names, keys, states, sizes and actions, but that a
+    // button that opens its menu at once offers SetFocus too, as the other
+    // buttons of its toolbar do (Qt's offers it ShowMenu alone).
     void readAsQtsOwn_data() { addKinds(); }
     void readAsQtsOwn() {
         QFETCH(QString, kind);
         QAccessible::removeFactory(programAccessibleInterface);
-        const QString qts = readThrough(kind);
+        QString qts = readThrough(kind);
         installAccessibleInterfaces();
+        const QRegularExpression menuButton(QStringLiteral("^( *%1 .* actions %2)( object )")
+                                                .arg(int(QAccessible::ButtonMenu))
+                                                .arg(QAccessibleActionInterface::showMenuAction()),
+                                            QRegularExpression::MultilineOption);
+        qts.replace(menuButton,
+                    QStringLiteral("\\1,%1\\2").arg(QAccessibleActionInterface::setFocusAction()));
         QCOMPARE(readThrough(kind), qts);
     }
 };
