@@ -25,7 +25,6 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QSet>
 #include <QSqlError>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -59,17 +58,7 @@ QString checkOpen(QSqlDatabase db) {
         const QString integrity = Sql::scalar(db, QStringLiteral("PRAGMA integrity_check")).toString();
         if (integrity != QLatin1String("ok"))
             return QStringLiteral("数据库文件已损坏：%1").arg(integrity.section(QLatin1Char('\n'), 0, 0));
-        for (const Schema::Table& table : Schema::mainTables()) {
-            QSet<QString> present;
-            QSqlQuery q =
-                Sql::exec(db, QStringLiteral("SELECT name FROM pragma_table_info(?)"), {table.name});
-            while (q.next())
-                present.insert(q.value(0).toString().toLower());
-            if (present.isEmpty()) return QStringLiteral("缺少数据表“%1”。").arg(table.name);
-            for (const Schema::Column& column : table.columns)
-                if (!column.addedLater && !present.contains(column.name.toLower()))
-                    return QStringLiteral("数据表“%1”缺少字段“%2”。").arg(table.name, column.name);
-        }
+        if (const QString missing = Schema::missingMainPart(db); !missing.isEmpty()) return missing;
         if (Sql::count(db, QStringLiteral("SELECT count(*) FROM baseset")) != 1)
             return QStringLiteral("数据表“baseset”应当正好有一行。");
         if (Sql::count(db, QStringLiteral("SELECT count(*) FROM operator")) == 0)

@@ -100,7 +100,8 @@ bool holdsOwnTables(QSqlDatabase db, bool main) {
 }
 
 // Opens one of the two connections and readies its file: a file that cannot
-// be read or written, or is no database of this system, is refused before
+// be read or written, or is no database of this system (or one that lacks a
+// table or column the program reads), is refused before
 // anything writes to it; then the settings, then the upgrade of a file an
 // earlier program wrote. Empty on success, else what went
 // wrong, naming the file.
@@ -119,6 +120,11 @@ QString openDatabase(QSqlDatabase db, bool main) {
         // would write into a file that is not ours.
         if (!holdsOwnTables(db, main))
             return notOurDatabase(path, main, QStringLiteral("文件中没有本系统的数据表。"));
+        // One of ours that has lost a table or a column would start, and
+        // fail in English at the first form that reads it.
+        if (const QString missing = main ? Schema::missingMainPart(db) : Schema::missingScratchPart(db);
+            !missing.isEmpty())
+            return notOurDatabase(path, main, missing);
         if (main) Sql::scalar(db, QStringLiteral("SELECT count(*) FROM baseset"));
         TDM::configureConnection(db);
     } catch (const DbError& e) {

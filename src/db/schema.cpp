@@ -897,6 +897,33 @@ void createScratch(QSqlDatabase db) {
     createTables(db, scratchTables());
 }
 
+namespace {
+QString missingPart(QSqlDatabase db, const QList<Table>& tables, bool tablesAddedLater) {
+    for (const Table& table : tables) {
+        QSet<QString> present;
+        QSqlQuery q = Sql::exec(db, QStringLiteral("SELECT name FROM pragma_table_info(?)"), {table.name});
+        while (q.next())
+            present.insert(q.value(0).toString().toLower());
+        if (present.isEmpty()) {
+            if (tablesAddedLater) continue;
+            return QStringLiteral("缺少数据表“%1”。").arg(table.name);
+        }
+        for (const Column& column : table.columns)
+            if (!column.addedLater && !present.contains(column.name.toLower()))
+                return QStringLiteral("数据表“%1”缺少字段“%2”。").arg(table.name, column.name);
+    }
+    return {};
+}
+} // namespace
+
+QString missingMainPart(QSqlDatabase db) {
+    return missingPart(db, mainTables(), false);
+}
+
+QString missingScratchPart(QSqlDatabase db) {
+    return missingPart(db, scratchTables(), true);
+}
+
 void upgradeScratch(QSqlDatabase db) {
     QSet<QString> present;
     QSqlQuery q = Sql::exec(db, QStringLiteral("SELECT name FROM sqlite_master WHERE type='table'"));

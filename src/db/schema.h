@@ -73,6 +73,14 @@ void createScratch(QSqlDatabase db);
 // earlier versions has 0).
 inline constexpr int InitialsRefreshedVersion = 1;
 
+// What a database file lacks of the tables and columns this program reads,
+// as one line in the system's words (the first table or column found
+// missing), or empty when it has them all. A column added later, and for
+// the scratch database a basket added later, may be missing: the upgrade
+// adds them. Throws DbError when SQLite cannot read the file's schema.
+QString missingMainPart(QSqlDatabase db);
+QString missingScratchPart(QSqlDatabase db);
+
 // Adds to a scratch database the tables that later versions added (the
 // outbound note's own picking basket); the rows it holds stay. Throws DbError.
 void upgradeScratch(QSqlDatabase db);

@@ -102,7 +102,8 @@ class TestDataModule : public QObject {
 
     // Whatever a database file holds that is not this system's database
     // (too short to be one, not SQLite, cut, SQLite without the system's
-    // tables, as a full disk, a failed copy or another program leaves it)
+    // tables or with only some of them, as a full disk, a failed copy or
+    // another program leaves it)
     // is refused with one message in the system's words that names the file
     // by its path, SQLite's words at most as a detail line; both connections
     // are closed, and the start changes nothing in the folder: the file keeps
@@ -131,6 +132,17 @@ class TestDataModule : public QObject {
             QTest::addRow("%s: another program's SQLite", file)
                 << scratch << "other tables" << QStringLiteral("文件中没有本系统的数据表。");
         }
+        // One of ours that has lost a table or a column the program reads
+        // (before the upgrade reads it, or where only a form would).
+        QTest::newRow("main: asset table gone")
+            << false << "sql:DROP TABLE zcinfo" << QStringLiteral("缺少数据表“zcinfo”。");
+        QTest::newRow("main: consumables table gone")
+            << false << "sql:DROP TABLE dzyhp" << QStringLiteral("缺少数据表“dzyhp”。");
+        QTest::newRow("main: a column gone") << false << "sql:ALTER TABLE gyszl DROP COLUMN lxdh"
+                                             << QStringLiteral("数据表“gyszl”缺少字段“lxdh”。");
+        QTest::newRow("scratch: a basket's column gone")
+            << true << "sql:ALTER TABLE tempzcgh DROP COLUMN jysl"
+            << QStringLiteral("数据表“tempzcgh”缺少字段“jysl”。");
         // As for missing files, the scratch one is named first.
         QTest::newRow("both empty") << true << "both empty" << QStringLiteral("文件是空的（0字节）。");
     }
@@ -169,6 +181,12 @@ class TestDataModule : public QObject {
                                   : "CREATE TABLE notes(id INTEGER PRIMARY KEY, text TEXT);"
                                     "INSERT INTO notes(text) VALUES('somebody else''s');";
             QCOMPARE(sqlite3_exec(h, sql, nullptr, nullptr, nullptr), SQLITE_OK);
+            QCOMPARE(sqlite3_close(h), SQLITE_OK);
+        } else if (content.startsWith(QLatin1String("sql:"))) {
+            sqlite3* h = nullptr;
+            QCOMPARE(sqlite3_open(QFile::encodeName(file).constData(), &h), SQLITE_OK);
+            const QByteArray sql = content.mid(4).toUtf8();
+            QCOMPARE(sqlite3_exec(h, sql.constData(), nullptr, nullptr, nullptr), SQLITE_OK);
             QCOMPARE(sqlite3_close(h), SQLITE_OK);
         } else {
             QVERIFY(putFile(file, {}));
